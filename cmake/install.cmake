@@ -1,0 +1,1 @@
+# Installation and packaging of the library, its headers and the tool.

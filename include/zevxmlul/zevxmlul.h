@@ -1,0 +1,10 @@
+#pragma once
+
+// Umbrella header: every public type and all 39 exports.
+
+#include "zevxmlul/types.h"
+#include "zevxmlul/xml_cursor.h"
+#include "zevxmlul/directory.h"
+#include "zevxmlul/printlist.h"
+#include "zevxmlul/csblist.h"
+#include "zevxmlul/profiles.h"

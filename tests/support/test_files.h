@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+namespace zevxmlul::test {
+
+// A fresh folder under $TMPDIR for one test, removed with everything in it
+// when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return m_path; }
+    // path() + "/" + name
+    std::string file(const std::string& name) const;
+
+private:
+    std::string m_path;
+};
+
+// Whole-file helpers; readFile fails the test when the file cannot be read.
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& bytes);
+bool fileExists(const std::string& path);
+// Names of the entries of a folder, sorted ("." and ".." left out).
+std::string listFolder(const std::string& path);
+
+}  // namespace zevxmlul::test
