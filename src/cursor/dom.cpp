@@ -1,0 +1,755 @@
+#include "cursor/dom.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+#include <libxml/xmlsave.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
+
+#include "cursor/document_factory.h"
+#include "cursor/text_checks.h"
+#include "frame/file_io.h"
+
+namespace zevxmlul::dom {
+
+// ---------------------------------------------------------------------------
+// Trees and counted node references
+//
+// A Tree owns one libxml2 document and every subtree that has left it (the
+// orphans: removed nodes and created nodes not yet inserted). It lives while
+// the Document or any Node refers to it. Each node carries the number of Node
+// references to it in its _private field; an orphan subtree is freed as soon
+// as no node in it is referenced, and whatever is left goes with the tree.
+// ---------------------------------------------------------------------------
+
+class Tree {
+public:
+    explicit Tree(xmlDocPtr doc) : m_doc(doc) { m_doc->_private = this; }
+    ~Tree() {
+        for (xmlNodePtr orphan : m_orphans) xmlFreeNode(orphan);
+        xmlFreeDoc(m_doc);
+    }
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+
+    static Tree* of(xmlNodePtr node) { return static_cast<Tree*>(node->doc->_private); }
+
+    xmlDocPtr doc() const { return m_doc; }
+    void retain() { ++m_references; }
+    void release() {
+        if (--m_references == 0) delete this;
+    }
+
+    void adoptOrphan(xmlNodePtr root) { m_orphans.insert(root); }
+    void forgetOrphan(xmlNodePtr root) { m_orphans.erase(root); }
+    bool hasOrphans() const { return !m_orphans.empty(); }
+    bool isOrphan(xmlNodePtr root) const { return m_orphans.count(root) != 0; }
+
+private:
+    xmlDocPtr m_doc;
+    std::size_t m_references = 0;
+    std::unordered_set<xmlNodePtr> m_orphans;
+};
+
+namespace {
+
+bool isDocumentNode(xmlNodePtr node) {
+    return node->type == XML_DOCUMENT_NODE || node->type == XML_HTML_DOCUMENT_NODE;
+}
+
+std::uintptr_t pinsOf(xmlNodePtr node) { return reinterpret_cast<std::uintptr_t>(node->_private); }
+void setPins(xmlNodePtr node, std::uintptr_t pins) { node->_private = reinterpret_cast<void*>(pins); }
+
+bool subtreeIsReferenced(xmlNodePtr root) {
+    std::vector<xmlNodePtr> pending{root};
+    while (!pending.empty()) {
+        xmlNodePtr node = pending.back();
+        pending.pop_back();
+        if (pinsOf(node) != 0) return true;
+        if (node->type == XML_ELEMENT_NODE) {
+            for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next)
+                if (pinsOf(reinterpret_cast<xmlNodePtr>(attribute)) != 0) return true;
+        }
+        if (node->type != XML_ATTRIBUTE_NODE && node->type != XML_ENTITY_REF_NODE)
+            for (xmlNodePtr child = node->children; child; child = child->next) pending.push_back(child);
+    }
+    return false;
+}
+
+xmlNodePtr topOf(xmlNodePtr node) {
+    while (node->parent != nullptr) node = node->parent;
+    return node;
+}
+
+// Frees the orphan subtree that holds node once nothing in it is referenced.
+void collectIfUnreferenced(Tree& tree, xmlNodePtr node) {
+    if (!tree.hasOrphans()) return;
+    xmlNodePtr top = topOf(node);
+    if (isDocumentNode(top) || !tree.isOrphan(top) || subtreeIsReferenced(top)) return;
+    tree.forgetOrphan(top);
+    xmlFreeNode(top);
+}
+
+// A node that has just left the tree: kept as an orphan while referenced.
+void detached(Tree& tree, xmlNodePtr node) {
+    if (subtreeIsReferenced(node)) {
+        tree.adoptOrphan(node);
+    } else {
+        xmlFreeNode(node);
+    }
+}
+
+void acquire(xmlNodePtr node) {
+    Tree::of(node)->retain();
+    if (!isDocumentNode(node)) setPins(node, pinsOf(node) + 1);
+}
+
+void release(xmlNodePtr node) {
+    Tree* tree = Tree::of(node);
+    if (!isDocumentNode(node)) {
+        setPins(node, pinsOf(node) - 1);
+        if (pinsOf(node) == 0) collectIfUnreferenced(*tree, node);
+    }
+    tree->release();
+}
+
+}  // namespace
+
+struct NodeAccess {
+    static xmlNodePtr raw(const Node& node) { return static_cast<xmlNodePtr>(node.m_impl); }
+    static Node wrap(xmlNodePtr raw) {
+        Node node;
+        if (raw != nullptr) {
+            acquire(raw);
+            node.m_impl = raw;
+        }
+        return node;
+    }
+};
+
+Node::Node(const Node& other) noexcept : m_impl(other.m_impl) {
+    if (m_impl != nullptr) acquire(static_cast<xmlNodePtr>(m_impl));
+}
+
+Node::Node(Node&& other) noexcept : m_impl(other.m_impl) { other.m_impl = nullptr; }
+
+Node& Node::operator=(const Node& other) noexcept {
+    // Take the new reference before letting go of the old one.
+    if (other.m_impl != nullptr) acquire(static_cast<xmlNodePtr>(other.m_impl));
+    if (m_impl != nullptr) release(static_cast<xmlNodePtr>(m_impl));
+    m_impl = other.m_impl;
+    return *this;
+}
+
+Node& Node::operator=(Node&& other) noexcept {
+    if (this != &other) {
+        if (m_impl != nullptr) release(static_cast<xmlNodePtr>(m_impl));
+        m_impl = other.m_impl;
+        other.m_impl = nullptr;
+    }
+    return *this;
+}
+
+Node::~Node() {
+    if (m_impl != nullptr) release(static_cast<xmlNodePtr>(m_impl));
+}
+
+namespace {
+
+using Access = NodeAccess;
+
+const xmlChar* asXml(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+
+std::string fromXml(const xmlChar* text) {
+    return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text));
+}
+
+// Takes the result of a libxml2 call that returns memory the caller frees.
+std::string takeXml(xmlChar* text) {
+    std::string result = fromXml(text);
+    xmlFree(text);
+    return result;
+}
+
+xmlNodePtr require(const Node& node) {
+    xmlNodePtr raw = Access::raw(node);
+    if (raw == nullptr) throw _com_error(E_POINTER, "no node");
+    return raw;
+}
+
+[[noreturn]] void refuseStructure(const char* why) { throw _com_error(E_FAIL, why); }
+
+std::string qualifiedName(const xmlChar* name, xmlNsPtr ns) {
+    if (ns != nullptr && ns->prefix != nullptr) return fromXml(ns->prefix) + ":" + fromXml(name);
+    return fromXml(name);
+}
+
+void requireXmlName(const char* name, const char* what) {
+    if (name == nullptr || *name == '\0') throw _com_error(E_INVALIDARG, std::string("empty ") + what);
+    if (!IsValidUtf8(name) || xmlValidateName(asXml(name), 0) != 0)
+        throw _com_error(E_INVALIDARG, std::string("not a valid XML ") + what + ": \"" + name + "\"");
+}
+
+void requireXmlText(const char* text) {
+    if (!IsValidUtf8(text)) throw _com_error(HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION), "text");
+    if (!HoldsOnlyXmlCharacters(text))
+        throw _com_error(E_INVALIDARG, "the text holds a character that XML 1.0 cannot carry");
+}
+
+// ---------------------------------------------------------------------------
+// Process-wide set-up, done once, and the per-call guard that keeps libxml2's
+// per-thread settings as the host program had them.
+// ---------------------------------------------------------------------------
+
+thread_local bool t_parsingOurs = false;
+thread_local std::string* t_firstError = nullptr;
+xmlExternalEntityLoader g_previousLoader = nullptr;
+
+// Our documents load nothing but their own bytes: no external DTD, entity or
+// XInclude. Other users of libxml2 in the process keep the loader they had.
+xmlParserInputPtr refuseExternalLoads(const char* url, const char* id, xmlParserCtxtPtr context) {
+    if (t_parsingOurs) return nullptr;
+    return g_previousLoader != nullptr ? g_previousLoader(url, id, context) : nullptr;
+}
+
+void initialiseLibxml() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        xmlInitParser();
+        g_previousLoader = xmlGetExternalEntityLoader();
+        xmlSetExternalEntityLoader(&refuseExternalLoads);
+    });
+}
+
+void ignoreGenericMessage(void*, const char*, ...) {}
+
+void recordError(void*, xmlErrorPtr error) {
+    if (t_firstError == nullptr || error == nullptr || error->level < XML_ERR_ERROR) return;
+    // Undeclared namespace prefixes do not fail a load; they are not its reason.
+    if (error->domain == XML_FROM_NAMESPACE) return;
+    if (!t_firstError->empty() || error->message == nullptr) return;
+    std::string message = error->message;
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    *t_firstError = message;
+}
+
+class LibxmlCallGuard {
+public:
+    explicit LibxmlCallGuard(std::string* errorSink = nullptr)
+        : m_genericHandler(xmlGenericError),
+          m_genericContext(xmlGenericErrorContext),
+          m_structuredHandler(xmlStructuredError),
+          m_structuredContext(xmlStructuredErrorContext),
+          m_indentOutput(xmlIndentTreeOutput),
+          m_indentString(xmlTreeIndentString),
+          m_noEmptyTags(xmlSaveNoEmptyTags),
+          m_previousSink(t_firstError) {
+        initialiseLibxml();
+        xmlSetGenericErrorFunc(nullptr, &ignoreGenericMessage);
+        xmlSetStructuredErrorFunc(nullptr, &recordError);
+        xmlIndentTreeOutput = 1;
+        xmlTreeIndentString = "  ";
+        xmlSaveNoEmptyTags = 0;
+        t_firstError = errorSink;
+    }
+    ~LibxmlCallGuard() {
+        t_firstError = m_previousSink;
+        xmlSaveNoEmptyTags = m_noEmptyTags;
+        xmlTreeIndentString = m_indentString;
+        xmlIndentTreeOutput = m_indentOutput;
+        xmlSetStructuredErrorFunc(m_structuredContext, m_structuredHandler);
+        xmlSetGenericErrorFunc(m_genericContext, m_genericHandler);
+    }
+    LibxmlCallGuard(const LibxmlCallGuard&) = delete;
+    LibxmlCallGuard& operator=(const LibxmlCallGuard&) = delete;
+
+private:
+    xmlGenericErrorFunc m_genericHandler;
+    void* m_genericContext;
+    xmlStructuredErrorFunc m_structuredHandler;
+    void* m_structuredContext;
+    int m_indentOutput;
+    const char* m_indentString;
+    int m_noEmptyTags;
+    std::string* m_previousSink;
+};
+
+// ---------------------------------------------------------------------------
+// Parsing
+// ---------------------------------------------------------------------------
+
+// Internal entities are expanded while parsing, under libxml2's depth and
+// amplification limits, so no later text read can blow up.
+constexpr int kParseOptions = XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NODICT |
+                              XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOXINCNODE;
+
+bool isWhitespaceOnly(const xmlChar* text) {
+    if (text == nullptr) return true;
+    for (; *text; ++text)
+        if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r') return false;
+    return true;
+}
+
+// xml:space on this element: 1 preserve, 0 default, -1 not given.
+int declaredSpace(xmlNodePtr element) {
+    for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
+        if (attribute->ns == nullptr || attribute->ns->prefix == nullptr ||
+            std::strcmp(reinterpret_cast<const char*>(attribute->ns->prefix), "xml") != 0 ||
+            std::strcmp(reinterpret_cast<const char*>(attribute->name), "space") != 0)
+            continue;
+        const std::string value = takeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute)));
+        if (value == "preserve") return 1;
+        if (value == "default") return 0;
+    }
+    return -1;
+}
+
+// Element-only content: only elements, comments, PIs and whitespace-only text,
+// with at least one node that is not text. Text there is indentation.
+bool holdsIndentationOnly(xmlNodePtr element) {
+    bool structure = false;
+    bool whitespace = false;
+    for (xmlNodePtr child = element->children; child; child = child->next) {
+        switch (child->type) {
+        case XML_ELEMENT_NODE:
+        case XML_COMMENT_NODE:
+        case XML_PI_NODE: structure = true; break;
+        case XML_TEXT_NODE:
+            if (!isWhitespaceOnly(child->content)) return false;
+            whitespace = true;
+            break;
+        default: return false;  // CDATA, entity references: data
+        }
+    }
+    return structure && whitespace;
+}
+
+void dropIndentation(xmlNodePtr element) {
+    for (xmlNodePtr child = element->children; child;) {
+        xmlNodePtr next = child->next;
+        if (child->type == XML_TEXT_NODE) {
+            xmlUnlinkNode(child);
+            xmlFreeNode(child);
+        }
+        child = next;
+    }
+}
+
+// Removes the whitespace that only indents element-only content, so that a
+// loaded tree is the same whether its file was indented or not.
+void removeIndentation(xmlDocPtr doc) {
+    struct Pending {
+        xmlNodePtr element;
+        bool preserve;
+    };
+    std::vector<Pending> pending;
+    for (xmlNodePtr top = doc->children; top; top = top->next)
+        if (top->type == XML_ELEMENT_NODE) pending.push_back({top, false});
+    while (!pending.empty()) {
+        auto [element, inherited] = pending.back();
+        pending.pop_back();
+        const int space = declaredSpace(element);
+        const bool preserve = space == 1 || (space == -1 && inherited);
+        if (!preserve && holdsIndentationOnly(element)) dropIndentation(element);
+        for (xmlNodePtr child = element->children; child; child = child->next)
+            if (child->type == XML_ELEMENT_NODE) pending.push_back({child, preserve});
+    }
+}
+
+// Parses a whole document from memory; null (with the first error message in
+// reason) when it is not well-formed.
+xmlDocPtr parse(const std::string& bytes, int extraOptions, std::string& reason) {
+    reason.clear();
+    if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+        reason = "the document is too large";
+        return nullptr;
+    }
+    LibxmlCallGuard guard(&reason);
+    xmlParserCtxtPtr context =
+        xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
+    if (context == nullptr) {
+        if (reason.empty()) reason = bytes.empty() ? "Document is empty" : "out of memory";
+        return nullptr;
+    }
+    xmlCtxtUseOptions(context, kParseOptions | extraOptions);
+    context->sax->serror = &recordError;
+    t_parsingOurs = true;
+    xmlParseDocument(context);
+    t_parsingOurs = false;
+    xmlDocPtr doc = context->myDoc;
+    const bool wellFormed = context->wellFormed != 0 && doc != nullptr && xmlDocGetRootElement(doc);
+    context->myDoc = nullptr;
+    xmlFreeParserCtxt(context);
+    if (!wellFormed) {
+        if (doc != nullptr) xmlFreeDoc(doc);
+        if (reason.empty()) reason = "the document has no root element";
+        return nullptr;
+    }
+    removeIndentation(doc);
+    return doc;
+}
+
+xmlDocPtr newEmptyDocument() {
+    LibxmlCallGuard guard;
+    xmlDocPtr doc = xmlNewDoc(asXml("1.0"));
+    if (doc == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot create a document");
+    return doc;
+}
+
+std::atomic<HRESULT> g_creationFailure{S_OK};
+
+}  // namespace
+
+void FailDocumentCreation(HRESULT hr) { g_creationFailure.store(hr); }
+
+// ---------------------------------------------------------------------------
+// Document
+// ---------------------------------------------------------------------------
+
+Document::Document() = default;
+
+Document::~Document() {
+    if (m_tree != nullptr) m_tree->release();
+}
+
+HRESULT Document::Create(std::shared_ptr<Document>& document) {
+    document.reset();
+    const HRESULT failure = g_creationFailure.load();
+    if (failure != S_OK) return failure;
+    try {
+        std::shared_ptr<Document> created(new Document());
+        created->replaceTree(new Tree(newEmptyDocument()));
+        document = std::move(created);
+        return S_OK;
+    } catch (const _com_error& error) {
+        return error.Error();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+void Document::replaceTree(Tree* tree) {
+    tree->retain();
+    if (m_tree != nullptr) m_tree->release();
+    m_tree = tree;
+}
+
+bool Document::load(const char* path) {
+    std::string bytes;
+    std::string reason;
+    xmlDocPtr doc = nullptr;
+    if (path != nullptr && frame::ReadWholeFile(path, bytes) == 0) doc = parse(bytes, 0, reason);
+    replaceTree(new Tree(doc != nullptr ? doc : newEmptyDocument()));
+    return doc != nullptr;
+}
+
+bool Document::loadXML(const char* text) {
+    // The text is already characters: a declared encoding does not apply.
+    xmlDocPtr doc = parse(text != nullptr ? text : "", XML_PARSE_IGNORE_ENC, m_parseError);
+    replaceTree(new Tree(doc != nullptr ? doc : newEmptyDocument()));
+    return doc != nullptr;
+}
+
+std::string Document::xml() const {
+    LibxmlCallGuard guard;
+    xmlChar* memory = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(m_tree->doc(), &memory, &size, "UTF-8", 1);
+    if (memory == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot serialise the document");
+    std::string result(reinterpret_cast<const char*>(memory), static_cast<std::size_t>(size));
+    xmlFree(memory);
+    return result;
+}
+
+void Document::save(const char* path) const {
+    frame::ReplaceFileAtomically(path != nullptr ? path : "", xml());
+}
+
+Node Document::asNode() const { return Access::wrap(reinterpret_cast<xmlNodePtr>(m_tree->doc())); }
+
+Node Document::createElement(const char* name) const {
+    requireXmlName(name, "element name");
+    xmlNodePtr element = xmlNewDocNode(m_tree->doc(), nullptr, asXml(name), nullptr);
+    if (element == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot create an element");
+    m_tree->adoptOrphan(element);
+    return Access::wrap(element);
+}
+
+Node Document::createTextNode(const char* text) const {
+    const char* value = text != nullptr ? text : "";
+    requireXmlText(value);
+    xmlNodePtr node = xmlNewDocText(m_tree->doc(), asXml(value));
+    if (node == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot create a text node");
+    m_tree->adoptOrphan(node);
+    return Access::wrap(node);
+}
+
+Node Document::createAttribute(const char* name) const {
+    requireXmlName(name, "attribute name");
+    // Namespace declarations are not attributes here; letting one in would
+    // write a document that declares the name twice.
+    if (std::strcmp(name, "xmlns") == 0 || std::strncmp(name, "xmlns:", 6) == 0)
+        throw _com_error(E_INVALIDARG, std::string("reserved attribute name: \"") + name + "\"");
+    xmlAttrPtr attribute = xmlNewDocProp(m_tree->doc(), asXml(name), nullptr);
+    if (attribute == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot create an attribute");
+    xmlNodePtr node = reinterpret_cast<xmlNodePtr>(attribute);
+    m_tree->adoptOrphan(node);
+    return Access::wrap(node);
+}
+
+// ---------------------------------------------------------------------------
+// Node operations
+// ---------------------------------------------------------------------------
+
+int nodeType(const Node& node) {
+    switch (require(node)->type) {
+    case XML_ELEMENT_NODE: return ELEMENT_NODE;
+    case XML_ATTRIBUTE_NODE: return ATTRIBUTE_NODE;
+    case XML_TEXT_NODE: return TEXT_NODE;
+    case XML_CDATA_SECTION_NODE: return CDATA_SECTION_NODE;
+    case XML_ENTITY_REF_NODE: return ENTITY_REFERENCE_NODE;
+    case XML_PI_NODE: return PROCESSING_INSTRUCTION_NODE;
+    case XML_COMMENT_NODE: return COMMENT_NODE;
+    case XML_DOCUMENT_NODE:
+    case XML_HTML_DOCUMENT_NODE: return DOCUMENT_NODE;
+    case XML_DOCUMENT_TYPE_NODE:
+    case XML_DTD_NODE: return DOCUMENT_TYPE_NODE;
+    case XML_DOCUMENT_FRAG_NODE: return DOCUMENT_FRAGMENT_NODE;
+    case XML_NOTATION_NODE: return NOTATION_NODE;
+    default: return ENTITY_NODE;
+    }
+}
+
+std::string nodeName(const Node& node) {
+    xmlNodePtr raw = require(node);
+    switch (raw->type) {
+    case XML_ELEMENT_NODE: return qualifiedName(raw->name, raw->ns);
+    case XML_ATTRIBUTE_NODE: return qualifiedName(raw->name, reinterpret_cast<xmlAttrPtr>(raw)->ns);
+    case XML_TEXT_NODE: return "#text";
+    case XML_CDATA_SECTION_NODE: return "#cdata-section";
+    case XML_COMMENT_NODE: return "#comment";
+    case XML_DOCUMENT_NODE:
+    case XML_HTML_DOCUMENT_NODE: return "#document";
+    case XML_DOCUMENT_FRAG_NODE: return "#document-fragment";
+    default: return fromXml(raw->name);
+    }
+}
+
+Node parentNode(const Node& node) {
+    xmlNodePtr raw = require(node);
+    if (raw->type == XML_ATTRIBUTE_NODE) return Node();
+    return Access::wrap(raw->parent);
+}
+
+Node firstChild(const Node& node) {
+    xmlNodePtr raw = require(node);
+    if (raw->type == XML_ENTITY_REF_NODE) return Node();  // children belong to the declaration
+    return Access::wrap(raw->children);
+}
+
+Node previousSibling(const Node& node) {
+    xmlNodePtr raw = require(node);
+    return raw->type == XML_ATTRIBUTE_NODE ? Node() : Access::wrap(raw->prev);
+}
+
+Node nextSibling(const Node& node) {
+    xmlNodePtr raw = require(node);
+    return raw->type == XML_ATTRIBUTE_NODE ? Node() : Access::wrap(raw->next);
+}
+
+std::string text(const Node& node) {
+    xmlNodePtr raw = require(node);
+    if (raw->type == XML_DTD_NODE || raw->type == XML_DOCUMENT_TYPE_NODE) return std::string();
+    LibxmlCallGuard guard;
+    return takeXml(xmlNodeGetContent(raw));
+}
+
+bool hasAttributeMap(const Node& node) { return require(node)->type == XML_ELEMENT_NODE; }
+
+namespace {
+
+xmlAttrPtr findAttribute(xmlNodePtr element, const char* name) {
+    if (name == nullptr) return nullptr;
+    for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next)
+        if (qualifiedName(attribute->name, attribute->ns) == name) return attribute;
+    return nullptr;
+}
+
+xmlNodePtr requireElement(const Node& node) {
+    xmlNodePtr raw = require(node);
+    if (raw->type != XML_ELEMENT_NODE) throw _com_error(E_POINTER, "the node has no attributes");
+    return raw;
+}
+
+xmlAttrPtr requireDetachedAttribute(const Node& node, xmlDocPtr doc) {
+    xmlNodePtr raw = require(node);
+    if (raw->type != XML_ATTRIBUTE_NODE) refuseStructure("not an attribute");
+    if (raw->parent != nullptr) refuseStructure("the attribute belongs to another element");
+    if (raw->doc != doc) refuseStructure("the attribute belongs to another document");
+    return reinterpret_cast<xmlAttrPtr>(raw);
+}
+
+}  // namespace
+
+Node getNamedItem(const Node& element, const char* name) {
+    return Access::wrap(reinterpret_cast<xmlNodePtr>(findAttribute(requireElement(element), name)));
+}
+
+void setNamedItem(const Node& element, const Node& attributeNode) {
+    xmlNodePtr owner = requireElement(element);
+    xmlAttrPtr attribute = requireDetachedAttribute(attributeNode, owner->doc);
+    Tree& tree = *Tree::of(owner);
+    const std::string name = qualifiedName(attribute->name, attribute->ns);
+    xmlAttrPtr old = findAttribute(owner, name.c_str());
+
+    // Linked by hand: xmlAddChild would free an attribute of the same name
+    // that a reference may still hold.
+    tree.forgetOrphan(reinterpret_cast<xmlNodePtr>(attribute));
+    attribute->parent = owner;
+    if (old != nullptr) {
+        attribute->prev = old->prev;
+        attribute->next = old->next;
+        if (old->prev) old->prev->next = attribute; else owner->properties = attribute;
+        if (old->next) old->next->prev = attribute;
+        old->parent = nullptr;
+        old->prev = old->next = nullptr;
+        detached(tree, reinterpret_cast<xmlNodePtr>(old));
+    } else {
+        xmlAttrPtr last = owner->properties;
+        while (last != nullptr && last->next != nullptr) last = last->next;
+        attribute->prev = last;
+        attribute->next = nullptr;
+        if (last) last->next = attribute; else owner->properties = attribute;
+    }
+}
+
+std::string nodeValue(const Node& attribute) {
+    xmlNodePtr raw = require(attribute);
+    LibxmlCallGuard guard;
+    return takeXml(xmlNodeGetContent(raw));
+}
+
+void setValue(const Node& attributeNode, const char* value) {
+    xmlNodePtr raw = require(attributeNode);
+    if (raw->type != XML_ATTRIBUTE_NODE) refuseStructure("not an attribute");
+    const char* content = value != nullptr ? value : "";
+    requireXmlText(content);
+    // The value is stored as given: no entity references are interpreted.
+    xmlNodePtr text = xmlNewDocText(raw->doc, asXml(content));
+    if (text == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot create an attribute value");
+    xmlFreeNodeList(raw->children);
+    text->parent = raw;
+    raw->children = raw->last = text;
+}
+
+namespace {
+
+bool isAncestorOrSelf(xmlNodePtr candidate, xmlNodePtr node) {
+    for (; node != nullptr; node = node->parent)
+        if (node == candidate) return true;
+    return false;
+}
+
+bool hasRootElement(xmlNodePtr document, xmlNodePtr except) {
+    for (xmlNodePtr child = document->children; child; child = child->next)
+        if (child->type == XML_ELEMENT_NODE && child != except) return true;
+    return false;
+}
+
+// Checks that newChild may become a child of parent, in place of `replaced`
+// when that is set.
+void requireInsertable(xmlNodePtr parent, xmlNodePtr newChild, xmlNodePtr replaced) {
+    if (newChild->doc != parent->doc) refuseStructure("the node belongs to another document");
+    if (isAncestorOrSelf(newChild, parent))
+        refuseStructure("a node cannot be inserted into itself or its own descendant");
+    switch (newChild->type) {
+    case XML_ELEMENT_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE: break;
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_ENTITY_REF_NODE:
+        if (parent->type != XML_ELEMENT_NODE) refuseStructure("text belongs inside an element");
+        break;
+    default: refuseStructure("this kind of node cannot be inserted");
+    }
+    if (isDocumentNode(parent)) {
+        if (newChild->type == XML_ELEMENT_NODE && hasRootElement(parent, replaced))
+            refuseStructure("a document holds exactly one top-level element");
+    } else if (parent->type != XML_ELEMENT_NODE) {
+        refuseStructure("only elements and the document hold children");
+    }
+}
+
+// Unlinks a node from wherever it is, leaving it as a lone subtree.
+void takeOut(Tree& tree, xmlNodePtr node) {
+    if (node->parent == nullptr) {
+        tree.forgetOrphan(node);
+    } else {
+        xmlUnlinkNode(node);
+    }
+}
+
+// Links node in before reference (or last when reference is null) by hand:
+// libxml2's own insert calls merge adjacent text nodes and free the one given.
+void linkBefore(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr reference) {
+    node->parent = parent;
+    if (reference != nullptr) {
+        node->next = reference;
+        node->prev = reference->prev;
+        if (reference->prev) reference->prev->next = node; else parent->children = node;
+        reference->prev = node;
+    } else {
+        node->next = nullptr;
+        node->prev = parent->last;
+        if (parent->last) parent->last->next = node; else parent->children = node;
+        parent->last = node;
+    }
+}
+
+}  // namespace
+
+void insertBefore(const Node& parentNode, const Node& newChildNode, const Node& referenceNode) {
+    xmlNodePtr parent = require(parentNode);
+    xmlNodePtr newChild = require(newChildNode);
+    xmlNodePtr reference = Access::raw(referenceNode);
+    if (reference == newChild) return;  // already where it is asked to go
+    if (reference != nullptr && reference->parent != parent)
+        refuseStructure("the reference node is not a child of the parent");
+    requireInsertable(parent, newChild, newChild->parent == parent ? newChild : nullptr);
+    takeOut(*Tree::of(parent), newChild);
+    linkBefore(parent, newChild, reference);
+}
+
+void appendChild(const Node& parent, const Node& newChild) { insertBefore(parent, newChild, Node()); }
+
+void replaceChild(const Node& parentNode, const Node& newChildNode, const Node& oldChildNode) {
+    xmlNodePtr parent = require(parentNode);
+    xmlNodePtr newChild = require(newChildNode);
+    xmlNodePtr oldChild = require(oldChildNode);
+    if (oldChild->parent != parent) refuseStructure("the node to replace is not a child of the parent");
+    if (newChild == oldChild) return;
+    requireInsertable(parent, newChild, oldChild);
+    Tree& tree = *Tree::of(parent);
+    takeOut(tree, newChild);
+    linkBefore(parent, newChild, oldChild);
+    xmlUnlinkNode(oldChild);
+    detached(tree, oldChild);
+}
+
+void removeChild(const Node& parentNode, const Node& childNode) {
+    xmlNodePtr parent = require(parentNode);
+    xmlNodePtr child = require(childNode);
+    if (child->parent != parent) refuseStructure("the node to remove is not a child of the parent");
+    xmlUnlinkNode(child);
+    detached(*Tree::of(parent), child);
+}
+
+}  // namespace zevxmlul::dom

@@ -1,0 +1,98 @@
+#pragma once
+
+// The library's DOM: the few document and node operations the cursor needs,
+// over libxml2, with the results a conforming DOM gives. This is the only
+// code that sees libxml2; everything here speaks UTF-8 and dom::Node.
+
+#include <memory>
+#include <string>
+
+#include "zevxmlul/xml_cursor.h"
+
+namespace zevxmlul::dom {
+
+// DOM node-type numbers.
+enum NodeType : int {
+    ELEMENT_NODE = 1,
+    ATTRIBUTE_NODE = 2,
+    TEXT_NODE = 3,
+    CDATA_SECTION_NODE = 4,
+    ENTITY_REFERENCE_NODE = 5,
+    ENTITY_NODE = 6,
+    PROCESSING_INSTRUCTION_NODE = 7,
+    COMMENT_NODE = 8,
+    DOCUMENT_NODE = 9,
+    DOCUMENT_TYPE_NODE = 10,
+    DOCUMENT_FRAGMENT_NODE = 11,
+    NOTATION_NODE = 12,
+};
+
+class Tree;
+
+// One document whose content is replaced (never its identity) by load and
+// loadXML. Nodes of an earlier content stay valid while they are referenced.
+class Document {
+public:
+    // Creates an empty document; fails with the HRESULT a DOM class lookup
+    // would give (see document_factory.h).
+    static HRESULT Create(std::shared_ptr<Document>& document);
+
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+    ~Document();
+
+    // Loads the named file's bytes (a path, never a URL). False for a
+    // missing, unreadable or malformed file; the document is then empty.
+    bool load(const char* path);
+    // Parses UTF-8 text; false when it is malformed (see parseErrorReason).
+    bool loadXML(const char* text);
+    // The first error message of the last failed loadXML.
+    const std::string& parseErrorReason() const { return m_parseError; }
+
+    // Serialises as UTF-8 with a declaration, indenting element-only content.
+    std::string xml() const;
+    // Writes xml() to path, replacing the file atomically.
+    void save(const char* path) const;
+
+    Node asNode() const;
+    // New nodes, not yet in the tree. Names must be XML names and texts XML
+    // characters, else E_INVALIDARG.
+    Node createElement(const char* name) const;
+    Node createTextNode(const char* text) const;
+    Node createAttribute(const char* name) const;
+
+private:
+    Document();
+    void replaceTree(Tree* tree);
+
+    Tree* m_tree = nullptr;
+    std::string m_parseError;
+};
+
+// Node operations, named as in the DOM. A null node raises E_POINTER.
+int nodeType(const Node& node);
+std::string nodeName(const Node& node);
+Node parentNode(const Node& node);
+Node firstChild(const Node& node);
+Node previousSibling(const Node& node);
+Node nextSibling(const Node& node);
+// All descendant text joined in document order.
+std::string text(const Node& node);
+
+// Attributes: only elements have an attribute map.
+bool hasAttributeMap(const Node& node);
+Node getNamedItem(const Node& element, const char* name);
+// Adds the attribute, replacing one of the same name in its place.
+void setNamedItem(const Node& element, const Node& attribute);
+std::string nodeValue(const Node& attribute);
+void setValue(const Node& attribute, const char* value);
+
+// Tree edits. These refuse what would not be a document: a second top-level
+// element, text at the top level, a node inserted into itself or its own
+// descendant, a node of another document.
+void insertBefore(const Node& parent, const Node& newChild, const Node& reference);
+void appendChild(const Node& parent, const Node& newChild);
+void replaceChild(const Node& parent, const Node& newChild, const Node& oldChild);
+void removeChild(const Node& parent, const Node& child);
+
+}  // namespace zevxmlul::dom

@@ -1,0 +1,43 @@
+#include <cstdio>
+
+#include "zevxmlul/types.h"
+
+namespace zevxmlul {
+
+namespace {
+
+const char* meaningOf(HRESULT hr) {
+    switch (static_cast<std::uint32_t>(hr)) {
+    case 0x80004003u: return "invalid pointer: no document or no position";
+    case 0x8007000Eu: return "out of memory";
+    case 0x80070057u: return "invalid argument";
+    case 0x80004005u: return "unspecified failure";
+    case 0x80070005u: return "access denied";
+    case 0x80040154u: return "class not registered";
+    case 0x80070002u: return "file not found";
+    case 0x80070003u: return "path not found";
+    case 0x8007001Du: return "write fault";
+    case 0x8007001Eu: return "read fault";
+    case 0x80070027u:
+    case 0x80070070u: return "disk full";
+    case 0x800700CEu: return "file name too long";
+    case 0x8007010Bu: return "not a file";
+    case 0x80070459u: return "no Unicode translation: text is not valid UTF-8";
+    default: return "error";
+    }
+}
+
+std::string messageFor(HRESULT hr, const std::string& cause) {
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
+    std::string message = std::string("HRESULT ") + code + " (" + meaningOf(hr) + ")";
+    if (!cause.empty()) message += ": " + cause;
+    return message;
+}
+
+}  // namespace
+
+_com_error::_com_error(HRESULT hr, const std::string& cause)
+    : m_hr(hr), m_message(messageFor(hr, cause)) {}
+
+}  // namespace zevxmlul

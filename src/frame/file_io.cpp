@@ -1,0 +1,206 @@
+#include "frame/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <climits>
+#include <cstring>
+#include <vector>
+
+namespace zevxmlul::frame {
+
+namespace {
+
+std::string describe(const char* step, int error, const std::string& path) {
+    return std::string(step) + " " + path + ": " + std::strerror(error);
+}
+
+[[noreturn]] void raise(const char* step, int error, const std::string& path) {
+    HRESULT hr = HResultFromErrno(error);
+    // A missing folder is a path error rather than a missing file.
+    if (error == ENOENT) hr = HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+    throw _com_error(hr, describe(step, error, path));
+}
+
+std::string folderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string baseNameOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Follows symbolic links (also dangling ones) to the path of the file that a
+// write through `path` must replace.
+std::string resolveLinks(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
+        std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1);
+        const ssize_t length = readlink(current.c_str(), target.data(), PATH_MAX);
+        if (length < 0) raise("cannot read link", errno, current);
+        std::string next(target.data(), static_cast<std::size_t>(length));
+        current = (next.front() == '/') ? next : folderOf(current) + "/" + next;
+    }
+    raise("too many links in", ELOOP, path);
+}
+
+void writeAll(int fd, const std::string& bytes, const std::string& path) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            raise("cannot write", errno, path);
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;  // the rename is done; a folder we cannot open cannot be synced
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// A new file beside the target, removed again unless the rename has taken it
+// over. It is created with mode 0666 so that the umask applies as for any new
+// file.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::string& target) {
+        static std::atomic<unsigned> counter{0};
+        const std::string stem = folderOf(target) + "/." + baseNameOf(target) + ".tmp-";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const unsigned salt = counter.fetch_add(1) ^ static_cast<unsigned>(::getpid()) * 2654435761u ^
+                                  static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+            char suffix[16];
+            std::snprintf(suffix, sizeof suffix, "%08x", salt);
+            m_path = stem + suffix;
+            m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (m_fd >= 0) return;
+            if (errno != EEXIST) break;
+        }
+        m_committed = true;  // nothing of ours to remove
+        raise("cannot create a file in the folder of", errno, target);
+    }
+    ~TemporaryFile() {
+        if (m_fd >= 0) ::close(m_fd);
+        if (!m_committed) ::unlink(m_path.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    int fd() const { return m_fd; }
+    const std::string& path() const { return m_path; }
+
+    void close() {
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0) raise("cannot close", errno, m_path);
+    }
+    void renameOver(const std::string& target) {
+        if (::rename(m_path.c_str(), target.c_str()) != 0) raise("cannot replace", errno, target);
+        m_committed = true;
+    }
+
+private:
+    std::string m_path;
+    int m_fd = -1;
+    bool m_committed = false;
+};
+
+}  // namespace
+
+HRESULT HResultFromErrno(int error) {
+    switch (error) {
+    case 0: return S_OK;
+    case ENOENT: return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    case ENOTDIR: return HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY: return E_ACCESSDENIED;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return HRESULT_FROM_WIN32(ERROR_DISK_FULL);
+    case ENAMETOOLONG: return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+    case EIO: return HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
+    case ENOMEM: return E_OUTOFMEMORY;
+    default: return E_FAIL;
+    }
+}
+
+int ReadWholeFile(const std::string& path, std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : (errno != 0 ? errno : EINVAL);
+        ::close(fd);
+        return error;
+    }
+    std::string content;
+    content.reserve(static_cast<std::size_t>(info.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            ::close(fd);
+            return error;
+        }
+        if (got == 0) break;
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(fd);
+    bytes.swap(content);
+    return 0;
+}
+
+void ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
+    if (path.empty()) raise("cannot write", ENOENT, "an empty path");
+    const std::string target = resolveLinks(path);
+
+    struct stat existing {};
+    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    if (exists) {
+        if (S_ISDIR(existing.st_mode)) raise("cannot write", EISDIR, target);
+        // Read-only bits are honoured for every user, root included, so that
+        // protecting a file by its mode works as people expect.
+        if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+            ::access(target.c_str(), W_OK) != 0)
+            raise("cannot write", EACCES, target);
+    }
+
+    TemporaryFile temporary(target);
+    if (exists) {
+        if (::fchmod(temporary.fd(), existing.st_mode & 07777) != 0)
+            raise("cannot set the mode of", errno, temporary.path());
+        // Keeps the owner when root rewrites another user's file; an ordinary
+        // user cannot give files away, and then the file becomes theirs.
+        [[maybe_unused]] const int ignored = ::fchown(temporary.fd(), existing.st_uid, existing.st_gid);
+    }
+    writeAll(temporary.fd(), bytes, temporary.path());
+    if (::fsync(temporary.fd()) != 0) raise("cannot sync", errno, temporary.path());
+    temporary.close();
+    temporary.renameOver(target);
+    syncFolder(folderOf(target));
+}
+
+}  // namespace zevxmlul::frame

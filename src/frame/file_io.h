@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+#include "zevxmlul/types.h"
+
+namespace zevxmlul::frame {
+
+// Maps a system error number to the HRESULT reported for it.
+HRESULT HResultFromErrno(int error);
+
+// Reads the whole of a file's bytes. Returns 0 on success, else the errno of
+// the failing step (ENOENT for a missing file, EISDIR for a folder).
+int ReadWholeFile(const std::string& path, std::string& bytes);
+
+// Replaces the file at path with bytes so that readers only ever see the old
+// or the new content: a temporary file in the same folder is written, synced
+// and renamed over the target, and the folder is synced. A symbolic link is
+// followed and the file it points to replaced; an existing file keeps its
+// permission bits. A target whose bits grant no write permission is refused
+// (also for root). Every failure raises _com_error with an HRESULT derived
+// from the error, leaving the old file as it was and no temporary file.
+void ReplaceFileAtomically(const std::string& path, const std::string& bytes);
+
+}  // namespace zevxmlul::frame
