@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -52,8 +53,14 @@ public:
     bool hasOrphans() const { return !m_orphans.empty(); }
     bool isOrphan(xmlNodePtr root) const { return m_orphans.count(root) != 0; }
 
+    // Set once an xml:space attribute may be in the tree; saving then keeps
+    // indentation out of preserved content.
+    bool mayPreserveSpace() const { return m_mayPreserveSpace; }
+    void noteSpaceAttribute() { m_mayPreserveSpace = true; }
+
 private:
     xmlDocPtr m_doc;
+    bool m_mayPreserveSpace = false;
     std::size_t m_references = 0;
     std::unordered_set<xmlNodePtr> m_orphans;
 };
@@ -343,8 +350,10 @@ void dropIndentation(xmlNodePtr element) {
 }
 
 // Removes the whitespace that only indents element-only content, so that a
-// loaded tree is the same whether its file was indented or not.
-void removeIndentation(xmlDocPtr doc) {
+// loaded tree is the same whether its file was indented or not. Returns
+// whether any element declares xml:space.
+bool removeIndentation(xmlDocPtr doc) {
+    bool spaceDeclared = false;
     struct Pending {
         xmlNodePtr element;
         bool preserve;
@@ -356,17 +365,79 @@ void removeIndentation(xmlDocPtr doc) {
         auto [element, inherited] = pending.back();
         pending.pop_back();
         const int space = declaredSpace(element);
+        spaceDeclared = spaceDeclared || space != -1;
         const bool preserve = space == 1 || (space == -1 && inherited);
         if (!preserve && holdsIndentationOnly(element)) dropIndentation(element);
         for (xmlNodePtr child = element->children; child; child = child->next)
             if (child->type == XML_ELEMENT_NODE) pending.push_back({child, preserve});
     }
+    return spaceDeclared;
 }
+
+bool holdsElementsWithoutText(xmlNodePtr element) {
+    bool elements = false;
+    for (xmlNodePtr child = element->children; child; child = child->next) {
+        if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE ||
+            child->type == XML_ENTITY_REF_NODE)
+            return false;
+        elements = elements || child->type == XML_ELEMENT_NODE;
+    }
+    return elements;
+}
+
+// The serialiser indents every element that holds no text. Inside
+// xml:space="preserve" that indentation would become data, so each such
+// element gets an empty text node for the time of the save: it writes
+// nothing and keeps the serialiser from indenting there.
+class PreservedSpaceShield {
+public:
+    explicit PreservedSpaceShield(xmlDocPtr doc) {
+        struct Pending {
+            xmlNodePtr element;
+            bool preserve;
+        };
+        std::vector<Pending> pending;
+        for (xmlNodePtr top = doc->children; top; top = top->next)
+            if (top->type == XML_ELEMENT_NODE) pending.push_back({top, false});
+        while (!pending.empty()) {
+            auto [element, inherited] = pending.back();
+            pending.pop_back();
+            const int space = declaredSpace(element);
+            const bool preserve = space == 1 || (space == -1 && inherited);
+            if (preserve && holdsElementsWithoutText(element)) shield(element);
+            for (xmlNodePtr child = element->children; child; child = child->next)
+                if (child->type == XML_ELEMENT_NODE) pending.push_back({child, preserve});
+        }
+    }
+    ~PreservedSpaceShield() {
+        for (xmlNodePtr empty : m_shields) {
+            xmlUnlinkNode(empty);
+            xmlFreeNode(empty);
+        }
+    }
+    PreservedSpaceShield(const PreservedSpaceShield&) = delete;
+    PreservedSpaceShield& operator=(const PreservedSpaceShield&) = delete;
+
+private:
+    void shield(xmlNodePtr element) {
+        xmlNodePtr empty = xmlNewDocText(element->doc, asXml(""));
+        if (empty == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot serialise the document");
+        empty->parent = element;
+        empty->next = element->children;
+        element->children->prev = empty;
+        element->children = empty;
+        m_shields.push_back(empty);
+    }
+
+    std::vector<xmlNodePtr> m_shields;
+};
 
 // Parses a whole document from memory; null (with the first error message in
 // reason) when it is not well-formed.
-xmlDocPtr parse(const std::string& bytes, int extraOptions, std::string& reason) {
+xmlDocPtr parse(const std::string& bytes, int extraOptions, std::string& reason,
+               bool& spaceDeclared) {
     reason.clear();
+    spaceDeclared = false;
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
         reason = "the document is too large";
         return nullptr;
@@ -392,7 +463,7 @@ xmlDocPtr parse(const std::string& bytes, int extraOptions, std::string& reason)
         if (reason.empty()) reason = "the document has no root element";
         return nullptr;
     }
-    removeIndentation(doc);
+    spaceDeclared = removeIndentation(doc);
     return doc;
 }
 
@@ -425,7 +496,7 @@ HRESULT Document::Create(std::shared_ptr<Document>& document) {
     if (failure != S_OK) return failure;
     try {
         std::shared_ptr<Document> created(new Document());
-        created->replaceTree(new Tree(newEmptyDocument()));
+        created->replaceTree(nullptr, false);
         document = std::move(created);
         return S_OK;
     } catch (const _com_error& error) {
@@ -435,7 +506,9 @@ HRESULT Document::Create(std::shared_ptr<Document>& document) {
     }
 }
 
-void Document::replaceTree(Tree* tree) {
+void Document::replaceTree(xmlDocPtr doc, bool spaceDeclared) {
+    Tree* tree = new Tree(doc != nullptr ? doc : newEmptyDocument());
+    if (spaceDeclared) tree->noteSpaceAttribute();
     tree->retain();
     if (m_tree != nullptr) m_tree->release();
     m_tree = tree;
@@ -444,21 +517,26 @@ void Document::replaceTree(Tree* tree) {
 bool Document::load(const char* path) {
     std::string bytes;
     std::string reason;
+    bool spaceDeclared = false;
     xmlDocPtr doc = nullptr;
-    if (path != nullptr && frame::ReadWholeFile(path, bytes) == 0) doc = parse(bytes, 0, reason);
-    replaceTree(new Tree(doc != nullptr ? doc : newEmptyDocument()));
+    if (path != nullptr && frame::ReadWholeFile(path, bytes) == 0)
+        doc = parse(bytes, 0, reason, spaceDeclared);
+    replaceTree(doc, spaceDeclared);
     return doc != nullptr;
 }
 
 bool Document::loadXML(const char* text) {
     // The text is already characters: a declared encoding does not apply.
-    xmlDocPtr doc = parse(text != nullptr ? text : "", XML_PARSE_IGNORE_ENC, m_parseError);
-    replaceTree(new Tree(doc != nullptr ? doc : newEmptyDocument()));
+    bool spaceDeclared = false;
+    xmlDocPtr doc = parse(text != nullptr ? text : "", XML_PARSE_IGNORE_ENC, m_parseError, spaceDeclared);
+    replaceTree(doc, spaceDeclared);
     return doc != nullptr;
 }
 
 std::string Document::xml() const {
     LibxmlCallGuard guard;
+    std::optional<PreservedSpaceShield> shield;
+    if (m_tree->mayPreserveSpace()) shield.emplace(m_tree->doc());
     xmlChar* memory = nullptr;
     int size = 0;
     xmlDocDumpFormatMemoryEnc(m_tree->doc(), &memory, &size, "UTF-8", 1);
@@ -608,6 +686,7 @@ void setNamedItem(const Node& element, const Node& attributeNode) {
     Tree& tree = *Tree::of(owner);
     const std::string name = qualifiedName(attribute->name, attribute->ns);
     xmlAttrPtr old = findAttribute(owner, name.c_str());
+    if (name == "xml:space") tree.noteSpaceAttribute();
 
     // Linked by hand: xmlAddChild would free an attribute of the same name
     // that a reference may still hold.

@@ -9,6 +9,8 @@
 
 #include "zevxmlul/xml_cursor.h"
 
+struct _xmlDoc;
+
 namespace zevxmlul::dom {
 
 // DOM node-type numbers.
@@ -63,7 +65,8 @@ public:
 
 private:
     Document();
-    void replaceTree(Tree* tree);
+    // Takes doc (an empty document when null) as the new content.
+    void replaceTree(::_xmlDoc* doc, bool spaceDeclared);
 
     Tree* m_tree = nullptr;
     std::string m_parseError;

@@ -52,13 +52,15 @@ CString nodeText(const dom::Node& node) {
 }
 
 // Creates an element (with one text child when text is not empty) and inserts
-// it into parent before reference, or last when reference is null.
+// it into parent before reference, or last when reference is null. Both nodes
+// are made before the tree changes, so a refused name or text changes nothing.
 dom::Node createAndInsertElement(dom::Document& document, const dom::Node& parent,
                                  const dom::Node& reference, const char* name, const char* text) {
     dom::Node element = document.createElement(name);
+    const dom::Node textNode = isEmpty(text) ? dom::Node() : document.createTextNode(text);
     if (!parent) throw _com_error(E_POINTER, "no parent to insert into");
     dom::insertBefore(parent, element, reference);
-    if (!isEmpty(text)) dom::appendChild(element, document.createTextNode(text));
+    if (textNode) dom::appendChild(element, textNode);
     return element;
 }
 

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# The whole suite again under AddressSanitizer (with leak checking) and
+# UndefinedBehaviorSanitizer.
+set -euo pipefail
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+scripts/test.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DZEVXMLUL_BUILD_BENCHMARKS=OFF \
+    "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
