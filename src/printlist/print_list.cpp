@@ -1,0 +1,138 @@
+#include <cerrno>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "frame/file_io.h"
+#include "printlist/print_list_text.h"
+#include "zevxmlul/printlist.h"
+#include "zevxmlul/xml_cursor.h"
+
+namespace zevxmlul {
+
+namespace {
+
+// What an update found at its path before changing anything.
+struct UpdateSource {
+    // The path held no print list that loads: the update starts a new one.
+    bool isNew = false;
+    // The bytes of a file that is there but did not load, copied aside
+    // before the new print list replaces it.
+    std::optional<std::string> unloadableBytes;
+};
+
+// The bytes of a file that did not load, or nothing when there is no file.
+// A file that is there but cannot be read raises: it is never replaced
+// without a copy.
+std::optional<std::string> readUnloadableFile(const CString& path) {
+    std::string bytes;
+    const int error = frame::ReadWholeFile(path, bytes);
+    if (error == ENOENT) return std::nullopt;
+    if (error != 0)
+        throw _com_error(frame::HResultFromErrno(error),
+                         "cannot read " + path + " to keep a copy of it: " + std::strerror(error));
+    return bytes;
+}
+
+UpdateSource loadForUpdate(CXmlCursor& cursor, const CString& path) {
+    UpdateSource source;
+    if (cursor.ReadFromFile(path.c_str())) return source;
+    source.isNew = true;
+    source.unloadableBytes = readUnloadableFile(path);
+    return source;
+}
+
+// Leaves the main position on the root of a fresh, empty print list.
+bool startNewPrintList(CXmlCursor& cursor) {
+    return cursor.ReadFromText(printlist::kEmptyPrintListText) && cursor.SeekElement("printlist");
+}
+
+// Main position on `parameters`, no child position.
+bool enterParameters(CXmlCursor& cursor, const UpdateSource& source) {
+    if (source.isNew)
+        return startNewPrintList(cursor) && cursor.InsertChildElementAfter("parameters", nullptr) &&
+               cursor.DescendIntoChild();
+    return cursor.SeekElement("printlist") && cursor.SeekChildElement("parameters") && cursor.DescendIntoChild();
+}
+
+// Main position on `files`, no child position. In a loaded list only a
+// `files` that follows `parameters` counts.
+bool enterFiles(CXmlCursor& cursor, const UpdateSource& source) {
+    if (source.isNew)
+        return startNewPrintList(cursor) && cursor.InsertChildElementAfter("parameters", nullptr) &&
+               cursor.InsertChildElementAfter("files", nullptr) && cursor.DescendIntoChild();
+    return cursor.SeekElement("printlist") && cursor.SeekChildElement("parameters") &&
+           cursor.SeekChildElement("files") && cursor.DescendIntoChild();
+}
+
+// The copy of a file that did not load is in place before the file is
+// replaced, so a failing write leaves at worst an extra copy.
+bool writePrintList(CXmlCursor& cursor, const CString& path, const UpdateSource& source) {
+    if (source.unloadableBytes)
+        frame::ReplaceFileAtomically(path + printlist::kUnreadableSuffix, *source.unloadableBytes);
+    return cursor.WriteToFile(path.c_str());
+}
+
+bool isEmpty(const CpmParameter& parameter) {
+    return parameter.name.empty() && parameter.flags.empty() && parameter.value.empty();
+}
+
+}  // namespace
+
+extern "C" {
+
+bool PM_AddParameter(CString xmlFilePath, const CpmParameter& parameter) {
+    if (isEmpty(parameter)) return false;
+
+    CXmlCursor cursor;
+    const UpdateSource source = loadForUpdate(cursor, xmlFilePath);
+    if (!enterParameters(cursor, source)) return false;
+
+    if (!cursor.InsertChildElementAfter("parameter", parameter.value.c_str())) return false;
+    if (!parameter.name.empty() && !cursor.AssignChildAttribute("name", parameter.name.c_str())) return false;
+
+    const bool hasFlags = !parameter.flags.empty();
+    if (hasFlags) {
+        if (!cursor.DescendIntoChild()) return false;
+        for (const CString& flag : parameter.flags)
+            if (!cursor.InsertChildElementAfter("flag", flag.c_str())) return false;
+    }
+
+    // A new list gets its empty `files` right after `parameters`.
+    if (source.isNew) {
+        if (hasFlags && !cursor.AscendToParent()) return false;
+        if (!cursor.InsertElementAfter("files", nullptr)) return false;
+    }
+
+    return writePrintList(cursor, xmlFilePath, source);
+}
+
+bool PM_AddFiles(CString xmlFilePath, const CpmFile& file) {
+    if (file.fileName.empty()) return false;
+
+    CXmlCursor cursor;
+    const UpdateSource source = loadForUpdate(cursor, xmlFilePath);
+    if (!enterFiles(cursor, source)) return false;
+
+    if (!cursor.InsertChildElementAfter("file", file.fileName.c_str())) return false;
+    if (!file.sequence.empty() && !cursor.AssignChildAttribute("sequence", file.sequence.c_str())) return false;
+    if (!file.fileType.empty() && !cursor.AssignChildAttribute("type", file.fileType.c_str())) return false;
+
+    return writePrintList(cursor, xmlFilePath, source);
+}
+
+bool PM_GetFileList(CString xmlFilePath, CStringList& fileNames) {
+    fileNames.clear();
+
+    CXmlCursor cursor;
+    if (!cursor.ReadFromFile(xmlFilePath.c_str())) return false;
+    if (!cursor.SeekElement("printlist") || !cursor.SeekChildElement("files") || !cursor.DescendIntoChild())
+        return false;
+
+    while (cursor.SeekChildElement("file")) fileNames.push_back(cursor.ChildElementText());
+    return true;
+}
+
+}  // extern "C"
+
+}  // namespace zevxmlul

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <cstddef>
+
+namespace zevxmlul::printlist {
+
+// Every new print list starts from this text: declaration, CR LF, empty root,
+// CR LF.
+inline constexpr char kEmptyPrintListText[] = "<?xml version=\"1.0\"?>\r\n<printlist/>\r\n";
+inline constexpr std::size_t kEmptyPrintListSize = sizeof kEmptyPrintListText - 1;
+static_assert(kEmptyPrintListSize == 37);
+
+// Suffix of the copy kept of a file that an update replaces because it does
+// not load as XML.
+inline constexpr char kUnreadableSuffix[] = ".unreadable";
+
+}  // namespace zevxmlul::printlist
