@@ -1,0 +1,84 @@
+#include <algorithm>
+#include <cstdint>
+
+#include "csblist/result_codes.h"
+#include "csblist/sequence_number.h"
+#include "zevxmlul/csblist.h"
+#include "zevxmlul/xml_cursor.h"
+
+namespace zevxmlul {
+
+namespace {
+
+using csblist::kDone;
+using csblist::kEmptyList;
+using csblist::kNoFileName;
+using csblist::kNotLoaded;
+
+// Moves the main position onto the first child element of `files`, for a
+// root of any name whose `files` is its first child or follows it. The steps'
+// own results do not matter: where they stop is checked by the caller.
+void seekFirstEntry(CXmlCursor& cursor) {
+    cursor.ClearPositions();
+    cursor.DescendIntoChild();  // the root's first child element
+    cursor.SeekElement("files");
+    cursor.DescendIntoChild();  // the first `file`
+    cursor.DescendIntoChild();  // stays put on a `file`, which has no child elements
+}
+
+void readRecord(CXmlCursor& cursor, CsbFile& record) {
+    record.SetFileName(cursor.ElementText());
+    record.sequenceNum = csblist::ParseSequenceNumber(cursor.ElementAttribute("sequence"));
+    record.SetFileType(cursor.ElementAttribute("type"));
+}
+
+}  // namespace
+
+extern "C" {
+
+int SB_getListOfFilesAndXMLCode(CString xmlFilePath, CList<CsbFile, CsbFile>& csbList) {
+    CXmlCursor cursor;
+    if (!cursor.ReadFromFile(xmlFilePath.c_str())) return kNotLoaded;
+    seekFirstEntry(cursor);
+
+    // Records go straight into the caller's list: those read before a
+    // failing cursor operation stay there.
+    CsbFile record;
+    if (cursor.ElementName() == "file") {
+        readRecord(cursor, record);
+        csbList.push_back(record);
+    }
+    while (cursor.SeekElement("file")) {
+        readRecord(cursor, record);
+        csbList.push_back(record);
+    }
+    return kDone;
+}
+
+int SB_getSortedCsbList(CString xmlFilePath, CList<CsbFile, CsbFile>& csbList) {
+    const int read = SB_getListOfFilesAndXMLCode(xmlFilePath, csbList);
+    if (read < kDone) return read;
+    return SB_sortListBySequenceNum(csbList);
+}
+
+int SB_getFilegivenSeq(CList<CsbFile, CsbFile>& csbList, std::int32_t sequenceNum, CString& fileName) {
+    fileName.clear();
+    if (csbList.empty()) return kEmptyList;
+
+    const auto first = std::find_if(csbList.begin(), csbList.end(),
+                                    [sequenceNum](const CsbFile& record) { return record.sequenceNum == sequenceNum; });
+    if (first != csbList.end()) fileName = first->GetFileName();
+
+    // A first match without a name counts as no match; later ones are not
+    // looked at.
+    return fileName.empty() ? kNoFileName : kDone;
+}
+
+// The lookup by file type is not provided; no argument is read.
+int SB_getFilegivenType(CList<CsbFile, CsbFile>& /*csbList*/, CString /*fileType*/, CString& /*fileName*/) {
+    return kNotLoaded;
+}
+
+}  // extern "C"
+
+}  // namespace zevxmlul
