@@ -1,0 +1,31 @@
+#include <utility>
+
+#include "profiles/new_profile.h"
+#include "profiles/profile_walk.h"
+#include "zevxmlul/profiles.h"
+
+namespace zevxmlul {
+
+using namespace profiles;
+
+extern "C" {
+
+bool SJP_AddNewProfile2NewXMLFile(CString xmlFilePath, CString profileName, CString description,
+                                  CString profileVersion, CString internalName, CString pathRegistryKey,
+                                  CString accessMethod, CString category, CString supportFileTypes) {
+    const NewProfile profile{std::move(profileName), std::move(description),   std::move(profileVersion),
+                             std::move(internalName), std::move(pathRegistryKey), std::move(accessMethod),
+                             std::move(category),     std::move(supportFileTypes)};
+    if (HasEmptyArgument(xmlFilePath, profile)) return false;
+
+    CXmlCursor cursor;
+    if (!cursor.InsertElementAfter(kRootName, nullptr)) return false;
+    const CString elementName = ProfileElementName(profile.profileName);
+    if (!cursor.InsertChildElementAfter(elementName.c_str(), nullptr) || !cursor.DescendIntoChild()) return false;
+    if (!InsertStandardKeys(cursor, profile)) return false;
+    return cursor.WriteToFile(xmlFilePath.c_str());
+}
+
+}  // extern "C"
+
+}  // namespace zevxmlul

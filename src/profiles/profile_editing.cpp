@@ -1,0 +1,98 @@
+// Changing a destination profile file in place: adding a profile, setting a
+// value. The document is changed in memory and the file is written only by
+// the final save, so every earlier return leaves it as it was.
+
+#include <utility>
+
+#include "profiles/new_profile.h"
+#include "profiles/profile_walk.h"
+#include "zevxmlul/profiles.h"
+
+namespace zevxmlul {
+
+using namespace profiles;
+
+namespace {
+
+// From the first profile on, whether some profile already carries
+// internalName, as a result code: kDone when none does. Leaves the positions
+// anywhere.
+int CheckInternalNameIsFree(CXmlCursor& cursor, const CString& internalName) {
+    switch (FindProfile(cursor, internalName)) {
+    case WalkEnd::AtMatch: return kInternalNameTaken;
+    case WalkEnd::NoInternalName: return kFailed;
+    case WalkEnd::AfterLast: return kDone;
+    }
+    return kFailed;
+}
+
+// From the first profile on, whether any profile element, the first one
+// included, is named elementName.
+bool HasProfileElementNamed(CXmlCursor& cursor, const CString& elementName) {
+    return cursor.ElementName() == elementName || cursor.SeekElement(elementName.c_str());
+}
+
+// Sets the first key element named key of the profile at the main position
+// to value, or appends one when the profile has none.
+bool SetKey(CXmlCursor& cursor, const CString& key, const CString& value) {
+    cursor.ClearChildPosition();
+    if (cursor.SeekChildElement(key.c_str())) return cursor.ReplaceChildElementText(value.c_str());
+    return cursor.InsertChildElementAfter(key.c_str(), value.c_str());
+}
+
+}  // namespace
+
+extern "C" {
+
+int SJP_AddNewProfile(CString xmlFilePath, CString profileName, CString description, CString profileVersion,
+                      CString internalName, CString pathRegistryKey, CString accessMethod, CString category,
+                      CString supportFileTypes) {
+    const NewProfile profile{std::move(profileName), std::move(description),   std::move(profileVersion),
+                             std::move(internalName), std::move(pathRegistryKey), std::move(accessMethod),
+                             std::move(category),     std::move(supportFileTypes)};
+    if (HasEmptyArgument(xmlFilePath, profile)) return kFailed;
+
+    CXmlCursor cursor;
+    if (!Open(cursor, xmlFilePath)) return kNotLoaded;
+    if (!Start(cursor)) return kFailed;
+
+    const int nameCheck = CheckInternalNameIsFree(cursor, profile.internalName);
+    if (nameCheck != kDone) return nameCheck;
+
+    const CString elementName = ProfileElementName(profile.profileName);
+    if (!StartOver(cursor)) return kFailed;
+    if (HasProfileElementNamed(cursor, elementName)) return kProfileElementExists;
+
+    // The new profile goes right after the first one.
+    if (!StartOver(cursor)) return kFailed;
+    if (!cursor.InsertElementAfter(elementName.c_str(), nullptr)) return kFailed;
+    if (!InsertStandardKeys(cursor, profile)) return kFailed;
+    return cursor.WriteToFile(xmlFilePath.c_str()) ? kDone : kFailed;
+}
+
+int SJP_ModifyXMLFile(CString xmlFilePath, CString internalName, CString key, CString newValue) {
+    if (xmlFilePath.empty() || internalName.empty() || key.empty() || newValue.empty()) return kFailed;
+
+    CXmlCursor cursor;
+    if (!Open(cursor, xmlFilePath)) return kNotLoaded;
+    if (!Start(cursor)) return kFailed;
+
+    if (key == kInternalNameKey) {
+        const int nameCheck = CheckInternalNameIsFree(cursor, newValue);
+        if (nameCheck != kDone) return nameCheck;
+        if (!StartOver(cursor)) return kFailed;
+    }
+
+    switch (FindProfile(cursor, internalName)) {
+    case WalkEnd::NoInternalName: return kFailed;
+    case WalkEnd::AfterLast: return kNoSuchProfile;
+    case WalkEnd::AtMatch: break;
+    }
+
+    if (!SetKey(cursor, key, newValue)) return kFailed;
+    return cursor.WriteToFile(xmlFilePath.c_str()) ? kDone : kFailed;
+}
+
+}  // extern "C"
+
+}  // namespace zevxmlul

@@ -1,0 +1,138 @@
+// Reading a destination profile file: listing profiles by InternalName,
+// reading values, stepping from one profile to the next. Each file-form call
+// loads the file anew; the handle form works on a document loaded once.
+
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "profiles/profile_walk.h"
+#include "zevxmlul/profiles.h"
+
+namespace zevxmlul {
+
+using namespace profiles;
+
+namespace {
+
+// From the first profile on: appends every InternalName text.
+int AppendAllInternalNames(CXmlCursor& cursor, CStringList& destinations) {
+    if (!Start(cursor)) return kFailed;
+    const WalkEnd end = WalkProfiles(cursor, [&](const CString& internalName) {
+        destinations.push_back(internalName);
+        return false;
+    });
+    return end == WalkEnd::AfterLast ? kDone : kFailed;
+}
+
+// From the first profile on. valueOut: the key's text when found, a single
+// space when the profile lacks the key, empty when no profile has
+// internalName, unchanged when the walk could not be made.
+bool LookUpValue(CXmlCursor& cursor, const CString& internalName, const CString& key, CString& valueOut) {
+    if (!Start(cursor)) return false;
+    switch (FindProfile(cursor, internalName)) {
+    case WalkEnd::NoInternalName:
+        return false;
+    case WalkEnd::AfterLast:
+        valueOut.clear();
+        return false;
+    case WalkEnd::AtMatch:
+        break;
+    }
+    const std::optional<CString> value = ReadKey(cursor, key);
+    valueOut = value ? *value : CString(" ");
+    return value.has_value();
+}
+
+// Reads key of the profile at the main position into valueOut when there
+// is a key to read and the profile has it.
+void ReadRequestedKey(CXmlCursor& cursor, const CString& key, CString& valueOut) {
+    if (key.empty()) return;
+    if (const std::optional<CString> value = ReadKey(cursor, key)) valueOut = *value;
+}
+
+}  // namespace
+
+extern "C" {
+
+void SJP_LoadXMLFile(CString xmlFilePath, CXmlCursor** cursorOut) {
+    if (cursorOut == nullptr) return;
+    std::unique_ptr<CXmlCursor> cursor(new (std::nothrow) CXmlCursor);
+    if (cursor && !Open(*cursor, xmlFilePath)) cursor.reset();
+    *cursorOut = cursor.release();
+}
+
+int SJP_GetAllDestinationsFromFile(CStringList& destinations, CString xmlFilePath) {
+    CXmlCursor cursor;
+    if (!Open(cursor, xmlFilePath)) return kListNotLoaded;
+    return AppendAllInternalNames(cursor, destinations);
+}
+
+int SJP_GetAllDestinations(CStringList& destinations, CXmlCursor* cursor) {
+    if (cursor == nullptr) return kFailed;
+    cursor->ClearPositions();
+    return AppendAllInternalNames(*cursor, destinations);
+}
+
+bool SJP_GetValueFromFile(CString xmlFilePath, CString internalName, CString key, CString& valueOut) {
+    CXmlCursor cursor;
+    if (!Open(cursor, xmlFilePath)) return false;
+    return LookUpValue(cursor, internalName, key, valueOut);
+}
+
+bool SJP_GetValue(CXmlCursor* cursor, CString internalName, CString key, CString& valueOut) {
+    if (cursor == nullptr) return false;
+    cursor->ClearPositions();
+    return LookUpValue(*cursor, internalName, key, valueOut);
+}
+
+bool SJP_GetAllValues(CString xmlFilePath, CString internalName, CStringList& namesAndValues) {
+    CXmlCursor cursor;
+    if (!Open(cursor, xmlFilePath) || !Start(cursor)) return false;
+
+    namesAndValues.clear();
+    if (FindProfile(cursor, internalName) != WalkEnd::AtMatch) return false;
+
+    cursor.ClearChildPosition();
+    while (cursor.SeekChildElement(nullptr)) {
+        namesAndValues.push_back(cursor.ChildElementName());
+        namesAndValues.push_back(cursor.ChildElementText());
+    }
+    return true;
+}
+
+bool SJP_NextDestination(CString xmlFilePath, CString currentInternalName, CString& nextInternalName,
+                         int& status, CString key, CString& valueOut) {
+    CXmlCursor cursor;
+    if (!Open(cursor, xmlFilePath)) {
+        status = SJP_STATUS_NOT_LOADED;
+        return false;
+    }
+    if (!Start(cursor)) return false;
+
+    if (status != SJP_STATUS_FIRST) {
+        switch (FindProfile(cursor, currentInternalName)) {
+        case WalkEnd::NoInternalName:
+            return false;
+        case WalkEnd::AfterLast:
+            status = SJP_STATUS_UNKNOWN;
+            return false;
+        case WalkEnd::AtMatch:
+            break;
+        }
+        if (!Advance(cursor)) {
+            status = SJP_STATUS_LAST;
+            return false;
+        }
+    }
+
+    const std::optional<CString> internalName = Identify(cursor);
+    if (!internalName) return false;
+    nextInternalName = *internalName;
+    ReadRequestedKey(cursor, key, valueOut);
+    return true;
+}
+
+}  // extern "C"
+
+}  // namespace zevxmlul

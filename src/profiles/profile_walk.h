@@ -1,0 +1,73 @@
+#pragma once
+
+// The steps every SJP_ operation is made of: load a destination profile file,
+// stand on its first profile, read a profile's InternalName, move on to the
+// next profile, read one key of a profile; and the rule that turns a profile
+// title into an element name.
+
+#include <optional>
+
+#include "zevxmlul/types.h"
+#include "zevxmlul/xml_cursor.h"
+
+namespace zevxmlul::profiles {
+
+inline constexpr char kRootName[] = "MASTER.DESTINATION.XML.FILE";
+inline constexpr char kInternalNameKey[] = "InternalName";
+
+// Result codes of the integer-valued SJP_ exports.
+inline constexpr int kDone = 1;
+inline constexpr int kFailed = 0;
+inline constexpr int kListNotLoaded = 2;  // SJP_GetAllDestinationsFromFile
+inline constexpr int kNotLoaded = 33;     // the editing exports
+inline constexpr int kNoSuchProfile = 77;
+inline constexpr int kProfileElementExists = 88;
+inline constexpr int kInternalNameTaken = 99;
+
+// Every space becomes '_' and every '/' becomes '-'; nothing else changes.
+CString ProfileElementName(CString title);
+
+// Loads the file; false when it is missing or not well-formed.
+bool Open(CXmlCursor& cursor, const CString& xmlFilePath);
+
+// Main position on the first profile: the first child element of the
+// document's first top-level element.
+bool Start(CXmlCursor& cursor);
+
+// Start from wherever the positions are.
+bool StartOver(CXmlCursor& cursor);
+
+// The text of the current profile's first InternalName element, or nothing
+// when it has none. Leaves the child position on that element.
+std::optional<CString> Identify(CXmlCursor& cursor);
+
+// Main position on the next profile; false after the last one.
+bool Advance(CXmlCursor& cursor);
+
+// The text of the current profile's first child element named key (any name
+// when key is empty), or nothing when there is none.
+std::optional<CString> ReadKey(CXmlCursor& cursor, const CString& key);
+
+// How a walk over the profiles ended.
+enum class WalkEnd {
+    AtMatch,         // the visitor accepted the profile at the main position
+    AfterLast,       // every profile was visited
+    NoInternalName,  // a profile without InternalName stopped the walk
+};
+
+// Visits the profiles from the one at the main position on, in document
+// order, passing each InternalName text to visit until it returns true.
+template <class Visit>
+WalkEnd WalkProfiles(CXmlCursor& cursor, Visit&& visit) {
+    for (;;) {
+        const std::optional<CString> internalName = Identify(cursor);
+        if (!internalName) return WalkEnd::NoInternalName;
+        if (visit(*internalName)) return WalkEnd::AtMatch;
+        if (!Advance(cursor)) return WalkEnd::AfterLast;
+    }
+}
+
+// Walks to the first profile whose InternalName text is internalName.
+WalkEnd FindProfile(CXmlCursor& cursor, const CString& internalName);
+
+}  // namespace zevxmlul::profiles
