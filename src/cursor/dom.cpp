@@ -432,6 +432,33 @@ private:
     std::vector<xmlNodePtr> m_shields;
 };
 
+// The width of the code units of a document in a wide encoding (UTF-16 or
+// UCS-4, told by a byte-order mark or the bytes of "<?"), else 1.
+std::size_t codeUnitWidth(const std::string& bytes) {
+    const auto starts = [&](const char* prefix, std::size_t length) {
+        return bytes.size() >= length && bytes.compare(0, length, prefix, length) == 0;
+    };
+    if (starts("\xFF\xFE\0\0", 4) || starts("\0\0\xFE\xFF", 4) || starts("\0\0\0<", 4) ||
+        starts("<\0\0\0", 4))
+        return 4;
+    if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2) || starts("<\0?\0", 4) ||
+        starts("\0<\0?", 4))
+        return 2;
+    return 1;
+}
+
+// libxml2 takes a NUL character for the end of the input, so a document would
+// load without whatever follows it and a write-back would lose that part.
+bool holdsNulCharacter(const std::string& bytes) {
+    const std::size_t width = codeUnitWidth(bytes);
+    for (std::size_t i = 0; i + width <= bytes.size(); i += width) {
+        bool zero = true;
+        for (std::size_t k = 0; k < width && zero; ++k) zero = bytes[i + k] == '\0';
+        if (zero) return true;
+    }
+    return false;
+}
+
 // Parses a whole document from memory; null (with the first error message in
 // reason) when it is not well-formed.
 xmlDocPtr parse(const std::string& bytes, int extraOptions, std::string& reason,
@@ -440,6 +467,10 @@ xmlDocPtr parse(const std::string& bytes, int extraOptions, std::string& reason,
     spaceDeclared = false;
     if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
         reason = "the document is too large";
+        return nullptr;
+    }
+    if (holdsNulCharacter(bytes)) {
+        reason = "the document holds a NUL character";
         return nullptr;
     }
     LibxmlCallGuard guard(&reason);
