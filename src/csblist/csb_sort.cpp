@@ -1,6 +1,6 @@
+#include <algorithm>
 #include <cstddef>
-#include <map>
-#include <utility>
+#include <unordered_map>
 #include <vector>
 
 #include "csblist/result_codes.h"
@@ -23,11 +23,23 @@ void appendFilesOfType(const CsbFileList& source, const CString& type, CsbFileLi
         if (source[i].GetFileType() == type) target.push_back(source[i]);
 }
 
-// Positions of the records of each file type, in list order, the types in
-// ascending ordinal order (the empty type first). One pass over the list.
-std::map<CString, std::vector<std::size_t>> positionsByType(const CsbFileList& records) {
-    std::map<CString, std::vector<std::size_t>> groups;
-    for (std::size_t i = 0; i < records.size(); ++i) groups[records[i].GetFileType()].push_back(i);
+using PositionsOfType = std::unordered_map<CString, std::vector<std::size_t>>;
+
+// The positions of each file type's records, in list order: one pass over
+// the list, whatever the number of types.
+PositionsOfType positionsByType(const CsbFileList& records) {
+    PositionsOfType positionsOfType;
+    for (std::size_t i = 0; i < records.size(); ++i) positionsOfType[records[i].GetFileType()].push_back(i);
+    return positionsOfType;
+}
+
+// The groups in ascending ordinal type order, the empty type first; only the
+// distinct types are sorted.
+std::vector<const PositionsOfType::value_type*> groupsInTypeOrder(const PositionsOfType& positionsOfType) {
+    std::vector<const PositionsOfType::value_type*> groups;
+    groups.reserve(positionsOfType.size());
+    for (const auto& group : positionsOfType) groups.push_back(&group);
+    std::sort(groups.begin(), groups.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
     return groups;
 }
 
@@ -57,20 +69,20 @@ int SB_sortListOfFileType(CList<CsbFile, CsbFile>& sourceList, CString fileType,
 }
 
 int SB_sortListByFileTypeAndSequenceNum(CList<CsbFile, CsbFile>& csbList) {
-    const auto groups = positionsByType(csbList);
+    const PositionsOfType positionsOfType = positionsByType(csbList);
 
-    // Everything that can fail is done before the first record moves, so
-    // the caller's list is either regrouped whole or left as it was.
-    CsbFileList grouped;
-    grouped.reserve(csbList.size());
-    for (const auto& group : groups) {
-        const std::vector<std::size_t>& positions = group.second;
-        const std::size_t start = grouped.size();
-        for (const std::size_t position : positions) grouped.push_back(std::move(csbList[position]));
-        csblist::ShellSortBySequence(grouped.data() + start, positions.size());
+    // The whole new order is worked out before the first record moves, so
+    // running out of memory leaves the caller's list as it was.
+    std::vector<csblist::SequenceKey> order;
+    order.reserve(csbList.size());
+    for (const auto* group : groupsInTypeOrder(positionsOfType)) {
+        const std::size_t start = order.size();
+        for (const std::size_t position : group->second)
+            order.push_back(csblist::SequenceKey{csbList[position].sequenceNum, position});
+        csblist::ShellSortKeys(order.data() + start, group->second.size());
     }
 
-    csbList.swap(grouped);
+    csblist::ArrangeRecords(csbList.data(), order);
     return kDone;
 }
 

@@ -6,17 +6,17 @@ namespace zevxmlul::csblist {
 
 namespace {
 
-// One gapped insertion pass: each record from `gap` on is carried back past
-// every record `gap` before it with a strictly greater sequence number.
-void insertionPass(CsbFile* records, std::size_t count, std::size_t gap) {
+// One gapped insertion pass: each key from `gap` on is carried back past
+// every key `gap` before it with a strictly greater sequence number.
+void insertionPass(SequenceKey* keys, std::size_t count, std::size_t gap) {
     for (std::size_t i = gap; i < count; ++i) {
-        CsbFile scratch = std::move(records[i]);
+        const SequenceKey scratch = keys[i];
         std::size_t j = i;
-        while (j >= gap && scratch.sequenceNum < records[j - gap].sequenceNum) {
-            records[j] = std::move(records[j - gap]);
+        while (j >= gap && scratch.sequenceNum < keys[j - gap].sequenceNum) {
+            keys[j] = keys[j - gap];
             j -= gap;
         }
-        records[j] = std::move(scratch);
+        keys[j] = scratch;
     }
 }
 
@@ -34,8 +34,33 @@ std::vector<std::size_t> ShellSortGaps(std::size_t count) {
     return gaps;
 }
 
+void ShellSortKeys(SequenceKey* keys, std::size_t count) {
+    for (std::size_t gap = count / 2; gap >= 1; gap = NextShellGap(gap)) insertionPass(keys, count, gap);
+}
+
+void ArrangeRecords(CsbFile* records, std::vector<SequenceKey>& order) noexcept {
+    // Follows each cycle of the permutation once; a key whose position is
+    // its own index marks a record already in place.
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start].position == start) continue;
+        CsbFile first = std::move(records[start]);
+        std::size_t target = start;
+        while (order[target].position != start) {
+            const std::size_t source = order[target].position;
+            records[target] = std::move(records[source]);
+            order[target].position = target;
+            target = source;
+        }
+        records[target] = std::move(first);
+        order[target].position = target;
+    }
+}
+
 void ShellSortBySequence(CsbFile* records, std::size_t count) {
-    for (std::size_t gap = count / 2; gap >= 1; gap = NextShellGap(gap)) insertionPass(records, count, gap);
+    std::vector<SequenceKey> order(count);
+    for (std::size_t i = 0; i < count; ++i) order[i] = SequenceKey{records[i].sequenceNum, i};
+    ShellSortKeys(order.data(), count);
+    ArrangeRecords(records, order);
 }
 
 }  // namespace zevxmlul::csblist

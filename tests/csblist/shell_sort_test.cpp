@@ -85,13 +85,42 @@ TEST(SB_sortListBySequenceNum, OrdersEqualNumbersAsTheGapsLeaveThem) {
     }
 }
 
-TEST(SB_sortListBySequenceNum, SortsLongListsWithManyTies) {
+// The sort moves small keys and places the records afterwards; the order of
+// ties must still be that of the gapped insertion passes carried out on the
+// records themselves, as written out here with the gaps from the table.
+CsbFileList sortedRecordByRecord(CsbFileList list) {
+    for (const std::size_t gap : csblist::ShellSortGaps(list.size())) {
+        for (std::size_t i = gap; i < list.size(); ++i) {
+            const CsbFile scratch = list[i];
+            std::size_t j = i;
+            for (; j >= gap && scratch.sequenceNum < list[j - gap].sequenceNum; j -= gap) list[j] = list[j - gap];
+            list[j] = scratch;
+        }
+    }
+    return list;
+}
+
+TEST(SB_sortListBySequenceNum, TiesEndAsTheRecordByRecordPassesLeaveThem) {
+    for (std::size_t count = 1; count <= 130; ++count) {
+        for (const int distinct : {2, 5, 1000}) {
+            CsbFileList list;
+            for (std::size_t i = 0; i < count; ++i)
+                list.push_back(record(std::to_string(i), static_cast<int>((i * 7919 + count) % 97) % distinct));
+            const CsbFileList expected = sortedRecordByRecord(list);
+
+            ASSERT_EQ(SB_sortListBySequenceNum(list), 1);
+            ASSERT_EQ(describe(list), describe(expected)) << count << " records, " << distinct << " numbers";
+        }
+    }
+}
+
+TEST(SB_sortListBySequenceNum, LongListComesOutSortedWithEveryRecordOnce) {
     CsbFileList list;
-    for (int i = 0; i < 1000; ++i) list.push_back(record(std::to_string(i), (i * 7919) % 37 - 18));
+    for (int i = 0; i < 5000; ++i) list.push_back(record(std::to_string(i), (i * 7919) % 37 - 18));
     ASSERT_EQ(SB_sortListBySequenceNum(list), 1);
 
-    ASSERT_EQ(list.size(), 1000u);
-    std::vector<bool> seen(1000, false);
+    ASSERT_EQ(list.size(), 5000u);
+    std::vector<bool> seen(list.size(), false);
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (i > 0) {
             EXPECT_LE(list[i - 1].sequenceNum, list[i].sequenceNum) << "at " << i;
