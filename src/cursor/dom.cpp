@@ -6,6 +6,7 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -773,6 +774,25 @@ bool hasRootElement(xmlNodePtr document, xmlNodePtr except) {
     return false;
 }
 
+// The deepest nesting a document may have and still load again (libxml2's
+// parser refuses deeper documents).
+constexpr int kMaxElementDepth = 256;
+
+int elementDepthOf(xmlNodePtr node) {
+    int depth = 0;
+    for (; node != nullptr; node = node->parent)
+        if (node->type == XML_ELEMENT_NODE) ++depth;
+    return depth;
+}
+
+int subtreeElementDepth(xmlNodePtr root) {
+    if (root->type != XML_ELEMENT_NODE) return 0;
+    int deepest = 0;
+    for (xmlNodePtr child = root->children; child; child = child->next)
+        deepest = std::max(deepest, subtreeElementDepth(child));
+    return deepest + 1;
+}
+
 // Checks that newChild may become a child of parent, in place of `replaced`
 // when that is set.
 void requireInsertable(xmlNodePtr parent, xmlNodePtr newChild, xmlNodePtr replaced) {
@@ -790,6 +810,9 @@ void requireInsertable(xmlNodePtr parent, xmlNodePtr newChild, xmlNodePtr replac
         break;
     default: refuseStructure("this kind of node cannot be inserted");
     }
+    if (newChild->type == XML_ELEMENT_NODE &&
+        elementDepthOf(parent) + subtreeElementDepth(newChild) > kMaxElementDepth)
+        refuseStructure("elements may be nested at most 256 levels deep");
     if (isDocumentNode(parent)) {
         if (newChild->type == XML_ELEMENT_NODE && hasRootElement(parent, replaced))
             refuseStructure("a document holds exactly one top-level element");

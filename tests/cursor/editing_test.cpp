@@ -168,5 +168,26 @@ TEST(Editing, ASecondRootOnAFreshDocumentIsRefused) {
     EXPECT_EQ(treeOf(cursor.DocumentText()), "A");
 }
 
+TEST(Editing, NestingStopsWhereTheDocumentWouldNoLongerLoad) {
+    CXmlCursor cursor;
+    ASSERT_TRUE(cursor.InsertElementAfter("d", nullptr));
+    int depth = 1;
+    std::string refusal = "none";
+    while (refusal == "none" && depth < 1000) {
+        refusal = raised([&] { cursor.InsertChildElementAfter("d", nullptr); });
+        if (refusal == "none") {
+            ASSERT_TRUE(cursor.DescendIntoChild());
+            ++depth;
+        }
+    }
+    EXPECT_EQ(refusal, hex(E_FAIL));
+    EXPECT_EQ(depth, 256);
+
+    TempDir dir;
+    ASSERT_TRUE(cursor.WriteToFile(dir.file("deep.xml").c_str()));
+    CXmlCursor reread;
+    EXPECT_TRUE(reread.ReadFromFile(dir.file("deep.xml").c_str()));
+}
+
 }  // namespace
 }  // namespace zevxmlul::test
