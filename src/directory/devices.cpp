@@ -1,0 +1,109 @@
+#include "zevxmlul/directory.h"
+
+#include <utility>
+
+#include "directory/device_lookup.h"
+#include "directory/directory_file.h"
+#include "directory/result_codes.h"
+
+namespace zevxmlul {
+
+using namespace directory;
+
+namespace {
+
+// A non-empty deviceStatus selects the status form of the create functions.
+bool IsStatusForm(const CString& deviceStatus) { return !deviceStatus.empty(); }
+
+// The status form takes the root DEVICES or, in a versioned document, the
+// DEVICES that is the root's first child element. Only a DEVICES is ever
+// used, so a new device never lands inside an existing one.
+bool EnterRootOrVersionedDevices(CXmlCursor& cursor) {
+    if (!cursor.SeekElement(nullptr)) return false;
+    if (cursor.ElementName() == "DEVICES") return true;
+    return cursor.DescendIntoChild() && cursor.ElementName() == "DEVICES";
+}
+
+// Makes the main position the element that receives a new device. The plain
+// form only takes a root DEVICES.
+bool EnterDeviceContainer(CXmlCursor& cursor, bool statusForm) {
+    cursor.ClearPositions();
+    return statusForm ? EnterRootOrVersionedDevices(cursor) : cursor.SeekElement("DEVICES");
+}
+
+// Appends a DEVICE to the container at the main position and gives it its
+// attributes, DEVICEID and NAME. The main position is then the new device and
+// the child position its NAME.
+bool AppendDevice(CXmlCursor& cursor, const CString& deviceType, const CString& deviceId,
+                  const CString& deviceName, const CString& deviceStatus) {
+    if (!cursor.InsertChildElementAfter("DEVICE", nullptr) || !cursor.DescendIntoChild())
+        return false;
+    if (!cursor.AssignAttribute("deviceType", deviceType.c_str())) return false;
+    if (IsStatusForm(deviceStatus) && !cursor.AssignAttribute("deviceStatus", deviceStatus.c_str()))
+        return false;
+    return cursor.InsertChildElementAfter("DEVICEID", deviceId.c_str()) &&
+           cursor.InsertChildElementAfter("NAME", deviceName.c_str());
+}
+
+// The device STATUS directly after NAME, holding one ACTION; ends back at the
+// device.
+bool AppendDeviceStatus(CXmlCursor& cursor, const CString& action) {
+    return cursor.InsertChildElementAfter("STATUS", nullptr) && cursor.DescendIntoChild() &&
+           cursor.InsertChildElementAfter("ACTION", action.c_str()) && cursor.AscendToParent();
+}
+
+int AddDevice(CXmlCursor& cursor, const CString& deviceType, const CString& deviceId,
+              const CString& deviceName, const CString& deviceStatus) {
+    if (!EnterDeviceContainer(cursor, IsStatusForm(deviceStatus))) return kNoPlaceForDevice;
+    if (!AppendDevice(cursor, deviceType, deviceId, deviceName, deviceStatus))
+        return kDeviceStepFailed;
+    return kSuccess;
+}
+
+int AddDeviceWithStatus(CXmlCursor& cursor, const CString& deviceType, const CString& action,
+                        const CString& deviceId, const CString& deviceName,
+                        const CString& deviceStatus) {
+    const bool statusForm = IsStatusForm(deviceStatus);
+    if (!EnterDeviceContainer(cursor, statusForm))
+        return statusForm ? kNoPlaceForDevice : kDeviceStepFailed;
+    if (!AppendDevice(cursor, deviceType, deviceId, deviceName, deviceStatus))
+        return kDeviceStepFailed;
+    if (!AppendDeviceStatus(cursor, action)) return kDeviceStepFailed;
+    return kSuccess;
+}
+
+// Only the first device with the identifier goes.
+int RemoveDevice(CXmlCursor& cursor, const CString& deviceId) {
+    if (FindDeviceById(cursor, deviceId) != kFound) return kNotFound;
+    cursor.DeleteElement();
+    return kSuccess;
+}
+
+}  // namespace
+
+extern "C" {
+
+int DIR_createDevice(CString xmlFilePath, CString deviceType, CString deviceId, CString deviceName,
+                     CString deviceStatus) {
+    DirectoryFile file(std::move(xmlFilePath));
+    if (!file.loaded()) return kFileNotLoaded;
+    return file.WriteBack(AddDevice(file.cursor(), deviceType, deviceId, deviceName, deviceStatus));
+}
+
+// A file that does not load has no container: -9 in the plain form, -1 in the
+// status form, and nothing is written.
+int DIR_createDeviceWithStatus(CString xmlFilePath, CString deviceType, CString action,
+                               CString deviceId, CString deviceName, CString deviceStatus) {
+    DirectoryFile file(std::move(xmlFilePath));
+    return file.WriteBack(
+        AddDeviceWithStatus(file.cursor(), deviceType, action, deviceId, deviceName, deviceStatus));
+}
+
+int DIR_removeDevice(CString xmlFilePath, CString deviceId) {
+    DirectoryFile file(std::move(xmlFilePath));
+    return file.WriteBack(RemoveDevice(file.cursor(), deviceId));
+}
+
+}  // extern "C"
+
+}  // namespace zevxmlul

@@ -1,0 +1,38 @@
+#include "zevxmlul/directory.h"
+
+#include "directory/result_codes.h"
+
+namespace zevxmlul {
+
+using namespace directory;
+
+extern "C" {
+
+// The file is not read: whatever it held is replaced by an empty DEVICES root.
+int DIR_createVersionAndDevices(CString xmlFilePath, [[maybe_unused]] CString reserved) {
+    CXmlCursor cursor;
+    const int result = cursor.InsertElementAfter("DEVICES", nullptr) ? kSuccess : kRootNotCreated;
+    cursor.WriteToFile(xmlFilePath.c_str());
+    return result;
+}
+
+// The copy shares the caller's document, so the caller's cursor sees the
+// loaded file; the caller's own positions are not touched.
+int DIR_getXMLCode(CString xmlFilePath, CXmlCursor cursor) {
+    return cursor.ReadFromFile(xmlFilePath.c_str()) ? kSuccess : kDocumentNotLoaded;
+}
+
+// A file that does not load, another root and a missing NUMBER all read as
+// the empty version.
+int DIR_getVersion(CString xmlFilePath, CString& versionOut) {
+    versionOut.clear();
+    CXmlCursor cursor;
+    cursor.ReadFromFile(xmlFilePath.c_str());
+    cursor.ClearPositions();
+    if (cursor.SeekElement("VERSION")) versionOut = cursor.ElementAttribute("NUMBER");
+    return kSuccess;
+}
+
+}  // extern "C"
+
+}  // namespace zevxmlul

@@ -1,0 +1,63 @@
+// The forms ending in 2: each makes a string of every argument (a null
+// pointer reads as the empty string) and returns what its string form returns.
+
+#include "zevxmlul/directory.h"
+
+#include "directory/internal_string_forms.h"
+
+namespace zevxmlul {
+
+namespace {
+
+CString Str(const char* text) { return text != nullptr ? CString(text) : CString(); }
+
+}  // namespace
+
+extern "C" {
+
+int DIR_createVersionAndDevices2(const char* xmlFilePath, const char* reserved) {
+    return DIR_createVersionAndDevices(Str(xmlFilePath), Str(reserved));
+}
+
+int DIR_createDevice2(const char* xmlFilePath, const char* deviceType, const char* deviceId,
+                      const char* deviceName, const char* deviceStatus) {
+    return DIR_createDevice(Str(xmlFilePath), Str(deviceType), Str(deviceId), Str(deviceName),
+                            Str(deviceStatus));
+}
+
+int DIR_createDeviceWithStatus2(const char* xmlFilePath, const char* deviceType, const char* action,
+                                const char* deviceId, const char* deviceName,
+                                const char* deviceStatus) {
+    return DIR_createDeviceWithStatus(Str(xmlFilePath), Str(deviceType), Str(action), Str(deviceId),
+                                      Str(deviceName), Str(deviceStatus));
+}
+
+int DIR_createService2(const char* xmlFilePath, const char* deviceId, const char* serviceId,
+                       const char* action, const char* serviceStatus) {
+    return DIR_createService(Str(xmlFilePath), Str(deviceId), Str(serviceId), Str(action),
+                             Str(serviceStatus));
+}
+
+int DIR_createStatus2(const char* xmlFilePath, const char* deviceId, const char* action) {
+    return DIR_createStatus(Str(xmlFilePath), Str(deviceId), Str(action));
+}
+
+int DIR_createSettings2(const char* xmlFilePath, const char* deviceId, const char* settingsId,
+                        const char* action) {
+    return DIR_createSettings(Str(xmlFilePath), Str(deviceId), Str(settingsId), Str(action));
+}
+
+int DIR_createSettingsWithSubmenu2(const char* xmlFilePath, const char* deviceId,
+                                   const char* settingsId) {
+    return DIR_createSettingsWithSubmenu(Str(xmlFilePath), Str(deviceId), Str(settingsId));
+}
+
+int DIR_createSubmenu2(const char* xmlFilePath, const char* deviceId, const char* parentSettingsId,
+                       const char* settingsId, const char* action) {
+    return DIR_createSubmenu(Str(xmlFilePath), Str(deviceId), Str(parentSettingsId),
+                             Str(settingsId), Str(action));
+}
+
+}  // extern "C"
+
+}  // namespace zevxmlul

@@ -1,0 +1,84 @@
+#include "zevxmlul/directory.h"
+
+#include <utility>
+
+#include "directory/device_lookup.h"
+#include "directory/directory_file.h"
+#include "directory/entry_steps.h"
+#include "directory/internal_string_forms.h"
+#include "directory/result_codes.h"
+
+namespace zevxmlul {
+
+using namespace directory;
+
+namespace {
+
+// SERVICE with SERVICEID and ACTION, and a STATUS only for a non-empty status,
+// appended to the device's SERVICELIST (made directly after NAME when missing).
+int AddService(CXmlCursor& cursor, const CString& deviceId, const CString& serviceId,
+               const CString& action, const CString& serviceStatus) {
+    if (FindDeviceById(cursor, deviceId) != kFound) return kNotFound;
+    if (!cursor.DescendIntoChild()) return kNoPlaceForDevice;
+    SeekOrInsertElement(cursor, "SERVICELIST", {"NAME"});
+    if (!AppendEntryWithAction(cursor, "SERVICE", "SERVICEID", serviceId, action))
+        return kServiceStepFailed;
+    if (!serviceStatus.empty() && !cursor.InsertChildElementAfter("STATUS", serviceStatus.c_str()))
+        return kServiceStepFailed;
+    return kSuccess;
+}
+
+// Removes the first matching SERVICE of the device's first SERVICELIST.
+int RemoveService(CXmlCursor& cursor, const CString& deviceId, const CString& serviceId) {
+    if (FindDeviceById(cursor, deviceId) != kFound) return kNotFound;
+    // Into DEVICEID, on to SERVICELIST, into its first entry. A step that
+    // fails leaves the main position where it was; the search below then runs
+    // among siblings that hold no SERVICE.
+    cursor.DescendIntoChild();
+    cursor.SeekElement("SERVICELIST");
+    cursor.DescendIntoChild();
+
+    bool candidate = cursor.ElementName() == "SERVICE" || cursor.SeekElement("SERVICE");
+    for (; candidate; candidate = cursor.SeekElement("SERVICE")) {
+        cursor.SeekChildElement("SERVICEID");
+        if (cursor.ChildElementText() == serviceId) {
+            cursor.DeleteElement();
+            return kSuccess;
+        }
+    }
+    return kServiceNotFound;
+}
+
+// One more ACTION in the device STATUS, which is made when missing directly
+// after SERVICELIST, else after NAME.
+int AddStatusAction(CXmlCursor& cursor, const CString& deviceId, const CString& action) {
+    if (FindDeviceById(cursor, deviceId) != kFound) return kNotFound;
+    if (!cursor.DescendIntoChild()) return kSuccess;  // a device without children gets nothing
+    SeekOrInsertElement(cursor, "STATUS", {"SERVICELIST", "NAME"});
+    if (!cursor.InsertChildElementAfter("ACTION", action.c_str())) return kEntryStepFailed;
+    return kSuccess;
+}
+
+}  // namespace
+
+int DIR_createStatus(CString xmlFilePath, CString deviceId, CString action) {
+    DirectoryFile file(std::move(xmlFilePath));
+    return file.WriteBack(AddStatusAction(file.cursor(), deviceId, action));
+}
+
+extern "C" {
+
+int DIR_createService(CString xmlFilePath, CString deviceId, CString serviceId, CString action,
+                      CString serviceStatus) {
+    DirectoryFile file(std::move(xmlFilePath));
+    return file.WriteBack(AddService(file.cursor(), deviceId, serviceId, action, serviceStatus));
+}
+
+int DIR_removeService(CString xmlFilePath, CString deviceId, CString serviceId) {
+    DirectoryFile file(std::move(xmlFilePath));
+    return file.WriteBack(RemoveService(file.cursor(), deviceId, serviceId));
+}
+
+}  // extern "C"
+
+}  // namespace zevxmlul

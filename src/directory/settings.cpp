@@ -1,0 +1,67 @@
+#include "zevxmlul/directory.h"
+
+#include <utility>
+
+#include "directory/device_lookup.h"
+#include "directory/directory_file.h"
+#include "directory/entry_steps.h"
+#include "directory/internal_string_forms.h"
+#include "directory/result_codes.h"
+
+namespace zevxmlul {
+
+using namespace directory;
+
+namespace {
+
+// A top-level SETTINGS with SETTINGSID and then one child contentName (ACTION
+// holding the action, or an empty SUBMENU), appended to the device's
+// SETTINGSLIST (made directly after NAME when missing).
+int AddTopLevelSettings(CXmlCursor& cursor, const CString& deviceId, const CString& settingsId,
+                        const char* contentName, const char* contentText) {
+    if (FindDeviceById(cursor, deviceId) != kFound) return kNotFound;
+    if (!cursor.DescendIntoChild()) return kSuccess;  // a device without children gets nothing
+    SeekOrInsertElement(cursor, "SETTINGSLIST", {"NAME"});
+    if (!BeginEntry(cursor, "SETTINGS", "SETTINGSID", settingsId)) return kEntryStepFailed;
+    if (!cursor.InsertChildElementAfter(contentName, contentText)) return kEntryStepFailed;
+    return kSuccess;
+}
+
+// A SETTINGS with SETTINGSID and ACTION appended to the SUBMENU of a top-level
+// entry. An entry without SUBMENU (one made with an action) gets nothing.
+int AddSubmenuEntry(CXmlCursor& cursor, const CString& deviceId, const CString& parentSettingsId,
+                    const CString& settingsId, const CString& action) {
+    if (FindSettingsById(cursor, deviceId, parentSettingsId) != kFound) return kNotFound;
+    if (!cursor.DescendIntoChild()) return kSuccess;
+    if (!cursor.SeekElement("SUBMENU")) return kSuccess;
+    if (!AppendEntryWithAction(cursor, "SETTINGS", "SETTINGSID", settingsId, action))
+        return kEntryStepFailed;
+    return kSuccess;
+}
+
+}  // namespace
+
+int DIR_createSettingsWithSubmenu(CString xmlFilePath, CString deviceId, CString settingsId) {
+    DirectoryFile file(std::move(xmlFilePath));
+    return file.WriteBack(
+        AddTopLevelSettings(file.cursor(), deviceId, settingsId, "SUBMENU", nullptr));
+}
+
+int DIR_createSubmenu(CString xmlFilePath, CString deviceId, CString parentSettingsId,
+                      CString settingsId, CString action) {
+    DirectoryFile file(std::move(xmlFilePath));
+    return file.WriteBack(
+        AddSubmenuEntry(file.cursor(), deviceId, parentSettingsId, settingsId, action));
+}
+
+extern "C" {
+
+int DIR_createSettings(CString xmlFilePath, CString deviceId, CString settingsId, CString action) {
+    DirectoryFile file(std::move(xmlFilePath));
+    return file.WriteBack(
+        AddTopLevelSettings(file.cursor(), deviceId, settingsId, "ACTION", action.c_str()));
+}
+
+}  // extern "C"
+
+}  // namespace zevxmlul

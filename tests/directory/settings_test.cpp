@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "directory/device_lookup.h"
+#include "directory_support.h"
+#include "zevxmlul/directory.h"
+
+namespace zevxmlul::test {
+namespace {
+
+class SettingsTest : public DirectoryTest {
+protected:
+    void SetUp() override { UseFixture("d1.xml"); }
+
+    int Submenu(const char* parent, const char* id, const char* action) {
+        return DIR_createSubmenu2(path().c_str(), "D1", parent, id, action);
+    }
+};
+
+TEST_F(SettingsTest, SettingsListGoesAfterNameBeforeAServiceList) {
+    ASSERT_EQ(DIR_createService(path(), "D1", "S1", "A0", ""), 1);
+    EXPECT_EQ(DIR_createSettings(path(), "D1", "G1", "A1"), 1);
+    EXPECT_EQ(DIR_createSettings(path(), "D1", "G2", "A2"), 1);
+    EXPECT_EQ(
+        Tree(),
+        "DEVICES(DEVICE{deviceType=T}(DEVICEID[D1],NAME[N1],"
+        "SETTINGSLIST(SETTINGS(SETTINGSID[G1],ACTION[A1]),SETTINGS(SETTINGSID[G2],ACTION[A2])),"
+        "SERVICELIST(SERVICE(SERVICEID[S1],ACTION[A0]))))");
+}
+
+TEST_F(SettingsTest, SubmenuEntriesGoIntoTheSubmenuInOrder) {
+    EXPECT_EQ(DIR_createSettingsWithSubmenu2(path().c_str(), "D1", "G1"), 1);
+    EXPECT_EQ(Submenu("G1", "G2", "A2"), 1);
+    EXPECT_EQ(Submenu("G1", "G3", "A3"), 1);
+    EXPECT_EQ(
+        Tree(),
+        "DEVICES(DEVICE{deviceType=T}(DEVICEID[D1],NAME[N1],SETTINGSLIST(SETTINGS(SETTINGSID[G1],"
+        "SUBMENU(SETTINGS(SETTINGSID[G2],ACTION[A2]),SETTINGS(SETTINGSID[G3],ACTION[A3]))))))");
+}
+
+TEST_F(SettingsTest, SubmenuUnderAnEntryWithAnActionAddsNothing) {
+    ASSERT_EQ(DIR_createSettings(path(), "D1", "G1", "A1"), 1);
+    const std::string before = Bytes();
+    EXPECT_EQ(Submenu("G1", "G2", "A2"), 1);
+    EXPECT_EQ(Bytes(), before);
+}
+
+TEST_F(SettingsTest, SubmenuEntriesAreNotLookedUpAsParents) {
+    ASSERT_EQ(DIR_createSettingsWithSubmenu2(path().c_str(), "D1", "G1"), 1);
+    ASSERT_EQ(Submenu("G1", "G2", "A2"), 1);
+    const std::string before = Bytes();
+    EXPECT_EQ(Submenu("G2", "G3", "A3"), -3);
+    EXPECT_EQ(Submenu("G9", "G3", "A3"), -3);
+    EXPECT_EQ(Bytes(), before);
+}
+
+TEST_F(SettingsTest, TheFirstOfTwoEntriesWithOneIdentifierIsTheParent) {
+    ASSERT_EQ(DIR_createSettings(path(), "D1", "G1", "A1"), 1);
+    ASSERT_EQ(DIR_createSettingsWithSubmenu2(path().c_str(), "D1", "G1"), 1);
+    const std::string before = Bytes();
+    EXPECT_EQ(Submenu("G1", "G2", "A2"), 1);
+    EXPECT_EQ(Bytes(), before);
+}
+
+TEST_F(SettingsTest, EmptyIdentifiersGiveEmptyElementsAndAreFound) {
+    EXPECT_EQ(DIR_createSettingsWithSubmenu2(path().c_str(), "D1", ""), 1);
+    EXPECT_EQ(Submenu("", "", ""), 1);
+    EXPECT_EQ(DIR_createSettings(path(), "D1", "", ""), 1);
+    EXPECT_EQ(
+        Tree(),
+        "DEVICES(DEVICE{deviceType=T}(DEVICEID[D1],NAME[N1],SETTINGSLIST("
+        "SETTINGS(SETTINGSID,SUBMENU(SETTINGS(SETTINGSID,ACTION))),SETTINGS(SETTINGSID,ACTION))))");
+}
+
+struct SettingsLookupCase {
+    const char* deviceId;
+    const char* settingsId;
+    int result;
+    const char* entryText;  // all text of the entry found
+    const char* child;      // name at the child position; nullptr: none
+};
+
+TEST_F(SettingsTest, LookupFindsTopLevelEntriesOfTheFirstList) {
+    const SettingsLookupCase cases[] = {
+        {"first-without-id", "", 1, "a0", nullptr},  // the first entry without SETTINGSID
+        {"first-without-id", "G1", 1, "G1", "SETTINGSID"},
+        {"first-without-id", "g1", -4, nullptr, nullptr},
+        {"later-without-id", "", -4, nullptr, nullptr},  // a later one matches nothing
+        {"later-without-id", "G1", 1, "G1a1", "SETTINGSID"},
+        {"empty-list", "", -4, nullptr, nullptr},
+        {"no-list", "", -4, nullptr, nullptr},
+        {"note-first", "G1", 1, "G1G2a2", "SETTINGSID"},
+        {"note-first", "G2", -4, nullptr, nullptr},
+        {"two-lists", "G5", -4, nullptr, nullptr},
+        {"no-such-device", "G1", -1, nullptr, nullptr},
+    };
+    UseFixture("settings_lookup.xml");
+    for (const SettingsLookupCase& c : cases) {
+        SCOPED_TRACE(std::string(c.deviceId) + " / '" + c.settingsId + "'");
+        CXmlCursor cursor;
+        ASSERT_TRUE(cursor.ReadFromFile(path().c_str()));
+        ASSERT_EQ(directory::FindSettingsById(cursor, c.deviceId, c.settingsId), c.result);
+        if (c.result != 1) continue;
+        EXPECT_EQ(cursor.ElementName(), "SETTINGS");
+        EXPECT_EQ(cursor.ElementText(), c.entryText);
+        if (c.child) {
+            EXPECT_EQ(cursor.ChildElementName(), c.child);
+        } else {
+            EXPECT_EQ(Raised([&] { cursor.ChildElementName(); }), Hex(E_POINTER));
+        }
+    }
+}
+
+TEST_F(SettingsTest, SubmenuEntryLandsInTheSubmenuOfTheEntryFound) {
+    UseFixture("settings_lookup.xml");
+    EXPECT_EQ(DIR_createSubmenu2(path().c_str(), "note-first", "G1", "G3", "a3"), 1);
+    EXPECT_NE(
+        Tree().find(
+            "SUBMENU(SETTINGS(SETTINGSID[G2],ACTION[a2]),SETTINGS(SETTINGSID[G3],ACTION[a3]))"),
+        std::string::npos)
+        << Tree();
+
+    // The entry found by the empty identifier has no SUBMENU after its first
+    // child: nothing is added.
+    const std::string before = Bytes();
+    EXPECT_EQ(DIR_createSubmenu2(path().c_str(), "first-without-id", "", "G4", "a4"), 1);
+    EXPECT_EQ(Bytes(), before);
+}
+
+}  // namespace
+}  // namespace zevxmlul::test
