@@ -99,8 +99,8 @@ cmake --build "$work/consumer-subdir"
 leftovers=$(find "$work/consumer-subdir/zevxmlul" \( -name 'libzevxmlul_static.a' -o -name tests \
     -o -name cli -o -name examples -o -name bench \) -print)
 [ -z "$leftovers" ] || fail "a host build also built: $leftovers"
-grep -q zevxmlul "$work/consumer-subdir/zevxmlul/cmake_install.cmake" \
-    && fail "a host build installs zevxmlul without asking for it"
+find "$work/consumer-subdir/zevxmlul" -name cmake_install.cmake -exec grep -l 'file(INSTALL' {} + \
+    && fail "a host build installs zevxmlul files without asking for them"
 
 step "Debian package"
 rm -f "$build"/zevxmlul_*.deb
