@@ -1,0 +1,421 @@
+// Fuzz target for the directory, print list and file record families. The
+// input is an XML document, optionally followed by "\n%%\n" and bytes that
+// choose the calls; identifiers come from the document's own texts and
+// attribute values. Every DIR_, PM_ and SB_ export runs on the document's
+// file; after each call the file is unchanged or loads, result codes are
+// those the family defines, a plain-string form does exactly what its string
+// form does, and the record-list results keep their promises.
+
+#include <algorithm>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "fuzz_targets.h"
+#include "zevxmlul/csblist.h"
+#include "zevxmlul/directory.h"
+#include "zevxmlul/printlist.h"
+
+namespace zevxmlul::fuzz {
+
+namespace {
+
+// Element texts and attribute values, as they stand between the markup.
+std::vector<std::string> textsOf(const std::string& xml) {
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < xml.size() && texts.size() < 64; ++i) {
+        if (xml[i] == '>') {
+            const std::size_t end = xml.find('<', i + 1);
+            if (end != std::string::npos && end > i + 1) texts.push_back(xml.substr(i + 1, end - i - 1));
+        } else if (xml[i] == '"') {
+            const std::size_t end = xml.find('"', i + 1);
+            if (end == std::string::npos) break;
+            texts.push_back(xml.substr(i + 1, end - i - 1));
+            i = end;
+        }
+    }
+    return texts;
+}
+
+bool loads(const std::string& path) {
+    CXmlCursor cursor;
+    return cursor.ReadFromFile(path.c_str());
+}
+
+template <class Code>
+bool oneOf(Code code, std::initializer_list<Code> allowed) {
+    return std::find(allowed.begin(), allowed.end(), code) != allowed.end();
+}
+
+using Record = std::tuple<std::string, std::int32_t, std::string>;
+
+std::vector<Record> recordsOf(const CsbFileList& list) {
+    std::vector<Record> records;
+    for (const CsbFile& file : list) records.emplace_back(file.GetFileName(), file.sequenceNum, file.GetFileType());
+    return records;
+}
+
+bool sameRecords(std::vector<Record> a, std::vector<Record> b) {
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a == b;
+}
+
+bool ascendingBySequence(const CsbFileList& list, std::size_t from = 0, std::size_t to = SIZE_MAX) {
+    to = std::min(to, list.size());
+    for (std::size_t i = from + 1; i < to; ++i)
+        if (list[i - 1].sequenceNum > list[i].sequenceNum) return false;
+    return true;
+}
+
+// The DEVICEID text of the last DEVICE directly under a root DEVICES.
+std::string lastDeviceId(const std::string& path) {
+    CXmlCursor cursor;
+    if (!cursor.ReadFromFile(path.c_str()) || !cursor.SeekElement("DEVICES")) return "<none>";
+    std::string id = "<none>";
+    cursor.ClearChildPosition();
+    while (cursor.SeekChildElement("DEVICE")) {
+        CXmlCursor device(cursor);
+        device.DescendIntoChild();  // onto the DEVICE
+        id = device.SeekChildElement("DEVICEID") ? device.ChildElementText() : std::string("<no id>");
+    }
+    return id;
+}
+
+class FamilySession {
+public:
+    FamilySession(const std::string& document, const std::string& program)
+        : m_document(document),
+          m_words(textsOf(document)),
+          m_reader(reinterpret_cast<const std::uint8_t*>(program.data()), program.size()),
+          m_file(ScratchFile("family.xml")),
+          m_twin(ScratchFile("twin.xml")) {}
+
+    void run() {
+        WriteBytes(m_file, m_document);
+        RemoveFile(m_file + ".unreadable");
+        for (int steps = 0; steps < 24 && !m_reader.empty(); ++steps) step();
+    }
+
+private:
+    // A string argument; null only where a plain-string form takes it.
+    const char* word(bool mayBeNull = false) {
+        const std::size_t choice = m_reader.below(m_words.size() + kVocabularySize + 3);
+        if (choice < m_words.size()) return m_pool.keep(m_words[choice]);
+        if (choice < m_words.size() + kVocabularySize) return kVocabulary[choice - m_words.size()];
+        if (choice == m_words.size() + kVocabularySize) return m_pool.keep(AwkwardText(m_reader.byte()));
+        if (choice == m_words.size() + kVocabularySize + 1) return mayBeNull ? nullptr : "";
+        // Cut at a zero byte: a zero byte inside a string is a known finding
+        // (stored cut short, compared whole), kept as a test of its own.
+        return m_pool.keep(m_reader.bytes(m_reader.below(24)).c_str());
+    }
+    static CString str(const char* text) { return text != nullptr ? text : ""; }
+
+    void expect(bool condition, const std::string& what) {
+        if (!condition) Finding(what);
+    }
+
+    // Runs an editing call; the file must afterwards be as it was or load.
+    template <class Call>
+    std::string edit(const char* name, Call&& call) {
+        const std::string before = ReadBytes(m_file);
+        std::string outcome;
+        try {
+            outcome = std::to_string(call(m_file));
+        } catch (const _com_error& error) {
+            expect(error.Error() < 0, std::string(name) + " raised a success HRESULT");
+            outcome = "raised " + std::to_string(error.Error());
+        } catch (const std::exception& error) {
+            Finding(std::string(name) + " let " + error.what() + " escape");
+        }
+        if (ReadBytes(m_file) != before && !loads(m_file))
+            Finding(std::string(name) + " left a file that does not load");
+        return outcome;
+    }
+
+    // The plain-string form on a twin of the file must give the same result
+    // and the same bytes as the string form on the file itself.
+    template <class StringForm, class PlainForm>
+    int editBothForms(const char* name, StringForm&& stringForm, PlainForm&& plainForm) {
+        WriteBytes(m_twin, ReadBytes(m_file));
+        const std::string viaString = edit(name, stringForm);
+        std::string viaPlain;
+        try {
+            viaPlain = std::to_string(plainForm(m_twin));
+        } catch (const _com_error& error) {
+            viaPlain = "raised " + std::to_string(error.Error());
+        }
+        expect(viaString == viaPlain, std::string(name) + ": the plain-string form gave " + viaPlain +
+                                          ", the string form " + viaString);
+        expect(ReadBytes(m_twin) == ReadBytes(m_file),
+               std::string(name) + ": the plain-string form wrote other bytes");
+        return viaString.rfind("raised", 0) == 0 ? 0 : std::stoi(viaString);
+    }
+
+    void step() {
+        switch (m_reader.below(20)) {
+        case 0: {
+            if (m_reader.below(8) != 0) break;  // starting over is rare: it drops the document
+            const char* reserved = word(true);
+            const int code = editBothForms(
+                "DIR_createVersionAndDevices",
+                [&](const std::string& path) { return DIR_createVersionAndDevices(path, str(reserved)); },
+                [&](const std::string& path) { return DIR_createVersionAndDevices2(path.c_str(), reserved); });
+            expect(oneOf(code, {0, 1, -8}), "DIR_createVersionAndDevices returned " + std::to_string(code));
+            break;
+        }
+        case 1: {
+            const char* type = word(true);
+            const char* id = word(true);
+            const char* deviceName = word(true);
+            const char* status = m_reader.below(3) == 0 ? word(true) : "";
+            const int code = editBothForms(
+                "DIR_createDevice",
+                [&](const std::string& path) {
+                    return DIR_createDevice(path, str(type), str(id), str(deviceName), str(status));
+                },
+                [&](const std::string& path) { return DIR_createDevice2(path.c_str(), type, id, deviceName, status); });
+            expect(oneOf(code, {0, 1, -1, -2, -9}), "DIR_createDevice returned " + std::to_string(code));
+            if (code == 1 && str(status).empty())
+                expect(lastDeviceId(m_file) == str(id), "a created device is not the last one");
+            break;
+        }
+        case 2: {
+            const char* type = word(true);
+            const char* action = word(true);
+            const char* id = word(true);
+            const char* deviceName = word(true);
+            const char* status = m_reader.below(3) == 0 ? word(true) : "";
+            const int code = editBothForms(
+                "DIR_createDeviceWithStatus",
+                [&](const std::string& path) {
+                    return DIR_createDeviceWithStatus(path, str(type), str(action), str(id), str(deviceName),
+                                                      str(status));
+                },
+                [&](const std::string& path) {
+                    return DIR_createDeviceWithStatus2(path.c_str(), type, action, id, deviceName, status);
+                });
+            expect(oneOf(code, {0, 1, -1, -9}), "DIR_createDeviceWithStatus returned " + std::to_string(code));
+            break;
+        }
+        case 3: {
+            const char* id = word();
+            const std::string code = edit("DIR_removeDevice", [&](const std::string& path) {
+                return DIR_removeDevice(path, id);
+            });
+            expect(oneOf(code, {std::string("1"), std::string("-3")}) || code.rfind("raised", 0) == 0,
+                   "DIR_removeDevice returned " + code);
+            break;
+        }
+        case 4: {
+            const char* device = word(true);
+            const char* service = word(true);
+            const char* action = word(true);
+            const char* status = word(true);
+            const int code = editBothForms(
+                "DIR_createService",
+                [&](const std::string& path) {
+                    return DIR_createService(path, str(device), str(service), str(action), str(status));
+                },
+                [&](const std::string& path) { return DIR_createService2(path.c_str(), device, service, action, status); });
+            expect(oneOf(code, {0, 1, -1, -3, -10}), "DIR_createService returned " + std::to_string(code));
+            break;
+        }
+        case 5: {
+            const char* device = word();
+            const char* service = word();
+            const std::string code = edit("DIR_removeService", [&](const std::string& path) {
+                return DIR_removeService(path, device, service);
+            });
+            expect(code == "1" || code == "-3" || code == "-4" || code.rfind("raised", 0) == 0,
+                   "DIR_removeService returned " + code);
+            break;
+        }
+        case 6: {
+            const char* device = word(true);
+            const char* action = word(true);
+            const std::string code = edit("DIR_createStatus2", [&](const std::string& path) {
+                return DIR_createStatus2(path.c_str(), device, action);
+            });
+            expect(code == "1" || code == "-3" || code == "-11" || code.rfind("raised", 0) == 0,
+                   "DIR_createStatus2 returned " + code);
+            break;
+        }
+        case 7: {
+            const char* device = word(true);
+            const char* settings = word(true);
+            const char* action = word(true);
+            const int code = editBothForms(
+                "DIR_createSettings",
+                [&](const std::string& path) { return DIR_createSettings(path, str(device), str(settings), str(action)); },
+                [&](const std::string& path) { return DIR_createSettings2(path.c_str(), device, settings, action); });
+            expect(oneOf(code, {0, 1, -3, -11}), "DIR_createSettings returned " + std::to_string(code));
+            break;
+        }
+        case 8: {
+            const char* device = word(true);
+            const char* settings = word(true);
+            const std::string code = edit("DIR_createSettingsWithSubmenu2", [&](const std::string& path) {
+                return DIR_createSettingsWithSubmenu2(path.c_str(), device, settings);
+            });
+            expect(code == "1" || code == "-3" || code == "-11" || code.rfind("raised", 0) == 0,
+                   "DIR_createSettingsWithSubmenu2 returned " + code);
+            break;
+        }
+        case 9: {
+            const char* device = word(true);
+            const char* parent = word(true);
+            const char* settings = word(true);
+            const char* action = word(true);
+            const std::string code = edit("DIR_createSubmenu2", [&](const std::string& path) {
+                return DIR_createSubmenu2(path.c_str(), device, parent, settings, action);
+            });
+            expect(code == "1" || code == "-3" || code == "-11" || code.rfind("raised", 0) == 0,
+                   "DIR_createSubmenu2 returned " + code);
+            break;
+        }
+        case 10: {
+            CXmlCursor cursor;
+            const int code = DIR_getXMLCode(m_file, cursor);
+            expect(code == (loads(m_file) ? 1 : -5), "DIR_getXMLCode returned " + std::to_string(code));
+            if (code == 1) {
+                cursor.ClearPositions();
+                expect(cursor.SeekElement(nullptr), "DIR_getXMLCode left the caller's document empty");
+            }
+            CString version = "stale";
+            expect(DIR_getVersion(m_file, version) == 1, "DIR_getVersion did not return 1");
+            break;
+        }
+        case 11:
+        case 12: {
+            CpmParameter parameter;
+            parameter.name = word();
+            parameter.value = word();
+            for (std::size_t n = m_reader.below(4); n > 0; --n) parameter.flags.push_back(word());
+            printListEdit("PM_AddParameter",
+                          [&](const std::string& path) { return PM_AddParameter(path, parameter); });
+            break;
+        }
+        case 13:
+        case 14: {
+            CpmFile file;
+            file.fileName = word();
+            file.sequence = word();
+            file.fileType = word();
+            printListEdit("PM_AddFiles", [&](const std::string& path) { return PM_AddFiles(path, file); });
+            break;
+        }
+        case 15: {
+            CStringList names{"stale"};
+            const bool listed = PM_GetFileList(m_file, names);
+            expect(listed || names.empty(), "PM_GetFileList failed and left names in the list");
+            break;
+        }
+        default: records(); break;
+        }
+    }
+
+    // An update of a file that did not load starts a new print list and
+    // keeps the old bytes beside it.
+    template <class Call>
+    void printListEdit(const char* name, Call&& call) {
+        const std::string before = ReadBytes(m_file);
+        const bool loadedBefore = loads(m_file);
+        const std::string copy = m_file + ".unreadable";
+        RemoveFile(copy);
+        const std::string outcome = edit(name, call);
+        if (outcome == "1") {
+            CStringList names;
+            expect(PM_GetFileList(m_file, names), std::string(name) + " succeeded on a file PM_GetFileList refuses");
+            if (!loadedBefore) {
+                expect(FileExists(copy) && ReadBytes(copy) == before,
+                       std::string(name) + " replaced a file that did not load without keeping a copy");
+            }
+        }
+    }
+
+    void records() {
+        CsbFileList list;
+        if (m_reader.byte() & 1) list.push_back(CsbFile());
+        const std::vector<Record> before = recordsOf(list);
+        const int read = SB_getListOfFilesAndXMLCode(m_file, list);
+        expect(read == 1 || read == -5, "SB_getListOfFilesAndXMLCode returned " + std::to_string(read));
+        if (read == -5) expect(recordsOf(list) == before, "a failed read changed the list");
+
+        CsbFileList sorted;
+        const int sortedRead = SB_getSortedCsbList(m_file, sorted);
+        expect(oneOf(sortedRead, {1, -5, -6}), "SB_getSortedCsbList returned " + std::to_string(sortedRead));
+        if (sortedRead == 1) expect(ascendingBySequence(sorted), "SB_getSortedCsbList left the list unsorted");
+
+        const std::vector<Record> all = recordsOf(list);
+        CsbFileList bySequence = list;
+        const int sortResult = SB_sortListBySequenceNum(bySequence);
+        expect(sortResult == (list.empty() ? -6 : 1), "SB_sortListBySequenceNum returned " + std::to_string(sortResult));
+        expect(ascendingBySequence(bySequence) && sameRecords(recordsOf(bySequence), all),
+               "SB_sortListBySequenceNum did not sort the same records");
+
+        const CString type = word();
+        CsbFileList ofType(1);
+        const int selected = SB_listFilesOfType(list, type, ofType);
+        std::vector<Record> expected = recordsOf(CsbFileList(1));
+        for (const CsbFile& file : list)
+            if (file.GetFileType() == type) expected.emplace_back(file.GetFileName(), file.sequenceNum, file.GetFileType());
+        expect(selected == (list.empty() ? -6 : 1) && recordsOf(ofType) == expected,
+               "SB_listFilesOfType selected other records");
+
+        CsbFileList sortedOfType;
+        SB_sortListOfFileType(list, type, sortedOfType);
+        expect(ascendingBySequence(sortedOfType), "SB_sortListOfFileType left the list unsorted");
+
+        CsbFileList grouped = list;
+        expect(SB_sortListByFileTypeAndSequenceNum(grouped) == 1, "the grouped sort did not return 1");
+        expect(sameRecords(recordsOf(grouped), all), "the grouped sort lost or made records");
+        for (std::size_t i = 1; i < grouped.size(); ++i) {
+            const bool sameType = grouped[i - 1].GetFileType() == grouped[i].GetFileType();
+            expect(grouped[i - 1].GetFileType() <= grouped[i].GetFileType() &&
+                       (!sameType || grouped[i - 1].sequenceNum <= grouped[i].sequenceNum),
+                   "the grouped sort is out of order");
+        }
+
+        const std::int32_t sequence = list.empty() ? 0 : list[m_reader.below(list.size())].sequenceNum;
+        CString fileName = "stale";
+        const int found = SB_getFilegivenSeq(list, sequence, fileName);
+        expect(oneOf(found, {1, -6, -7}), "SB_getFilegivenSeq returned " + std::to_string(found));
+        if (found == 1) {
+            const auto first = std::find_if(list.begin(), list.end(),
+                                            [&](const CsbFile& file) { return file.sequenceNum == sequence; });
+            expect(first != list.end() && first->GetFileName() == fileName, "SB_getFilegivenSeq gave another name");
+        } else {
+            expect(fileName.empty(), "SB_getFilegivenSeq failed and left a name");
+        }
+        CString typeName;
+        expect(SB_getFilegivenType(list, type, typeName) == -5, "SB_getFilegivenType did not return -5");
+    }
+
+    std::string m_document;
+    std::vector<std::string> m_words;
+    ByteReader m_reader;
+    StringPool m_pool;
+    std::string m_file;
+    std::string m_twin;
+};
+
+}  // namespace
+
+int FuzzFamilies(const std::uint8_t* data, std::size_t size) {
+    std::string document;
+    std::string program;
+    SplitInput(data, size, document, program);
+    if (program.empty()) program = document;
+    FamilySession(document, program).run();
+    return 0;
+}
+
+}  // namespace zevxmlul::fuzz
+
+#ifndef ZEVXMLUL_FUZZ_REPLAY
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return zevxmlul::fuzz::FuzzFamilies(data, size);
+}
+#endif
