@@ -42,6 +42,8 @@ done
 objdump -p "$library" | grep -q 'SONAME *libzevxmlul\.so\.1$' || fail "SONAME is not libzevxmlul.so.1"
 if $tool_expected; then
     [ -x "$prefix/bin/zevxmlul" ] || fail "the zevxmlul tool is not installed"
+    # Without LD_LIBRARY_PATH: the tool finds the library through its RUNPATH.
+    env -u LD_LIBRARY_PATH "$prefix/bin/zevxmlul" --help >/dev/null || fail "the installed tool does not run"
 else
     echo "   (cli/ defines no tool yet: tool checks skipped)"
 fi
