@@ -1,0 +1,81 @@
+#include "export_table.h"
+
+#include <stdexcept>
+
+namespace zevxmlul::tool {
+
+Outcome Outcome::code(int value) { return {value, std::to_string(value), value == 1}; }
+
+Outcome Outcome::flag(bool value) { return {value, value ? "true" : "false", value}; }
+
+Outcome Outcome::flag(bool value, std::string keyWhenFalse) {
+    return value ? flag(true) : Outcome{false, std::move(keyWhenFalse), false};
+}
+
+const Meaning* Export::meaningOf(const std::string& key) const {
+    for (const Meaning& meaning : meanings)
+        if (key == meaning.result) return &meaning;
+    return nullptr;
+}
+
+std::size_t Export::indexOf(const char* parameterName) const {
+    for (std::size_t i = 0; i < params.size(); ++i)
+        if (std::string(params[i].name) == parameterName) return i;
+    throw std::logic_error(std::string(name) + " has no parameter " + parameterName);
+}
+
+const std::vector<Export>& allExports() {
+    static const std::vector<Export> table = [] {
+        std::vector<Export> all;
+        for (auto part : {directoryExports, printListExports, csbListExports, profileExports}) {
+            std::vector<Export> family = part();
+            all.insert(all.end(), family.begin(), family.end());
+        }
+        return all;
+    }();
+    return table;
+}
+
+const Export* findExport(const std::string& name) {
+    for (const Export& entry : allExports())
+        if (name == entry.name) return &entry;
+    return nullptr;
+}
+
+const char* familyTitle(Family family) {
+    switch (family) {
+    case Family::Directory: return "DIR_: device directories";
+    case Family::PrintList: return "PM_: print lists";
+    case Family::CsbList: return "SB_: file record lists";
+    case Family::Profiles: return "SJP_: destination profiles";
+    }
+    return "";
+}
+
+bool isPositional(Kind kind) {
+    switch (kind) {
+    case Kind::Text:
+    case Kind::OptionalText:
+    case Kind::Integer:
+    case Kind::InOutInteger:
+    case Kind::HandleIn:
+    case Kind::FileRecord: return true;
+    default: return false;
+    }
+}
+
+bool isOutput(Kind kind) {
+    switch (kind) {
+    case Kind::InOutInteger:
+    case Kind::OutText:
+    case Kind::OutList:
+    case Kind::OutPairs:
+    case Kind::InOutRecords:
+    case Kind::OutRecords:
+    case Kind::Cursor:
+    case Kind::HandleOut: return true;
+    default: return false;
+    }
+}
+
+}  // namespace zevxmlul::tool

@@ -1,0 +1,59 @@
+// PM_: the 3 print list exports.
+
+#include "handlers.h"
+
+namespace zevxmlul::tool {
+
+namespace {
+
+constexpr Param kFile{"xmlFilePath", Kind::Text,
+                      "the print list file (a missing or unreadable one is started anew)"};
+
+Outcome addParameter(Call& call) {
+    return Outcome::flag(PM_AddParameter(call.text("xmlFilePath"), call.parameter()));
+}
+
+Outcome addFiles(Call& call) {
+    return Outcome::flag(PM_AddFiles(call.text("xmlFilePath"), call.file()));
+}
+
+Outcome getFileList(Call& call) {
+    CStringList names;
+    const bool done = PM_GetFileList(call.text("xmlFilePath"), names);
+    call.out().list("fileNames", names);
+    return Outcome::flag(done);
+}
+
+}  // namespace
+
+std::vector<Export> printListExports() {
+    return {
+        {"PM_AddParameter", Family::PrintList,
+         "Appends a parameter with its flags to the print list's parameters.",
+         {kFile,
+          {"parameter", Kind::ParameterRecord,
+           "--name N: the name attribute; --value V: the parameter's text; --flag F, once per "
+           "flag, in order; at least one of them"}},
+         {{"true", "the parameter was added and the file written"},
+          {"false", "nothing to add (no name, value or flag), the file is not a print list with "
+                    "a parameters element, or the write was not confirmed; the file is unchanged"}},
+         addParameter},
+        {"PM_AddFiles", Family::PrintList,
+         "Appends a file entry to the print list's files.",
+         {kFile,
+          {"file", Kind::FileRecord,
+           "fileName: the entry's text (not empty); --sequence S and --type T: its attributes"}},
+         {{"true", "the file entry was added and the file written"},
+          {"false", "the file name is empty, the file is not a print list with files after "
+                    "parameters, or the write was not confirmed; the file is unchanged"}},
+         addFiles},
+        {"PM_GetFileList", Family::PrintList, "Lists the file names of a print list.",
+         {{"xmlFilePath", Kind::Text, "the print list file"},
+          {"fileNames", Kind::OutList, "the text of every file element, in order"}},
+         {{"true", "the file names were read (none when files is empty)"},
+          {"false", "the file did not load, or it has no printlist root with a files element"}},
+         getFileList},
+    };
+}
+
+}  // namespace zevxmlul::tool

@@ -1,0 +1,232 @@
+// SJP_: the 11 destination profile exports. The handle forms load their file
+// with SJP_LoadXMLFile and delete the handle afterwards.
+
+#include <memory>
+#include <optional>
+
+#include "handlers.h"
+
+namespace zevxmlul::tool {
+
+namespace {
+
+constexpr Param kFile{"xmlFilePath", Kind::Text, "the destination profile file"};
+constexpr Param kHandle{"cursor", Kind::HandleIn,
+                        "given as a file, loaded with SJP_LoadXMLFile; the handle is passed "
+                        "(null when the file did not load) and deleted afterwards"};
+constexpr Param kInternalName{"internalName", Kind::Text,
+                              "the profile, by the text of its InternalName"};
+constexpr Param kKey{"key", Kind::Text,
+                     "element name of the key; empty: the profile's first element"};
+constexpr Param kValueOut{"valueOut", Kind::OutText, "the key's text"};
+
+std::vector<Param> newProfileParams(const char* fileHelp) {
+    return {{"xmlFilePath", Kind::Text, fileHelp},
+            {"profileName", Kind::Text,
+             "element name of the profile; spaces become _ and slashes -"},
+            {"description", Kind::Text, "text of Description.all"},
+            {"profileVersion", Kind::Text, "text of ProfileVersion"},
+            {"internalName", Kind::Text, "text of InternalName, which identifies the profile"},
+            {"pathRegistryKey", Kind::Text, "text of PathRegistryKey"},
+            {"accessMethod", Kind::Text, "text of AccessMethod"},
+            {"category", Kind::Text, "text of Category"},
+            {"supportFileTypes", Kind::Text, "text of SupportFileTypes"}};
+}
+
+// Why a value lookup returned false, told by what it left in valueOut.
+std::string valueLookupKey(const WatchedString& value) {
+    if (!value.touched()) return "false, valueOut unchanged";
+    return value.value() == " " ? "false, valueOut \" \"" : "false, valueOut empty";
+}
+
+std::vector<Meaning> valueLookupMeanings(const char* unchangedWords) {
+    return {{"true", "the value was read"},
+            {"false, valueOut \" \"", "the profile has no element named key"},
+            {"false, valueOut empty", "no profile has that InternalName"},
+            {"false, valueOut unchanged", unchangedWords}};
+}
+
+constexpr const char* kWalkStopped =
+    "the document has no root element or no profile, or a profile without InternalName "
+    "stopped the walk";
+
+// A handle loaded the way a host loads one, released when the call ends.
+struct Handle {
+    explicit Handle(const std::string& path) {
+        CXmlCursor* raw = nullptr;
+        SJP_LoadXMLFile(path, &raw);
+        cursor.reset(raw);
+    }
+    std::unique_ptr<CXmlCursor> cursor;
+};
+
+Outcome loadXmlFile(Call& call) {
+    Handle handle(call.text("xmlFilePath"));
+    const bool loaded = handle.cursor != nullptr;
+    call.out().document("cursorOut", loaded ? std::optional(handle.cursor->DocumentText())
+                                            : std::nullopt);
+    return {nullptr, loaded ? "a handle" : "null handle", loaded};
+}
+
+Outcome allDestinationsFromFile(Call& call) {
+    CStringList names;
+    const int code = SJP_GetAllDestinationsFromFile(names, call.text("xmlFilePath"));
+    call.out().list("destinations", names);
+    return Outcome::code(code);
+}
+
+Outcome allDestinations(Call& call) {
+    Handle handle(call.text("cursor"));
+    CStringList names;
+    const int code = SJP_GetAllDestinations(names, handle.cursor.get());
+    call.out().list("destinations", names);
+    return Outcome::code(code);
+}
+
+Outcome valueFromFile(Call& call) {
+    WatchedString value;
+    const bool found = SJP_GetValueFromFile(call.text("xmlFilePath"), call.text("internalName"),
+                                            call.text("key"), value.target());
+    call.out().text("valueOut", value);
+    return Outcome::flag(found, valueLookupKey(value));
+}
+
+Outcome value(Call& call) {
+    Handle handle(call.text("cursor"));
+    WatchedString value;
+    const bool found = SJP_GetValue(handle.cursor.get(), call.text("internalName"),
+                                    call.text("key"), value.target());
+    call.out().text("valueOut", value);
+    return Outcome::flag(found, valueLookupKey(value));
+}
+
+Outcome allValues(Call& call) {
+    CStringList namesAndValues;
+    const bool found =
+        SJP_GetAllValues(call.text("xmlFilePath"), call.text("internalName"), namesAndValues);
+    call.out().pairs("namesAndValues", namesAndValues);
+    return Outcome::flag(found);
+}
+
+Outcome nextDestination(Call& call) {
+    WatchedString next;
+    int status = call.integer("status");
+    WatchedString value;
+    const bool found = SJP_NextDestination(call.text("xmlFilePath"),
+                                           call.text("currentInternalName"), next.target(),
+                                           status, call.text("key"), value.target());
+    call.out().text("nextInternalName", next);
+    call.out().integer("status", status);
+    call.out().text("valueOut", value);
+    const bool statusKept = status == call.integer("status");
+    return Outcome::flag(found, statusKept ? "false, status unchanged"
+                                           : "false, status " + std::to_string(status));
+}
+
+}  // namespace
+
+std::vector<Export> profileExports() {
+    return {
+        {"SJP_ConvertsSJPtoXML", Family::Profiles,
+         "Converts a profile text file ([sections], key=value lines, ; comments) into a "
+         "destination profile file.",
+         {{"sjpFilePath", Kind::Text, "the profile text file to read"},
+          {"xmlFilePath", Kind::Text, "the destination profile file to create or replace"}},
+         {{"true", "the profile text file was converted"},
+          {"false", "the profile text file could not be opened (the output is untouched), or a "
+                    "line is malformed: a section line without exactly one [ and one ], a key "
+                    "line without a key or a value, a line too long (the output is left empty)"}},
+         textsOnly<&SJP_ConvertsSJPtoXML>},
+        {"SJP_AddNewProfile2NewXMLFile", Family::Profiles,
+         "Writes a new destination profile file holding one profile with the seven standard "
+         "keys.",
+         newProfileParams("the file to create or replace"),
+         {{"true", "the file was written with the one profile"},
+          {"false", "an argument is empty, or a step of building the profile failed; nothing "
+                    "was written"}},
+         textsOnly<&SJP_AddNewProfile2NewXMLFile>},
+        {"SJP_LoadXMLFile", Family::Profiles,
+         "Loads a file into a cursor handle; the tool prints the handle's document and deletes "
+         "it.",
+         {kFile, {"cursorOut", Kind::HandleOut, "the handle's document, printed"}},
+         {{"a handle", "the file loaded"},
+          {"null handle", "the file did not load (missing or not well-formed)"}},
+         loadXmlFile},
+        {"SJP_GetAllDestinationsFromFile", Family::Profiles,
+         "Lists the InternalName of every profile.",
+         {{"destinations", Kind::OutList, "the InternalName texts, in order"}, kFile},
+         {{"1", "every profile's InternalName was listed"},
+          {"0", "the document has no root element or no profile, or a profile has no "
+                "InternalName (the names before it are kept)"},
+          {"2", "the file did not load (missing or not well-formed)"}},
+         allDestinationsFromFile},
+        {"SJP_GetAllDestinations", Family::Profiles,
+         "Handle form of SJP_GetAllDestinationsFromFile.",
+         {{"destinations", Kind::OutList, "the InternalName texts, in order"}, kHandle},
+         {{"1", "every profile's InternalName was listed"},
+          {"0", "the handle is null (the file did not load), the document has no root element "
+                "or no profile, or a profile has no InternalName (the names before it are "
+                "kept)"}},
+         allDestinations},
+        {"SJP_GetValueFromFile", Family::Profiles, "Reads one key of one profile.",
+         {kFile, kInternalName, kKey, kValueOut},
+         valueLookupMeanings("the file did not load, or the document has no root element or "
+                             "no profile, or a profile without InternalName stopped the walk"),
+         valueFromFile},
+        {"SJP_GetValue", Family::Profiles, "Handle form of SJP_GetValueFromFile.",
+         {kHandle, kInternalName, kKey, kValueOut},
+         valueLookupMeanings("the handle is null (the file did not load), or the document has "
+                             "no root element or no profile, or a profile without InternalName "
+                             "stopped the walk"),
+         value},
+        {"SJP_GetAllValues", Family::Profiles,
+         "Lists every element of one profile with its text.",
+         {kFile, kInternalName,
+          {"namesAndValues", Kind::OutPairs, "name, text, name, text..., printed a pair a line"}},
+         {{"true", "every element of the profile was listed"},
+          {"false", "the file did not load, no profile has that InternalName, or the walk "
+                    "stopped early (no root element, no profile, a profile without "
+                    "InternalName)"}},
+         allValues},
+        {"SJP_NextDestination", Family::Profiles,
+         "One step of a walk over the profiles: status 44 gives the first, any other status "
+         "the one after currentInternalName.",
+         {kFile,
+          {"currentInternalName", Kind::Text, "where the walk is (not read with status 44)"},
+          {"nextInternalName", Kind::OutText, "the InternalName of the profile reached"},
+          {"status", Kind::InOutInteger,
+           "44: the first profile; any other value: the next one; printed after the call"},
+          {"key", Kind::OptionalText, "when given, the value of this key is read too"},
+          kValueOut},
+         {{"true", "the profile was reached (status unchanged)"},
+          {"false, status 33", "the file did not load"},
+          {"false, status 55", "currentInternalName is the last profile: the walk is over"},
+          {"false, status 66", "no profile has currentInternalName"},
+          {"false, status unchanged", kWalkStopped}},
+         nextDestination},
+        {"SJP_AddNewProfile", Family::Profiles,
+         "Adds a profile with the seven standard keys directly after the first profile.",
+         newProfileParams("the destination profile file"),
+         {{"1", "the profile was added and the file saved"},
+          {"0", "an argument is empty, the document has no root element or no profile, a "
+                "profile has no InternalName, or a step failed; the file is unchanged"},
+          {"33", "the file did not load (missing or not well-formed)"},
+          {"88", "a later profile's element already has that (converted) name"},
+          {"99", "a profile already has that InternalName"}},
+         textsOnly<&SJP_AddNewProfile>},
+        {"SJP_ModifyXMLFile", Family::Profiles,
+         "Sets the text of one key of one profile, adding the key when the profile lacks it.",
+         {kFile, kInternalName, {"key", Kind::Text, "element name of the key"},
+          {"newValue", Kind::Text, "the key's new text"}},
+         {{"1", "the value was set (or the key added) and the file saved"},
+          {"0", "an argument is empty, the document has no root element or no profile, a "
+                "profile without InternalName came before the target, or the key holds "
+                "elements rather than text; the file is unchanged"},
+          {"33", "the file did not load (missing or not well-formed)"},
+          {"77", "no profile has that InternalName"},
+          {"99", "key is InternalName and a profile already has newValue as its InternalName"}},
+         textsOnly<&SJP_ModifyXMLFile>},
+    };
+}
+
+}  // namespace zevxmlul::tool

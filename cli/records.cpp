@@ -1,0 +1,68 @@
+#include "records.h"
+
+#include <charconv>
+#include <istream>
+
+#include "errors.h"
+
+namespace zevxmlul::tool {
+
+namespace {
+
+constexpr const char* kRecordForm = "sequence<TAB>type<TAB>fileName";
+
+bool parseSequence(const std::string& text, std::int32_t& value) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') ++first;  // from_chars takes only '-'
+    const auto [end, error] = std::from_chars(first, last, value);
+    return error == std::errc() && end == last && first != last;
+}
+
+CsbFile parseRecord(const std::string& line, const std::string& where) {
+    const auto firstTab = line.find('\t');
+    const auto secondTab = firstTab == std::string::npos ? firstTab : line.find('\t', firstTab + 1);
+    if (secondTab == std::string::npos)
+        throw UsageError(where + ": expected " + kRecordForm + ", got \"" + line + "\"");
+
+    CsbFile record;
+    if (!parseSequence(line.substr(0, firstTab), record.sequenceNum))
+        throw UsageError(where + ": the sequence \"" + line.substr(0, firstTab) +
+                         "\" is not a 32-bit integer");
+    record.SetFileType(line.substr(firstTab + 1, secondTab - firstTab - 1));
+    // The name is the rest of the line, tabs included.
+    record.SetFileName(line.substr(secondTab + 1));
+    return record;
+}
+
+}  // namespace
+
+CsbFileList parseRecords(std::istream& in, const std::string& source) {
+    CsbFileList records;
+    std::string line;
+    for (int number = 1; std::getline(in, line); ++number) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        records.push_back(parseRecord(line, source + " line " + std::to_string(number)));
+    }
+    return records;
+}
+
+std::string formatRecords(const CsbFileList& records) {
+    std::string text;
+    for (const CsbFile& record : records)
+        text += std::to_string(record.sequenceNum) + '\t' + record.GetFileType() + '\t' +
+                record.GetFileName() + '\n';
+    return text;
+}
+
+Json recordsAsJson(const CsbFileList& records) {
+    Json list = Json::array();
+    for (const CsbFile& record : records)
+        list.push_back(Json{{"sequenceNum", record.sequenceNum},
+                            {"fileType", record.GetFileType()},
+                            {"fileName", record.GetFileName()}});
+    return list;
+}
+
+}  // namespace zevxmlul::tool
