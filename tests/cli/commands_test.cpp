@@ -1,0 +1,210 @@
+// Usage errors, library errors, and the tool's own commands: help, show and
+// walk.
+
+#include <sys/stat.h>
+
+#include <sstream>
+
+#include "tool_fixture.h"
+
+namespace zevxmlul::test {
+namespace {
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+struct UsageCase {
+    std::vector<std::string> arguments;
+    std::string input;
+    std::string message;  // a part of stderr
+};
+
+TEST_F(ToolTest, UsageErrorsExitWithTwoAndShowTheSynopsis) {
+    const std::string file = copyFixture("devices.xml");
+    const std::string before = readFile(file);
+    const std::string createDevice =
+        "usage: zevxmlul DIR_createDevice xmlFilePath deviceType deviceId deviceName "
+        "[deviceStatus]\n";
+    const std::vector<UsageCase> cases = {
+        {{}, "", "zevxmlul: an export or command is needed"},
+        {{"DIR_createDevise", file}, "", "unknown export \"DIR_createDevise\""},
+        {{"dir_createdevice", file}, "", "did you mean DIR_createDevice?"},
+        {{"--jsn", "DIR_getVersion", file}, "", "unknown option --jsn"},
+        {{"DIR_createDevice", file, "t", "D2"}, "", "deviceName is required\n" + createDevice},
+        {{"DIR_createDevice", file, "t", "D2", "n", "s", "extra"}, "", "extra\n" + createDevice},
+        {{"SB_getFilegivenSeq", "seven"}, "1\tt\ta\n", "usage: zevxmlul SB_getFilegivenSeq"},
+        {{"SB_getFilegivenSeq", "99999999999"}, "1\tt\ta\n", "usage: zevxmlul SB_getFilegivenSeq"},
+        {{"SB_sortListBySequenceNum"}, "1\tt\ta\nnot a record\n",
+         "standard input line 2: expected sequence<TAB>type<TAB>fileName"},
+        {{"SB_sortListBySequenceNum"}, "1x\tt\ta\n",
+         "standard input line 1: the sequence \"1x\" is not a 32-bit integer"},
+        {{"PM_AddFiles", path("job.xml")}, "", "fileName is required"},
+        {{"PM_AddParameter", path("job.xml"), "--flag"}, "", "usage: zevxmlul PM_AddParameter"},
+        {{"help", "NOPE"}, "", "unknown export \"NOPE\""},
+        {{"show"}, "", "FILE is required"},
+    };
+    for (const UsageCase& entry : cases) {
+        const ToolRun result = run(entry.arguments, entry.input);
+        EXPECT_EQ(result.status, 2) << result;
+        EXPECT_TRUE(contains(result.err, entry.message)) << "expected: " << entry.message << "\n"
+                                                         << result;
+        EXPECT_EQ(result.out, "") << result;
+    }
+    EXPECT_EQ(readFile(file), before);
+    EXPECT_FALSE(fileExists(path("job.xml")));
+}
+
+TEST_F(ToolTest, ComErrorExitsWithThreeAndPrintsItsHresult) {
+    const std::string devices = copyFixture("devices.xml");
+    copyFixture("profiles.sjp");
+    const std::string profiles = path("profiles.xml");
+    ASSERT_EQ(run({"SJP_ConvertsSJPtoXML", path("profiles.sjp"), profiles}).status, 0);
+
+    ASSERT_EQ(chmod(devices.c_str(), 0444), 0);
+    const std::string before = readFile(devices);
+    const ToolRun readOnly = run({"DIR_createDevice", devices, "t", "D2", "n"});
+    EXPECT_EQ(readOnly.status, 3) << readOnly;
+    EXPECT_TRUE(contains(readOnly.err, "DIR_createDevice: _com_error: HRESULT 0x80070005"))
+        << readOnly;
+    EXPECT_EQ(readFile(devices), before);
+
+    const ToolRun badName = run({"SJP_ModifyXMLFile", profiles, "MAIL1", "not a name", "x"});
+    EXPECT_EQ(badName.status, 3) << badName;
+    EXPECT_TRUE(contains(badName.err, "0x80070057")) << badName;
+
+    const ToolRun asJson = run({"--json", "PM_AddFiles", devices, "a.pdf"});
+    EXPECT_EQ(asJson.status, 1) << "not a print list: refused before the write: " << asJson;
+    const ToolRun writeRefused = run({"--json", "DIR_removeDevice", devices, "D1"});
+    EXPECT_EQ(writeRefused.status, 3) << writeRefused;
+    const auto json = writeRefused.json();
+    EXPECT_EQ(json.value("hresult", ""), "0x80070005");
+    EXPECT_TRUE(contains(json.value("error", ""), "access denied"));
+}
+
+TEST_F(ToolTest, HelpShowsEverySynopsisAndEveryResultInWords) {
+    const ToolRun overview = run({"--help"});
+    ASSERT_EQ(overview.status, 0) << overview;
+    for (const char* family : {"DIR_: device directories", "PM_: print lists",
+                               "SB_: file record lists", "SJP_: destination profiles"})
+        EXPECT_TRUE(contains(overview.out, family)) << family;
+    EXPECT_EQ(run({"help"}).out, overview.out);
+
+    std::istringstream lines(overview.out);
+    std::string line;
+    int exports = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("  DIR_", 0) != 0 && line.rfind("  PM_", 0) != 0 &&
+            line.rfind("  SB_", 0) != 0 && line.rfind("  SJP_", 0) != 0)
+            continue;
+        ++exports;
+        const std::string synopsis = line.substr(2);
+        const std::string name = synopsis.substr(0, synopsis.find(' '));
+        const ToolRun help = run({"help", name});
+        EXPECT_EQ(help.status, 0) << help;
+        EXPECT_EQ(help.out.substr(0, synopsis.size() + 1), synopsis + "\n") << help;
+        EXPECT_TRUE(contains(help.out, "\nParameters, in the export's order:\n")) << help;
+        EXPECT_TRUE(contains(help.out, "\nResults:\n")) << help;
+        EXPECT_EQ(run({name, "--help"}).out, help.out) << name;
+    }
+    EXPECT_EQ(exports, 39);
+
+    const std::string removeService = run({"help", "DIR_removeService"}).out;
+    EXPECT_TRUE(contains(removeService, "  1   the service was removed\n"));
+    EXPECT_TRUE(contains(removeService, "  -3  no device has that identifier"));
+    EXPECT_TRUE(contains(removeService, "  -4  the device has no service with that identifier\n"));
+}
+
+TEST_F(ToolTest, ShowPrintsAnIndentedTreeOfNamesKnownAttributesAndText) {
+    const ToolRun shown = run({"show", copyFixture("mixed.xml")});
+    ASSERT_EQ(shown.status, 0) << shown;
+    EXPECT_EQ(shown.out,
+              "printlist\n"
+              "  parameters\n"
+              "    parameter name=\"copies\": 2\n"
+              "      flag: duplex\n"
+              "      flag\n"
+              "    parameter (all text: text between f and after)\n"
+              "      flag: f\n"
+              "  files\n"
+              "    file sequence=\"1\" type=\"pdf\": a\\tb.pdf\n"
+              "    file: c.ps\n");
+
+    const auto tree = run({"--json", "show", path("mixed.xml")}).json();
+    EXPECT_EQ(tree["name"], "printlist");
+    const auto& file = tree["children"][1]["children"][0];
+    EXPECT_EQ(file["attributes"]["type"], "pdf");
+    EXPECT_EQ(file["text"], "a\tb.pdf");
+    EXPECT_EQ(tree["children"][0]["children"][1]["allText"], "text between f and after");
+
+    for (const std::string& bad : {path("missing.xml"), copyFixture("malformed.xml")}) {
+        const ToolRun failed = run({"show", bad});
+        EXPECT_EQ(failed.status, 1) << failed;
+        EXPECT_EQ(failed.err, "show: " + bad + " did not load (missing, unreadable or not well-formed)\n");
+    }
+}
+
+TEST_F(ToolTest, WalkGoesFromStatus44To55OneProfileALine) {
+    copyFixture("profiles.sjp");
+    const std::string profiles = path("profiles.xml");
+    ASSERT_EQ(run({"SJP_ConvertsSJPtoXML", path("profiles.sjp"), profiles}).status, 0);
+
+    const ToolRun names = run({"walk", profiles});
+    EXPECT_EQ(names.status, 0) << names;
+    EXPECT_EQ(names.out, "FOLDER1\nMAIL1\nSHOP1\n");
+    const ToolRun values = run({"walk", profiles, "Subject"});
+    EXPECT_EQ(values.status, 0) << values;
+    EXPECT_EQ(values.out, "FOLDER1\t\nMAIL1\ta=b; c\nSHOP1\t\n");
+
+    const auto json = run({"--json", "walk", profiles, "Subject"}).json();
+    EXPECT_EQ(json["status"], 55);
+    ASSERT_EQ(json["profiles"].size(), 3u);
+    EXPECT_TRUE(json["profiles"][0]["value"].is_null());
+    EXPECT_EQ(json["profiles"][1]["value"], "a=b; c");
+}
+
+TEST_F(ToolTest, WalkReportsWhatStoppedIt) {
+    const ToolRun missing = run({"walk", path("missing.xml")});
+    EXPECT_EQ(missing.status, 1) << missing;
+    EXPECT_EQ(missing.err, "walk: SJP_NextDestination: result false, status 33: the file did not load\n");
+
+    const ToolRun empty = run({"walk", copyFixture("no_profiles.xml")});
+    EXPECT_EQ(empty.status, 1) << empty;
+    EXPECT_TRUE(contains(empty.err, "result false, status unchanged")) << empty;
+
+    // Stepping from a name that two profiles share never gets past them.
+    const ToolRun duplicates = run({"walk", copyFixture("duplicate_names.xml")});
+    EXPECT_EQ(duplicates.status, 1) << duplicates;
+    EXPECT_EQ(duplicates.out, "A\nB\n");
+    EXPECT_TRUE(contains(duplicates.err, "InternalName \"A\" belongs to two profiles")) << duplicates;
+}
+
+TEST_F(ToolTest, RecordExportsComposeInPipes) {
+    const std::string job = path("job.xml");
+    for (const std::vector<std::string>& file :
+         {std::vector<std::string>{"b.pdf", "2", "pdf"}, {"a.ps", "1", "ps"}, {"c.pdf", "-3", "pdf"},
+          {"d.txt", "1", "txt"}, {"e.pdf", "1", "pdf"}}) {
+        ASSERT_EQ(run({"PM_AddFiles", job, file[0], "--sequence", file[1], "--type", file[2]}).status, 0);
+    }
+
+    const ToolRun read = run({"SB_getListOfFilesAndXMLCode", job});
+    ASSERT_EQ(read.status, 0) << read;
+    const ToolRun grouped = run({"SB_sortListByFileTypeAndSequenceNum"}, read.out);
+    EXPECT_EQ(grouped.out, run({"SB_sortListByFileTypeAndSequenceNum", "--from", job}).out);
+    EXPECT_EQ(grouped.out, "-3\tpdf\tc.pdf\n1\tpdf\te.pdf\n2\tpdf\tb.pdf\n1\tps\ta.ps\n1\ttxt\td.txt\n");
+
+    // getList | listFilesOfType | sortListBySequenceNum is sortListOfFileType.
+    const ToolRun selected = run({"SB_listFilesOfType", "pdf"}, read.out);
+    const ToolRun sorted = run({"SB_sortListBySequenceNum"}, selected.out);
+    EXPECT_EQ(sorted.out, run({"SB_sortListOfFileType", "pdf", "--from", job}).out);
+    EXPECT_EQ(run({"SB_getFilegivenSeq", "1"}, sorted.out).out, "e.pdf\n");
+
+    // A record survives the trip unchanged: a negative number, an empty
+    // type, a tab in the name, a CR LF line end.
+    const ToolRun odd = run({"SB_sortListBySequenceNum"}, "+5\t\tx\n-4\t\tname\twith tab\r\n\n");
+    EXPECT_EQ(odd.status, 0) << odd;
+    EXPECT_EQ(odd.out, "-4\t\tname\twith tab\n5\t\tx\n");
+}
+
+}  // namespace
+}  // namespace zevxmlul::test
