@@ -217,7 +217,7 @@ int runWalk(const std::string& path, const std::string& key, bool withValues, bo
     return kExitResult;
 }
 
-// The export whose subcommand CLI11 was parsing when it failed.
+// The export that the command word names, if it names one.
 const Export* exportNamed(const char* word) { return word ? findExport(word) : nullptr; }
 
 int run(int argc, char** argv) {
