@@ -14,7 +14,7 @@ log=build/run-build.log
 # The tool and the examples are asked for by name, so that a build folder
 # configured without them still serves.
 if ! { cmake -S . -B build -G Ninja -DZEVXMLUL_BUILD_TOOL=ON -DZEVXMLUL_BUILD_EXAMPLES=ON &&
-       cmake --build build -j "$(nproc)"; } >"$log" 2>&1; then
+       cmake --build build -j "$(nproc)" --target zevxmlul_tool; } >"$log" 2>&1; then
     tail -n 40 "$log" >&2
     echo "scripts/run.sh: the build failed; the whole log is in $log" >&2
     exit 1

@@ -8,6 +8,6 @@ build=${1:-build}
 shift || true
 
 scripts/install-deps.sh
-cmake -S . -B "$build" -G Ninja -DZEVXMLUL_WARNINGS_AS_ERRORS=ON "$@" >/dev/null
+cmake -S . -B "$build" -G Ninja -DZEVXMLUL_BUILD_TESTS=ON -DZEVXMLUL_WARNINGS_AS_ERRORS=ON "$@" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
