@@ -1,0 +1,211 @@
+#include "file_benchmarks.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <deque>
+#include <functional>
+#include <stdexcept>
+
+#include <zevxmlul/zevxmlul.h>
+
+#include "bare_dom.h"
+#include "catalogue.h"
+#include "frame/file_io.h"
+
+namespace zevxmlul::bench {
+
+namespace {
+
+// A job returns an empty string on success, else what went wrong.
+using Job = std::function<std::string()>;
+
+void writePlain(const std::string& path, const std::string& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+        std::fclose(file) != 0)
+        throw std::runtime_error("cannot write " + path);
+}
+
+// The repetitions are interleaved across all benchmarks; the number of
+// iterations per repetition shrinks as the files grow.
+void configure(benchmark::internal::Benchmark* benchmark, const std::string& size) {
+    benchmark->UseRealTime()->Unit(benchmark::kMillisecond);
+    if (size == "20MB") {
+        benchmark->Iterations(1)->Repetitions(5);
+    } else if (size == "1MB") {
+        benchmark->MinTime(0.1)->Repetitions(7);
+    } else {
+        benchmark->MinTime(0.05)->Repetitions(9);
+    }
+}
+
+void registerJob(const PreparedFile& file, const std::string& name, bool edits, Job job) {
+    auto* benchmark = benchmark::RegisterBenchmark(
+        FileBenchmarkName(file.family, file.layout, file.size, name).c_str(),
+        [&file, edits, job](benchmark::State& state) {
+            for (auto _ : state) {
+                const std::string failure = job();
+                if (!failure.empty()) {
+                    state.SkipWithError(failure.c_str());
+                    break;
+                }
+                if (edits) {
+                    state.PauseTiming();
+                    writePlain(file.path, file.original);
+                    state.ResumeTiming();
+                }
+            }
+            state.counters["bytes"] = static_cast<double>(file.original.size());
+            if (edits) writePlain(file.path, file.original);
+        });
+    configure(benchmark, file.size);
+}
+
+std::string expect(bool ok, const char* what) { return ok ? std::string() : std::string(what) + " failed"; }
+std::string expectCode(int code, int wanted, const char* what) {
+    return code == wanted ? std::string() : std::string(what) + " returned " + std::to_string(code);
+}
+
+Job floorJob(const PreparedFile& file) {
+    return [&file] {
+        std::string bytes;
+        if (frame::ReadWholeFile(file.path, bytes) != 0) return std::string("cannot read the file");
+        frame::ReplaceFileAtomically(file.path, bytes);
+        return std::string();
+    };
+}
+
+void registerDirectory(const PreparedFile& f) {
+    const std::string last = DeviceId(f.records - 1);
+    const std::string first = DeviceId(0);
+    registerJob(f, "DIR_createDevice", true, [&f] {
+        return expectCode(DIR_createDevice(f.path, "printer", "DEV-NEW", "New printer", ""), 1,
+                          "DIR_createDevice");
+    });
+    registerJob(f, "bare:createDevice", true, [&f] {
+        return expect(bare::CreateDevice(f.path, "printer", "DEV-NEW", "New printer"), "createDevice");
+    });
+    registerJob(f, "DIR_createService", true, [&f, last] {
+        return expectCode(DIR_createService(f.path, last, "fax-new", "fax", ""), 1, "DIR_createService");
+    });
+    registerJob(f, "bare:createService", true, [&f, last] {
+        return expect(bare::CreateService(f.path, last.c_str(), "fax-new", "fax"), "createService");
+    });
+    registerJob(f, "DIR_removeDevice", true, [&f, first] {
+        return expectCode(DIR_removeDevice(f.path, first), 1, "DIR_removeDevice");
+    });
+    registerJob(f, "bare:removeDevice", true, [&f, first] {
+        return expect(bare::RemoveDevice(f.path, first.c_str()), "removeDevice");
+    });
+}
+
+void registerPrintList(const PreparedFile& f) {
+    registerJob(f, "PM_AddFiles", true, [&f] {
+        const CpmFile file{"/var/spool/jobs/new.dat", "0", "pdf"};
+        return expect(PM_AddFiles(f.path, file), "PM_AddFiles");
+    });
+    registerJob(f, "bare:addFile", true, [&f] {
+        return expect(bare::AddFile(f.path, "/var/spool/jobs/new.dat", "0", "pdf"), "addFile");
+    });
+    registerJob(f, "SB_getSortedCsbList", false, [&f] {
+        CList<CsbFile, CsbFile> records;
+        const int code = SB_getSortedCsbList(f.path, records);
+        if (code != 1) return expectCode(code, 1, "SB_getSortedCsbList");
+        return expect(records.size() == f.records && records.front().sequenceNum == 1,
+                      "SB_getSortedCsbList (records)");
+    });
+    registerJob(f, "bare:readSorted", false, [&f] {
+        std::vector<bare::FileRecord> records;
+        const bool ok = bare::ReadSortedFiles(f.path, records);
+        return expect(ok && records.size() == f.records, "readSorted");
+    });
+}
+
+void registerProfiles(const PreparedFile& f) {
+    const std::string last = InternalName(f.records - 1);
+    registerJob(f, "SJP_GetValueFromFile", false, [&f, last] {
+        CString value;
+        const bool ok = SJP_GetValueFromFile(f.path, last, "Category", value);
+        return expect(ok && value == "folder", "SJP_GetValueFromFile");
+    });
+    registerJob(f, "bare:getValue", false, [&f, last] {
+        std::string value;
+        const bool ok = bare::GetValue(f.path, last.c_str(), "Category", value);
+        return expect(ok && value == "folder", "getValue");
+    });
+    registerJob(f, "SJP_ModifyXMLFile", true, [&f, last] {
+        return expectCode(SJP_ModifyXMLFile(f.path, last, "Category", "archive"), 1, "SJP_ModifyXMLFile");
+    });
+    registerJob(f, "bare:modifyValue", true, [&f, last] {
+        return expect(bare::ModifyValue(f.path, last.c_str(), "Category", "archive"), "modifyValue");
+    });
+}
+
+void registerWalk(const PreparedFile& f) {
+    registerJob(f, "SJP_NextDestination", false, [&f] {
+        CString current;
+        CString next;
+        CString value;
+        int status = SJP_STATUS_FIRST;
+        std::size_t steps = 0;
+        while (SJP_NextDestination(f.path, current, next, status, "", value)) {
+            ++steps;
+            current = next;
+            status = 0;
+        }
+        return expect(steps == f.records && status == SJP_STATUS_LAST, "SJP_NextDestination walk");
+    });
+    registerJob(f, "bare:nextProfile", false, [&f] {
+        std::string next;
+        std::size_t steps = 0;
+        for (bool more = bare::NextProfile(f.path, nullptr, next); more;
+             more = bare::NextProfile(f.path, next.c_str(), next))
+            ++steps;
+        return expect(steps == f.records, "nextProfile walk");
+    });
+}
+
+PreparedFile& prepare(std::deque<PreparedFile>& files, const std::string& folder, const std::string& family,
+                      Layout layout, const std::string& size, Document document) {
+    PreparedFile& file = files.emplace_back();
+    file.family = family;
+    file.layout = layout;
+    file.size = size;
+    file.path = folder + "/" + family + "-" + LayoutName(layout) + "-" + size + ".xml";
+    file.original = std::move(document.bytes);
+    file.records = document.records;
+    writePlain(file.path, file.original);
+    return file;
+}
+
+}  // namespace
+
+const std::vector<PreparedFile>& RegisterFileBenchmarks(const std::string& folder) {
+    static std::deque<PreparedFile> files;  // stable addresses for the registered jobs
+    static std::vector<PreparedFile> listing;
+    bare::Initialise();
+
+    for (const Family& family : Families()) {
+        for (const SizeClass& size : SizeClasses()) {
+            for (Layout layout : Layouts()) {
+                PreparedFile& f = prepare(files, folder, family.name, layout, size.label,
+                                          MakeOfSize(family.maker, size.targetBytes, layout));
+                registerJob(f, kFloor, false, floorJob(f));
+                if (family.maker == &MakeDirectory) registerDirectory(f);
+                if (family.maker == &MakePrintList) registerPrintList(f);
+                if (family.maker == &MakeProfiles) registerProfiles(f);
+            }
+        }
+    }
+    for (Layout layout : Layouts()) {
+        PreparedFile& f = prepare(files, folder, kWalkFamily, layout, kWalkSize,
+                                  MakeProfiles(kWalkProfiles, layout));
+        registerJob(f, kFloor, false, floorJob(f));
+        registerWalk(f);
+    }
+    listing.assign(files.begin(), files.end());
+    return listing;
+}
+
+}  // namespace zevxmlul::bench
