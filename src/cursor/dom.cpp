@@ -350,29 +350,40 @@ void dropIndentation(xmlNodePtr element) {
     }
 }
 
-// Removes the whitespace that only indents element-only content, so that a
-// loaded tree is the same whether its file was indented or not. Returns
-// whether any element declares xml:space.
-bool removeIndentation(xmlDocPtr doc) {
+// Calls visit(element, preserve) for every element of the document, where
+// preserve tells whether xml:space="preserve" is in force on it; visit may
+// change the element's text children. Returns whether any element declares
+// xml:space.
+template <class Visit>
+bool forEachElementWithSpace(xmlDocPtr doc, Visit&& visit) {
     bool spaceDeclared = false;
     struct Pending {
         xmlNodePtr element;
-        bool preserve;
+        bool inheritedPreserve;
     };
     std::vector<Pending> pending;
     for (xmlNodePtr top = doc->children; top; top = top->next)
         if (top->type == XML_ELEMENT_NODE) pending.push_back({top, false});
     while (!pending.empty()) {
-        auto [element, inherited] = pending.back();
+        const Pending next = pending.back();
         pending.pop_back();
-        const int space = declaredSpace(element);
+        const int space = declaredSpace(next.element);
         spaceDeclared = spaceDeclared || space != -1;
-        const bool preserve = space == 1 || (space == -1 && inherited);
-        if (!preserve && holdsIndentationOnly(element)) dropIndentation(element);
-        for (xmlNodePtr child = element->children; child; child = child->next)
+        const bool preserve = space == 1 || (space == -1 && next.inheritedPreserve);
+        visit(next.element, preserve);
+        for (xmlNodePtr child = next.element->children; child; child = child->next)
             if (child->type == XML_ELEMENT_NODE) pending.push_back({child, preserve});
     }
     return spaceDeclared;
+}
+
+// Removes the whitespace that only indents element-only content, so that a
+// loaded tree is the same whether its file was indented or not. Returns
+// whether any element declares xml:space.
+bool removeIndentation(xmlDocPtr doc) {
+    return forEachElementWithSpace(doc, [](xmlNodePtr element, bool preserve) {
+        if (!preserve && holdsIndentationOnly(element)) dropIndentation(element);
+    });
 }
 
 bool holdsElementsWithoutText(xmlNodePtr element) {
@@ -393,22 +404,9 @@ bool holdsElementsWithoutText(xmlNodePtr element) {
 class PreservedSpaceShield {
 public:
     explicit PreservedSpaceShield(xmlDocPtr doc) {
-        struct Pending {
-            xmlNodePtr element;
-            bool preserve;
-        };
-        std::vector<Pending> pending;
-        for (xmlNodePtr top = doc->children; top; top = top->next)
-            if (top->type == XML_ELEMENT_NODE) pending.push_back({top, false});
-        while (!pending.empty()) {
-            auto [element, inherited] = pending.back();
-            pending.pop_back();
-            const int space = declaredSpace(element);
-            const bool preserve = space == 1 || (space == -1 && inherited);
+        forEachElementWithSpace(doc, [this](xmlNodePtr element, bool preserve) {
             if (preserve && holdsElementsWithoutText(element)) shield(element);
-            for (xmlNodePtr child = element->children; child; child = child->next)
-                if (child->type == XML_ELEMENT_NODE) pending.push_back({child, preserve});
-        }
+        });
     }
     ~PreservedSpaceShield() {
         for (xmlNodePtr empty : m_shields) {
