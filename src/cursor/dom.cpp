@@ -305,13 +305,18 @@ bool isWhitespaceOnly(const xmlChar* text) {
     return true;
 }
 
-// xml:space on this element: 1 preserve, 0 default, -1 not given.
+// xml:space on this element: 1 preserve, 0 default, -1 not given. A parsed
+// attribute is in the xml namespace; one assigned through the cursor is
+// named "xml:space" as written.
 int declaredSpace(xmlNodePtr element) {
     for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
-        if (attribute->ns == nullptr || attribute->ns->prefix == nullptr ||
-            std::strcmp(reinterpret_cast<const char*>(attribute->ns->prefix), "xml") != 0 ||
-            std::strcmp(reinterpret_cast<const char*>(attribute->name), "space") != 0)
-            continue;
+        const char* name = reinterpret_cast<const char*>(attribute->name);
+        const bool inXmlNamespace =
+            attribute->ns != nullptr && attribute->ns->prefix != nullptr &&
+            std::strcmp(reinterpret_cast<const char*>(attribute->ns->prefix), "xml") == 0;
+        const bool isSpace = inXmlNamespace ? std::strcmp(name, "space") == 0
+                                            : attribute->ns == nullptr && std::strcmp(name, "xml:space") == 0;
+        if (!isSpace) continue;
         const std::string value = takeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute)));
         if (value == "preserve") return 1;
         if (value == "default") return 0;

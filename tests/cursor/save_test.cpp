@@ -88,6 +88,22 @@ TEST(Save, WrittenDocumentsLoadBackToTheSameTree) {
     }
 }
 
+TEST(Save, PreservedContentIsWrittenWithoutIndentation) {
+    // Indentation inside xml:space="preserve" would come back as data.
+    CXmlCursor loadedOne = loaded("<R><P xml:space=\"preserve\"><b/><c><d/></c></P><Q><e/></Q></R>");
+    EXPECT_EQ(loadedOne.DocumentText(),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<R>\n"
+              "  <P xml:space=\"preserve\"><b/><c><d/></c></P>\n  <Q>\n    <e/>\n  </Q>\n</R>\n");
+
+    CXmlCursor built;
+    ASSERT_TRUE(built.InsertElementAfter("R", nullptr));
+    ASSERT_TRUE(built.AssignAttribute("xml:space", "preserve"));
+    ASSERT_TRUE(built.InsertChildElementAfter("A", nullptr));
+    const std::string text = built.DocumentText();
+    EXPECT_EQ(text, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<R xml:space=\"preserve\"><A/></R>\n");
+    EXPECT_EQ(treeOf(loaded(text).DocumentText()), treeOf(text));
+}
+
 // Texts and attribute values that need escaping, or are easily normalised away.
 const char* const kAwkwardValues[] = {
     "a & b",
