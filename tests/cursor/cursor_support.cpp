@@ -218,12 +218,6 @@ std::string run(CXmlCursor& cursor, const std::string& steps) {
     return result;
 }
 
-std::string hex(HRESULT hr) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
-    return text;
-}
-
 FailingCreation::FailingCreation(HRESULT hr) { dom::FailDocumentCreation(hr); }
 FailingCreation::~FailingCreation() { dom::FailDocumentCreation(S_OK); }
 

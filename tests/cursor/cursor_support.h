@@ -5,6 +5,7 @@
 
 #include "zevxmlul/types.h"
 #include "zevxmlul/xml_cursor.h"
+#include "support/com_errors.h"
 
 namespace zevxmlul::test {
 
@@ -34,19 +35,6 @@ std::string run(CXmlCursor& cursor, const std::string& steps);
 // What run() and raised() give for E_POINTER.
 inline constexpr char kRaisesPointer[] = "0x80004003";
 
-// HRESULT in hex for readable assertion messages.
-std::string hex(HRESULT hr);
-
-// What a call raised: "0x........" for a _com_error, "none" otherwise.
-template <class Call>
-std::string raised(Call&& call) {
-    try {
-        call();
-    } catch (const _com_error& error) {
-        return hex(error.Error());
-    }
-    return "none";
-}
 
 // Makes document creation fail with hr while alive.
 class FailingCreation {

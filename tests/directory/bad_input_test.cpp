@@ -58,7 +58,7 @@ TEST_F(BadInputTest, RaisesAndLeavesTheFileAsItWas) {
     for (const BadInput& c : kCases) {
         SCOPED_TRACE(c.label);
         const std::string before = UseFixture(c.fixture);
-        EXPECT_EQ(Raised([&] { c.call(path()); }), Hex(c.raised));
+        EXPECT_EQ(raised([&] { c.call(path()); }), hex(c.raised));
         EXPECT_EQ(Bytes(), before);
     }
 }

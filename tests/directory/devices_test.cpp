@@ -149,7 +149,7 @@ TEST_F(DevicesTest, LookupComparesTheFirstDeviceIdExactlyInDocumentOrder) {
         if (c.child) {
             EXPECT_EQ(cursor.ChildElementName(), c.child);
         } else {
-            EXPECT_EQ(Raised([&] { cursor.ChildElementName(); }), Hex(E_POINTER));
+            EXPECT_EQ(raised([&] { cursor.ChildElementName(); }), hex(E_POINTER));
         }
     }
 }

@@ -77,12 +77,6 @@ std::string FixtureText(const std::string& name) {
     return readFile(std::string(ZEVXMLUL_FIXTURES) + "/" + name);
 }
 
-std::string Hex(HRESULT hr) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "0x%08X", static_cast<unsigned>(hr));
-    return buffer;
-}
-
 std::string DirectoryTest::UseFixture(const std::string& name) {
     const std::string bytes = FixtureText(name);
     // Only a fixture that differs from its rewrite tells "written back" from

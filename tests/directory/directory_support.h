@@ -6,6 +6,7 @@
 
 #include "support/test_files.h"
 #include "zevxmlul/types.h"
+#include "support/com_errors.h"
 
 namespace zevxmlul::test {
 
@@ -27,18 +28,6 @@ std::string Serialised(const std::string& xml);
 // The bytes of a fixture file.
 std::string FixtureText(const std::string& name);
 
-// HRESULT in hex ("0x80070005"), and what a call raised: the hex of a
-// _com_error, "none" otherwise.
-std::string Hex(HRESULT hr);
-template <class Call>
-std::string Raised(Call&& call) {
-    try {
-        call();
-    } catch (const _com_error& error) {
-        return Hex(error.Error());
-    }
-    return "none";
-}
 
 // One directory file in a fresh folder; it does not exist until a test
 // writes it.

@@ -99,7 +99,7 @@ TEST_F(OutcomesTest, AReadOnlyFileRaisesAccessDeniedAndKeepsItsBytes) {
         for (const char* deviceId : {"D1", "D9"}) {
             const std::string before = UseFixture("d1.xml");
             ASSERT_EQ(chmod(path().c_str(), 0444), 0);
-            EXPECT_EQ(Raised([&] { edit.call(path(), deviceId); }), Hex(E_ACCESSDENIED))
+            EXPECT_EQ(raised([&] { edit.call(path(), deviceId); }), hex(E_ACCESSDENIED))
                 << "device " << deviceId;
             EXPECT_EQ(Bytes(), before);
             ASSERT_EQ(chmod(path().c_str(), 0644), 0);
@@ -108,7 +108,7 @@ TEST_F(OutcomesTest, AReadOnlyFileRaisesAccessDeniedAndKeepsItsBytes) {
 
     const std::string before = UseFixture("d1.xml");
     ASSERT_EQ(chmod(path().c_str(), 0444), 0);
-    EXPECT_EQ(Raised([&] { DIR_createVersionAndDevices(path(), ""); }), Hex(E_ACCESSDENIED));
+    EXPECT_EQ(raised([&] { DIR_createVersionAndDevices(path(), ""); }), hex(E_ACCESSDENIED));
     EXPECT_EQ(Bytes(), before);
 }
 

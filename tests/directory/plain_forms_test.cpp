@@ -138,8 +138,8 @@ TEST_F(PlainFormsTest, ANullPathIsTheEmptyPath) {
     EXPECT_EQ(DIR_createDevice2(nullptr, "T", "D1", "N1", ""), -2);
     EXPECT_EQ(DIR_createService2(nullptr, "D1", "S1", "A1", ""),
               CallString(Form::Service, "", strings));
-    EXPECT_EQ(Raised([] { DIR_createVersionAndDevices2(nullptr, nullptr); }),
-              Raised([] { DIR_createVersionAndDevices("", ""); }));
+    EXPECT_EQ(raised([] { DIR_createVersionAndDevices2(nullptr, nullptr); }),
+              raised([] { DIR_createVersionAndDevices("", ""); }));
 }
 
 }  // namespace

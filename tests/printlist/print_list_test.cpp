@@ -14,6 +14,7 @@
 #include "support/test_files.h"
 #include "zevxmlul/printlist.h"
 #include "zevxmlul/xml_cursor.h"
+#include "support/com_errors.h"
 
 namespace zevxmlul::test {
 namespace {
@@ -34,21 +35,6 @@ std::string documentFrom(const std::string& xml) {
     return cursor.DocumentText();
 }
 
-std::string hex(HRESULT hr) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
-    return text;
-}
-
-// "0x........" for the _com_error a call raised, "none" when it raised nothing.
-std::string raisedBy(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const _com_error& error) {
-        return hex(error.Error());
-    }
-    return "none";
-}
 
 CpmParameter makeParameter(CString name, CString value, CStringList flags = {}) {
     return CpmParameter{std::move(name), std::move(value), std::move(flags)};
@@ -315,7 +301,7 @@ TEST(UnloadableFile, StaysWhenItsCopyCannotBeWritten) {
         writeFile(path, "<printlist>");
         ASSERT_EQ(::mkdir((path + ".unreadable").c_str(), 0755), 0);
 
-        EXPECT_EQ(raisedBy([&] { update.call(path); }), hex(E_ACCESSDENIED));
+        EXPECT_EQ(raised([&] { update.call(path); }), hex(E_ACCESSDENIED));
         EXPECT_EQ(readFile(path), "<printlist>");
         EXPECT_EQ(listFolder(dir.path()), "list.xml\nlist.xml.unreadable\n");
     }
@@ -329,7 +315,7 @@ TEST(UnloadableFile, ThatCannotBeReadIsNotReplaced) {
         // A folder where the print list should be.
         const std::string folder = dir.file("folder.xml");
         ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
-        EXPECT_EQ(raisedBy([&] { update.call(folder); }), hex(E_ACCESSDENIED));
+        EXPECT_EQ(raised([&] { update.call(folder); }), hex(E_ACCESSDENIED));
         EXPECT_EQ(listFolder(folder), "");
 
         // A file without read permission (root reads it all the same).
@@ -337,7 +323,7 @@ TEST(UnloadableFile, ThatCannotBeReadIsNotReplaced) {
         writeFile(path, "<printlist/>");
         ASSERT_EQ(::chmod(path.c_str(), 0200), 0);
         if (::access(path.c_str(), R_OK) != 0) {
-            EXPECT_EQ(raisedBy([&] { update.call(path); }), hex(E_ACCESSDENIED));
+            EXPECT_EQ(raised([&] { update.call(path); }), hex(E_ACCESSDENIED));
             ::chmod(path.c_str(), 0600);
             EXPECT_EQ(readFile(path), "<printlist/>");
         }
@@ -354,7 +340,7 @@ TEST(ReadOnlyPrintList, UpdatesRaiseAccessDeniedAndLeaveTheBytes) {
         writeFile(path, original);
         ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
 
-        EXPECT_EQ(raisedBy([&] { update.call(path); }), hex(E_ACCESSDENIED));
+        EXPECT_EQ(raised([&] { update.call(path); }), hex(E_ACCESSDENIED));
         EXPECT_EQ(readFile(path), original);
         EXPECT_EQ(listFolder(dir.path()), "list.xml\n");
     }
@@ -382,12 +368,12 @@ TEST(RefusedText, RaisesAndLeavesTheFile) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const std::string path = dir.file("list.xml");
-        EXPECT_EQ(raisedBy([&] { c.call(path); }), hex(c.raised));
+        EXPECT_EQ(raised([&] { c.call(path); }), hex(c.raised));
         EXPECT_EQ(listFolder(dir.path()), "");
 
         ASSERT_TRUE(PM_AddFiles(path, makeFile("a.prn")));
         const std::string before = readFile(path);
-        EXPECT_EQ(raisedBy([&] { c.call(path); }), hex(c.raised));
+        EXPECT_EQ(raised([&] { c.call(path); }), hex(c.raised));
         EXPECT_EQ(readFile(path), before);
         EXPECT_EQ(listFolder(dir.path()), "list.xml\n");
     }

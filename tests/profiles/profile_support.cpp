@@ -57,12 +57,6 @@ std::string joined(const CStringList& list) {
     return result;
 }
 
-std::string hex(HRESULT hr) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
-    return text;
-}
-
 std::string snapshot(const TempDir& folder, const std::string& path) {
     const std::string bytes = fileExists(path) ? readFile(path) : "(missing)";
     return bytes + "\n-- folder: " + listFolder(folder.path());

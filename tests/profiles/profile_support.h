@@ -4,6 +4,7 @@
 
 #include "support/test_files.h"
 #include "zevxmlul/types.h"
+#include "support/com_errors.h"
 
 namespace zevxmlul::test {
 
@@ -22,19 +23,6 @@ std::string profilesIn(const std::string& path);
 // Entries joined by '|'.
 std::string joined(const CStringList& list);
 
-// HRESULT in hex for readable assertion messages.
-std::string hex(HRESULT hr);
-
-// What a call raised: "0x........" for a _com_error, "none" otherwise.
-template <class Call>
-std::string raised(Call&& call) {
-    try {
-        call();
-    } catch (const _com_error& error) {
-        return hex(error.Error());
-    }
-    return "none";
-}
 
 inline constexpr char kRaisesInvalidArg[] = "0x80070057";
 inline constexpr char kRaisesAccessDenied[] = "0x80070005";
