@@ -201,6 +201,10 @@ std::string qualifiedName(const xmlChar* name, xmlNsPtr ns) {
 
 void requireXmlName(const char* name, const char* what) {
     if (name == nullptr || *name == '\0') throw _com_error(E_INVALIDARG, std::string("empty ") + what);
+    // libxml2's parser refuses longer names: such a document could be written
+    // but never loaded again.
+    if (std::strlen(name) > XML_MAX_NAME_LENGTH)
+        throw _com_error(E_INVALIDARG, std::string("the ") + what + " is longer than 50,000 bytes");
     if (!IsValidUtf8(name) || xmlValidateName(asXml(name), 0) != 0)
         throw _com_error(E_INVALIDARG, std::string("not a valid XML ") + what + ": \"" + name + "\"");
 }
@@ -209,6 +213,41 @@ void requireXmlText(const char* text) {
     if (!IsValidUtf8(text)) throw _com_error(HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION), "text");
     if (!HoldsOnlyXmlCharacters(text))
         throw _com_error(E_INVALIDARG, "the text holds a character that XML 1.0 cannot carry");
+}
+
+// libxml2's parser refuses a text node of more than 10,000,000 bytes and an
+// attribute value of 10,000,000 bytes as written in the file, counted with a
+// few bytes of look-ahead. Anything larger could be saved but not loaded
+// again; these limits stay clear of the parser's.
+constexpr std::size_t kMaxText = XML_MAX_TEXT_LENGTH - 100000;
+constexpr std::size_t kMaxWrittenAttributeValue = XML_MAX_TEXT_LENGTH - 100000;
+
+void requireLoadableText(const char* text) {
+    if (std::strlen(text) > kMaxText)
+        throw _com_error(E_INVALIDARG, "the text is too long to be read back (about 10 MB)");
+}
+
+// The length of an attribute value once the serialiser has escaped it.
+std::size_t writtenAttributeLength(const char* value) {
+    std::size_t length = 0;
+    for (const char* c = value; *c != '\0'; ++c) {
+        switch (*c) {
+        case '&': length += 5; break;   // &amp;
+        case '<':
+        case '>': length += 4; break;   // &lt; &gt;
+        case '"': length += 6; break;   // &quot;
+        case '\t': length += 4; break;  // &#9;
+        case '\n':
+        case '\r': length += 5; break;  // &#10; &#13;
+        default: length += 1;
+        }
+    }
+    return length;
+}
+
+void requireLoadableAttributeValue(const char* value) {
+    if (writtenAttributeLength(value) > kMaxWrittenAttributeValue)
+        throw _com_error(E_INVALIDARG, "the attribute value is too long to be read back (about 10 MB)");
 }
 
 // ---------------------------------------------------------------------------
@@ -463,6 +502,20 @@ bool holdsNulCharacter(const std::string& bytes) {
     return false;
 }
 
+// The bytes go to the parser in pieces. Given a whole large document at once,
+// libxml2 refuses an attribute value that starts beyond its first 10 MB
+// ("Huge input lookup"); fed in pieces, its look-ahead stays small.
+void feedInChunks(xmlParserCtxtPtr context, const std::string& bytes) {
+    constexpr std::size_t kChunk = 256 * 1024;
+    // A fatal error stops the parser (disableSAX); lesser ones, such as an
+    // undeclared prefix, must not cut the document short.
+    for (std::size_t offset = 0; offset < bytes.size() && context->disableSAX == 0; offset += kChunk) {
+        const std::size_t length = std::min(kChunk, bytes.size() - offset);
+        xmlParseChunk(context, bytes.data() + offset, static_cast<int>(length), 0);
+    }
+    xmlParseChunk(context, nullptr, 0, 1);
+}
+
 // Parses a whole document from memory; null (with the first error message in
 // reason) when it is not well-formed.
 xmlDocPtr parse(const std::string& bytes, int extraOptions, std::string& reason,
@@ -478,19 +531,23 @@ xmlDocPtr parse(const std::string& bytes, int extraOptions, std::string& reason,
         return nullptr;
     }
     LibxmlCallGuard guard(&reason);
-    xmlParserCtxtPtr context =
-        xmlCreateMemoryParserCtxt(bytes.data(), static_cast<int>(bytes.size()));
+    xmlParserCtxtPtr context = xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, nullptr);
     if (context == nullptr) {
-        if (reason.empty()) reason = bytes.empty() ? "Document is empty" : "out of memory";
+        reason = "out of memory";
         return nullptr;
     }
     xmlCtxtUseOptions(context, kParseOptions | extraOptions);
     context->sax->serror = &recordError;
     t_parsingOurs = true;
-    xmlParseDocument(context);
+    feedInChunks(context, bytes);
     t_parsingOurs = false;
     xmlDocPtr doc = context->myDoc;
-    const bool wellFormed = context->wellFormed != 0 && doc != nullptr && xmlDocGetRootElement(doc);
+    // An error the parser recovers from (bytes that do not decode in the
+    // declared encoding, for one) leaves a document without that part: a load
+    // that a write-back would turn into a loss. Namespace errors are not
+    // recorded, and do not fail a load.
+    const bool wellFormed = context->wellFormed != 0 && reason.empty() && doc != nullptr &&
+                            xmlDocGetRootElement(doc);
     context->myDoc = nullptr;
     xmlFreeParserCtxt(context);
     if (!wellFormed) {
@@ -598,6 +655,7 @@ Node Document::createElement(const char* name) const {
 Node Document::createTextNode(const char* text) const {
     const char* value = text != nullptr ? text : "";
     requireXmlText(value);
+    requireLoadableText(value);
     xmlNodePtr node = xmlNewDocText(m_tree->doc(), asXml(value));
     if (node == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot create a text node");
     m_tree->adoptOrphan(node);
@@ -755,6 +813,7 @@ void setValue(const Node& attributeNode, const char* value) {
     if (raw->type != XML_ATTRIBUTE_NODE) refuseStructure("not an attribute");
     const char* content = value != nullptr ? value : "";
     requireXmlText(content);
+    requireLoadableAttributeValue(content);
     // The value is stored as given: no entity references are interpreted.
     xmlNodePtr text = xmlNewDocText(raw->doc, asXml(content));
     if (text == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot create an attribute value");
