@@ -106,8 +106,9 @@ private:
         if (choice < m_words.size() + kVocabularySize) return kVocabulary[choice - m_words.size()];
         if (choice == m_words.size() + kVocabularySize) return m_pool.keep(AwkwardText(m_reader.byte()));
         if (choice == m_words.size() + kVocabularySize + 1) return mayBeNull ? nullptr : "";
-        // Cut at a zero byte: a zero byte inside a string is a known finding
-        // (stored cut short, compared whole), kept as a test of its own.
+        // Cut at a zero byte, which the plain-string forms compared with below
+        // cannot carry; the string forms refuse such strings, and a test of
+        // its own covers that.
         return m_pool.keep(m_reader.bytes(m_reader.below(24)).c_str());
     }
     static CString str(const char* text) { return text != nullptr ? text : ""; }

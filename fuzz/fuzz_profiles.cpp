@@ -73,11 +73,9 @@ public:
     }
 
 private:
-    // Without zero bytes: a zero byte inside a name is a known finding (the
-    // name is stored cut short but compared whole), kept as a test of its own.
-    std::string word() { return anyWord().c_str(); }
-
-    std::string anyWord() {
+    // May hold zero bytes: every export refuses such a string with
+    // E_INVALIDARG before it touches the file.
+    std::string word() {
         const std::size_t choice = m_reader.below(m_words.size() + kVocabularySize + 2);
         if (choice < m_words.size()) return m_words[choice];
         if (choice < m_words.size() + kVocabularySize) return kVocabulary[choice - m_words.size()];
@@ -176,7 +174,7 @@ private:
         const std::string before = ReadBytes(m_xmlFile);
         const std::string internalName = word();
         const std::string key = word();
-        const std::string newValue = word().c_str();  // what reaches the document
+        const std::string newValue = word();
         int modified = -1;
         try {
             modified = SJP_ModifyXMLFile(m_xmlFile, internalName, key, newValue);
@@ -227,9 +225,7 @@ private:
         CStringList names;
         int listed = 0;
         tolerate([&] { listed = SJP_GetAllDestinationsFromFile(names, path); });
-        // Strings reach the document as zero-terminated text, so a zero byte
-        // ends them.
-        if (listed != 1 || names != CStringList{internalName.c_str()})
+        if (listed != 1 || names != CStringList{internalName})
             Finding("a new profile file does not list its one profile");
     }
 

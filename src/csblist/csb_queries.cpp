@@ -3,6 +3,7 @@
 
 #include "csblist/result_codes.h"
 #include "csblist/sequence_number.h"
+#include "frame/string_arguments.h"
 #include "zevxmlul/csblist.h"
 #include "zevxmlul/xml_cursor.h"
 
@@ -37,6 +38,7 @@ void readRecord(CXmlCursor& cursor, CsbFile& record) {
 extern "C" {
 
 int SB_getListOfFilesAndXMLCode(CString xmlFilePath, CList<CsbFile, CsbFile>& csbList) {
+    frame::RefuseZeroBytes(xmlFilePath);
     CXmlCursor cursor;
     if (!cursor.ReadFromFile(xmlFilePath.c_str())) return kNotLoaded;
     seekFirstEntry(cursor);

@@ -5,6 +5,7 @@
 #include "directory/device_lookup.h"
 #include "directory/directory_file.h"
 #include "directory/result_codes.h"
+#include "frame/string_arguments.h"
 
 namespace zevxmlul {
 
@@ -85,6 +86,7 @@ extern "C" {
 
 int DIR_createDevice(CString xmlFilePath, CString deviceType, CString deviceId, CString deviceName,
                      CString deviceStatus) {
+    frame::RefuseZeroBytes(xmlFilePath, deviceType, deviceId, deviceName, deviceStatus);
     DirectoryFile file(std::move(xmlFilePath));
     if (!file.loaded()) return kFileNotLoaded;
     return file.WriteBack(AddDevice(file.cursor(), deviceType, deviceId, deviceName, deviceStatus));
@@ -94,12 +96,14 @@ int DIR_createDevice(CString xmlFilePath, CString deviceType, CString deviceId, 
 // status form, and nothing is written.
 int DIR_createDeviceWithStatus(CString xmlFilePath, CString deviceType, CString action,
                                CString deviceId, CString deviceName, CString deviceStatus) {
+    frame::RefuseZeroBytes(xmlFilePath, deviceType, action, deviceId, deviceName, deviceStatus);
     DirectoryFile file(std::move(xmlFilePath));
     return file.WriteBack(
         AddDeviceWithStatus(file.cursor(), deviceType, action, deviceId, deviceName, deviceStatus));
 }
 
 int DIR_removeDevice(CString xmlFilePath, CString deviceId) {
+    frame::RefuseZeroBytes(xmlFilePath, deviceId);
     DirectoryFile file(std::move(xmlFilePath));
     return file.WriteBack(RemoveDevice(file.cursor(), deviceId));
 }

@@ -1,6 +1,7 @@
 #include "zevxmlul/directory.h"
 
 #include "directory/result_codes.h"
+#include "frame/string_arguments.h"
 
 namespace zevxmlul {
 
@@ -9,7 +10,9 @@ using namespace directory;
 extern "C" {
 
 // The file is not read: whatever it held is replaced by an empty DEVICES root.
+// The reserved string is never used, so it is not checked either.
 int DIR_createVersionAndDevices(CString xmlFilePath, [[maybe_unused]] CString reserved) {
+    frame::RefuseZeroBytes(xmlFilePath);
     CXmlCursor cursor;
     const int result = cursor.InsertElementAfter("DEVICES", nullptr) ? kSuccess : kRootNotCreated;
     cursor.WriteToFile(xmlFilePath.c_str());
@@ -19,12 +22,14 @@ int DIR_createVersionAndDevices(CString xmlFilePath, [[maybe_unused]] CString re
 // The copy shares the caller's document, so the caller's cursor sees the
 // loaded file; the caller's own positions are not touched.
 int DIR_getXMLCode(CString xmlFilePath, CXmlCursor cursor) {
+    frame::RefuseZeroBytes(xmlFilePath);
     return cursor.ReadFromFile(xmlFilePath.c_str()) ? kSuccess : kDocumentNotLoaded;
 }
 
 // A file that does not load, another root and a missing NUMBER all read as
 // the empty version.
 int DIR_getVersion(CString xmlFilePath, CString& versionOut) {
+    frame::RefuseZeroBytes(xmlFilePath);
     versionOut.clear();
     CXmlCursor cursor;
     cursor.ReadFromFile(xmlFilePath.c_str());

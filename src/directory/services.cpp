@@ -7,6 +7,7 @@
 #include "directory/entry_steps.h"
 #include "directory/internal_string_forms.h"
 #include "directory/result_codes.h"
+#include "frame/string_arguments.h"
 
 namespace zevxmlul {
 
@@ -62,6 +63,7 @@ int AddStatusAction(CXmlCursor& cursor, const CString& deviceId, const CString& 
 }  // namespace
 
 int DIR_createStatus(CString xmlFilePath, CString deviceId, CString action) {
+    frame::RefuseZeroBytes(xmlFilePath, deviceId, action);
     DirectoryFile file(std::move(xmlFilePath));
     return file.WriteBack(AddStatusAction(file.cursor(), deviceId, action));
 }
@@ -70,11 +72,13 @@ extern "C" {
 
 int DIR_createService(CString xmlFilePath, CString deviceId, CString serviceId, CString action,
                       CString serviceStatus) {
+    frame::RefuseZeroBytes(xmlFilePath, deviceId, serviceId, action, serviceStatus);
     DirectoryFile file(std::move(xmlFilePath));
     return file.WriteBack(AddService(file.cursor(), deviceId, serviceId, action, serviceStatus));
 }
 
 int DIR_removeService(CString xmlFilePath, CString deviceId, CString serviceId) {
+    frame::RefuseZeroBytes(xmlFilePath, deviceId, serviceId);
     DirectoryFile file(std::move(xmlFilePath));
     return file.WriteBack(RemoveService(file.cursor(), deviceId, serviceId));
 }

@@ -7,6 +7,7 @@
 #include "directory/entry_steps.h"
 #include "directory/internal_string_forms.h"
 #include "directory/result_codes.h"
+#include "frame/string_arguments.h"
 
 namespace zevxmlul {
 
@@ -42,6 +43,7 @@ int AddSubmenuEntry(CXmlCursor& cursor, const CString& deviceId, const CString& 
 }  // namespace
 
 int DIR_createSettingsWithSubmenu(CString xmlFilePath, CString deviceId, CString settingsId) {
+    frame::RefuseZeroBytes(xmlFilePath, deviceId, settingsId);
     DirectoryFile file(std::move(xmlFilePath));
     return file.WriteBack(
         AddTopLevelSettings(file.cursor(), deviceId, settingsId, "SUBMENU", nullptr));
@@ -49,6 +51,7 @@ int DIR_createSettingsWithSubmenu(CString xmlFilePath, CString deviceId, CString
 
 int DIR_createSubmenu(CString xmlFilePath, CString deviceId, CString parentSettingsId,
                       CString settingsId, CString action) {
+    frame::RefuseZeroBytes(xmlFilePath, deviceId, parentSettingsId, settingsId, action);
     DirectoryFile file(std::move(xmlFilePath));
     return file.WriteBack(
         AddSubmenuEntry(file.cursor(), deviceId, parentSettingsId, settingsId, action));
@@ -57,6 +60,7 @@ int DIR_createSubmenu(CString xmlFilePath, CString deviceId, CString parentSetti
 extern "C" {
 
 int DIR_createSettings(CString xmlFilePath, CString deviceId, CString settingsId, CString action) {
+    frame::RefuseZeroBytes(xmlFilePath, deviceId, settingsId, action);
     DirectoryFile file(std::move(xmlFilePath));
     return file.WriteBack(
         AddTopLevelSettings(file.cursor(), deviceId, settingsId, "ACTION", action.c_str()));

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frame/file_io.h"
+#include "frame/string_arguments.h"
 #include "printlist/print_list_text.h"
 #include "zevxmlul/printlist.h"
 #include "zevxmlul/xml_cursor.h"
@@ -82,6 +83,7 @@ bool isEmpty(const CpmParameter& parameter) {
 extern "C" {
 
 bool PM_AddParameter(CString xmlFilePath, const CpmParameter& parameter) {
+    frame::RefuseZeroBytes(xmlFilePath, parameter.name, parameter.value, parameter.flags);
     if (isEmpty(parameter)) return false;
 
     CXmlCursor cursor;
@@ -108,6 +110,7 @@ bool PM_AddParameter(CString xmlFilePath, const CpmParameter& parameter) {
 }
 
 bool PM_AddFiles(CString xmlFilePath, const CpmFile& file) {
+    frame::RefuseZeroBytes(xmlFilePath, file.fileName, file.sequence, file.fileType);
     if (file.fileName.empty()) return false;
 
     CXmlCursor cursor;
@@ -122,6 +125,7 @@ bool PM_AddFiles(CString xmlFilePath, const CpmFile& file) {
 }
 
 bool PM_GetFileList(CString xmlFilePath, CStringList& fileNames) {
+    frame::RefuseZeroBytes(xmlFilePath);
     fileNames.clear();
 
     CXmlCursor cursor;

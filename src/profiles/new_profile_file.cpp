@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "frame/string_arguments.h"
 #include "profiles/new_profile.h"
 #include "profiles/profile_walk.h"
 #include "zevxmlul/profiles.h"
@@ -13,6 +14,8 @@ extern "C" {
 bool SJP_AddNewProfile2NewXMLFile(CString xmlFilePath, CString profileName, CString description,
                                   CString profileVersion, CString internalName, CString pathRegistryKey,
                                   CString accessMethod, CString category, CString supportFileTypes) {
+    frame::RefuseZeroBytes(xmlFilePath, profileName, description, profileVersion, internalName, pathRegistryKey,
+                           accessMethod, category, supportFileTypes);
     const NewProfile profile{std::move(profileName), std::move(description),   std::move(profileVersion),
                              std::move(internalName), std::move(pathRegistryKey), std::move(accessMethod),
                              std::move(category),     std::move(supportFileTypes)};

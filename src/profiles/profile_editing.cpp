@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "frame/string_arguments.h"
 #include "profiles/new_profile.h"
 #include "profiles/profile_walk.h"
 #include "zevxmlul/profiles.h"
@@ -47,6 +48,8 @@ extern "C" {
 int SJP_AddNewProfile(CString xmlFilePath, CString profileName, CString description, CString profileVersion,
                       CString internalName, CString pathRegistryKey, CString accessMethod, CString category,
                       CString supportFileTypes) {
+    frame::RefuseZeroBytes(xmlFilePath, profileName, description, profileVersion, internalName, pathRegistryKey,
+                           accessMethod, category, supportFileTypes);
     const NewProfile profile{std::move(profileName), std::move(description),   std::move(profileVersion),
                              std::move(internalName), std::move(pathRegistryKey), std::move(accessMethod),
                              std::move(category),     std::move(supportFileTypes)};
@@ -71,6 +74,7 @@ int SJP_AddNewProfile(CString xmlFilePath, CString profileName, CString descript
 }
 
 int SJP_ModifyXMLFile(CString xmlFilePath, CString internalName, CString key, CString newValue) {
+    frame::RefuseZeroBytes(xmlFilePath, internalName, key, newValue);
     if (xmlFilePath.empty() || internalName.empty() || key.empty() || newValue.empty()) return kFailed;
 
     CXmlCursor cursor;

@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 
+#include "frame/string_arguments.h"
 #include "profiles/profile_walk.h"
 #include "zevxmlul/profiles.h"
 
@@ -56,6 +57,7 @@ void ReadRequestedKey(CXmlCursor& cursor, const CString& key, CString& valueOut)
 extern "C" {
 
 void SJP_LoadXMLFile(CString xmlFilePath, CXmlCursor** cursorOut) {
+    frame::RefuseZeroBytes(xmlFilePath);
     if (cursorOut == nullptr) return;
     std::unique_ptr<CXmlCursor> cursor(new (std::nothrow) CXmlCursor);
     if (cursor && !Open(*cursor, xmlFilePath)) cursor.reset();
@@ -63,6 +65,7 @@ void SJP_LoadXMLFile(CString xmlFilePath, CXmlCursor** cursorOut) {
 }
 
 int SJP_GetAllDestinationsFromFile(CStringList& destinations, CString xmlFilePath) {
+    frame::RefuseZeroBytes(xmlFilePath);
     CXmlCursor cursor;
     if (!Open(cursor, xmlFilePath)) return kListNotLoaded;
     return AppendAllInternalNames(cursor, destinations);
@@ -75,18 +78,21 @@ int SJP_GetAllDestinations(CStringList& destinations, CXmlCursor* cursor) {
 }
 
 bool SJP_GetValueFromFile(CString xmlFilePath, CString internalName, CString key, CString& valueOut) {
+    frame::RefuseZeroBytes(xmlFilePath, internalName, key);
     CXmlCursor cursor;
     if (!Open(cursor, xmlFilePath)) return false;
     return LookUpValue(cursor, internalName, key, valueOut);
 }
 
 bool SJP_GetValue(CXmlCursor* cursor, CString internalName, CString key, CString& valueOut) {
+    frame::RefuseZeroBytes(internalName, key);
     if (cursor == nullptr) return false;
     cursor->ClearPositions();
     return LookUpValue(*cursor, internalName, key, valueOut);
 }
 
 bool SJP_GetAllValues(CString xmlFilePath, CString internalName, CStringList& namesAndValues) {
+    frame::RefuseZeroBytes(xmlFilePath, internalName);
     CXmlCursor cursor;
     if (!Open(cursor, xmlFilePath) || !Start(cursor)) return false;
 
@@ -103,6 +109,7 @@ bool SJP_GetAllValues(CString xmlFilePath, CString internalName, CStringList& na
 
 bool SJP_NextDestination(CString xmlFilePath, CString currentInternalName, CString& nextInternalName,
                          int& status, CString key, CString& valueOut) {
+    frame::RefuseZeroBytes(xmlFilePath, currentInternalName, key);
     CXmlCursor cursor;
     if (!Open(cursor, xmlFilePath)) {
         status = SJP_STATUS_NOT_LOADED;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "frame/file_io.h"
+#include "frame/string_arguments.h"
 #include "profiles/profile_walk.h"
 #include "zevxmlul/profiles.h"
 
@@ -73,11 +74,10 @@ std::optional<KeyLine> SplitKeyLine(std::string_view line) {
     return KeyLine{CString(line.substr(0, equals)), CString(line.substr(equals + 1))};
 }
 
-// A zero byte would silently cut the text short on its way into the cursor,
-// and XML cannot carry it anyway.
+// A zero byte in a line is refused as in any argument: it would cut the text
+// short on its way into the cursor, and XML cannot carry it anyway.
 const char* CursorText(const CString& text) {
-    if (text.find('\0') != CString::npos)
-        throw _com_error(E_INVALIDARG, "a profile text line holds a zero byte");
+    frame::RefuseZeroByte(text, "a profile text line");
     return text.c_str();
 }
 
@@ -127,6 +127,7 @@ bool ConvertLine(ProfileDocument& document, std::string_view line) {
 extern "C" {
 
 bool SJP_ConvertsSJPtoXML(CString sjpFilePath, CString xmlFilePath) {
+    frame::RefuseZeroBytes(sjpFilePath, xmlFilePath);
     std::string text;
     if (frame::ReadWholeFile(sjpFilePath, text) != 0) return false;
 
