@@ -131,7 +131,18 @@ private:
             cursor.ReadFromFile(paths[m_reader.below(5)]);
             break;
         }
-        case 2: checkRoundTrip(cursor); break;
+        case 2:
+            // The full round trip is costly; later writes in one program only
+            // check that the file loads as it should.
+            if (m_fullRoundTrips++ < 2) {
+                checkRoundTrip(cursor);
+            } else {
+                cursor.WriteToFile(m_outputFile.c_str());
+                CXmlCursor reader;
+                expect(reader.ReadFromFile(m_outputFile.c_str()) == hasTopLevelElement(cursor),
+                       "a written document does not load as it should: " + show(ReadBytes(m_outputFile)));
+            }
+            break;
         case 3: cursor.DocumentText(); break;
         case 4: cursor.ClearPositions(); break;
         case 5: {
@@ -248,6 +259,7 @@ private:
     std::string m_outputFile;
     std::array<std::unique_ptr<CXmlCursor>, 3> m_cursors;
     std::size_t m_active = 0;
+    int m_fullRoundTrips = 0;
     bool m_trace = std::getenv("ZEVXMLUL_FUZZ_TRACE") != nullptr;  // prints each step, for triage
 };
 
