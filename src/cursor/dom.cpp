@@ -2,6 +2,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/SAX2.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 #include <libxml/xmlsave.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -334,7 +336,7 @@ private:
 
 // Internal entities are expanded while parsing, under libxml2's depth and
 // amplification limits, so no later text read can blow up.
-constexpr int kParseOptions = XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NODICT |
+constexpr int kParseOptions = XML_PARSE_NOENT | XML_PARSE_NONET |
                               XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOXINCNODE;
 
 bool isWhitespaceOnly(const xmlChar* text) {
@@ -430,6 +432,176 @@ bool removeIndentation(xmlDocPtr doc) {
     });
 }
 
+// Drops the same indentation while the document is parsed, so that its text
+// nodes are never made: whitespace-only text is held back per open element
+// and put into the tree only once the element turns out to hold data (other
+// text, CDATA, or nothing but that whitespace). The result is the tree that
+// removeIndentation gives. Documents with a DTD may copy entity content into
+// the tree past these callbacks; for them the filter steps aside and the
+// caller runs removeIndentation after the parse.
+class IndentationFilter {
+public:
+    explicit IndentationFilter(xmlParserCtxtPtr context) : m_context(context), m_previous(t_filter) {
+        xmlSAXHandlerPtr sax = context->sax;
+        sax->startElementNs = &onStartElement;
+        sax->endElementNs = &onEndElement;
+        sax->characters = &onCharacters;
+        sax->ignorableWhitespace = &onCharacters;
+        sax->cdataBlock = &onCdata;
+        t_filter = this;
+    }
+    ~IndentationFilter() { t_filter = m_previous; }
+    IndentationFilter(const IndentationFilter&) = delete;
+    IndentationFilter& operator=(const IndentationFilter&) = delete;
+
+    bool steppedAside() const { return m_steppedAside; }
+    bool spaceDeclared() const { return m_spaceDeclared; }
+
+private:
+    // Held-back runs of all open elements live in one list and one string,
+    // in the order of the open elements, so holding back allocates nothing
+    // per element.
+    struct HeldBack {
+        xmlNodePtr after;  // the child it follows; null when it comes first
+        std::size_t offset;
+        std::size_t length;
+    };
+    struct OpenElement {
+        xmlNodePtr element;
+        bool preserve;
+        bool holdsData;
+        std::size_t firstHeldBack;
+        std::size_t firstHeldByte;
+    };
+
+    static thread_local IndentationFilter* t_filter;
+
+    static IndentationFilter* filterFor(void* context) {
+        IndentationFilter* filter = t_filter;
+        return filter != nullptr && filter->m_context == context && !filter->m_steppedAside ? filter : nullptr;
+    }
+
+    // The open element that the parser is adding children to, when the
+    // filter is watching it.
+    OpenElement* current() {
+        if (m_open.empty() || m_open.back().element != m_context->node) return nullptr;
+        return &m_open.back();
+    }
+
+    static void onStartElement(void* context, const xmlChar* localName, const xmlChar* prefix,
+                               const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
+                               int attributeCount, int defaultedCount, const xmlChar** attributes) {
+        xmlSAX2StartElementNs(context, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
+                              defaultedCount, attributes);
+        if (IndentationFilter* filter = filterFor(context)) filter->opened();
+    }
+
+    static void onEndElement(void* context, const xmlChar* localName, const xmlChar* prefix,
+                             const xmlChar* uri) {
+        if (IndentationFilter* filter = filterFor(context)) filter->closing();
+        xmlSAX2EndElementNs(context, localName, prefix, uri);
+    }
+
+    static void onCharacters(void* context, const xmlChar* characters, int length) {
+        IndentationFilter* filter = filterFor(context);
+        if (filter == nullptr || !filter->holdBack(characters, length))
+            xmlSAX2Characters(context, characters, length);
+    }
+
+    static void onCdata(void* context, const xmlChar* characters, int length) {
+        if (IndentationFilter* filter = filterFor(context)) filter->dataArrives();
+        xmlSAX2CDataBlock(context, characters, length);
+    }
+
+    void opened() {
+        xmlNodePtr element = m_context->node;
+        if (element == nullptr || element->type != XML_ELEMENT_NODE) return;
+        if (!m_open.empty() && m_open.back().element == element) return;  // not made (out of memory)
+        if (m_open.empty() && element->doc != nullptr &&
+            (element->doc->intSubset != nullptr || element->doc->extSubset != nullptr)) {
+            m_steppedAside = true;
+            return;
+        }
+        const int space = declaredSpace(element);
+        m_spaceDeclared = m_spaceDeclared || space != -1;
+        const bool inherited = !m_open.empty() && m_open.back().preserve;
+        m_open.push_back(OpenElement{element, space == 1 || (space == -1 && inherited), false, m_heldBack.size(),
+                                     m_heldBytes.size()});
+    }
+
+    // Whitespace-only text of an element that may hold element-only content
+    // is kept aside; true when it was.
+    bool holdBack(const xmlChar* characters, int length) {
+        OpenElement* open = current();
+        if (open == nullptr || open->preserve || open->holdsData) return false;
+        const std::string_view text(reinterpret_cast<const char*>(characters), static_cast<std::size_t>(length));
+        if (text.find_first_not_of(" \t\n\r") != std::string_view::npos) {
+            dataArrives();
+            return false;
+        }
+        xmlNodePtr after = open->element->last;
+        if (m_heldBack.size() == open->firstHeldBack || m_heldBack.back().after != after)
+            m_heldBack.push_back(HeldBack{after, m_heldBytes.size(), 0});
+        m_heldBytes.append(text);
+        m_heldBack.back().length += text.size();
+        return true;
+    }
+
+    // The current element holds data: everything held back is real text.
+    void dataArrives() {
+        OpenElement* open = current();
+        if (open == nullptr || open->holdsData) return;
+        open->holdsData = true;
+        putBack(*open);
+    }
+
+    void closing() {
+        OpenElement* open = current();
+        if (open == nullptr) return;
+        // Whitespace that is an element's only content is data, not indentation.
+        if (m_heldBack.size() > open->firstHeldBack && open->element->children == nullptr) putBack(*open);
+        m_heldBack.resize(open->firstHeldBack);
+        m_heldBytes.resize(open->firstHeldByte);
+        m_open.pop_back();
+    }
+
+    void putBack(OpenElement& open) {
+        xmlNodePtr element = open.element;
+        for (std::size_t i = open.firstHeldBack; i < m_heldBack.size(); ++i) {
+            const HeldBack& held = m_heldBack[i];
+            xmlNodePtr text = xmlNewDocTextLen(element->doc, asXml(m_heldBytes.data() + held.offset),
+                                               static_cast<int>(held.length));
+            if (text == nullptr) {
+                xmlStopParser(m_context);
+                return;
+            }
+            xmlNodePtr next = held.after != nullptr ? held.after->next : element->children;
+            text->parent = element;
+            text->prev = held.after;
+            text->next = next;
+            if (held.after != nullptr) held.after->next = text; else element->children = text;
+            if (next != nullptr) next->prev = text; else element->last = text;
+        }
+        m_heldBack.resize(open.firstHeldBack);
+        m_heldBytes.resize(open.firstHeldByte);
+        // The parser appends later characters to its last text node using
+        // lengths it keeps for the nodes it made itself; zero makes it measure
+        // a node it did not make.
+        m_context->nodelen = 0;
+        m_context->nodemem = 0;
+    }
+
+    xmlParserCtxtPtr m_context;
+    IndentationFilter* m_previous;
+    std::vector<OpenElement> m_open;
+    std::vector<HeldBack> m_heldBack;
+    std::string m_heldBytes;
+    bool m_steppedAside = false;
+    bool m_spaceDeclared = false;
+};
+
+thread_local IndentationFilter* IndentationFilter::t_filter = nullptr;
+
 bool holdsElementsWithoutText(xmlNodePtr element) {
     bool elements = false;
     for (xmlNodePtr child = element->children; child; child = child->next) {
@@ -494,6 +666,7 @@ std::size_t codeUnitWidth(const std::string& bytes) {
 // load without whatever follows it and a write-back would lose that part.
 bool holdsNulCharacter(const std::string& bytes) {
     const std::size_t width = codeUnitWidth(bytes);
+    if (width == 1) return std::memchr(bytes.data(), '\0', bytes.size()) != nullptr;
     for (std::size_t i = 0; i + width <= bytes.size(); i += width) {
         bool zero = true;
         for (std::size_t k = 0; k < width && zero; ++k) zero = bytes[i + k] == '\0';
@@ -502,18 +675,22 @@ bool holdsNulCharacter(const std::string& bytes) {
     return false;
 }
 
-// The bytes go to the parser in pieces. Given a whole large document at once,
-// libxml2 refuses an attribute value that starts beyond its first 10 MB
-// ("Huge input lookup"); fed in pieces, its look-ahead stays small.
-void feedInChunks(xmlParserCtxtPtr context, const std::string& bytes) {
-    constexpr std::size_t kChunk = 256 * 1024;
-    // A fatal error stops the parser (disableSAX); lesser ones, such as an
-    // undeclared prefix, must not cut the document short.
-    for (std::size_t offset = 0; offset < bytes.size() && context->disableSAX == 0; offset += kChunk) {
-        const std::size_t length = std::min(kChunk, bytes.size() - offset);
-        xmlParseChunk(context, bytes.data() + offset, static_cast<int>(length), 0);
-    }
-    xmlParseChunk(context, nullptr, 0, 1);
+// The bytes reach the parser through a read callback, as a file's would.
+// Given them as one block of memory, libxml2 refuses an attribute value that
+// stands beyond the first 10 MB ("Huge input lookup"): it never lets go of
+// input it has read there.
+struct ByteSource {
+    const char* next;
+    std::size_t left;
+};
+
+int readFromSource(void* context, char* buffer, int length) {
+    auto* source = static_cast<ByteSource*>(context);
+    const std::size_t count = std::min(source->left, static_cast<std::size_t>(length));
+    std::memcpy(buffer, source->next, count);
+    source->next += count;
+    source->left -= count;
+    return static_cast<int>(count);
 }
 
 // Parses a whole document from memory; null (with the first error message in
@@ -531,16 +708,22 @@ xmlDocPtr parse(const std::string& bytes, int extraOptions, std::string& reason,
         return nullptr;
     }
     LibxmlCallGuard guard(&reason);
-    xmlParserCtxtPtr context = xmlCreatePushParserCtxt(nullptr, nullptr, nullptr, 0, nullptr);
+    ByteSource source{bytes.data(), bytes.size()};
+    xmlParserCtxtPtr context = xmlCreateIOParserCtxt(nullptr, nullptr, &readFromSource, nullptr, &source,
+                                                     XML_CHAR_ENCODING_NONE);
     if (context == nullptr) {
         reason = "out of memory";
         return nullptr;
     }
     xmlCtxtUseOptions(context, kParseOptions | extraOptions);
     context->sax->serror = &recordError;
+    std::optional<IndentationFilter> filter(std::in_place, context);
     t_parsingOurs = true;
-    feedInChunks(context, bytes);
+    xmlParseDocument(context);
     t_parsingOurs = false;
+    const bool filtered = !filter->steppedAside();
+    spaceDeclared = filter->spaceDeclared();
+    filter.reset();
     xmlDocPtr doc = context->myDoc;
     // An error the parser recovers from (bytes that do not decode in the
     // declared encoding, for one) leaves a document without that part: a load
@@ -555,7 +738,7 @@ xmlDocPtr parse(const std::string& bytes, int extraOptions, std::string& reason,
         if (reason.empty()) reason = "the document has no root element";
         return nullptr;
     }
-    spaceDeclared = removeIndentation(doc);
+    if (!filtered) spaceDeclared = removeIndentation(doc);
     return doc;
 }
 
@@ -735,11 +918,59 @@ Node nextSibling(const Node& node) {
     return raw->type == XML_ATTRIBUTE_NODE ? Node() : Access::wrap(raw->next);
 }
 
+namespace {
+
+// Appends the character data below node in document order, as
+// xmlNodeGetContent does, but without a libxml2 call (and its per-call guard)
+// for each text read. False when the subtree holds something only libxml2
+// can expand (an entity reference).
+bool appendCharacterData(xmlNodePtr node, std::string& out) {
+    for (xmlNodePtr child = node->children; child != nullptr;) {
+        switch (child->type) {
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+            if (child->content != nullptr) out += reinterpret_cast<const char*>(child->content);
+            break;
+        case XML_ENTITY_REF_NODE: return false;
+        case XML_ELEMENT_NODE:
+            if (child->children != nullptr) {
+                child = child->children;
+                continue;
+            }
+            break;
+        default: break;
+        }
+        while (child->next == nullptr && child->parent != node) child = child->parent;
+        child = child->next;
+    }
+    return true;
+}
+
+std::string contentOf(xmlNodePtr node) {
+    switch (node->type) {
+    case XML_ELEMENT_NODE:
+    case XML_ATTRIBUTE_NODE:
+    case XML_DOCUMENT_NODE: {
+        std::string content;
+        if (appendCharacterData(node, content)) return content;
+        break;
+    }
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE: return fromXml(node->content);
+    default: break;
+    }
+    LibxmlCallGuard guard;
+    return takeXml(xmlNodeGetContent(node));
+}
+
+}  // namespace
+
 std::string text(const Node& node) {
     xmlNodePtr raw = require(node);
     if (raw->type == XML_DTD_NODE || raw->type == XML_DOCUMENT_TYPE_NODE) return std::string();
-    LibxmlCallGuard guard;
-    return takeXml(xmlNodeGetContent(raw));
+    return contentOf(raw);
 }
 
 bool hasAttributeMap(const Node& node) { return require(node)->type == XML_ELEMENT_NODE; }
@@ -802,11 +1033,7 @@ void setNamedItem(const Node& element, const Node& attributeNode) {
     }
 }
 
-std::string nodeValue(const Node& attribute) {
-    xmlNodePtr raw = require(attribute);
-    LibxmlCallGuard guard;
-    return takeXml(xmlNodeGetContent(raw));
-}
+std::string nodeValue(const Node& attribute) { return contentOf(require(attribute)); }
 
 void setValue(const Node& attributeNode, const char* value) {
     xmlNodePtr raw = require(attributeNode);
