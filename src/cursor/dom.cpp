@@ -881,6 +881,19 @@ int nodeType(const Node& node) {
     }
 }
 
+bool isElementNamed(const Node& node, const char* name) {
+    xmlNodePtr raw = require(node);
+    if (raw->type != XML_ELEMENT_NODE || name == nullptr) return false;
+    const char* local = name;
+    if (raw->ns != nullptr && raw->ns->prefix != nullptr) {
+        const char* prefix = reinterpret_cast<const char*>(raw->ns->prefix);
+        const std::size_t length = std::strlen(prefix);
+        if (std::strncmp(name, prefix, length) != 0 || name[length] != ':') return false;
+        local = name + length + 1;
+    }
+    return std::strcmp(reinterpret_cast<const char*>(raw->name), local) == 0;
+}
+
 std::string nodeName(const Node& node) {
     xmlNodePtr raw = require(node);
     switch (raw->type) {

@@ -75,6 +75,8 @@ private:
 // Node operations, named as in the DOM. A null node raises E_POINTER.
 int nodeType(const Node& node);
 std::string nodeName(const Node& node);
+// Whether node is an element whose nodeName is name, without building the name.
+bool isElementNamed(const Node& node, const char* name);
 Node parentNode(const Node& node);
 Node firstChild(const Node& node);
 Node previousSibling(const Node& node);

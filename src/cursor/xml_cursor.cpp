@@ -41,7 +41,7 @@ dom::Node findMatchingSibling(const dom::Node& parent, const dom::Node& start, c
     }
     for (; candidate; candidate = dom::nextSibling(candidate)) {
         if (dom::nodeType(candidate) != dom::ELEMENT_NODE) continue;
-        if (isEmpty(name) || dom::nodeName(candidate) == name) return candidate;
+        if (isEmpty(name) || dom::isElementNamed(candidate, name)) return candidate;
     }
     return dom::Node();
 }
