@@ -647,69 +647,94 @@ private:
     std::vector<xmlNodePtr> m_shields;
 };
 
-// The width of the code units of a document in a wide encoding (UTF-16 or
-// UCS-4, told by a byte-order mark or the bytes of "<?"), else 1.
-std::size_t codeUnitWidth(const std::string& bytes) {
-    const auto starts = [&](const char* prefix, std::size_t length) {
-        return bytes.size() >= length && bytes.compare(0, length, prefix, length) == 0;
-    };
-    if (starts("\xFF\xFE\0\0", 4) || starts("\0\0\xFE\xFF", 4) || starts("\0\0\0<", 4) ||
-        starts("<\0\0\0", 4))
-        return 4;
-    if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2) || starts("<\0?\0", 4) ||
-        starts("\0<\0?", 4))
-        return 2;
-    return 1;
-}
+// The bytes of a document on their way to the parser, from memory or from a
+// file, handed over through a read callback as libxml2 asks for them. Given
+// one large block of memory instead, libxml2 refuses an attribute value that
+// stands beyond the first 10 MB ("Huge input lookup"); read from a file, the
+// document needs no copy of its own in memory.
+//
+// libxml2 takes a NUL character for the end of the input, so a document
+// holding one would load without whatever follows it and a write-back would
+// lose that part: the input fails when it meets one.
+class ParserInput {
+public:
+    explicit ParserInput(std::string_view bytes) : m_memory(bytes) {}
+    explicit ParserInput(frame::FileReader& file) : m_file(&file) {}
 
-// libxml2 takes a NUL character for the end of the input, so a document would
-// load without whatever follows it and a write-back would lose that part.
-bool holdsNulCharacter(const std::string& bytes) {
-    const std::size_t width = codeUnitWidth(bytes);
-    if (width == 1) return std::memchr(bytes.data(), '\0', bytes.size()) != nullptr;
-    for (std::size_t i = 0; i + width <= bytes.size(); i += width) {
-        bool zero = true;
-        for (std::size_t k = 0; k < width && zero; ++k) zero = bytes[i + k] == '\0';
-        if (zero) return true;
+    bool metNul() const { return m_metNul; }
+    bool failedReading() const { return m_failedReading; }
+
+    static int read(void* input, char* buffer, int length) {
+        return static_cast<ParserInput*>(input)->next(buffer, static_cast<std::size_t>(length));
     }
-    return false;
-}
 
-// The bytes reach the parser through a read callback, as a file's would.
-// Given them as one block of memory, libxml2 refuses an attribute value that
-// stands beyond the first 10 MB ("Huge input lookup"): it never lets go of
-// input it has read there.
-struct ByteSource {
-    const char* next;
-    std::size_t left;
+private:
+    int next(char* buffer, std::size_t length) {
+        long count = 0;
+        if (m_file != nullptr) {
+            count = m_file->Read(buffer, length);
+            if (count < 0) {
+                m_failedReading = true;
+                return -1;
+            }
+        } else {
+            count = static_cast<long>(std::min(length, m_memory.size()));
+            std::memcpy(buffer, m_memory.data(), static_cast<std::size_t>(count));
+            m_memory.remove_prefix(static_cast<std::size_t>(count));
+        }
+        const std::string_view piece(buffer, static_cast<std::size_t>(count));
+        if (m_unitWidth == 0) m_unitWidth = codeUnitWidth(piece);
+        if (holdsNul(piece)) {
+            m_metNul = true;
+            return -1;
+        }
+        return static_cast<int>(count);
+    }
+
+    // The width of the code units of a document in a wide encoding (UTF-16 or
+    // UCS-4, told by a byte-order mark or the bytes of "<?"), else 1.
+    static std::size_t codeUnitWidth(std::string_view start) {
+        const auto starts = [&](const char* prefix, std::size_t length) {
+            return start.substr(0, length) == std::string_view(prefix, length);
+        };
+        if (starts("\xFF\xFE\0\0", 4) || starts("\0\0\xFE\xFF", 4) || starts("\0\0\0<", 4) ||
+            starts("<\0\0\0", 4))
+            return 4;
+        if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2) || starts("<\0?\0", 4) || starts("\0<\0?", 4))
+            return 2;
+        return 1;
+    }
+
+    // Whether a code unit made only of zero bytes ends in this piece; code
+    // units may straddle pieces.
+    bool holdsNul(std::string_view piece) {
+        if (m_unitWidth == 1) return piece.find('\0') != std::string_view::npos;
+        for (const char byte : piece) {
+            m_unitAllZero = m_unitAllZero && byte == '\0';
+            if (++m_unitFill < m_unitWidth) continue;
+            if (m_unitAllZero) return true;
+            m_unitFill = 0;
+            m_unitAllZero = true;
+        }
+        return false;
+    }
+
+    std::string_view m_memory;
+    frame::FileReader* m_file = nullptr;
+    std::size_t m_unitWidth = 0;
+    std::size_t m_unitFill = 0;
+    bool m_unitAllZero = true;
+    bool m_metNul = false;
+    bool m_failedReading = false;
 };
 
-int readFromSource(void* context, char* buffer, int length) {
-    auto* source = static_cast<ByteSource*>(context);
-    const std::size_t count = std::min(source->left, static_cast<std::size_t>(length));
-    std::memcpy(buffer, source->next, count);
-    source->next += count;
-    source->left -= count;
-    return static_cast<int>(count);
-}
-
-// Parses a whole document from memory; null (with the first error message in
-// reason) when it is not well-formed.
-xmlDocPtr parse(const std::string& bytes, int extraOptions, std::string& reason,
-               bool& spaceDeclared) {
+// Parses a whole document; null (with the first error message in reason)
+// when it is not well-formed.
+xmlDocPtr parse(ParserInput& input, int extraOptions, std::string& reason, bool& spaceDeclared) {
     reason.clear();
     spaceDeclared = false;
-    if (bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
-        reason = "the document is too large";
-        return nullptr;
-    }
-    if (holdsNulCharacter(bytes)) {
-        reason = "the document holds a NUL character";
-        return nullptr;
-    }
     LibxmlCallGuard guard(&reason);
-    ByteSource source{bytes.data(), bytes.size()};
-    xmlParserCtxtPtr context = xmlCreateIOParserCtxt(nullptr, nullptr, &readFromSource, nullptr, &source,
+    xmlParserCtxtPtr context = xmlCreateIOParserCtxt(nullptr, nullptr, &ParserInput::read, nullptr, &input,
                                                      XML_CHAR_ENCODING_NONE);
     if (context == nullptr) {
         reason = "out of memory";
@@ -729,6 +754,10 @@ xmlDocPtr parse(const std::string& bytes, int extraOptions, std::string& reason,
     // declared encoding, for one) leaves a document without that part: a load
     // that a write-back would turn into a loss. Namespace errors are not
     // recorded, and do not fail a load.
+    // The input stops at a NUL character or a failed read, and what came
+    // before may well be a whole document.
+    if (input.metNul()) reason = "the document holds a NUL character";
+    if (input.failedReading()) reason = "the file could not be read";
     const bool wellFormed = context->wellFormed != 0 && reason.empty() && doc != nullptr &&
                             xmlDocGetRootElement(doc);
     context->myDoc = nullptr;
@@ -790,12 +819,14 @@ void Document::replaceTree(xmlDocPtr doc, bool spaceDeclared) {
 }
 
 bool Document::load(const char* path) {
-    std::string bytes;
+    frame::FileReader file;
     std::string reason;
     bool spaceDeclared = false;
     xmlDocPtr doc = nullptr;
-    if (path != nullptr && frame::ReadWholeFile(path, bytes) == 0)
-        doc = parse(bytes, 0, reason, spaceDeclared);
+    if (path != nullptr && file.Open(path) == 0) {
+        ParserInput input(file);
+        doc = parse(input, 0, reason, spaceDeclared);
+    }
     replaceTree(doc, spaceDeclared);
     return doc != nullptr;
 }
@@ -803,7 +834,8 @@ bool Document::load(const char* path) {
 bool Document::loadXML(const char* text) {
     // The text is already characters: a declared encoding does not apply.
     bool spaceDeclared = false;
-    xmlDocPtr doc = parse(text != nullptr ? text : "", XML_PARSE_IGNORE_ENC, m_parseError, spaceDeclared);
+    ParserInput input(std::string_view(text != nullptr ? text : ""));
+    xmlDocPtr doc = parse(input, XML_PARSE_IGNORE_ENC, m_parseError, spaceDeclared);
     replaceTree(doc, spaceDeclared);
     return doc != nullptr;
 }

@@ -145,6 +145,33 @@ HRESULT HResultFromErrno(int error) {
     }
 }
 
+FileReader::~FileReader() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+int FileReader::Open(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : (errno != 0 ? errno : EINVAL);
+        ::close(fd);
+        return error;
+    }
+    if (m_fd >= 0) ::close(m_fd);
+    m_fd = fd;
+    return 0;
+}
+
+long FileReader::Read(char* buffer, std::size_t length) {
+    if (m_fd < 0) return -1;
+    for (;;) {
+        const ssize_t got = ::read(m_fd, buffer, length);
+        if (got >= 0) return static_cast<long>(got);
+        if (errno != EINTR) return -1;
+    }
+}
+
 int ReadWholeFile(const std::string& path, std::string& bytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno;

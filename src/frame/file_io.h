@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "zevxmlul/types.h"
@@ -12,6 +13,25 @@ HRESULT HResultFromErrno(int error);
 // Reads the whole of a file's bytes. Returns 0 on success, else the errno of
 // the failing step (ENOENT for a missing file, EISDIR for a folder).
 int ReadWholeFile(const std::string& path, std::string& bytes);
+
+// A regular file read from start to end in pieces.
+class FileReader {
+public:
+    FileReader() = default;
+    ~FileReader();
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    // Opens a regular file. Returns 0 on success, else the errno (ENOENT for
+    // a missing file, EISDIR for a folder).
+    int Open(const std::string& path);
+    // Reads up to length bytes: how many were read, 0 at the end, -1 when
+    // reading failed.
+    long Read(char* buffer, std::size_t length);
+
+private:
+    int m_fd = -1;
+};
 
 // Replaces the file at path with bytes so that readers only ever see the old
 // or the new content: a temporary file in the same folder is written, synced
