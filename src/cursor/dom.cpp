@@ -289,10 +289,18 @@ void recordError(void*, xmlErrorPtr error) {
     *t_firstError = message;
 }
 
-class LibxmlCallGuard {
+// Set up before anything reads libxml2's per-thread globals: their first
+// read on a thread creates that thread's state, which needs the library
+// initialised.
+struct LibxmlInitialised {
+    LibxmlInitialised() { initialiseLibxml(); }
+};
+
+class LibxmlCallGuard : private LibxmlInitialised {
 public:
     explicit LibxmlCallGuard(std::string* errorSink = nullptr)
-        : m_genericHandler(xmlGenericError),
+        : LibxmlInitialised(),
+          m_genericHandler(xmlGenericError),
           m_genericContext(xmlGenericErrorContext),
           m_structuredHandler(xmlStructuredError),
           m_structuredContext(xmlStructuredErrorContext),
@@ -300,7 +308,6 @@ public:
           m_indentString(xmlTreeIndentString),
           m_noEmptyTags(xmlSaveNoEmptyTags),
           m_previousSink(t_firstError) {
-        initialiseLibxml();
         xmlSetGenericErrorFunc(nullptr, &ignoreGenericMessage);
         xmlSetStructuredErrorFunc(nullptr, &recordError);
         xmlIndentTreeOutput = 1;
