@@ -847,21 +847,37 @@ bool Document::loadXML(const char* text) {
     return doc != nullptr;
 }
 
-std::string Document::xml() const {
-    LibxmlCallGuard guard;
-    std::optional<PreservedSpaceShield> shield;
-    if (m_tree->mayPreserveSpace()) shield.emplace(m_tree->doc());
-    xmlChar* memory = nullptr;
-    int size = 0;
-    xmlDocDumpFormatMemoryEnc(m_tree->doc(), &memory, &size, "UTF-8", 1);
-    if (memory == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot serialise the document");
-    std::string result(reinterpret_cast<const char*>(memory), static_cast<std::size_t>(size));
-    xmlFree(memory);
-    return result;
-}
+namespace {
+
+// A document as libxml2 serialises it, held in libxml2's own buffer.
+class Serialised {
+public:
+    explicit Serialised(Tree& tree) {
+        LibxmlCallGuard guard;
+        std::optional<PreservedSpaceShield> shield;
+        if (tree.mayPreserveSpace()) shield.emplace(tree.doc());
+        xmlDocDumpFormatMemoryEnc(tree.doc(), &m_memory, &m_size, "UTF-8", 1);
+        if (m_memory == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot serialise the document");
+    }
+    ~Serialised() { xmlFree(m_memory); }
+    Serialised(const Serialised&) = delete;
+    Serialised& operator=(const Serialised&) = delete;
+
+    std::string_view bytes() const {
+        return {reinterpret_cast<const char*>(m_memory), static_cast<std::size_t>(m_size)};
+    }
+
+private:
+    xmlChar* m_memory = nullptr;
+    int m_size = 0;
+};
+
+}  // namespace
+
+std::string Document::xml() const { return std::string(Serialised(*m_tree).bytes()); }
 
 void Document::save(const char* path) const {
-    frame::ReplaceFileAtomically(path != nullptr ? path : "", xml());
+    frame::ReplaceFileAtomically(path != nullptr ? path : "", Serialised(*m_tree).bytes());
 }
 
 Node Document::asNode() const { return Access::wrap(reinterpret_cast<xmlNodePtr>(m_tree->doc())); }

@@ -55,7 +55,7 @@ std::string resolveLinks(const std::string& path) {
     raise("too many links in", ELOOP, path);
 }
 
-void writeAll(int fd, const std::string& bytes, const std::string& path) {
+void writeAll(int fd, std::string_view bytes, const std::string& path) {
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
@@ -187,7 +187,7 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
     return 0;
 }
 
-void ReplaceFileAtomically(const std::string& path, const std::string& bytes) {
+void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
     if (path.empty()) raise("cannot write", ENOENT, "an empty path");
     const std::string target = resolveLinks(path);
 

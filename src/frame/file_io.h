@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "zevxmlul/types.h"
 
@@ -40,6 +41,6 @@ private:
 // permission bits. A target whose bits grant no write permission is refused
 // (also for root). Every failure raises _com_error with an HRESULT derived
 // from the error, leaving the old file as it was and no temporary file.
-void ReplaceFileAtomically(const std::string& path, const std::string& bytes);
+void ReplaceFileAtomically(const std::string& path, std::string_view bytes);
 
 }  // namespace zevxmlul::frame
