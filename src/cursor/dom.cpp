@@ -207,7 +207,9 @@ void requireXmlName(const char* name, const char* what) {
     // but never loaded again.
     if (std::strlen(name) > XML_MAX_NAME_LENGTH)
         throw _com_error(E_INVALIDARG, std::string("the ") + what + " is longer than 50,000 bytes");
-    if (!IsValidUtf8(name) || xmlValidateName(asXml(name), 0) != 0)
+    // A name with more than one colon, or one at either end, is not a
+    // qualified name, and namespace-aware parsing would not read it back.
+    if (!IsValidUtf8(name) || xmlValidateName(asXml(name), 0) != 0 || xmlValidateQName(asXml(name), 0) != 0)
         throw _com_error(E_INVALIDARG, std::string("not a valid XML ") + what + ": \"" + name + "\"");
 }
 

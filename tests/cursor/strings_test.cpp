@@ -75,8 +75,10 @@ const char* const kNotXmlCharacters[] = {
     "\x01", "a\x08z", "\x0B", "\x0C", "\x1F", "x\x1Fy", "\xEF\xBF\xBE", "\xEF\xBF\xBF",
 };
 
+// The last ones are names but not qualified names: read back with
+// namespaces they come apart (a start tag no longer matches its end tag).
 const char* const kNotXmlNames[] = {"1abc", "a b", "", "a<b", "-a", "a>", "a&b", "a\"b", "a=b",
-                                    "\x01" "a"};
+                                    "\x01" "a", "a:b:c", ":a", "a:", "a::b", "xml:a:b", "a:-b"};
 
 void expectRefused(const Operation& operation, const char* input, const std::string& hr,
                    bool positionsKept) {
