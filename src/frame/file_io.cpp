@@ -160,6 +160,7 @@ int FileReader::Open(const std::string& path) {
     }
     if (m_fd >= 0) ::close(m_fd);
     m_fd = fd;
+    m_size = static_cast<std::size_t>(info.st_size);
     return 0;
 }
 
@@ -176,6 +177,7 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
     FileReader file;
     if (const int error = file.Open(path); error != 0) return error;
     std::string content;
+    content.reserve(file.Size());
     char buffer[65536];
     for (;;) {
         const long got = file.Read(buffer, sizeof buffer);

@@ -29,9 +29,12 @@ public:
     // Reads up to length bytes: how many were read, 0 at the end, -1 when
     // reading failed.
     long Read(char* buffer, std::size_t length);
+    // The file's size when it was opened.
+    std::size_t Size() const { return m_size; }
 
 private:
     int m_fd = -1;
+    std::size_t m_size = 0;
 };
 
 // Replaces the file at path with bytes so that readers only ever see the old
