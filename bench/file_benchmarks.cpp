@@ -28,15 +28,17 @@ void writePlain(const std::string& path, const std::string& bytes) {
 }
 
 // The repetitions are interleaved across all benchmarks; the number of
-// iterations per repetition shrinks as the files grow.
+// iterations per repetition shrinks as the files grow. On a shared machine a
+// library call and its bare libxml2 twin differ by less than the spread of
+// a few repetitions, so there are enough of them for the medians to hold.
 void configure(benchmark::internal::Benchmark* benchmark, const std::string& size) {
     benchmark->UseRealTime()->Unit(benchmark::kMillisecond);
     if (size == "20MB") {
-        benchmark->Iterations(1)->Repetitions(5);
+        benchmark->Iterations(1)->Repetitions(11);
     } else if (size == "1MB") {
-        benchmark->MinTime(0.1)->Repetitions(7);
+        benchmark->MinTime(0.2)->Repetitions(15);
     } else {
-        benchmark->MinTime(0.05)->Repetitions(9);
+        benchmark->MinTime(0.1)->Repetitions(21);
     }
 }
 
