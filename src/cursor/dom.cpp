@@ -348,10 +348,14 @@ private:
 constexpr int kParseOptions = XML_PARSE_NOENT | XML_PARSE_NONET |
                               XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOXINCNODE;
 
+bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool isWhitespaceOnly(std::string_view text) { return std::all_of(text.begin(), text.end(), isXmlSpace); }
+
 bool isWhitespaceOnly(const xmlChar* text) {
     if (text == nullptr) return true;
     for (; *text; ++text)
-        if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r') return false;
+        if (!isXmlSpace(static_cast<char>(*text))) return false;
     return true;
 }
 
@@ -544,7 +548,7 @@ private:
         OpenElement* open = current();
         if (open == nullptr || open->preserve || open->holdsData) return false;
         const std::string_view text(reinterpret_cast<const char*>(characters), static_cast<std::size_t>(length));
-        if (text.find_first_not_of(" \t\n\r") != std::string_view::npos) {
+        if (!isWhitespaceOnly(text)) {
             dataArrives();
             return false;
         }
