@@ -454,16 +454,16 @@ bool removeIndentation(xmlDocPtr doc) {
 // caller runs removeIndentation after the parse.
 class IndentationFilter {
 public:
-    explicit IndentationFilter(xmlParserCtxtPtr context) : m_context(context), m_previous(t_filter) {
+    explicit IndentationFilter(xmlParserCtxtPtr context) : m_context(context) {
         xmlSAXHandlerPtr sax = context->sax;
         sax->startElementNs = &onStartElement;
         sax->endElementNs = &onEndElement;
         sax->characters = &onCharacters;
         sax->ignorableWhitespace = &onCharacters;
         sax->cdataBlock = &onCdata;
-        t_filter = this;
+        context->_private = this;
     }
-    ~IndentationFilter() { t_filter = m_previous; }
+    ~IndentationFilter() { m_context->_private = nullptr; }
     IndentationFilter(const IndentationFilter&) = delete;
     IndentationFilter& operator=(const IndentationFilter&) = delete;
 
@@ -487,10 +487,10 @@ private:
         std::size_t firstHeldByte;
     };
 
-    static thread_local IndentationFilter* t_filter;
-
     static IndentationFilter* filterFor(void* context) {
-        IndentationFilter* filter = t_filter;
+        // Entity content is parsed in contexts of its own that share our
+        // _private; those pass straight through.
+        auto* filter = static_cast<IndentationFilter*>(static_cast<xmlParserCtxtPtr>(context)->_private);
         return filter != nullptr && filter->m_context == context && !filter->m_steppedAside ? filter : nullptr;
     }
 
@@ -565,7 +565,7 @@ private:
         OpenElement* open = current();
         if (open == nullptr || open->holdsData) return;
         open->holdsData = true;
-        putBack(*open);
+        if (m_heldBack.size() > open->firstHeldBack) putBack(*open);
     }
 
     void closing() {
@@ -605,7 +605,6 @@ private:
     }
 
     xmlParserCtxtPtr m_context;
-    IndentationFilter* m_previous;
     std::vector<OpenElement> m_open;
     std::vector<HeldBack> m_heldBack;
     std::string m_heldBytes;
@@ -613,7 +612,6 @@ private:
     bool m_spaceDeclared = false;
 };
 
-thread_local IndentationFilter* IndentationFilter::t_filter = nullptr;
 
 bool holdsElementsWithoutText(xmlNodePtr element) {
     bool elements = false;
