@@ -5,7 +5,6 @@
 #include <libxml/SAX2.h>
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
-#include <libxml/xmlsave.h>
 
 #include <algorithm>
 #include <atomic>
@@ -192,6 +191,23 @@ xmlNodePtr require(const Node& node) {
     xmlNodePtr raw = Access::raw(node);
     if (raw == nullptr) throw _com_error(E_POINTER, "no node");
     return raw;
+}
+
+// Links node in before reference (or last when reference is null) by hand:
+// libxml2's own insert calls merge adjacent text nodes and free the one given.
+void linkBefore(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr reference) {
+    node->parent = parent;
+    if (reference != nullptr) {
+        node->next = reference;
+        node->prev = reference->prev;
+        if (reference->prev) reference->prev->next = node; else parent->children = node;
+        reference->prev = node;
+    } else {
+        node->next = nullptr;
+        node->prev = parent->last;
+        if (parent->last) parent->last->next = node; else parent->children = node;
+        parent->last = node;
+    }
 }
 
 [[noreturn]] void refuseStructure(const char* why) { throw _com_error(E_FAIL, why); }
@@ -573,9 +589,13 @@ private:
         if (open == nullptr) return;
         // Whitespace that is an element's only content is data, not indentation.
         if (m_heldBack.size() > open->firstHeldBack && open->element->children == nullptr) putBack(*open);
-        m_heldBack.resize(open->firstHeldBack);
-        m_heldBytes.resize(open->firstHeldByte);
+        forgetHeldBack(*open);
         m_open.pop_back();
+    }
+
+    void forgetHeldBack(const OpenElement& open) {
+        m_heldBack.resize(open.firstHeldBack);
+        m_heldBytes.resize(open.firstHeldByte);
     }
 
     void putBack(OpenElement& open) {
@@ -588,15 +608,9 @@ private:
                 xmlStopParser(m_context);
                 return;
             }
-            xmlNodePtr next = held.after != nullptr ? held.after->next : element->children;
-            text->parent = element;
-            text->prev = held.after;
-            text->next = next;
-            if (held.after != nullptr) held.after->next = text; else element->children = text;
-            if (next != nullptr) next->prev = text; else element->last = text;
+            linkBefore(element, text, held.after != nullptr ? held.after->next : element->children);
         }
-        m_heldBack.resize(open.firstHeldBack);
-        m_heldBytes.resize(open.firstHeldByte);
+        forgetHeldBack(open);
         // The parser appends later characters to its last text node using
         // lengths it keeps for the nodes it made itself; zero makes it measure
         // a node it did not make.
@@ -648,10 +662,7 @@ private:
     void shield(xmlNodePtr element) {
         xmlNodePtr empty = xmlNewDocText(element->doc, asXml(""));
         if (empty == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot serialise the document");
-        empty->parent = element;
-        empty->next = element->children;
-        element->children->prev = empty;
-        element->children = empty;
+        linkBefore(element, empty, element->children);
         m_shields.push_back(empty);
     }
 
@@ -753,22 +764,24 @@ xmlDocPtr parse(ParserInput& input, int extraOptions, std::string& reason, bool&
     }
     xmlCtxtUseOptions(context, kParseOptions | extraOptions);
     context->sax->serror = &recordError;
-    std::optional<IndentationFilter> filter(std::in_place, context);
-    t_parsingOurs = true;
-    xmlParseDocument(context);
-    t_parsingOurs = false;
-    const bool filtered = !filter->steppedAside();
-    spaceDeclared = filter->spaceDeclared();
-    filter.reset();
+    bool filtered = false;
+    {
+        IndentationFilter filter(context);
+        t_parsingOurs = true;
+        xmlParseDocument(context);
+        t_parsingOurs = false;
+        filtered = !filter.steppedAside();
+        spaceDeclared = filter.spaceDeclared();
+    }
     xmlDocPtr doc = context->myDoc;
-    // An error the parser recovers from (bytes that do not decode in the
-    // declared encoding, for one) leaves a document without that part: a load
-    // that a write-back would turn into a loss. Namespace errors are not
-    // recorded, and do not fail a load.
     // The input stops at a NUL character or a failed read, and what came
     // before may well be a whole document.
     if (input.metNul()) reason = "the document holds a NUL character";
     if (input.failedReading()) reason = "the file could not be read";
+    // An error the parser recovers from (bytes that do not decode in the
+    // declared encoding, for one) leaves a document without that part: a load
+    // that a write-back would turn into a loss. Namespace errors are not
+    // recorded, and do not fail a load.
     const bool wellFormed = context->wellFormed != 0 && reason.empty() && doc != nullptr &&
                             xmlDocGetRootElement(doc);
     context->myDoc = nullptr;
@@ -1188,23 +1201,6 @@ void takeOut(Tree& tree, xmlNodePtr node) {
         tree.forgetOrphan(node);
     } else {
         xmlUnlinkNode(node);
-    }
-}
-
-// Links node in before reference (or last when reference is null) by hand:
-// libxml2's own insert calls merge adjacent text nodes and free the one given.
-void linkBefore(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr reference) {
-    node->parent = parent;
-    if (reference != nullptr) {
-        node->next = reference;
-        node->prev = reference->prev;
-        if (reference->prev) reference->prev->next = node; else parent->children = node;
-        reference->prev = node;
-    } else {
-        node->next = nullptr;
-        node->prev = parent->last;
-        if (parent->last) parent->last->next = node; else parent->children = node;
-        parent->last = node;
     }
 }
 
