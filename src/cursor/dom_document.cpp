@@ -1,0 +1,149 @@
+// The document: its creation (with the seam that makes creation fail), load,
+// save and the nodes it creates.
+
+#include <atomic>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cursor/document_factory.h"
+#include "cursor/dom_internal.h"
+#include "frame/file_io.h"
+
+namespace zevxmlul::dom {
+
+namespace {
+
+xmlDocPtr newEmptyDocument() {
+    LibxmlCallGuard guard;
+    xmlDocPtr doc = xmlNewDoc(asXml("1.0"));
+    if (doc == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot create a document");
+    return doc;
+}
+
+std::atomic<HRESULT> g_creationFailure{S_OK};
+
+}  // namespace
+
+void FailDocumentCreation(HRESULT hr) { g_creationFailure.store(hr); }
+
+Document::Document() = default;
+
+Document::~Document() {
+    if (m_tree != nullptr) m_tree->release();
+}
+
+HRESULT Document::Create(std::shared_ptr<Document>& document) {
+    document.reset();
+    const HRESULT failure = g_creationFailure.load();
+    if (failure != S_OK) return failure;
+    try {
+        std::shared_ptr<Document> created(new Document());
+        created->replaceTree(nullptr, false);
+        document = std::move(created);
+        return S_OK;
+    } catch (const _com_error& error) {
+        return error.Error();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+void Document::replaceTree(xmlDocPtr doc, bool spaceDeclared) {
+    Tree* tree = new Tree(doc != nullptr ? doc : newEmptyDocument());
+    if (spaceDeclared) tree->noteSpaceAttribute();
+    tree->retain();
+    if (m_tree != nullptr) m_tree->release();
+    m_tree = tree;
+}
+
+bool Document::load(const char* path) {
+    frame::FileReader file;
+    std::string reason;
+    bool spaceDeclared = false;
+    xmlDocPtr doc = nullptr;
+    if (path != nullptr && file.Open(path) == 0) {
+        ParserInput input(file);
+        doc = parse(input, 0, reason, spaceDeclared);
+    }
+    replaceTree(doc, spaceDeclared);
+    return doc != nullptr;
+}
+
+bool Document::loadXML(const char* text) {
+    // The text is already characters: a declared encoding does not apply.
+    bool spaceDeclared = false;
+    ParserInput input(std::string_view(text != nullptr ? text : ""));
+    xmlDocPtr doc = parse(input, XML_PARSE_IGNORE_ENC, m_parseError, spaceDeclared);
+    replaceTree(doc, spaceDeclared);
+    return doc != nullptr;
+}
+
+namespace {
+
+// A document as libxml2 serialises it, held in libxml2's own buffer.
+class Serialised {
+public:
+    explicit Serialised(Tree& tree) {
+        LibxmlCallGuard guard;
+        std::optional<PreservedSpaceShield> shield;
+        if (tree.mayPreserveSpace()) shield.emplace(tree.doc());
+        xmlDocDumpFormatMemoryEnc(tree.doc(), &m_memory, &m_size, "UTF-8", 1);
+        if (m_memory == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot serialise the document");
+    }
+    ~Serialised() { xmlFree(m_memory); }
+    Serialised(const Serialised&) = delete;
+    Serialised& operator=(const Serialised&) = delete;
+
+    std::string_view bytes() const {
+        return {reinterpret_cast<const char*>(m_memory), static_cast<std::size_t>(m_size)};
+    }
+
+private:
+    xmlChar* m_memory = nullptr;
+    int m_size = 0;
+};
+
+}  // namespace
+
+std::string Document::xml() const { return std::string(Serialised(*m_tree).bytes()); }
+
+void Document::save(const char* path) const {
+    frame::ReplaceFileAtomically(path != nullptr ? path : "", Serialised(*m_tree).bytes());
+}
+
+Node Document::asNode() const { return Access::wrap(reinterpret_cast<xmlNodePtr>(m_tree->doc())); }
+
+Node Document::createElement(const char* name) const {
+    requireXmlName(name, "element name");
+    xmlNodePtr element = xmlNewDocNode(m_tree->doc(), nullptr, asXml(name), nullptr);
+    if (element == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot create an element");
+    m_tree->adoptOrphan(element);
+    return Access::wrap(element);
+}
+
+Node Document::createTextNode(const char* text) const {
+    const char* value = text != nullptr ? text : "";
+    requireXmlText(value);
+    requireLoadableText(value);
+    xmlNodePtr node = xmlNewDocText(m_tree->doc(), asXml(value));
+    if (node == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot create a text node");
+    m_tree->adoptOrphan(node);
+    return Access::wrap(node);
+}
+
+Node Document::createAttribute(const char* name) const {
+    requireXmlName(name, "attribute name");
+    // Namespace declarations are not attributes here; letting one in would
+    // write a document that declares the name twice.
+    if (std::strcmp(name, "xmlns") == 0 || std::strncmp(name, "xmlns:", 6) == 0)
+        throw _com_error(E_INVALIDARG, std::string("reserved attribute name: \"") + name + "\"");
+    xmlAttrPtr attribute = xmlNewDocProp(m_tree->doc(), asXml(name), nullptr);
+    if (attribute == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot create an attribute");
+    xmlNodePtr node = reinterpret_cast<xmlNodePtr>(attribute);
+    m_tree->adoptOrphan(node);
+    return Access::wrap(node);
+}
+
+}  // namespace zevxmlul::dom

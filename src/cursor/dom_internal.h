@@ -1,0 +1,319 @@
+#pragma once
+
+// What the files of the DOM layer share. Only the DOM layer includes this.
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "cursor/dom.h"
+#include "frame/file_io.h"
+
+namespace zevxmlul::dom {
+
+// ---------------------------------------------------------------------------
+// Trees and counted node references
+//
+// A Tree owns one libxml2 document and every subtree that has left it (the
+// orphans: removed nodes and created nodes not yet inserted). It lives while
+// the Document or any Node refers to it. Each node carries the number of Node
+// references to it in its _private field; an orphan subtree is freed as soon
+// as no node in it is referenced, and whatever is left goes with the tree.
+// ---------------------------------------------------------------------------
+
+class Tree {
+public:
+    explicit Tree(xmlDocPtr doc) : m_doc(doc) { m_doc->_private = this; }
+    ~Tree() {
+        for (xmlNodePtr orphan : m_orphans) xmlFreeNode(orphan);
+        xmlFreeDoc(m_doc);
+    }
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
+
+    static Tree* of(xmlNodePtr node) { return static_cast<Tree*>(node->doc->_private); }
+
+    xmlDocPtr doc() const { return m_doc; }
+    void retain() { ++m_references; }
+    void release() {
+        if (--m_references == 0) delete this;
+    }
+
+    void adoptOrphan(xmlNodePtr root) { m_orphans.insert(root); }
+    void forgetOrphan(xmlNodePtr root) { m_orphans.erase(root); }
+    bool hasOrphans() const { return !m_orphans.empty(); }
+    bool isOrphan(xmlNodePtr root) const { return m_orphans.count(root) != 0; }
+
+    // Set once an xml:space attribute may be in the tree; saving then keeps
+    // indentation out of preserved content.
+    bool mayPreserveSpace() const { return m_mayPreserveSpace; }
+    void noteSpaceAttribute() { m_mayPreserveSpace = true; }
+
+private:
+    xmlDocPtr m_doc;
+    bool m_mayPreserveSpace = false;
+    std::size_t m_references = 0;
+    std::unordered_set<xmlNodePtr> m_orphans;
+};
+
+inline bool isDocumentNode(xmlNodePtr node) {
+    return node->type == XML_DOCUMENT_NODE || node->type == XML_HTML_DOCUMENT_NODE;
+}
+
+// Counts one more or one fewer Node reference to node (and to its tree).
+void acquire(xmlNodePtr node);
+void release(xmlNodePtr node);
+
+// A node that has just left the tree: kept as an orphan while referenced.
+void detached(Tree& tree, xmlNodePtr node);
+
+struct NodeAccess {
+    static xmlNodePtr raw(const Node& node) { return static_cast<xmlNodePtr>(node.m_impl); }
+    static Node wrap(xmlNodePtr raw) {
+        Node node;
+        if (raw != nullptr) {
+            acquire(raw);
+            node.m_impl = raw;
+        }
+        return node;
+    }
+};
+
+using Access = NodeAccess;
+
+inline const xmlChar* asXml(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+
+inline std::string fromXml(const xmlChar* text) {
+    return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text));
+}
+
+// Takes the result of a libxml2 call that returns memory the caller frees.
+inline std::string takeXml(xmlChar* text) {
+    std::string result = fromXml(text);
+    xmlFree(text);
+    return result;
+}
+
+inline xmlNodePtr require(const Node& node) {
+    xmlNodePtr raw = Access::raw(node);
+    if (raw == nullptr) throw _com_error(E_POINTER, "no node");
+    return raw;
+}
+
+// Links node in before reference (or last when reference is null) by hand:
+// libxml2's own insert calls merge adjacent text nodes and free the one given.
+inline void linkBefore(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr reference) {
+    node->parent = parent;
+    if (reference != nullptr) {
+        node->next = reference;
+        node->prev = reference->prev;
+        if (reference->prev) reference->prev->next = node; else parent->children = node;
+        reference->prev = node;
+    } else {
+        node->next = nullptr;
+        node->prev = parent->last;
+        if (parent->last) parent->last->next = node; else parent->children = node;
+        parent->last = node;
+    }
+}
+
+[[noreturn]] inline void refuseStructure(const char* why) { throw _com_error(E_FAIL, why); }
+
+inline std::string qualifiedName(const xmlChar* name, xmlNsPtr ns) {
+    if (ns != nullptr && ns->prefix != nullptr) return fromXml(ns->prefix) + ":" + fromXml(name);
+    return fromXml(name);
+}
+
+// Input checks: each raises E_INVALIDARG (or, for text that is not UTF-8,
+// ERROR_NO_UNICODE_TRANSLATION) for what a document could not carry or a
+// later load could not read back.
+void requireXmlName(const char* name, const char* what);
+void requireXmlText(const char* text);
+void requireLoadableText(const char* text);
+void requireLoadableAttributeValue(const char* value);
+
+// ---------------------------------------------------------------------------
+// Process-wide set-up, done once, and the per-call guard that keeps libxml2's
+// per-thread settings as the host program had them.
+// ---------------------------------------------------------------------------
+
+// Set while our own document is parsed: the entity loader then loads nothing.
+extern thread_local bool t_parsingOurs;
+
+// The structured error handler: records the first error of a parse in the
+// sink of the innermost LibxmlCallGuard.
+void recordError(void*, xmlErrorPtr error);
+
+// Set up before anything reads libxml2's per-thread globals: their first
+// read on a thread creates that thread's state, which needs the library
+// initialised.
+struct LibxmlInitialised {
+    LibxmlInitialised();
+};
+
+// Held around every libxml2 call: sets the error handlers and save settings
+// the DOM layer needs and restores the host program's on the way out.
+// errorSink, when given, receives the first error message.
+class LibxmlCallGuard : private LibxmlInitialised {
+public:
+    explicit LibxmlCallGuard(std::string* errorSink = nullptr);
+    ~LibxmlCallGuard();
+    LibxmlCallGuard(const LibxmlCallGuard&) = delete;
+    LibxmlCallGuard& operator=(const LibxmlCallGuard&) = delete;
+
+private:
+    xmlGenericErrorFunc m_genericHandler;
+    void* m_genericContext;
+    xmlStructuredErrorFunc m_structuredHandler;
+    void* m_structuredContext;
+    int m_indentOutput;
+    const char* m_indentString;
+    int m_noEmptyTags;
+    std::string* m_previousSink;
+};
+
+// ---------------------------------------------------------------------------
+// Indentation: dropped on load, kept out of preserved content on save
+// ---------------------------------------------------------------------------
+
+// Removes the whitespace that only indents element-only content, so that a
+// loaded tree is the same whether its file was indented or not. Returns
+// whether any element declares xml:space.
+bool removeIndentation(xmlDocPtr doc);
+
+// Drops the same indentation while the document is parsed, so that its text
+// nodes are never made: whitespace-only text is held back per open element
+// and put into the tree only once the element turns out to hold data (other
+// text, CDATA, or nothing but that whitespace). The result is the tree that
+// removeIndentation gives. Documents with a DTD may copy entity content into
+// the tree past these callbacks; for them the filter steps aside and the
+// caller runs removeIndentation after the parse.
+class IndentationFilter {
+public:
+    explicit IndentationFilter(xmlParserCtxtPtr context);
+    ~IndentationFilter();
+    IndentationFilter(const IndentationFilter&) = delete;
+    IndentationFilter& operator=(const IndentationFilter&) = delete;
+
+    bool steppedAside() const { return m_steppedAside; }
+    bool spaceDeclared() const { return m_spaceDeclared; }
+
+private:
+    // Held-back runs of all open elements live in one list and one string,
+    // in the order of the open elements, so holding back allocates nothing
+    // per element.
+    struct HeldBack {
+        xmlNodePtr after;  // the child it follows; null when it comes first
+        std::size_t offset;
+        std::size_t length;
+    };
+    struct OpenElement {
+        xmlNodePtr element;
+        bool preserve;
+        bool holdsData;
+        std::size_t firstHeldBack;
+        std::size_t firstHeldByte;
+    };
+
+    static IndentationFilter* filterFor(void* context);
+    OpenElement* current();
+
+    static void onStartElement(void* context, const xmlChar* localName, const xmlChar* prefix,
+                               const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
+                               int attributeCount, int defaultedCount, const xmlChar** attributes);
+    static void onEndElement(void* context, const xmlChar* localName, const xmlChar* prefix,
+                             const xmlChar* uri);
+    static void onCharacters(void* context, const xmlChar* characters, int length);
+    static void onCdata(void* context, const xmlChar* characters, int length);
+
+    void opened();
+    bool holdBack(const xmlChar* characters, int length);
+    void dataArrives();
+    void closing();
+    void forgetHeldBack(const OpenElement& open);
+    void putBack(OpenElement& open);
+
+    xmlParserCtxtPtr m_context;
+    std::vector<OpenElement> m_open;
+    std::vector<HeldBack> m_heldBack;
+    std::string m_heldBytes;
+    bool m_steppedAside = false;
+    bool m_spaceDeclared = false;
+};
+
+// The serialiser indents every element that holds no text. Inside
+// xml:space="preserve" that indentation would become data, so each such
+// element gets an empty text node for the time of the save: it writes
+// nothing and keeps the serialiser from indenting there.
+class PreservedSpaceShield {
+public:
+    explicit PreservedSpaceShield(xmlDocPtr doc);
+    ~PreservedSpaceShield();
+    PreservedSpaceShield(const PreservedSpaceShield&) = delete;
+    PreservedSpaceShield& operator=(const PreservedSpaceShield&) = delete;
+
+private:
+    void shield(xmlNodePtr element);
+
+    std::vector<xmlNodePtr> m_shields;
+};
+
+// ---------------------------------------------------------------------------
+// Parser input and parsing
+// ---------------------------------------------------------------------------
+
+// The bytes of a document on their way to the parser, from memory or from a
+// file, handed over through a read callback as libxml2 asks for them. Given
+// one large block of memory instead, libxml2 refuses an attribute value that
+// stands beyond the first 10 MB ("Huge input lookup"); read from a file, the
+// document needs no copy of its own in memory.
+//
+// libxml2 takes a NUL character for the end of the input, so a document
+// holding one would load without whatever follows it and a write-back would
+// lose that part: the input fails when it meets one.
+class ParserInput {
+public:
+    explicit ParserInput(std::string_view bytes) : m_memory(bytes) {}
+    explicit ParserInput(frame::FileReader& file) : m_file(&file) {}
+
+    bool metNul() const { return m_metNul; }
+    bool failedReading() const { return m_failedReading; }
+
+    static int read(void* input, char* buffer, int length) {
+        return static_cast<ParserInput*>(input)->next(buffer, static_cast<std::size_t>(length));
+    }
+
+private:
+    int next(char* buffer, std::size_t length);
+    static std::size_t codeUnitWidth(std::string_view start);
+    bool holdsNul(std::string_view piece);
+
+    std::string_view m_memory;
+    frame::FileReader* m_file = nullptr;
+    std::size_t m_unitWidth = 0;
+    std::size_t m_unitFill = 0;
+    bool m_unitAllZero = true;
+    bool m_metNul = false;
+    bool m_failedReading = false;
+};
+
+// Parses a whole document; null (with the first error message in reason)
+// when it is not well-formed.
+xmlDocPtr parse(ParserInput& input, int extraOptions, std::string& reason, bool& spaceDeclared);
+
+// ---------------------------------------------------------------------------
+// Shared by node reads and tree edits
+// ---------------------------------------------------------------------------
+
+// The attribute of element whose qualified name is name; null when none.
+xmlAttrPtr findAttribute(xmlNodePtr element, const char* name);
+// The element node, else E_POINTER: only elements have attributes.
+xmlNodePtr requireElement(const Node& node);
+
+}  // namespace zevxmlul::dom

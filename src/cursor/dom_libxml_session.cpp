@@ -1,0 +1,79 @@
+// The libxml2 session: process-wide set-up done once (with the entity loader
+// that keeps our documents to their own bytes), error capture, and the
+// per-call guard that keeps libxml2's per-thread settings as the host
+// program had them.
+
+#include <mutex>
+#include <string>
+
+#include "cursor/dom_internal.h"
+
+namespace zevxmlul::dom {
+
+thread_local bool t_parsingOurs = false;
+
+namespace {
+
+thread_local std::string* t_firstError = nullptr;
+xmlExternalEntityLoader g_previousLoader = nullptr;
+
+// Our documents load nothing but their own bytes: no external DTD, entity or
+// XInclude. Other users of libxml2 in the process keep the loader they had.
+xmlParserInputPtr refuseExternalLoads(const char* url, const char* id, xmlParserCtxtPtr context) {
+    if (t_parsingOurs) return nullptr;
+    return g_previousLoader != nullptr ? g_previousLoader(url, id, context) : nullptr;
+}
+
+void initialiseLibxml() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        xmlInitParser();
+        g_previousLoader = xmlGetExternalEntityLoader();
+        xmlSetExternalEntityLoader(&refuseExternalLoads);
+    });
+}
+
+void ignoreGenericMessage(void*, const char*, ...) {}
+
+}  // namespace
+
+void recordError(void*, xmlErrorPtr error) {
+    if (t_firstError == nullptr || error == nullptr || error->level < XML_ERR_ERROR) return;
+    // Undeclared namespace prefixes do not fail a load; they are not its reason.
+    if (error->domain == XML_FROM_NAMESPACE) return;
+    if (!t_firstError->empty() || error->message == nullptr) return;
+    std::string message = error->message;
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    *t_firstError = message;
+}
+
+LibxmlInitialised::LibxmlInitialised() { initialiseLibxml(); }
+
+LibxmlCallGuard::LibxmlCallGuard(std::string* errorSink)
+    : LibxmlInitialised(),
+      m_genericHandler(xmlGenericError),
+      m_genericContext(xmlGenericErrorContext),
+      m_structuredHandler(xmlStructuredError),
+      m_structuredContext(xmlStructuredErrorContext),
+      m_indentOutput(xmlIndentTreeOutput),
+      m_indentString(xmlTreeIndentString),
+      m_noEmptyTags(xmlSaveNoEmptyTags),
+      m_previousSink(t_firstError) {
+    xmlSetGenericErrorFunc(nullptr, &ignoreGenericMessage);
+    xmlSetStructuredErrorFunc(nullptr, &recordError);
+    xmlIndentTreeOutput = 1;
+    xmlTreeIndentString = "  ";
+    xmlSaveNoEmptyTags = 0;
+    t_firstError = errorSink;
+}
+
+LibxmlCallGuard::~LibxmlCallGuard() {
+    t_firstError = m_previousSink;
+    xmlSaveNoEmptyTags = m_noEmptyTags;
+    xmlTreeIndentString = m_indentString;
+    xmlIndentTreeOutput = m_indentOutput;
+    xmlSetStructuredErrorFunc(m_structuredContext, m_structuredHandler);
+    xmlSetGenericErrorFunc(m_genericContext, m_genericHandler);
+}
+
+}  // namespace zevxmlul::dom

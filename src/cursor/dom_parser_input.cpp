@@ -1,0 +1,117 @@
+// Parsing: the bytes of a document handed to libxml2's parser, and the
+// parse itself.
+
+#include <libxml/parserInternals.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "cursor/dom_internal.h"
+
+namespace zevxmlul::dom {
+
+namespace {
+
+// Internal entities are expanded while parsing, under libxml2's depth and
+// amplification limits, so no later text read can blow up.
+constexpr int kParseOptions = XML_PARSE_NOENT | XML_PARSE_NONET |
+                              XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOXINCNODE;
+
+}  // namespace
+
+int ParserInput::next(char* buffer, std::size_t length) {
+    long count = 0;
+    if (m_file != nullptr) {
+        count = m_file->Read(buffer, length);
+        if (count < 0) {
+            m_failedReading = true;
+            return -1;
+        }
+    } else {
+        count = static_cast<long>(std::min(length, m_memory.size()));
+        std::memcpy(buffer, m_memory.data(), static_cast<std::size_t>(count));
+        m_memory.remove_prefix(static_cast<std::size_t>(count));
+    }
+    const std::string_view piece(buffer, static_cast<std::size_t>(count));
+    if (m_unitWidth == 0) m_unitWidth = codeUnitWidth(piece);
+    if (holdsNul(piece)) {
+        m_metNul = true;
+        return -1;
+    }
+    return static_cast<int>(count);
+}
+
+// The width of the code units of a document in a wide encoding (UTF-16 or
+// UCS-4, told by a byte-order mark or the bytes of "<?"), else 1.
+std::size_t ParserInput::codeUnitWidth(std::string_view start) {
+    const auto starts = [&](const char* prefix, std::size_t length) {
+        return start.substr(0, length) == std::string_view(prefix, length);
+    };
+    if (starts("\xFF\xFE\0\0", 4) || starts("\0\0\xFE\xFF", 4) || starts("\0\0\0<", 4) ||
+        starts("<\0\0\0", 4))
+        return 4;
+    if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2) || starts("<\0?\0", 4) || starts("\0<\0?", 4))
+        return 2;
+    return 1;
+}
+
+// Whether a code unit made only of zero bytes ends in this piece; code
+// units may straddle pieces.
+bool ParserInput::holdsNul(std::string_view piece) {
+    if (m_unitWidth == 1) return piece.find('\0') != std::string_view::npos;
+    for (const char byte : piece) {
+        m_unitAllZero = m_unitAllZero && byte == '\0';
+        if (++m_unitFill < m_unitWidth) continue;
+        if (m_unitAllZero) return true;
+        m_unitFill = 0;
+        m_unitAllZero = true;
+    }
+    return false;
+}
+
+xmlDocPtr parse(ParserInput& input, int extraOptions, std::string& reason, bool& spaceDeclared) {
+    reason.clear();
+    spaceDeclared = false;
+    LibxmlCallGuard guard(&reason);
+    xmlParserCtxtPtr context = xmlCreateIOParserCtxt(nullptr, nullptr, &ParserInput::read, nullptr, &input,
+                                                     XML_CHAR_ENCODING_NONE);
+    if (context == nullptr) {
+        reason = "out of memory";
+        return nullptr;
+    }
+    xmlCtxtUseOptions(context, kParseOptions | extraOptions);
+    context->sax->serror = &recordError;
+    bool filtered = false;
+    {
+        IndentationFilter filter(context);
+        t_parsingOurs = true;
+        xmlParseDocument(context);
+        t_parsingOurs = false;
+        filtered = !filter.steppedAside();
+        spaceDeclared = filter.spaceDeclared();
+    }
+    xmlDocPtr doc = context->myDoc;
+    // The input stops at a NUL character or a failed read, and what came
+    // before may well be a whole document.
+    if (input.metNul()) reason = "the document holds a NUL character";
+    if (input.failedReading()) reason = "the file could not be read";
+    // An error the parser recovers from (bytes that do not decode in the
+    // declared encoding, for one) leaves a document without that part: a load
+    // that a write-back would turn into a loss. Namespace errors are not
+    // recorded, and do not fail a load.
+    const bool wellFormed = context->wellFormed != 0 && reason.empty() && doc != nullptr &&
+                            xmlDocGetRootElement(doc);
+    context->myDoc = nullptr;
+    xmlFreeParserCtxt(context);
+    if (!wellFormed) {
+        if (doc != nullptr) xmlFreeDoc(doc);
+        if (reason.empty()) reason = "the document has no root element";
+        return nullptr;
+    }
+    if (!filtered) spaceDeclared = removeIndentation(doc);
+    return doc;
+}
+
+}  // namespace zevxmlul::dom

@@ -1,0 +1,174 @@
+// Tree edits: attributes set and replaced, nodes inserted, replaced and
+// removed, refusing whatever would not be a document that loads again.
+
+#include <algorithm>
+#include <string>
+
+#include "cursor/dom_internal.h"
+
+namespace zevxmlul::dom {
+
+namespace {
+
+xmlAttrPtr requireDetachedAttribute(const Node& node, xmlDocPtr doc) {
+    xmlNodePtr raw = require(node);
+    if (raw->type != XML_ATTRIBUTE_NODE) refuseStructure("not an attribute");
+    if (raw->parent != nullptr) refuseStructure("the attribute belongs to another element");
+    if (raw->doc != doc) refuseStructure("the attribute belongs to another document");
+    return reinterpret_cast<xmlAttrPtr>(raw);
+}
+
+}  // namespace
+
+void setNamedItem(const Node& element, const Node& attributeNode) {
+    xmlNodePtr owner = requireElement(element);
+    xmlAttrPtr attribute = requireDetachedAttribute(attributeNode, owner->doc);
+    Tree& tree = *Tree::of(owner);
+    const std::string name = qualifiedName(attribute->name, attribute->ns);
+    xmlAttrPtr old = findAttribute(owner, name.c_str());
+    if (name == "xml:space") tree.noteSpaceAttribute();
+
+    // Linked by hand: xmlAddChild would free an attribute of the same name
+    // that a reference may still hold.
+    tree.forgetOrphan(reinterpret_cast<xmlNodePtr>(attribute));
+    attribute->parent = owner;
+    if (old != nullptr) {
+        attribute->prev = old->prev;
+        attribute->next = old->next;
+        if (old->prev) old->prev->next = attribute; else owner->properties = attribute;
+        if (old->next) old->next->prev = attribute;
+        old->parent = nullptr;
+        old->prev = old->next = nullptr;
+        detached(tree, reinterpret_cast<xmlNodePtr>(old));
+    } else {
+        xmlAttrPtr last = owner->properties;
+        while (last != nullptr && last->next != nullptr) last = last->next;
+        attribute->prev = last;
+        attribute->next = nullptr;
+        if (last) last->next = attribute; else owner->properties = attribute;
+    }
+}
+
+void setValue(const Node& attributeNode, const char* value) {
+    xmlNodePtr raw = require(attributeNode);
+    if (raw->type != XML_ATTRIBUTE_NODE) refuseStructure("not an attribute");
+    const char* content = value != nullptr ? value : "";
+    requireXmlText(content);
+    requireLoadableAttributeValue(content);
+    // The value is stored as given: no entity references are interpreted.
+    xmlNodePtr text = xmlNewDocText(raw->doc, asXml(content));
+    if (text == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot create an attribute value");
+    xmlFreeNodeList(raw->children);
+    text->parent = raw;
+    raw->children = raw->last = text;
+}
+
+namespace {
+
+bool isAncestorOrSelf(xmlNodePtr candidate, xmlNodePtr node) {
+    for (; node != nullptr; node = node->parent)
+        if (node == candidate) return true;
+    return false;
+}
+
+bool hasRootElement(xmlNodePtr document, xmlNodePtr except) {
+    for (xmlNodePtr child = document->children; child; child = child->next)
+        if (child->type == XML_ELEMENT_NODE && child != except) return true;
+    return false;
+}
+
+// The deepest nesting a document may have and still load again (libxml2's
+// parser refuses deeper documents).
+constexpr int kMaxElementDepth = 256;
+
+int elementDepthOf(xmlNodePtr node) {
+    int depth = 0;
+    for (; node != nullptr; node = node->parent)
+        if (node->type == XML_ELEMENT_NODE) ++depth;
+    return depth;
+}
+
+int subtreeElementDepth(xmlNodePtr root) {
+    if (root->type != XML_ELEMENT_NODE) return 0;
+    int deepest = 0;
+    for (xmlNodePtr child = root->children; child; child = child->next)
+        deepest = std::max(deepest, subtreeElementDepth(child));
+    return deepest + 1;
+}
+
+// Checks that newChild may become a child of parent, in place of `replaced`
+// when that is set.
+void requireInsertable(xmlNodePtr parent, xmlNodePtr newChild, xmlNodePtr replaced) {
+    if (newChild->doc != parent->doc) refuseStructure("the node belongs to another document");
+    if (isAncestorOrSelf(newChild, parent))
+        refuseStructure("a node cannot be inserted into itself or its own descendant");
+    switch (newChild->type) {
+    case XML_ELEMENT_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE: break;
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_ENTITY_REF_NODE:
+        if (parent->type != XML_ELEMENT_NODE) refuseStructure("text belongs inside an element");
+        break;
+    default: refuseStructure("this kind of node cannot be inserted");
+    }
+    if (newChild->type == XML_ELEMENT_NODE &&
+        elementDepthOf(parent) + subtreeElementDepth(newChild) > kMaxElementDepth)
+        refuseStructure("elements may be nested at most 256 levels deep");
+    if (isDocumentNode(parent)) {
+        if (newChild->type == XML_ELEMENT_NODE && hasRootElement(parent, replaced))
+            refuseStructure("a document holds exactly one top-level element");
+    } else if (parent->type != XML_ELEMENT_NODE) {
+        refuseStructure("only elements and the document hold children");
+    }
+}
+
+// Unlinks a node from wherever it is, leaving it as a lone subtree.
+void takeOut(Tree& tree, xmlNodePtr node) {
+    if (node->parent == nullptr) {
+        tree.forgetOrphan(node);
+    } else {
+        xmlUnlinkNode(node);
+    }
+}
+
+}  // namespace
+
+void insertBefore(const Node& parentNode, const Node& newChildNode, const Node& referenceNode) {
+    xmlNodePtr parent = require(parentNode);
+    xmlNodePtr newChild = require(newChildNode);
+    xmlNodePtr reference = Access::raw(referenceNode);
+    if (reference == newChild) return;  // already where it is asked to go
+    if (reference != nullptr && reference->parent != parent)
+        refuseStructure("the reference node is not a child of the parent");
+    requireInsertable(parent, newChild, newChild->parent == parent ? newChild : nullptr);
+    takeOut(*Tree::of(parent), newChild);
+    linkBefore(parent, newChild, reference);
+}
+
+void appendChild(const Node& parent, const Node& newChild) { insertBefore(parent, newChild, Node()); }
+
+void replaceChild(const Node& parentNode, const Node& newChildNode, const Node& oldChildNode) {
+    xmlNodePtr parent = require(parentNode);
+    xmlNodePtr newChild = require(newChildNode);
+    xmlNodePtr oldChild = require(oldChildNode);
+    if (oldChild->parent != parent) refuseStructure("the node to replace is not a child of the parent");
+    if (newChild == oldChild) return;
+    requireInsertable(parent, newChild, oldChild);
+    Tree& tree = *Tree::of(parent);
+    takeOut(tree, newChild);
+    linkBefore(parent, newChild, oldChild);
+    xmlUnlinkNode(oldChild);
+    detached(tree, oldChild);
+}
+
+void removeChild(const Node& parentNode, const Node& childNode) {
+    xmlNodePtr parent = require(parentNode);
+    xmlNodePtr child = require(childNode);
+    if (child->parent != parent) refuseStructure("the node to remove is not a child of the parent");
+    xmlUnlinkNode(child);
+    detached(*Tree::of(parent), child);
+}
+
+}  // namespace zevxmlul::dom
