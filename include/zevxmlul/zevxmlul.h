@@ -3,6 +3,7 @@
 // Umbrella header: every public type and all 39 exports.
 
 #include "zevxmlul/types.h"
+#include "zevxmlul/last_error.h"
 #include "zevxmlul/xml_cursor.h"
 #include "zevxmlul/directory.h"
 #include "zevxmlul/printlist.h"

@@ -1,7 +1,13 @@
 #include "zevxmlul/xml_cursor.h"
 
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
 #include "cursor/dom.h"
 #include "cursor/text_checks.h"
+#include "frame/file_io.h"
+#include "frame/last_error.h"
 #include "frame/message_box.h"
 
 namespace zevxmlul {
@@ -12,20 +18,24 @@ namespace {
 // conversion, as turning 8-bit text into the DOM's characters would be.
 const char* checkedText(const char* text) {
     if (text != nullptr && !dom::IsValidUtf8(text))
-        throw _com_error(HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION),
-                         "a name or text that is not UTF-8");
+        frame::RaiseFailure(ErrorKind::BadArgument, HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION), std::string(),
+                            "a name or text that is not UTF-8");
     return text;
+}
+
+[[noreturn]] void raiseInternal(std::string why) {
+    frame::RaiseFailure(ErrorKind::Internal, E_POINTER, std::string(), std::move(why));
 }
 
 bool isEmpty(const char* text) { return text == nullptr || *text == '\0'; }
 
 dom::Document& requireDocument(const std::shared_ptr<dom::Document>& document) {
-    if (!document) throw _com_error(E_POINTER, "the cursor has no document");
+    if (!document) raiseInternal("the cursor has no document");
     return *document;
 }
 
 void requirePosition(const dom::Node& position, const char* which) {
-    if (!position) throw _com_error(E_POINTER, std::string("the cursor has no ") + which);
+    if (!position) raiseInternal(std::string("the cursor has no ") + which);
 }
 
 // The first element after start among its siblings, or among parent's
@@ -36,7 +46,7 @@ dom::Node findMatchingSibling(const dom::Node& parent, const dom::Node& start, c
     if (start) {
         candidate = dom::nextSibling(start);
     } else {
-        if (!parent) throw _com_error(E_POINTER, "no node to search in");
+        if (!parent) raiseInternal("no node to search in");
         candidate = dom::firstChild(parent);
     }
     for (; candidate; candidate = dom::nextSibling(candidate)) {
@@ -58,7 +68,7 @@ dom::Node createAndInsertElement(dom::Document& document, const dom::Node& paren
                                  const dom::Node& reference, const char* name, const char* text) {
     dom::Node element = document.createElement(name);
     const dom::Node textNode = isEmpty(text) ? dom::Node() : document.createTextNode(text);
-    if (!parent) throw _com_error(E_POINTER, "no parent to insert into");
+    if (!parent) raiseInternal("no parent to insert into");
     dom::insertBefore(parent, element, reference);
     if (textNode) dom::appendChild(element, textNode);
     return element;
@@ -66,14 +76,31 @@ dom::Node createAndInsertElement(dom::Document& document, const dom::Node& paren
 
 bool assignNodeAttribute(const std::shared_ptr<dom::Document>& document, const dom::Node& node,
                          const char* name, const char* value) {
-    if (!node) throw _com_error(E_POINTER, "no node to assign an attribute to");
+    if (!node) raiseInternal("no node to assign an attribute to");
     const bool hasMap = dom::hasAttributeMap(node);
     dom::Node attribute = requireDocument(document).createAttribute(name);
     if (!attribute) return false;
     dom::setValue(attribute, value);
-    if (!hasMap) throw _com_error(E_POINTER, "the node has no attributes");
+    if (!hasMap) raiseInternal("the node has no attributes");
     dom::setNamedItem(node, attribute);
     return true;
+}
+
+// Why a file did not load: it is not there or not readable, else its
+// content is not a document.
+void recordLoadFailure(const char* path) {
+    const std::string file = path != nullptr ? path : "";
+    frame::FileReader reader;
+    const int error = reader.Open(file);
+    if (error == ENOENT || error == ENOTDIR) {
+        frame::RecordFailure(ErrorKind::FileMissing, frame::HResultFromErrno(error), file,
+                             std::string("cannot open: ") + std::strerror(error));
+    } else if (error != 0) {
+        frame::RecordFailure(ErrorKind::NotReadable, frame::HResultFromErrno(error), file,
+                             std::string("cannot read: ") + std::strerror(error));
+    } else {
+        frame::RecordFailure(ErrorKind::NotWellFormed, E_FAIL, file, "not well-formed XML");
+    }
 }
 
 }  // namespace
@@ -81,6 +108,7 @@ bool assignNodeAttribute(const std::shared_ptr<dom::Document>& document, const d
 CXmlCursor::CXmlCursor() {
     const HRESULT created = dom::Document::Create(m_document);
     if (created != S_OK) {
+        frame::RecordFailure(ErrorKind::Internal, created, std::string(), "cannot create a document");
         frame::ShowMessage(created == REGDB_E_CLASSNOTREG ? "MSXML not registered"
                                                           : "Unable to create MSXML instance");
         m_document.reset();
@@ -103,6 +131,7 @@ bool CXmlCursor::ReadFromFile(const char* path) {
     dom::Document& document = requireDocument(m_document);
     const bool loaded = document.load(path);
     ClearPositions();
+    if (!loaded) recordLoadFailure(path);
     return loaded;
 }
 
@@ -117,6 +146,7 @@ bool CXmlCursor::ReadFromText(const char* text) {
     dom::Document& document = requireDocument(m_document);
     if (document.loadXML(text)) return true;
     m_errorText = document.parseErrorReason();
+    frame::RecordFailure(ErrorKind::NotWellFormed, E_FAIL, std::string(), m_errorText);
     return false;
 }
 
@@ -148,7 +178,7 @@ CString CXmlCursor::ElementName() {
 CString CXmlCursor::ElementAttribute(const char* name) {
     checkedText(name);
     requirePosition(m_main, "main position");
-    if (!dom::hasAttributeMap(m_main)) throw _com_error(E_POINTER, "the main node has no attributes");
+    if (!dom::hasAttributeMap(m_main)) raiseInternal("the main node has no attributes");
     const dom::Node attribute = dom::getNamedItem(m_main, name);
     return attribute ? dom::nodeValue(attribute) : CString();
 }

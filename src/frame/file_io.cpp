@@ -12,19 +12,19 @@
 #include <cstring>
 #include <vector>
 
+#include "frame/last_error.h"
+
 namespace zevxmlul::frame {
 
 namespace {
 
-std::string describe(const char* step, int error, const std::string& path) {
-    return std::string(step) + " " + path + ": " + std::strerror(error);
-}
-
+// Every failure of a write is reported against the file the caller named
+// (or the one its links lead to), whichever step of the replacement failed.
 [[noreturn]] void raise(const char* step, int error, const std::string& path) {
     HRESULT hr = HResultFromErrno(error);
     // A missing folder is a path error rather than a missing file.
     if (error == ENOENT) hr = HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
-    throw _com_error(hr, describe(step, error, path));
+    RaiseFailure(ErrorKind::WriteFailed, hr, path, std::string(step) + ": " + std::strerror(error));
 }
 
 std::string folderOf(const std::string& path) {
@@ -48,21 +48,21 @@ std::string resolveLinks(const std::string& path) {
         if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
         std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1);
         const ssize_t length = readlink(current.c_str(), target.data(), PATH_MAX);
-        if (length < 0) raise("cannot read link", errno, current);
+        if (length < 0) raise("cannot read the link", errno, current);
         std::string next(target.data(), static_cast<std::size_t>(length));
         current = (next.front() == '/') ? next : folderOf(current) + "/" + next;
     }
-    raise("too many links in", ELOOP, path);
+    raise("cannot follow its links", ELOOP, path);
 }
 
-void writeAll(int fd, std::string_view bytes, const std::string& path) {
+void writeAll(int fd, std::string_view bytes, const std::string& target) {
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
         const ssize_t written = ::write(fd, data, left);
         if (written < 0) {
             if (errno == EINTR) continue;
-            raise("cannot write", errno, path);
+            raise("cannot write the new content", errno, target);
         }
         data += written;
         left -= static_cast<std::size_t>(written);
@@ -81,7 +81,7 @@ void syncFolder(const std::string& folder) {
 // file.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(const std::string& target) {
+    explicit TemporaryFile(const std::string& target) : m_target(target) {
         static std::atomic<unsigned> counter{0};
         const std::string stem = folderOf(target) + "/." + baseNameOf(target) + ".tmp-";
         for (int attempt = 0; attempt < 100; ++attempt) {
@@ -95,7 +95,7 @@ public:
             if (errno != EEXIST) break;
         }
         m_committed = true;  // nothing of ours to remove
-        raise("cannot create a file in the folder of", errno, target);
+        raise("cannot create a temporary file in its folder", errno, target);
     }
     ~TemporaryFile() {
         if (m_fd >= 0) ::close(m_fd);
@@ -110,14 +110,15 @@ public:
     void close() {
         const int fd = m_fd;
         m_fd = -1;
-        if (::close(fd) != 0) raise("cannot close", errno, m_path);
+        if (::close(fd) != 0) raise("cannot close the new content", errno, m_target);
     }
     void renameOver(const std::string& target) {
-        if (::rename(m_path.c_str(), target.c_str()) != 0) raise("cannot replace", errno, target);
+        if (::rename(m_path.c_str(), target.c_str()) != 0) raise("cannot replace it", errno, target);
         m_committed = true;
     }
 
 private:
+    std::string m_target;
     std::string m_path;
     int m_fd = -1;
     bool m_committed = false;
@@ -190,7 +191,7 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
 }
 
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
-    if (path.empty()) raise("cannot write", ENOENT, "an empty path");
+    if (path.empty()) raise("cannot write to an empty path", ENOENT, path);
     const std::string target = resolveLinks(path);
 
     struct stat existing {};
@@ -207,13 +208,13 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
     TemporaryFile temporary(target);
     if (exists) {
         if (::fchmod(temporary.fd(), existing.st_mode & 07777) != 0)
-            raise("cannot set the mode of", errno, temporary.path());
+            raise("cannot give the new content its mode", errno, target);
         // Keeps the owner when root rewrites another user's file; an ordinary
         // user cannot give files away, and then the file becomes theirs.
         [[maybe_unused]] const int ignored = ::fchown(temporary.fd(), existing.st_uid, existing.st_gid);
     }
-    writeAll(temporary.fd(), bytes, temporary.path());
-    if (::fsync(temporary.fd()) != 0) raise("cannot sync", errno, temporary.path());
+    writeAll(temporary.fd(), bytes, target);
+    if (::fsync(temporary.fd()) != 0) raise("cannot sync the new content", errno, target);
     temporary.close();
     temporary.renameOver(target);
     syncFolder(folderOf(target));

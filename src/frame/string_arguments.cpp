@@ -2,11 +2,13 @@
 
 #include <string>
 
+#include "frame/last_error.h"
+
 namespace zevxmlul::frame {
 
 void RefuseZeroByte(std::string_view text, const char* what) {
     if (text.find('\0') != std::string_view::npos)
-        throw _com_error(E_INVALIDARG, std::string(what) + " holds a zero byte");
+        RaiseFailure(ErrorKind::BadArgument, E_INVALIDARG, std::string(), std::string(what) + " holds a zero byte");
 }
 
 void RefuseZeroByte(const CStringList& texts) {

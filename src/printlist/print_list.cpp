@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frame/file_io.h"
+#include "frame/last_error.h"
 #include "frame/string_arguments.h"
 #include "printlist/print_list_text.h"
 #include "zevxmlul/printlist.h"
@@ -30,8 +31,8 @@ std::optional<std::string> readUnloadableFile(const CString& path) {
     const int error = frame::ReadWholeFile(path, bytes);
     if (error == ENOENT) return std::nullopt;
     if (error != 0)
-        throw _com_error(frame::HResultFromErrno(error),
-                         "cannot read " + path + " to keep a copy of it: " + std::strerror(error));
+        frame::RaiseFailure(ErrorKind::NotReadable, frame::HResultFromErrno(error), path,
+                            std::string("cannot read it to keep a copy of it: ") + std::strerror(error));
     return bytes;
 }
 

@@ -1,0 +1,118 @@
+#include "frame/last_error.h"
+
+#include <cstdint>
+#include <exception>
+#include <utility>
+
+namespace zevxmlul {
+
+namespace {
+
+// The record and its one-line text are kept together so that
+// LastErrorMessage() hands out a pointer without building anything.
+struct ThreadFailure {
+    ErrorRecord record;
+    std::string text;
+};
+
+ThreadFailure& threadFailure() noexcept {
+    thread_local ThreadFailure failure;
+    return failure;
+}
+
+}  // namespace
+
+const ErrorRecord& LastError() noexcept { return threadFailure().record; }
+
+const char* LastErrorMessage() noexcept { return threadFailure().text.c_str(); }
+
+void ClearLastError() noexcept {
+    ThreadFailure& failure = threadFailure();
+    failure.record = ErrorRecord();
+    failure.text.clear();
+}
+
+const char* ErrorKindName(ErrorKind kind) noexcept {
+    switch (kind) {
+    case ErrorKind::None: return "none";
+    case ErrorKind::FileMissing: return "file-missing";
+    case ErrorKind::NotReadable: return "not-readable";
+    case ErrorKind::NotWellFormed: return "not-well-formed";
+    case ErrorKind::WrongDocument: return "wrong-document";
+    case ErrorKind::BadArgument: return "bad-argument";
+    case ErrorKind::WriteFailed: return "write-failed";
+    case ErrorKind::FileInUse: return "file-in-use";
+    case ErrorKind::ConversionFailed: return "conversion-failed";
+    case ErrorKind::Internal: return "internal";
+    }
+    return "unknown";
+}
+
+namespace frame {
+
+std::string FailureText(const std::string& file, int line, int column, const std::string& message) {
+    std::string text = file;
+    if (!file.empty() && line > 0) {
+        text += ':' + std::to_string(line);
+        if (column > 0) text += ':' + std::to_string(column);
+    }
+    if (!text.empty()) text += ": ";
+    return text + message;
+}
+
+void RecordFailure(ErrorKind kind, HRESULT hr, std::string file, std::string message, int line, int column) {
+    ThreadFailure& failure = threadFailure();
+    failure.text = FailureText(file, line, column, message);
+    failure.record.kind = kind;
+    failure.record.hr = hr;
+    failure.record.result = 0;
+    failure.record.file = std::move(file);
+    failure.record.line = line;
+    failure.record.column = column;
+    failure.record.message = std::move(message);
+}
+
+void RaiseFailure(ErrorKind kind, HRESULT hr, std::string file, std::string message, int line, int column) {
+    RecordFailure(kind, hr, std::move(file), std::move(message), line, column);
+    throw _com_error(hr, threadFailure().text);
+}
+
+void RecordResult(int result) { threadFailure().record.result = result; }
+
+ErrorKind KindOf(HRESULT hr) {
+    switch (static_cast<std::uint32_t>(hr)) {
+    case 0x80070002u:  // file not found
+    case 0x80070003u:  // path not found
+        return ErrorKind::FileMissing;
+    case 0x80070005u:  // access denied
+    case 0x8007001Eu:  // read fault
+    case 0x8007010Bu:  // not a file
+        return ErrorKind::NotReadable;
+    case 0x8007001Du:  // write fault
+    case 0x80070027u:  // disk full
+    case 0x80070070u:
+        return ErrorKind::WriteFailed;
+    case 0x80070020u:  // sharing violation
+        return ErrorKind::FileInUse;
+    case 0x80070057u:  // invalid argument
+    case 0x80070459u:  // no Unicode translation
+    case 0x800700CEu:  // file name too long
+        return ErrorKind::BadArgument;
+    default: return ErrorKind::Internal;
+    }
+}
+
+PreservedFailure::PreservedFailure()
+    : m_saved(threadFailure().record), m_savedText(threadFailure().text), m_exceptions(std::uncaught_exceptions()) {}
+
+PreservedFailure::~PreservedFailure() {
+    // A failure that escapes the scope as an exception is the caller's to see.
+    if (m_keep || std::uncaught_exceptions() > m_exceptions) return;
+    ThreadFailure& failure = threadFailure();
+    failure.record = std::move(m_saved);
+    failure.text = std::move(m_savedText);
+}
+
+}  // namespace frame
+
+}  // namespace zevxmlul

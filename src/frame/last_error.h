@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+#include "zevxmlul/last_error.h"
+
+namespace zevxmlul::frame {
+
+// Records a failure as the calling thread's last one.
+void RecordFailure(ErrorKind kind, HRESULT hr, std::string file, std::string message, int line = 0,
+                   int column = 0);
+
+// Records the failure, then raises _com_error(hr) whose message carries the
+// same file, position and reason.
+[[noreturn]] void RaiseFailure(ErrorKind kind, HRESULT hr, std::string file, std::string message,
+                               int line = 0, int column = 0);
+
+// Sets the result code of the failure just recorded (an export that returns
+// a failure result after a cursor operation or a raise recorded why).
+void RecordResult(int result);
+
+// "file:line:column: reason" with the unknown parts left out.
+std::string FailureText(const std::string& file, int line, int column, const std::string& message);
+
+// The kind of failure an HRESULT stands for when nothing more is known.
+ErrorKind KindOf(HRESULT hr);
+
+// Keeps the calling thread's record across steps whose failure the caller
+// handles itself (a file that is not there yet is started anew): what those
+// steps record is undone when the scope ends, unless Keep() was called.
+class PreservedFailure {
+public:
+    PreservedFailure();
+    ~PreservedFailure();
+    PreservedFailure(const PreservedFailure&) = delete;
+    PreservedFailure& operator=(const PreservedFailure&) = delete;
+
+    void Keep() noexcept { m_keep = true; }
+
+private:
+    ErrorRecord m_saved;
+    std::string m_savedText;
+    int m_exceptions;
+    bool m_keep = false;
+};
+
+}  // namespace zevxmlul::frame

@@ -1,0 +1,205 @@
+// The per-thread record of the last failure: what each kind of failure puts
+// there, that success leaves it alone, that threads keep their own, and that
+// the raised _com_error says the same as the record.
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/test_files.h"
+#include "zevxmlul/zevxmlul.h"
+
+namespace zevxmlul::test {
+namespace {
+
+struct FailureCase {
+    const char* name;
+    // Prepares the folder and makes the failing call.
+    std::function<void(const TempDir& dir)> fail;
+    ErrorKind kind;
+    // File the record names, relative to the folder; "" when none.
+    const char* file;
+    bool raises;
+};
+
+void PrintTo(const FailureCase& row, std::ostream* out) { *out << row.name; }
+
+void readFile(const TempDir& dir, const char* name) {
+    CXmlCursor cursor;
+    cursor.ReadFromFile(dir.file(name).c_str());
+}
+
+const std::vector<FailureCase>& failureCases() {
+    static const std::vector<FailureCase> cases = {
+        {"missing file", [](const TempDir& dir) { readFile(dir, "missing.xml"); }, ErrorKind::FileMissing,
+         "missing.xml", false},
+        {"missing folder", [](const TempDir& dir) { readFile(dir, "nowhere/a.xml"); }, ErrorKind::FileMissing,
+         "nowhere/a.xml", false},
+        {"folder",
+         [](const TempDir& dir) {
+             ::mkdir(dir.file("sub").c_str(), 0755);
+             readFile(dir, "sub");
+         },
+         ErrorKind::NotReadable, "sub", false},
+        {"malformed file",
+         [](const TempDir& dir) {
+             writeFile(dir.file("bad.xml"), "<a>\n<b></a>\n");
+             readFile(dir, "bad.xml");
+         },
+         ErrorKind::NotWellFormed, "bad.xml", false},
+        {"malformed text",
+         [](const TempDir&) {
+             CXmlCursor cursor;
+             cursor.ReadFromText("<a><b></a>");
+         },
+         ErrorKind::NotWellFormed, "", false},
+        {"text not UTF-8",
+         [](const TempDir&) {
+             CXmlCursor cursor;
+             cursor.SeekElement("\xff");
+         },
+         ErrorKind::BadArgument, "", true},
+        {"zero byte in an argument",
+         [](const TempDir& dir) { DIR_createVersionAndDevices(dir.file("d.xml") + std::string(1, '\0'), ""); },
+         ErrorKind::BadArgument, "", true},
+        {"write into a missing folder",
+         [](const TempDir& dir) { DIR_createVersionAndDevices(dir.file("nowhere/d.xml"), ""); },
+         ErrorKind::WriteFailed, "nowhere/d.xml", true},
+        {"write over a folder",
+         [](const TempDir& dir) {
+             ::mkdir(dir.file("sub").c_str(), 0755);
+             DIR_createVersionAndDevices(dir.file("sub"), "");
+         },
+         ErrorKind::WriteFailed, "sub", true},
+        {"no position",
+         [](const TempDir&) {
+             CXmlCursor cursor;
+             cursor.ElementName();
+         },
+         ErrorKind::Internal, "", true},
+    };
+    return cases;
+}
+
+class LastFailure : public ::testing::TestWithParam<FailureCase> {
+protected:
+    void SetUp() override { ClearLastError(); }
+    TempDir dir;
+};
+
+TEST_P(LastFailure, RecordsKindFileAndReason) {
+    const FailureCase& row = GetParam();
+    std::string raisedText;
+    try {
+        row.fail(dir);
+    } catch (const _com_error& error) {
+        raisedText = error.what();
+    }
+    EXPECT_EQ(!raisedText.empty(), row.raises);
+
+    const ErrorRecord& record = LastError();
+    EXPECT_EQ(ErrorKindName(record.kind), std::string(ErrorKindName(row.kind)));
+    EXPECT_EQ(record.file, *row.file == '\0' ? std::string() : dir.file(row.file));
+    EXPECT_FALSE(record.message.empty());
+    EXPECT_NE(record.hr, S_OK);
+
+    const std::string text = LastErrorMessage();
+    const std::string prefix = record.file.empty() ? std::string() : record.file + ":";
+    EXPECT_EQ(text.substr(0, prefix.size()), prefix);
+    EXPECT_NE(text.find(record.message), std::string::npos) << text;
+    // The raised error carries the same file and reason.
+    if (row.raises) {
+        EXPECT_NE(raisedText.find(text), std::string::npos) << raisedText;
+    }
+}
+
+std::string caseName(const ::testing::TestParamInfo<FailureCase>& row) {
+    std::string name = row.param.name;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, LastFailure, ::testing::ValuesIn(failureCases()), caseName);
+
+TEST(LastFailureRecord, StartsEmptyAndClears) {
+    std::thread([] {
+        EXPECT_EQ(LastError().kind, ErrorKind::None);
+        EXPECT_STREQ(LastErrorMessage(), "");
+        CXmlCursor cursor;
+        cursor.ReadFromText("<a>");
+        EXPECT_EQ(LastError().kind, ErrorKind::NotWellFormed);
+        ClearLastError();
+        EXPECT_EQ(LastError().kind, ErrorKind::None);
+        EXPECT_TRUE(LastError().message.empty());
+        EXPECT_STREQ(LastErrorMessage(), "");
+    }).join();
+}
+
+TEST(LastFailureRecord, SuccessLeavesTheLastFailure) {
+    TempDir dir;
+    ClearLastError();
+    CXmlCursor cursor;
+    EXPECT_FALSE(cursor.ReadFromFile(dir.file("missing.xml").c_str()));
+    const std::string before = LastErrorMessage();
+
+    ASSERT_EQ(DIR_createVersionAndDevices(dir.file("d.xml"), ""), 1);
+    ASSERT_EQ(DIR_createDevice(dir.file("d.xml"), "printer", "D1", "Front", ""), 1);
+    EXPECT_TRUE(cursor.ReadFromText("<a/>"));
+    EXPECT_TRUE(cursor.SeekElement("a"));
+
+    EXPECT_EQ(LastError().kind, ErrorKind::FileMissing);
+    EXPECT_EQ(LastErrorMessage(), before);
+}
+
+TEST(LastFailureRecord, EachThreadKeepsItsOwn) {
+    TempDir dir;
+    ClearLastError();
+    CXmlCursor cursor;
+    cursor.ReadFromFile(dir.file("missing.xml").c_str());
+    std::thread([] {
+        CXmlCursor other;
+        other.ReadFromText("<a>");
+        EXPECT_EQ(LastError().kind, ErrorKind::NotWellFormed);
+    }).join();
+    EXPECT_EQ(LastError().kind, ErrorKind::FileMissing);
+    EXPECT_EQ(LastError().file, dir.file("missing.xml"));
+}
+
+TEST(LastFailureRecord, ReadFromFileLeavesErrorTextAlone) {
+    TempDir dir;
+    writeFile(dir.file("bad.xml"), "<a>");
+    CXmlCursor cursor;
+    EXPECT_FALSE(cursor.ReadFromText("<b>"));
+    const std::string textReason = cursor.ErrorText();
+    EXPECT_FALSE(cursor.ReadFromFile(dir.file("bad.xml").c_str()));
+    EXPECT_EQ(cursor.ErrorText(), textReason);
+    EXPECT_EQ(LastError().kind, ErrorKind::NotWellFormed);
+}
+
+TEST(LastFailureRecord, KindNames) {
+    const std::vector<std::pair<ErrorKind, const char*>> names = {
+        {ErrorKind::None, "none"},
+        {ErrorKind::FileMissing, "file-missing"},
+        {ErrorKind::NotReadable, "not-readable"},
+        {ErrorKind::NotWellFormed, "not-well-formed"},
+        {ErrorKind::WrongDocument, "wrong-document"},
+        {ErrorKind::BadArgument, "bad-argument"},
+        {ErrorKind::WriteFailed, "write-failed"},
+        {ErrorKind::FileInUse, "file-in-use"},
+        {ErrorKind::ConversionFailed, "conversion-failed"},
+        {ErrorKind::Internal, "internal"},
+        {static_cast<ErrorKind>(99), "unknown"},
+    };
+    for (const auto& [kind, name] : names) EXPECT_STREQ(ErrorKindName(kind), name);
+}
+
+}  // namespace
+}  // namespace zevxmlul::test
