@@ -98,11 +98,11 @@ CsbFileList Call::records() const {
     CsbFileList list;
     if (m_arguments.fromGiven) {
         const int code = SB_getListOfFilesAndXMLCode(m_arguments.from, list);
-        if (code != 1) {
+        if (code != SB_RESULT_SUCCESS) {
             const Export* reader = findExport("SB_getListOfFilesAndXMLCode");
             const Meaning* meaning = reader->meaningOf(std::to_string(code));
             throw StepFailed("--from " + m_arguments.from + ": " + reader->name + ": result " +
-                             std::to_string(code) + ": " + (meaning ? meaning->words : "unknown"));
+                             std::to_string(code) + ": " + (meaning ? meaning->text : "unknown"));
         }
         return list;
     }

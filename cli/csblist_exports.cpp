@@ -19,9 +19,6 @@ constexpr Param kTarget{"targetList", Kind::OutRecords, "the records selected, p
 constexpr Param kPrintList{"xmlFilePath", Kind::Text, "the print list file"};
 constexpr Param kReadList{"csbList", Kind::OutRecords, "the records read, printed"};
 
-constexpr Meaning kNotLoaded{"-5", "the print list did not load (missing, unreadable or not "
-                                   "well-formed)"};
-
 Outcome fileGivenSequence(Call& call) {
     CsbFileList list = call.records();
     CString fileName;
@@ -44,49 +41,34 @@ std::vector<Export> csbListExports() {
     return {
         {"SB_sortListBySequenceNum", Family::CsbList,
          "Sorts records by sequence number (Shell sort; not stable).", {kRecordsInOut},
-         {{"1", "the records were sorted (also a single record)"},
-          {"-6", "the list is empty"}},
          reorderRecords<&SB_sortListBySequenceNum>},
         {"SB_listFilesOfType", Family::CsbList,
          "Copies the records of one file type, in their order.", {kSource, kType, kTarget},
-         {{"1", "the records of that type were copied (possibly none)"},
-          {"-6", "the source list is empty"}},
          selectRecords<&SB_listFilesOfType>},
         {"SB_sortListOfFileType", Family::CsbList,
          "Copies the records of one file type and sorts them by sequence number.",
          {kSource, kType, kTarget},
-         {{"1", "the records of that type were copied and sorted"},
-          {"-6", "no record has that type"}},
          selectRecords<&SB_sortListOfFileType>},
         {"SB_sortListByFileTypeAndSequenceNum", Family::CsbList,
          "Groups records by file type in ascending order, each group sorted by sequence number.",
          {kRecordsInOut},
-         {{"1", "the records were grouped and sorted (always, also for an empty list)"}},
          reorderRecords<&SB_sortListByFileTypeAndSequenceNum>},
         {"SB_getListOfFilesAndXMLCode", Family::CsbList,
          "Reads the file entries of a print list as records.", {kPrintList, kReadList},
-         {{"1", "the file entries were read (possibly none)"}, kNotLoaded},
          readRecords<&SB_getListOfFilesAndXMLCode>},
         {"SB_getSortedCsbList", Family::CsbList,
          "Reads the file entries of a print list and sorts them by sequence number.",
          {kPrintList, kReadList},
-         {{"1", "the file entries were read and sorted"},
-          kNotLoaded,
-          {"-6", "the print list holds no file entry"}},
          readRecords<&SB_getSortedCsbList>},
         {"SB_getFilegivenSeq", Family::CsbList,
          "Gives the file name of the first record with the sequence number.",
          {kRecords, {"sequenceNum", Kind::Integer, "the sequence number, a 32-bit integer"},
           {"fileName", Kind::OutText, "the file name found"}},
-         {{"1", "the file name was found"},
-          {"-6", "the list is empty"},
-          {"-7", "no record with that sequence number has a file name"}},
          fileGivenSequence},
         {"SB_getFilegivenType", Family::CsbList,
          "The lookup by file type, which the library does not provide.",
          {kRecords, {"fileType", Kind::Text, "the file type (not read)"},
           {"fileName", Kind::OutText, "left empty"}},
-         {{"-5", "always: the library does not look records up by file type"}},
          fileGivenType},
     };
 }

@@ -18,14 +18,11 @@ constexpr Param kDeviceStatus{
     "and the device goes into the root's first child element"};
 constexpr Param kSettingsId{"settingsId", Kind::Text, "identifier of the new settings entry"};
 
-constexpr Meaning kDeviceNotFound{"-3", "no device has that identifier (or the file did not load)"};
-constexpr Meaning kEntryStepFailed{"-11", "a step of writing the entry failed; what was added stays"};
-
 Outcome getXmlCode(Call& call) {
     CXmlCursor cursor;
     const int code = DIR_getXMLCode(call.text("xmlFilePath"), cursor);
     // The copy passed by value shares this cursor's document.
-    call.out().document("cursor", code == 1 ? std::optional(cursor.DocumentText()) : std::nullopt);
+    call.out().document("cursor", code == DIR_RESULT_SUCCESS ? std::optional(cursor.DocumentText()) : std::nullopt);
     return Outcome::code(code);
 }
 
@@ -34,40 +31,6 @@ Outcome getVersion(Call& call) {
     const int code = DIR_getVersion(call.text("xmlFilePath"), version);
     call.out().text("versionOut", version);
     return Outcome::code(code);
-}
-
-std::vector<Meaning> createRootMeanings() {
-    return {{"1", "the file now holds an empty DEVICES root"},
-            {"-8", "the root element was not created (the empty document was still written)"}};
-}
-
-std::vector<Meaning> createDeviceMeanings() {
-    return {{"1", "the device was added"},
-            {"-1", "no place for the device: the root is not DEVICES (with a status: the root "
-                   "has no child element)"},
-            {"-2", "the file did not load; nothing was written"},
-            {"-9", "a step of writing the device failed; what was added stays"}};
-}
-
-std::vector<Meaning> createDeviceWithStatusMeanings() {
-    return {{"1", "the device was added, with a STATUS holding the action"},
-            {"-1", "with a status: the root has no child element to hold the device"},
-            {"-9", "without a status: no DEVICES root (also when the file did not load); or a "
-                   "step of writing the device failed"}};
-}
-
-std::vector<Meaning> createServiceMeanings() {
-    return {{"1", "the service was added to the device's SERVICELIST"},
-            {"-1", "the device has no child element to work from"},
-            kDeviceNotFound,
-            {"-10", "a step of writing the service failed; what was added stays"}};
-}
-
-std::vector<Meaning> createSettingsMeanings() {
-    return {{"1", "the settings entry was added (also: the device has no child element and "
-                  "nothing was added)"},
-            kDeviceNotFound,
-            kEntryStepFailed};
 }
 
 }  // namespace
@@ -93,80 +56,61 @@ std::vector<Export> directoryExports() {
 
     return {
         {"DIR_createVersionAndDevices", Family::Directory,
-         "Starts a device directory: the file is replaced by an empty DEVICES root.", createRoot,
-         createRootMeanings(), textsOnly<&DIR_createVersionAndDevices>},
+         "Starts a device directory: the file is replaced by an empty DEVICES root.", createRoot, textsOnly<&DIR_createVersionAndDevices>},
         {"DIR_createVersionAndDevices2", Family::Directory,
-         "Plain-string form of DIR_createVersionAndDevices.", createRoot, createRootMeanings(),
+         "Plain-string form of DIR_createVersionAndDevices.", createRoot,
          textsOnly<&DIR_createVersionAndDevices2>},
         {"DIR_getXMLCode", Family::Directory,
          "Loads the file into a cursor passed by value; the tool prints the document the "
          "cursor then holds.",
          {kFile, {"cursor", Kind::Cursor, "the tool's own cursor; its document is printed"}},
-         {{"1", "the file loaded into the cursor's document"},
-          {"-5", "the file did not load (missing, unreadable or not well-formed)"}},
          getXmlCode},
         {"DIR_getVersion", Family::Directory,
          "Reads the NUMBER attribute of a VERSION root.",
          {kFile, {"versionOut", Kind::OutText, "the version; empty when there is none"}},
-         {{"1", "always; an empty version also stands for a missing file, another root or no "
-                "NUMBER attribute"}},
          getVersion},
         {"DIR_createDevice", Family::Directory,
-         "Appends a DEVICE with DEVICEID and NAME.", createDevice, createDeviceMeanings(),
+         "Appends a DEVICE with DEVICEID and NAME.", createDevice,
          textsOnly<&DIR_createDevice>},
         {"DIR_createDevice2", Family::Directory, "Plain-string form of DIR_createDevice.",
-         createDevice, createDeviceMeanings(), textsOnly<&DIR_createDevice2>},
+         createDevice, textsOnly<&DIR_createDevice2>},
         {"DIR_createDeviceWithStatus", Family::Directory,
          "Appends a DEVICE with DEVICEID, NAME and a STATUS holding one ACTION (mind the "
          "order: the action comes before the identifier).",
-         createDeviceWithStatus, createDeviceWithStatusMeanings(),
+         createDeviceWithStatus,
          textsOnly<&DIR_createDeviceWithStatus>},
         {"DIR_createDeviceWithStatus2", Family::Directory,
-         "Plain-string form of DIR_createDeviceWithStatus.", createDeviceWithStatus,
-         createDeviceWithStatusMeanings(), textsOnly<&DIR_createDeviceWithStatus2>},
+         "Plain-string form of DIR_createDeviceWithStatus.", createDeviceWithStatus, textsOnly<&DIR_createDeviceWithStatus2>},
         {"DIR_removeDevice", Family::Directory,
          "Removes the first device with the identifier, with everything inside it.",
          {kFile, kDeviceId},
-         {{"1", "the device was removed"}, kDeviceNotFound},
          textsOnly<&DIR_removeDevice>},
         {"DIR_createService", Family::Directory,
          "Appends a SERVICE to the device's SERVICELIST (created after NAME when missing).",
-         createService, createServiceMeanings(), textsOnly<&DIR_createService>},
+         createService, textsOnly<&DIR_createService>},
         {"DIR_createService2", Family::Directory, "Plain-string form of DIR_createService.",
-         createService, createServiceMeanings(), textsOnly<&DIR_createService2>},
+         createService, textsOnly<&DIR_createService2>},
         {"DIR_removeService", Family::Directory,
          "Removes the device's first service with the identifier.",
          {kFile, kDeviceId, {"serviceId", Kind::Text, "identifier of the service to remove"}},
-         {{"1", "the service was removed"},
-          kDeviceNotFound,
-          {"-4", "the device has no service with that identifier"}},
          textsOnly<&DIR_removeService>},
         {"DIR_createStatus2", Family::Directory,
          "Appends an ACTION to the device's STATUS (created when missing).",
          {kFile, kDeviceId, {"action", Kind::Text, "text of the new ACTION"}},
-         {{"1", "the action was appended (also: the device has no child element and nothing "
-                "was added)"},
-          kDeviceNotFound,
-          kEntryStepFailed},
          textsOnly<&DIR_createStatus2>},
         {"DIR_createSettings", Family::Directory,
-         "Appends a settings entry with an ACTION to the device's SETTINGSLIST.", createSettings,
-         createSettingsMeanings(), textsOnly<&DIR_createSettings>},
+         "Appends a settings entry with an ACTION to the device's SETTINGSLIST.", createSettings, textsOnly<&DIR_createSettings>},
         {"DIR_createSettings2", Family::Directory, "Plain-string form of DIR_createSettings.",
-         createSettings, createSettingsMeanings(), textsOnly<&DIR_createSettings2>},
+         createSettings, textsOnly<&DIR_createSettings2>},
         {"DIR_createSettingsWithSubmenu2", Family::Directory,
          "Appends a settings entry with an empty SUBMENU to the device's SETTINGSLIST.",
-         createSettingsWithSubmenu, createSettingsMeanings(),
+         createSettingsWithSubmenu,
          textsOnly<&DIR_createSettingsWithSubmenu2>},
         {"DIR_createSubmenu2", Family::Directory,
          "Appends an entry with an ACTION to the SUBMENU of a top-level settings entry.",
          {kFile, kDeviceId,
           {"parentSettingsId", Kind::Text, "identifier of the top-level entry holding the SUBMENU"},
           kSettingsId, {"action", Kind::Text, "text of the entry's ACTION"}},
-         {{"1", "the entry was added (also: the parent has no SUBMENU and nothing was added)"},
-          {"-3", "no device has that identifier, or it has no top-level settings entry "
-                 "parentSettingsId (or the file did not load)"},
-          kEntryStepFailed},
          textsOnly<&DIR_createSubmenu2>},
     };
 }

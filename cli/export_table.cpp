@@ -12,9 +12,17 @@ Outcome Outcome::flag(bool value, std::string keyWhenFalse) {
     return value ? flag(true) : Outcome{false, std::move(keyWhenFalse), false};
 }
 
+std::vector<Meaning> Export::meanings() const {
+    std::size_t count = 0;
+    const ResultMeaning* all = ResultMeanings(name, &count);
+    return all == nullptr ? std::vector<Meaning>() : std::vector<Meaning>(all, all + count);
+}
+
 const Meaning* Export::meaningOf(const std::string& key) const {
-    for (const Meaning& meaning : meanings)
-        if (key == meaning.result) return &meaning;
+    std::size_t count = 0;
+    const ResultMeaning* all = ResultMeanings(name, &count);
+    for (std::size_t i = 0; i < count; ++i)
+        if (key == all[i].outcome) return &all[i];
     return nullptr;
 }
 

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "zevxmlul/results.h"
+
 namespace zevxmlul::tool {
 
 using Json = nlohmann::ordered_json;
@@ -42,18 +44,15 @@ struct Param {
     const char* help;
 };
 
-// One result an export can give, in words. `result` is how the tool prints
-// it: "1", "-3", "true", "false", or a false result told apart by an output
-// ("false, status 55").
-struct Meaning {
-    const char* result;
-    const char* words;
-};
+// One result an export can give, in words, as the library tells it:
+// `outcome` is how the tool prints it ("1", "-3", "true", "false", or a false
+// result told apart by an output: "false, status 55").
+using Meaning = ResultMeaning;
 
 // What a handler reports back from one call of its export.
 struct Outcome {
     Json result;         // the export's return value; null for a void export
-    std::string key;     // the Meaning::result that describes it
+    std::string key;     // the Meaning::outcome that describes it
     bool success = false;
 
     static Outcome code(int value);
@@ -70,9 +69,10 @@ struct Export {
     Family family;
     const char* summary;
     std::vector<Param> params;
-    std::vector<Meaning> meanings;
     Handler handler;
 
+    // The export's outcomes in words, as the library tells them.
+    std::vector<Meaning> meanings() const;
     const Meaning* meaningOf(const std::string& key) const;
     // Index of the parameter named `name`; the table is wrong if there is none.
     std::size_t indexOf(const char* name) const;

@@ -150,12 +150,12 @@ std::string exportHelp(const Export& exported) {
 
     text += "\nResults:\n";
     std::size_t resultWidth = 0;
-    for (const Meaning& meaning : exported.meanings)
-        resultWidth = std::max(resultWidth, std::strlen(meaning.result));
+    for (const Meaning& meaning : exported.meanings())
+        resultWidth = std::max(resultWidth, std::strlen(meaning.outcome));
     resultWidth += 2;
-    for (const Meaning& meaning : exported.meanings)
-        text += "  " + padded(meaning.result, resultWidth) +
-                wrap(meaning.words, 2 + resultWidth) + "\n";
+    for (const Meaning& meaning : exported.meanings())
+        text += "  " + padded(meaning.outcome, resultWidth) +
+                wrap(meaning.text, 2 + resultWidth) + "\n";
     return text;
 }
 

@@ -184,7 +184,7 @@ int runExport(const Export& exported, const Arguments& arguments, bool json) {
 
     const Meaning* meaning = exported.meaningOf(outcome.key);
     std::cerr << exported.name << ": result " << outcome.key << ": "
-              << (meaning ? meaning->words : "a result this tool does not know") << "\n";
+              << (meaning ? meaning->text : "a result this tool does not know") << "\n";
     return kExitResult;
 }
 

@@ -34,24 +34,16 @@ std::vector<Export> printListExports() {
           {"parameter", Kind::ParameterRecord,
            "--name N: the name attribute; --value V: the parameter's text; --flag F, once per "
            "flag, in order; at least one of them"}},
-         {{"true", "the parameter was added and the file written"},
-          {"false", "nothing to add (no name, value or flag), the file is not a print list with "
-                    "a parameters element, or the write was not confirmed; the file is unchanged"}},
          addParameter},
         {"PM_AddFiles", Family::PrintList,
          "Appends a file entry to the print list's files.",
          {kFile,
           {"file", Kind::FileRecord,
            "fileName: the entry's text (not empty); --sequence S and --type T: its attributes"}},
-         {{"true", "the file entry was added and the file written"},
-          {"false", "the file name is empty, the file is not a print list with files after "
-                    "parameters, or the write was not confirmed; the file is unchanged"}},
          addFiles},
         {"PM_GetFileList", Family::PrintList, "Lists the file names of a print list.",
          {{"xmlFilePath", Kind::Text, "the print list file"},
           {"fileNames", Kind::OutList, "the text of every file element, in order"}},
-         {{"true", "the file names were read (none when files is empty)"},
-          {"false", "the file did not load, or it has no printlist root with a files element"}},
          getFileList},
     };
 }

@@ -39,17 +39,6 @@ std::string valueLookupKey(const WatchedString& value) {
     return value.value() == " " ? "false, valueOut \" \"" : "false, valueOut empty";
 }
 
-std::vector<Meaning> valueLookupMeanings(const char* unchangedWords) {
-    return {{"true", "the value was read"},
-            {"false, valueOut \" \"", "the profile has no element named key"},
-            {"false, valueOut empty", "no profile has that InternalName"},
-            {"false, valueOut unchanged", unchangedWords}};
-}
-
-constexpr const char* kWalkStopped =
-    "the document has no root element or no profile, or a profile without InternalName "
-    "stopped the walk";
-
 // A handle loaded the way a host loads one, released when the call ends.
 struct Handle {
     explicit Handle(const std::string& path) {
@@ -132,61 +121,35 @@ std::vector<Export> profileExports() {
          "destination profile file.",
          {{"sjpFilePath", Kind::Text, "the profile text file to read"},
           {"xmlFilePath", Kind::Text, "the destination profile file to create or replace"}},
-         {{"true", "the profile text file was converted"},
-          {"false", "the profile text file could not be opened (the output is untouched), or a "
-                    "line is malformed: a section line without exactly one [ and one ], a key "
-                    "line without a key or a value, a line too long (the output is left empty)"}},
          textsOnly<&SJP_ConvertsSJPtoXML>},
         {"SJP_AddNewProfile2NewXMLFile", Family::Profiles,
          "Writes a new destination profile file holding one profile with the seven standard "
          "keys.",
          newProfileParams("the file to create or replace"),
-         {{"true", "the file was written with the one profile"},
-          {"false", "an argument is empty, or a step of building the profile failed; nothing "
-                    "was written"}},
          textsOnly<&SJP_AddNewProfile2NewXMLFile>},
         {"SJP_LoadXMLFile", Family::Profiles,
          "Loads a file into a cursor handle; the tool prints the handle's document and deletes "
          "it.",
          {kFile, {"cursorOut", Kind::HandleOut, "the handle's document, printed"}},
-         {{"a handle", "the file loaded"},
-          {"null handle", "the file did not load (missing or not well-formed)"}},
          loadXmlFile},
         {"SJP_GetAllDestinationsFromFile", Family::Profiles,
          "Lists the InternalName of every profile.",
          {{"destinations", Kind::OutList, "the InternalName texts, in order"}, kFile},
-         {{"1", "every profile's InternalName was listed"},
-          {"0", "the document has no root element or no profile, or a profile has no "
-                "InternalName (the names before it are kept)"},
-          {"2", "the file did not load (missing or not well-formed)"}},
          allDestinationsFromFile},
         {"SJP_GetAllDestinations", Family::Profiles,
          "Handle form of SJP_GetAllDestinationsFromFile.",
          {{"destinations", Kind::OutList, "the InternalName texts, in order"}, kHandle},
-         {{"1", "every profile's InternalName was listed"},
-          {"0", "the handle is null (the file did not load), the document has no root element "
-                "or no profile, or a profile has no InternalName (the names before it are "
-                "kept)"}},
          allDestinations},
         {"SJP_GetValueFromFile", Family::Profiles, "Reads one key of one profile.",
          {kFile, kInternalName, kKey, kValueOut},
-         valueLookupMeanings("the file did not load, or the document has no root element or "
-                             "no profile, or a profile without InternalName stopped the walk"),
          valueFromFile},
         {"SJP_GetValue", Family::Profiles, "Handle form of SJP_GetValueFromFile.",
          {kHandle, kInternalName, kKey, kValueOut},
-         valueLookupMeanings("the handle is null (the file did not load), or the document has "
-                             "no root element or no profile, or a profile without InternalName "
-                             "stopped the walk"),
          value},
         {"SJP_GetAllValues", Family::Profiles,
          "Lists every element of one profile with its text.",
          {kFile, kInternalName,
           {"namesAndValues", Kind::OutPairs, "name, text, name, text..., printed a pair a line"}},
-         {{"true", "every element of the profile was listed"},
-          {"false", "the file did not load, no profile has that InternalName, or the walk "
-                    "stopped early (no root element, no profile, a profile without "
-                    "InternalName)"}},
          allValues},
         {"SJP_NextDestination", Family::Profiles,
          "One step of a walk over the profiles: status 44 gives the first, any other status "
@@ -198,33 +161,15 @@ std::vector<Export> profileExports() {
            "44: the first profile; any other value: the next one; printed after the call"},
           {"key", Kind::OptionalText, "when given, the value of this key is read too"},
           kValueOut},
-         {{"true", "the profile was reached (status unchanged)"},
-          {"false, status 33", "the file did not load"},
-          {"false, status 55", "currentInternalName is the last profile: the walk is over"},
-          {"false, status 66", "no profile has currentInternalName"},
-          {"false, status unchanged", kWalkStopped}},
          nextDestination},
         {"SJP_AddNewProfile", Family::Profiles,
          "Adds a profile with the seven standard keys directly after the first profile.",
          newProfileParams("the destination profile file"),
-         {{"1", "the profile was added and the file saved"},
-          {"0", "an argument is empty, the document has no root element or no profile, a "
-                "profile has no InternalName, or a step failed; the file is unchanged"},
-          {"33", "the file did not load (missing or not well-formed)"},
-          {"88", "a later profile's element already has that (converted) name"},
-          {"99", "a profile already has that InternalName"}},
          textsOnly<&SJP_AddNewProfile>},
         {"SJP_ModifyXMLFile", Family::Profiles,
          "Sets the text of one key of one profile, adding the key when the profile lacks it.",
          {kFile, kInternalName, {"key", Kind::Text, "element name of the key"},
           {"newValue", Kind::Text, "the key's new text"}},
-         {{"1", "the value was set (or the key added) and the file saved"},
-          {"0", "an argument is empty, the document has no root element or no profile, a "
-                "profile without InternalName came before the target, or the key holds "
-                "elements rather than text; the file is unchanged"},
-          {"33", "the file did not load (missing or not well-formed)"},
-          {"77", "no profile has that InternalName"},
-          {"99", "key is InternalName and a profile already has newValue as its InternalName"}},
          textsOnly<&SJP_ModifyXMLFile>},
     };
 }

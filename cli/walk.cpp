@@ -13,7 +13,7 @@ std::string stepFailure(bool statusKept, int status) {
     const std::string key = statusKept ? "false, status unchanged" : "false, status " + std::to_string(status);
     const Meaning* meaning = step->meaningOf(key);
     return std::string(step->name) + ": result " + key + ": " +
-           (meaning ? meaning->words : "a status word the tool does not know");
+           (meaning ? meaning->text : "a status word the tool does not know");
 }
 
 }  // namespace

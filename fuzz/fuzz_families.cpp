@@ -43,9 +43,12 @@ bool loads(const std::string& path) {
     return cursor.ReadFromFile(path.c_str());
 }
 
-template <class Code>
-bool oneOf(Code code, std::initializer_list<Code> allowed) {
-    return std::find(allowed.begin(), allowed.end(), code) != allowed.end();
+// editBothForms gives this when the call raised _com_error; no DIR_ result is 0.
+constexpr int kRaised = 0;
+
+// A result the library documents for the export, or a raised _com_error.
+bool Expected(const char* exportName, const std::string& outcome) {
+    return outcome.rfind("raised", 0) == 0 || Documented(exportName, std::stoi(outcome));
 }
 
 using Record = std::tuple<std::string, std::int32_t, std::string>;
@@ -151,7 +154,7 @@ private:
                                           ", the string form " + viaString);
         expect(ReadBytes(m_twin) == ReadBytes(m_file),
                std::string(name) + ": the plain-string form wrote other bytes");
-        return viaString.rfind("raised", 0) == 0 ? 0 : std::stoi(viaString);
+        return viaString.rfind("raised", 0) == 0 ? kRaised : std::stoi(viaString);
     }
 
     void step() {
@@ -163,7 +166,7 @@ private:
                 "DIR_createVersionAndDevices",
                 [&](const std::string& path) { return DIR_createVersionAndDevices(path, str(reserved)); },
                 [&](const std::string& path) { return DIR_createVersionAndDevices2(path.c_str(), reserved); });
-            expect(oneOf(code, {0, 1, -8}), "DIR_createVersionAndDevices returned " + std::to_string(code));
+            expect(code == kRaised || Documented("DIR_createVersionAndDevices", code), "DIR_createVersionAndDevices returned " + std::to_string(code));
             break;
         }
         case 1: {
@@ -177,8 +180,8 @@ private:
                     return DIR_createDevice(path, str(type), str(id), str(deviceName), str(status));
                 },
                 [&](const std::string& path) { return DIR_createDevice2(path.c_str(), type, id, deviceName, status); });
-            expect(oneOf(code, {0, 1, -1, -2, -9}), "DIR_createDevice returned " + std::to_string(code));
-            if (code == 1 && str(status).empty())
+            expect(code == kRaised || Documented("DIR_createDevice", code), "DIR_createDevice returned " + std::to_string(code));
+            if (code == DIR_RESULT_SUCCESS && str(status).empty())
                 expect(lastDeviceId(m_file) == str(id), "a created device is not the last one");
             break;
         }
@@ -197,7 +200,7 @@ private:
                 [&](const std::string& path) {
                     return DIR_createDeviceWithStatus2(path.c_str(), type, action, id, deviceName, status);
                 });
-            expect(oneOf(code, {0, 1, -1, -9}), "DIR_createDeviceWithStatus returned " + std::to_string(code));
+            expect(code == kRaised || Documented("DIR_createDeviceWithStatus", code), "DIR_createDeviceWithStatus returned " + std::to_string(code));
             break;
         }
         case 3: {
@@ -205,8 +208,7 @@ private:
             const std::string code = edit("DIR_removeDevice", [&](const std::string& path) {
                 return DIR_removeDevice(path, id);
             });
-            expect(oneOf(code, {std::string("1"), std::string("-3")}) || code.rfind("raised", 0) == 0,
-                   "DIR_removeDevice returned " + code);
+            expect(Expected("DIR_removeDevice", code), "DIR_removeDevice returned " + code);
             break;
         }
         case 4: {
@@ -220,7 +222,7 @@ private:
                     return DIR_createService(path, str(device), str(service), str(action), str(status));
                 },
                 [&](const std::string& path) { return DIR_createService2(path.c_str(), device, service, action, status); });
-            expect(oneOf(code, {0, 1, -1, -3, -10}), "DIR_createService returned " + std::to_string(code));
+            expect(code == kRaised || Documented("DIR_createService", code), "DIR_createService returned " + std::to_string(code));
             break;
         }
         case 5: {
@@ -229,8 +231,7 @@ private:
             const std::string code = edit("DIR_removeService", [&](const std::string& path) {
                 return DIR_removeService(path, device, service);
             });
-            expect(code == "1" || code == "-3" || code == "-4" || code.rfind("raised", 0) == 0,
-                   "DIR_removeService returned " + code);
+            expect(Expected("DIR_removeService", code), "DIR_removeService returned " + code);
             break;
         }
         case 6: {
@@ -239,8 +240,7 @@ private:
             const std::string code = edit("DIR_createStatus2", [&](const std::string& path) {
                 return DIR_createStatus2(path.c_str(), device, action);
             });
-            expect(code == "1" || code == "-3" || code == "-11" || code.rfind("raised", 0) == 0,
-                   "DIR_createStatus2 returned " + code);
+            expect(Expected("DIR_createStatus2", code), "DIR_createStatus2 returned " + code);
             break;
         }
         case 7: {
@@ -251,7 +251,7 @@ private:
                 "DIR_createSettings",
                 [&](const std::string& path) { return DIR_createSettings(path, str(device), str(settings), str(action)); },
                 [&](const std::string& path) { return DIR_createSettings2(path.c_str(), device, settings, action); });
-            expect(oneOf(code, {0, 1, -3, -11}), "DIR_createSettings returned " + std::to_string(code));
+            expect(code == kRaised || Documented("DIR_createSettings", code), "DIR_createSettings returned " + std::to_string(code));
             break;
         }
         case 8: {
@@ -260,8 +260,7 @@ private:
             const std::string code = edit("DIR_createSettingsWithSubmenu2", [&](const std::string& path) {
                 return DIR_createSettingsWithSubmenu2(path.c_str(), device, settings);
             });
-            expect(code == "1" || code == "-3" || code == "-11" || code.rfind("raised", 0) == 0,
-                   "DIR_createSettingsWithSubmenu2 returned " + code);
+            expect(Expected("DIR_createSettingsWithSubmenu2", code), "DIR_createSettingsWithSubmenu2 returned " + code);
             break;
         }
         case 9: {
@@ -272,20 +271,19 @@ private:
             const std::string code = edit("DIR_createSubmenu2", [&](const std::string& path) {
                 return DIR_createSubmenu2(path.c_str(), device, parent, settings, action);
             });
-            expect(code == "1" || code == "-3" || code == "-11" || code.rfind("raised", 0) == 0,
-                   "DIR_createSubmenu2 returned " + code);
+            expect(Expected("DIR_createSubmenu2", code), "DIR_createSubmenu2 returned " + code);
             break;
         }
         case 10: {
             CXmlCursor cursor;
             const int code = DIR_getXMLCode(m_file, cursor);
-            expect(code == (loads(m_file) ? 1 : -5), "DIR_getXMLCode returned " + std::to_string(code));
-            if (code == 1) {
+            expect(code == (loads(m_file) ? DIR_RESULT_SUCCESS : DIR_RESULT_DOCUMENT_NOT_LOADED), "DIR_getXMLCode returned " + std::to_string(code));
+            if (code == DIR_RESULT_SUCCESS) {
                 cursor.ClearPositions();
                 expect(cursor.SeekElement(nullptr), "DIR_getXMLCode left the caller's document empty");
             }
             CString version = "stale";
-            expect(DIR_getVersion(m_file, version) == 1, "DIR_getVersion did not return 1");
+            expect(DIR_getVersion(m_file, version) == DIR_RESULT_SUCCESS, "DIR_getVersion did not succeed");
             break;
         }
         case 11:
@@ -341,18 +339,18 @@ private:
         if (m_reader.byte() & 1) list.push_back(CsbFile());
         const std::vector<Record> before = recordsOf(list);
         const int read = SB_getListOfFilesAndXMLCode(m_file, list);
-        expect(read == 1 || read == -5, "SB_getListOfFilesAndXMLCode returned " + std::to_string(read));
-        if (read == -5) expect(recordsOf(list) == before, "a failed read changed the list");
+        expect(Documented("SB_getListOfFilesAndXMLCode", read), "SB_getListOfFilesAndXMLCode returned " + std::to_string(read));
+        if (read == SB_RESULT_NOT_LOADED) expect(recordsOf(list) == before, "a failed read changed the list");
 
         CsbFileList sorted;
         const int sortedRead = SB_getSortedCsbList(m_file, sorted);
-        expect(oneOf(sortedRead, {1, -5, -6}), "SB_getSortedCsbList returned " + std::to_string(sortedRead));
-        if (sortedRead == 1) expect(ascendingBySequence(sorted), "SB_getSortedCsbList left the list unsorted");
+        expect(Documented("SB_getSortedCsbList", sortedRead), "SB_getSortedCsbList returned " + std::to_string(sortedRead));
+        if (sortedRead == SB_RESULT_SUCCESS) expect(ascendingBySequence(sorted), "SB_getSortedCsbList left the list unsorted");
 
         const std::vector<Record> all = recordsOf(list);
         CsbFileList bySequence = list;
         const int sortResult = SB_sortListBySequenceNum(bySequence);
-        expect(sortResult == (list.empty() ? -6 : 1), "SB_sortListBySequenceNum returned " + std::to_string(sortResult));
+        expect(sortResult == (list.empty() ? SB_RESULT_EMPTY_LIST : SB_RESULT_SUCCESS), "SB_sortListBySequenceNum returned " + std::to_string(sortResult));
         expect(ascendingBySequence(bySequence) && sameRecords(recordsOf(bySequence), all),
                "SB_sortListBySequenceNum did not sort the same records");
 
@@ -362,7 +360,7 @@ private:
         std::vector<Record> expected = recordsOf(CsbFileList(1));
         for (const CsbFile& file : list)
             if (file.GetFileType() == type) expected.emplace_back(file.GetFileName(), file.sequenceNum, file.GetFileType());
-        expect(selected == (list.empty() ? -6 : 1) && recordsOf(ofType) == expected,
+        expect(selected == (list.empty() ? SB_RESULT_EMPTY_LIST : SB_RESULT_SUCCESS) && recordsOf(ofType) == expected,
                "SB_listFilesOfType selected other records");
 
         CsbFileList sortedOfType;
@@ -370,7 +368,7 @@ private:
         expect(ascendingBySequence(sortedOfType), "SB_sortListOfFileType left the list unsorted");
 
         CsbFileList grouped = list;
-        expect(SB_sortListByFileTypeAndSequenceNum(grouped) == 1, "the grouped sort did not return 1");
+        expect(SB_sortListByFileTypeAndSequenceNum(grouped) == SB_RESULT_SUCCESS, "the grouped sort did not succeed");
         expect(sameRecords(recordsOf(grouped), all), "the grouped sort lost or made records");
         for (std::size_t i = 1; i < grouped.size(); ++i) {
             const bool sameType = grouped[i - 1].GetFileType() == grouped[i].GetFileType();
@@ -382,8 +380,8 @@ private:
         const std::int32_t sequence = list.empty() ? 0 : list[m_reader.below(list.size())].sequenceNum;
         CString fileName = "stale";
         const int found = SB_getFilegivenSeq(list, sequence, fileName);
-        expect(oneOf(found, {1, -6, -7}), "SB_getFilegivenSeq returned " + std::to_string(found));
-        if (found == 1) {
+        expect(Documented("SB_getFilegivenSeq", found), "SB_getFilegivenSeq returned " + std::to_string(found));
+        if (found == SB_RESULT_SUCCESS) {
             const auto first = std::find_if(list.begin(), list.end(),
                                             [&](const CsbFile& file) { return file.sequenceNum == sequence; });
             expect(first != list.end() && first->GetFileName() == fileName, "SB_getFilegivenSeq gave another name");
@@ -391,7 +389,8 @@ private:
             expect(fileName.empty(), "SB_getFilegivenSeq failed and left a name");
         }
         CString typeName;
-        expect(SB_getFilegivenType(list, type, typeName) == -5, "SB_getFilegivenType did not return -5");
+        expect(SB_getFilegivenType(list, type, typeName) == SB_RESULT_NOT_LOADED,
+               "SB_getFilegivenType did not give SB_RESULT_NOT_LOADED");
     }
 
     std::string m_document;

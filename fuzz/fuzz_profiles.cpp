@@ -17,6 +17,10 @@ namespace zevxmlul::fuzz {
 
 namespace {
 
+// What the editing steps keep when the call raised _com_error; no SJP_ result is -1.
+constexpr int kRaised = -1;
+
+
 const char kExistingProfiles[] =
     "<?xml version=\"1.0\"?>\n<MASTER.DESTINATION.XML.FILE><Old><InternalName>OLD</InternalName>"
     "<Category>c</Category></Old></MASTER.DESTINATION.XML.FILE>\n";
@@ -97,7 +101,7 @@ private:
             return false;
         }
         const int listed = SJP_GetAllDestinationsFromFile(m_destinations, m_xmlFile);
-        if (listed == 2) Finding("the converted file does not load: " + ReadBytes(m_xmlFile).substr(0, 300));
+        if (listed == SJP_RESULT_LIST_NOT_LOADED) Finding("the converted file does not load: " + ReadBytes(m_xmlFile).substr(0, 300));
         return true;
     }
 
@@ -175,15 +179,15 @@ private:
         const std::string internalName = word();
         const std::string key = word();
         const std::string newValue = word();
-        int modified = -1;
+        int modified = kRaised;
         try {
             modified = SJP_ModifyXMLFile(m_xmlFile, internalName, key, newValue);
         } catch (const _com_error&) {
         }
         if (!unchangedOrLoads(before)) Finding("SJP_ModifyXMLFile left a file that does not load");
-        if (modified != -1 && modified != 0 && modified != 1 && modified != 33 && modified != 77 && modified != 99)
+        if (modified != kRaised && !Documented("SJP_ModifyXMLFile", modified))
             Finding("SJP_ModifyXMLFile returned " + std::to_string(modified));
-        if (modified == 1 && key != "InternalName" && !isWhitespaceOnly(newValue)) {
+        if (modified == SJP_RESULT_SUCCESS && key != "InternalName" && !isWhitespaceOnly(newValue)) {
             CString value;
             bool found = false;
             tolerate([&] { found = SJP_GetValueFromFile(m_xmlFile, internalName, key, value); });
@@ -193,15 +197,15 @@ private:
 
         const std::string beforeAdd = ReadBytes(m_xmlFile);
         const std::string newName = word() + "N";
-        int added = -1;
+        int added = kRaised;
         try {
             added = SJP_AddNewProfile(m_xmlFile, word(), "d", "1", newName, "k", "m", word(), "t");
         } catch (const _com_error&) {
         }
         if (!unchangedOrLoads(beforeAdd)) Finding("SJP_AddNewProfile left a file that does not load");
-        if (added != -1 && added != 0 && added != 1 && added != 33 && added != 88 && added != 99)
+        if (added != kRaised && !Documented("SJP_AddNewProfile", added))
             Finding("SJP_AddNewProfile returned " + std::to_string(added));
-        if (added == 1) {
+        if (added == SJP_RESULT_SUCCESS) {
             CString value;
             bool found = false;
             tolerate([&] { found = SJP_GetValueFromFile(m_xmlFile, newName, "AccessMethod", value); });
@@ -225,7 +229,7 @@ private:
         CStringList names;
         int listed = 0;
         tolerate([&] { listed = SJP_GetAllDestinationsFromFile(names, path); });
-        if (listed != 1 || names != CStringList{internalName})
+        if (listed != SJP_RESULT_SUCCESS || names != CStringList{internalName})
             Finding("a new profile file does not list its one profile");
     }
 

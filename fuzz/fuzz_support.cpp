@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "zevxmlul/results.h"
+
 namespace zevxmlul::fuzz {
 
 namespace {
@@ -69,6 +71,8 @@ void Finding(const std::string& what) {
     g_handler(what);
     std::abort();  // a handler must not return
 }
+
+bool Documented(const char* exportName, int result) { return ResultText(exportName, result) != nullptr; }
 
 const std::string& ScratchFolder() { return scratch(); }
 

@@ -18,6 +18,9 @@ using FindingHandler = void (*)(const std::string& what);
 FindingHandler SetFindingHandler(FindingHandler handler);
 [[noreturn]] void Finding(const std::string& what);
 
+// True when the library documents `result` as one the export can give.
+bool Documented(const char* exportName, int result);
+
 // A folder of this process's own, made on first use under $TMPDIR (else
 // /dev/shm, else /tmp) and removed when the process exits.
 const std::string& ScratchFolder();

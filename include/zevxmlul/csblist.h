@@ -1,8 +1,6 @@
 #pragma once
 
 // SB_: lists of file records read from print lists, sorted and grouped.
-// Result codes: 1 success, -5 the print list did not load, -6 an empty list
-// where records are needed, -7 no file name for the sequence number.
 
 #include <cstdint>
 #include <utility>
@@ -35,6 +33,15 @@ private:
 };
 
 using CsbFileList = CList<CsbFile, CsbFile>;
+
+// Result codes of the SB_ functions.
+constexpr int SB_RESULT_SUCCESS = 1;
+// The print list did not load (SB_getFilegivenType always gives it).
+constexpr int SB_RESULT_NOT_LOADED = -5;
+// The list is empty where records are needed.
+constexpr int SB_RESULT_EMPTY_LIST = -6;
+// No record with the sequence number has a file name.
+constexpr int SB_RESULT_NO_FILE_NAME = -7;
 
 extern "C" {
 

@@ -8,6 +8,29 @@
 
 namespace zevxmlul {
 
+// Result codes of the DIR_ functions.
+constexpr int DIR_RESULT_SUCCESS = 1;
+// No element to hold the new entry: the root is not DEVICES, or the element
+// that should receive it has no child element.
+constexpr int DIR_RESULT_NO_CONTAINER = -1;
+// DIR_createDevice: the file did not load; nothing was written.
+constexpr int DIR_RESULT_FILE_NOT_LOADED = -2;
+// No device has the identifier (or the file did not load).
+constexpr int DIR_RESULT_NO_SUCH_DEVICE = -3;
+// The device has no service with the identifier.
+constexpr int DIR_RESULT_NO_SUCH_SERVICE = -4;
+// DIR_getXMLCode: the file did not load.
+constexpr int DIR_RESULT_DOCUMENT_NOT_LOADED = -5;
+// DIR_createVersionAndDevices: the DEVICES root was not created.
+constexpr int DIR_RESULT_ROOT_NOT_CREATED = -8;
+// A step of writing a device failed (also: no DEVICES root for the plain form
+// of DIR_createDeviceWithStatus).
+constexpr int DIR_RESULT_DEVICE_NOT_WRITTEN = -9;
+// A step of writing a service failed.
+constexpr int DIR_RESULT_SERVICE_NOT_WRITTEN = -10;
+// A step of writing a settings entry, a submenu entry or a status action failed.
+constexpr int DIR_RESULT_ENTRY_NOT_WRITTEN = -11;
+
 extern "C" {
 
 ZEVXMLUL_API int DIR_createVersionAndDevices(CString xmlFilePath, CString reserved);

@@ -14,6 +14,22 @@ constexpr int SJP_STATUS_NOT_LOADED = 33; // out: the file did not load
 constexpr int SJP_STATUS_LAST = 55;       // out: no profile after the current one
 constexpr int SJP_STATUS_UNKNOWN = 66;    // out: no profile has the current name
 
+// Result codes of the integer-valued SJP_ functions.
+constexpr int SJP_RESULT_SUCCESS = 1;
+// An argument is empty, the document has no profile, a profile without
+// InternalName stopped the walk, or a step failed; the file is unchanged.
+constexpr int SJP_RESULT_FAILED = 0;
+// SJP_GetAllDestinationsFromFile: the file did not load.
+constexpr int SJP_RESULT_LIST_NOT_LOADED = 2;
+// The editing functions: the file did not load.
+constexpr int SJP_RESULT_NOT_LOADED = 33;
+// No profile has the InternalName.
+constexpr int SJP_RESULT_NO_SUCH_PROFILE = 77;
+// A later profile's element already has the (converted) profile name.
+constexpr int SJP_RESULT_ELEMENT_EXISTS = 88;
+// A profile already has the InternalName.
+constexpr int SJP_RESULT_INTERNAL_NAME_TAKEN = 99;
+
 extern "C" {
 
 ZEVXMLUL_API bool SJP_ConvertsSJPtoXML(CString sjpFilePath, CString xmlFilePath);

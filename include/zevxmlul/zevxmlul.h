@@ -9,3 +9,4 @@
 #include "zevxmlul/printlist.h"
 #include "zevxmlul/csblist.h"
 #include "zevxmlul/profiles.h"
+#include "zevxmlul/results.h"

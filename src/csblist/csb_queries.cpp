@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "csblist/result_codes.h"
 #include "csblist/sequence_number.h"
 #include "frame/string_arguments.h"
 #include "zevxmlul/csblist.h"
@@ -10,11 +9,6 @@
 namespace zevxmlul {
 
 namespace {
-
-using csblist::kDone;
-using csblist::kEmptyList;
-using csblist::kNoFileName;
-using csblist::kNotLoaded;
 
 // Moves the main position onto the first child element of `files`, for a
 // root of any name whose `files` is its first child or follows it. The steps'
@@ -40,7 +34,7 @@ extern "C" {
 int SB_getListOfFilesAndXMLCode(CString xmlFilePath, CList<CsbFile, CsbFile>& csbList) {
     frame::RefuseZeroBytes(xmlFilePath);
     CXmlCursor cursor;
-    if (!cursor.ReadFromFile(xmlFilePath.c_str())) return kNotLoaded;
+    if (!cursor.ReadFromFile(xmlFilePath.c_str())) return SB_RESULT_NOT_LOADED;
     seekFirstEntry(cursor);
 
     // Records go straight into the caller's list: those read before a
@@ -54,18 +48,18 @@ int SB_getListOfFilesAndXMLCode(CString xmlFilePath, CList<CsbFile, CsbFile>& cs
         readRecord(cursor, record);
         csbList.push_back(record);
     }
-    return kDone;
+    return SB_RESULT_SUCCESS;
 }
 
 int SB_getSortedCsbList(CString xmlFilePath, CList<CsbFile, CsbFile>& csbList) {
     const int read = SB_getListOfFilesAndXMLCode(xmlFilePath, csbList);
-    if (read < kDone) return read;
+    if (read < SB_RESULT_SUCCESS) return read;
     return SB_sortListBySequenceNum(csbList);
 }
 
 int SB_getFilegivenSeq(CList<CsbFile, CsbFile>& csbList, std::int32_t sequenceNum, CString& fileName) {
     fileName.clear();
-    if (csbList.empty()) return kEmptyList;
+    if (csbList.empty()) return SB_RESULT_EMPTY_LIST;
 
     const auto first = std::find_if(csbList.begin(), csbList.end(),
                                     [sequenceNum](const CsbFile& record) { return record.sequenceNum == sequenceNum; });
@@ -73,12 +67,12 @@ int SB_getFilegivenSeq(CList<CsbFile, CsbFile>& csbList, std::int32_t sequenceNu
 
     // A first match without a name counts as no match; later ones are not
     // looked at.
-    return fileName.empty() ? kNoFileName : kDone;
+    return fileName.empty() ? SB_RESULT_NO_FILE_NAME : SB_RESULT_SUCCESS;
 }
 
 // The lookup by file type is not provided; no argument is read.
 int SB_getFilegivenType(CList<CsbFile, CsbFile>& /*csbList*/, CString /*fileType*/, CString& /*fileName*/) {
-    return kNotLoaded;
+    return SB_RESULT_NOT_LOADED;
 }
 
 }  // extern "C"

@@ -3,16 +3,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "csblist/result_codes.h"
 #include "csblist/shell_sort.h"
 #include "zevxmlul/csblist.h"
 
 namespace zevxmlul {
 
 namespace {
-
-using csblist::kDone;
-using csblist::kEmptyList;
 
 // Appends copies of the records of `type`, in list order. The count is taken
 // first, so a source that is also the target is walked over its own records
@@ -48,24 +44,24 @@ std::vector<const PositionsOfType::value_type*> groupsInTypeOrder(const Position
 extern "C" {
 
 int SB_sortListBySequenceNum(CList<CsbFile, CsbFile>& csbList) {
-    if (csbList.empty()) return kEmptyList;
+    if (csbList.empty()) return SB_RESULT_EMPTY_LIST;
     csblist::ShellSortBySequence(csbList.data(), csbList.size());
-    return kDone;
+    return SB_RESULT_SUCCESS;
 }
 
 int SB_listFilesOfType(CList<CsbFile, CsbFile>& sourceList, CString fileType, CList<CsbFile, CsbFile>& targetList) {
-    if (sourceList.empty()) return kEmptyList;
+    if (sourceList.empty()) return SB_RESULT_EMPTY_LIST;
     appendFilesOfType(sourceList, fileType, targetList);
-    return kDone;
+    return SB_RESULT_SUCCESS;
 }
 
 int SB_sortListOfFileType(CList<CsbFile, CsbFile>& sourceList, CString fileType,
                           CList<CsbFile, CsbFile>& targetList) {
     // An empty source appends nothing; what counts is what targetList holds.
     SB_listFilesOfType(sourceList, fileType, targetList);
-    if (targetList.empty()) return kEmptyList;
+    if (targetList.empty()) return SB_RESULT_EMPTY_LIST;
     csblist::ShellSortBySequence(targetList.data(), targetList.size());
-    return kDone;
+    return SB_RESULT_SUCCESS;
 }
 
 int SB_sortListByFileTypeAndSequenceNum(CList<CsbFile, CsbFile>& csbList) {
@@ -83,7 +79,7 @@ int SB_sortListByFileTypeAndSequenceNum(CList<CsbFile, CsbFile>& csbList) {
     }
 
     csblist::ArrangeRecords(csbList.data(), order);
-    return kDone;
+    return SB_RESULT_SUCCESS;
 }
 
 }  // extern "C"

@@ -4,7 +4,6 @@
 
 #include "directory/device_lookup.h"
 #include "directory/directory_file.h"
-#include "directory/result_codes.h"
 #include "frame/string_arguments.h"
 
 namespace zevxmlul {
@@ -55,10 +54,10 @@ bool AppendDeviceStatus(CXmlCursor& cursor, const CString& action) {
 
 int AddDevice(CXmlCursor& cursor, const CString& deviceType, const CString& deviceId,
               const CString& deviceName, const CString& deviceStatus) {
-    if (!EnterDeviceContainer(cursor, IsStatusForm(deviceStatus))) return kNoPlaceForDevice;
+    if (!EnterDeviceContainer(cursor, IsStatusForm(deviceStatus))) return DIR_RESULT_NO_CONTAINER;
     if (!AppendDevice(cursor, deviceType, deviceId, deviceName, deviceStatus))
-        return kDeviceStepFailed;
-    return kSuccess;
+        return DIR_RESULT_DEVICE_NOT_WRITTEN;
+    return DIR_RESULT_SUCCESS;
 }
 
 int AddDeviceWithStatus(CXmlCursor& cursor, const CString& deviceType, const CString& action,
@@ -66,18 +65,18 @@ int AddDeviceWithStatus(CXmlCursor& cursor, const CString& deviceType, const CSt
                         const CString& deviceStatus) {
     const bool statusForm = IsStatusForm(deviceStatus);
     if (!EnterDeviceContainer(cursor, statusForm))
-        return statusForm ? kNoPlaceForDevice : kDeviceStepFailed;
+        return statusForm ? DIR_RESULT_NO_CONTAINER : DIR_RESULT_DEVICE_NOT_WRITTEN;
     if (!AppendDevice(cursor, deviceType, deviceId, deviceName, deviceStatus))
-        return kDeviceStepFailed;
-    if (!AppendDeviceStatus(cursor, action)) return kDeviceStepFailed;
-    return kSuccess;
+        return DIR_RESULT_DEVICE_NOT_WRITTEN;
+    if (!AppendDeviceStatus(cursor, action)) return DIR_RESULT_DEVICE_NOT_WRITTEN;
+    return DIR_RESULT_SUCCESS;
 }
 
 // Only the first device with the identifier goes.
 int RemoveDevice(CXmlCursor& cursor, const CString& deviceId) {
-    if (FindDeviceById(cursor, deviceId) != kFound) return kNotFound;
+    if (FindDeviceById(cursor, deviceId) != kFound) return DIR_RESULT_NO_SUCH_DEVICE;
     cursor.DeleteElement();
-    return kSuccess;
+    return DIR_RESULT_SUCCESS;
 }
 
 }  // namespace
@@ -88,7 +87,7 @@ int DIR_createDevice(CString xmlFilePath, CString deviceType, CString deviceId, 
                      CString deviceStatus) {
     frame::RefuseZeroBytes(xmlFilePath, deviceType, deviceId, deviceName, deviceStatus);
     DirectoryFile file(std::move(xmlFilePath));
-    if (!file.loaded()) return kFileNotLoaded;
+    if (!file.loaded()) return DIR_RESULT_FILE_NOT_LOADED;
     return file.WriteBack(AddDevice(file.cursor(), deviceType, deviceId, deviceName, deviceStatus));
 }
 

@@ -1,11 +1,8 @@
 #include "zevxmlul/directory.h"
 
-#include "directory/result_codes.h"
 #include "frame/string_arguments.h"
 
 namespace zevxmlul {
-
-using namespace directory;
 
 extern "C" {
 
@@ -14,7 +11,7 @@ extern "C" {
 int DIR_createVersionAndDevices(CString xmlFilePath, [[maybe_unused]] CString reserved) {
     frame::RefuseZeroBytes(xmlFilePath);
     CXmlCursor cursor;
-    const int result = cursor.InsertElementAfter("DEVICES", nullptr) ? kSuccess : kRootNotCreated;
+    const int result = cursor.InsertElementAfter("DEVICES", nullptr) ? DIR_RESULT_SUCCESS : DIR_RESULT_ROOT_NOT_CREATED;
     cursor.WriteToFile(xmlFilePath.c_str());
     return result;
 }
@@ -23,7 +20,7 @@ int DIR_createVersionAndDevices(CString xmlFilePath, [[maybe_unused]] CString re
 // loaded file; the caller's own positions are not touched.
 int DIR_getXMLCode(CString xmlFilePath, CXmlCursor cursor) {
     frame::RefuseZeroBytes(xmlFilePath);
-    return cursor.ReadFromFile(xmlFilePath.c_str()) ? kSuccess : kDocumentNotLoaded;
+    return cursor.ReadFromFile(xmlFilePath.c_str()) ? DIR_RESULT_SUCCESS : DIR_RESULT_DOCUMENT_NOT_LOADED;
 }
 
 // A file that does not load, another root and a missing NUMBER all read as
@@ -35,7 +32,7 @@ int DIR_getVersion(CString xmlFilePath, CString& versionOut) {
     cursor.ReadFromFile(xmlFilePath.c_str());
     cursor.ClearPositions();
     if (cursor.SeekElement("VERSION")) versionOut = cursor.ElementAttribute("NUMBER");
-    return kSuccess;
+    return DIR_RESULT_SUCCESS;
 }
 
 }  // extern "C"

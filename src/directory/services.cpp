@@ -6,7 +6,6 @@
 #include "directory/directory_file.h"
 #include "directory/entry_steps.h"
 #include "directory/internal_string_forms.h"
-#include "directory/result_codes.h"
 #include "frame/string_arguments.h"
 
 namespace zevxmlul {
@@ -19,19 +18,19 @@ namespace {
 // appended to the device's SERVICELIST (made directly after NAME when missing).
 int AddService(CXmlCursor& cursor, const CString& deviceId, const CString& serviceId,
                const CString& action, const CString& serviceStatus) {
-    if (FindDeviceById(cursor, deviceId) != kFound) return kNotFound;
-    if (!cursor.DescendIntoChild()) return kNoPlaceForDevice;
+    if (FindDeviceById(cursor, deviceId) != kFound) return DIR_RESULT_NO_SUCH_DEVICE;
+    if (!cursor.DescendIntoChild()) return DIR_RESULT_NO_CONTAINER;
     SeekOrInsertElement(cursor, "SERVICELIST", {"NAME"});
     if (!AppendEntryWithAction(cursor, "SERVICE", "SERVICEID", serviceId, action))
-        return kServiceStepFailed;
+        return DIR_RESULT_SERVICE_NOT_WRITTEN;
     if (!serviceStatus.empty() && !cursor.InsertChildElementAfter("STATUS", serviceStatus.c_str()))
-        return kServiceStepFailed;
-    return kSuccess;
+        return DIR_RESULT_SERVICE_NOT_WRITTEN;
+    return DIR_RESULT_SUCCESS;
 }
 
 // Removes the first matching SERVICE of the device's first SERVICELIST.
 int RemoveService(CXmlCursor& cursor, const CString& deviceId, const CString& serviceId) {
-    if (FindDeviceById(cursor, deviceId) != kFound) return kNotFound;
+    if (FindDeviceById(cursor, deviceId) != kFound) return DIR_RESULT_NO_SUCH_DEVICE;
     // Into DEVICEID, on to SERVICELIST, into its first entry. A step that
     // fails leaves the main position where it was; the search below then runs
     // among siblings that hold no SERVICE.
@@ -44,20 +43,20 @@ int RemoveService(CXmlCursor& cursor, const CString& deviceId, const CString& se
         cursor.SeekChildElement("SERVICEID");
         if (cursor.ChildElementText() == serviceId) {
             cursor.DeleteElement();
-            return kSuccess;
+            return DIR_RESULT_SUCCESS;
         }
     }
-    return kServiceNotFound;
+    return DIR_RESULT_NO_SUCH_SERVICE;
 }
 
 // One more ACTION in the device STATUS, which is made when missing directly
 // after SERVICELIST, else after NAME.
 int AddStatusAction(CXmlCursor& cursor, const CString& deviceId, const CString& action) {
-    if (FindDeviceById(cursor, deviceId) != kFound) return kNotFound;
-    if (!cursor.DescendIntoChild()) return kSuccess;  // a device without children gets nothing
+    if (FindDeviceById(cursor, deviceId) != kFound) return DIR_RESULT_NO_SUCH_DEVICE;
+    if (!cursor.DescendIntoChild()) return DIR_RESULT_SUCCESS;  // a device without children gets nothing
     SeekOrInsertElement(cursor, "STATUS", {"SERVICELIST", "NAME"});
-    if (!cursor.InsertChildElementAfter("ACTION", action.c_str())) return kEntryStepFailed;
-    return kSuccess;
+    if (!cursor.InsertChildElementAfter("ACTION", action.c_str())) return DIR_RESULT_ENTRY_NOT_WRITTEN;
+    return DIR_RESULT_SUCCESS;
 }
 
 }  // namespace

@@ -6,7 +6,6 @@
 #include "directory/directory_file.h"
 #include "directory/entry_steps.h"
 #include "directory/internal_string_forms.h"
-#include "directory/result_codes.h"
 #include "frame/string_arguments.h"
 
 namespace zevxmlul {
@@ -20,24 +19,24 @@ namespace {
 // SETTINGSLIST (made directly after NAME when missing).
 int AddTopLevelSettings(CXmlCursor& cursor, const CString& deviceId, const CString& settingsId,
                         const char* contentName, const char* contentText) {
-    if (FindDeviceById(cursor, deviceId) != kFound) return kNotFound;
-    if (!cursor.DescendIntoChild()) return kSuccess;  // a device without children gets nothing
+    if (FindDeviceById(cursor, deviceId) != kFound) return DIR_RESULT_NO_SUCH_DEVICE;
+    if (!cursor.DescendIntoChild()) return DIR_RESULT_SUCCESS;  // a device without children gets nothing
     SeekOrInsertElement(cursor, "SETTINGSLIST", {"NAME"});
-    if (!BeginEntry(cursor, "SETTINGS", "SETTINGSID", settingsId)) return kEntryStepFailed;
-    if (!cursor.InsertChildElementAfter(contentName, contentText)) return kEntryStepFailed;
-    return kSuccess;
+    if (!BeginEntry(cursor, "SETTINGS", "SETTINGSID", settingsId)) return DIR_RESULT_ENTRY_NOT_WRITTEN;
+    if (!cursor.InsertChildElementAfter(contentName, contentText)) return DIR_RESULT_ENTRY_NOT_WRITTEN;
+    return DIR_RESULT_SUCCESS;
 }
 
 // A SETTINGS with SETTINGSID and ACTION appended to the SUBMENU of a top-level
 // entry. An entry without SUBMENU (one made with an action) gets nothing.
 int AddSubmenuEntry(CXmlCursor& cursor, const CString& deviceId, const CString& parentSettingsId,
                     const CString& settingsId, const CString& action) {
-    if (FindSettingsById(cursor, deviceId, parentSettingsId) != kFound) return kNotFound;
-    if (!cursor.DescendIntoChild()) return kSuccess;
-    if (!cursor.SeekElement("SUBMENU")) return kSuccess;
+    if (FindSettingsById(cursor, deviceId, parentSettingsId) != kFound) return DIR_RESULT_NO_SUCH_DEVICE;
+    if (!cursor.DescendIntoChild()) return DIR_RESULT_SUCCESS;
+    if (!cursor.SeekElement("SUBMENU")) return DIR_RESULT_SUCCESS;
     if (!AppendEntryWithAction(cursor, "SETTINGS", "SETTINGSID", settingsId, action))
-        return kEntryStepFailed;
-    return kSuccess;
+        return DIR_RESULT_ENTRY_NOT_WRITTEN;
+    return DIR_RESULT_SUCCESS;
 }
 
 }  // namespace

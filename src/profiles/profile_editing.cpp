@@ -16,15 +16,15 @@ using namespace profiles;
 namespace {
 
 // From the first profile on, whether some profile already carries
-// internalName, as a result code: kDone when none does. Leaves the positions
+// internalName, as a result code: SJP_RESULT_SUCCESS when none does. Leaves the positions
 // anywhere.
 int CheckInternalNameIsFree(CXmlCursor& cursor, const CString& internalName) {
     switch (FindProfile(cursor, internalName)) {
-    case WalkEnd::AtMatch: return kInternalNameTaken;
-    case WalkEnd::NoInternalName: return kFailed;
-    case WalkEnd::AfterLast: return kDone;
+    case WalkEnd::AtMatch: return SJP_RESULT_INTERNAL_NAME_TAKEN;
+    case WalkEnd::NoInternalName: return SJP_RESULT_FAILED;
+    case WalkEnd::AfterLast: return SJP_RESULT_SUCCESS;
     }
-    return kFailed;
+    return SJP_RESULT_FAILED;
 }
 
 // From the first profile on, whether any profile element, the first one
@@ -53,48 +53,48 @@ int SJP_AddNewProfile(CString xmlFilePath, CString profileName, CString descript
     const NewProfile profile{std::move(profileName), std::move(description),   std::move(profileVersion),
                              std::move(internalName), std::move(pathRegistryKey), std::move(accessMethod),
                              std::move(category),     std::move(supportFileTypes)};
-    if (HasEmptyArgument(xmlFilePath, profile)) return kFailed;
+    if (HasEmptyArgument(xmlFilePath, profile)) return SJP_RESULT_FAILED;
 
     CXmlCursor cursor;
-    if (!Open(cursor, xmlFilePath)) return kNotLoaded;
-    if (!Start(cursor)) return kFailed;
+    if (!Open(cursor, xmlFilePath)) return SJP_RESULT_NOT_LOADED;
+    if (!Start(cursor)) return SJP_RESULT_FAILED;
 
     const int nameCheck = CheckInternalNameIsFree(cursor, profile.internalName);
-    if (nameCheck != kDone) return nameCheck;
+    if (nameCheck != SJP_RESULT_SUCCESS) return nameCheck;
 
     const CString elementName = ProfileElementName(profile.profileName);
-    if (!StartOver(cursor)) return kFailed;
-    if (HasProfileElementNamed(cursor, elementName)) return kProfileElementExists;
+    if (!StartOver(cursor)) return SJP_RESULT_FAILED;
+    if (HasProfileElementNamed(cursor, elementName)) return SJP_RESULT_ELEMENT_EXISTS;
 
     // The new profile goes right after the first one.
-    if (!StartOver(cursor)) return kFailed;
-    if (!cursor.InsertElementAfter(elementName.c_str(), nullptr)) return kFailed;
-    if (!InsertStandardKeys(cursor, profile)) return kFailed;
-    return cursor.WriteToFile(xmlFilePath.c_str()) ? kDone : kFailed;
+    if (!StartOver(cursor)) return SJP_RESULT_FAILED;
+    if (!cursor.InsertElementAfter(elementName.c_str(), nullptr)) return SJP_RESULT_FAILED;
+    if (!InsertStandardKeys(cursor, profile)) return SJP_RESULT_FAILED;
+    return cursor.WriteToFile(xmlFilePath.c_str()) ? SJP_RESULT_SUCCESS : SJP_RESULT_FAILED;
 }
 
 int SJP_ModifyXMLFile(CString xmlFilePath, CString internalName, CString key, CString newValue) {
     frame::RefuseZeroBytes(xmlFilePath, internalName, key, newValue);
-    if (xmlFilePath.empty() || internalName.empty() || key.empty() || newValue.empty()) return kFailed;
+    if (xmlFilePath.empty() || internalName.empty() || key.empty() || newValue.empty()) return SJP_RESULT_FAILED;
 
     CXmlCursor cursor;
-    if (!Open(cursor, xmlFilePath)) return kNotLoaded;
-    if (!Start(cursor)) return kFailed;
+    if (!Open(cursor, xmlFilePath)) return SJP_RESULT_NOT_LOADED;
+    if (!Start(cursor)) return SJP_RESULT_FAILED;
 
     if (key == kInternalNameKey) {
         const int nameCheck = CheckInternalNameIsFree(cursor, newValue);
-        if (nameCheck != kDone) return nameCheck;
-        if (!StartOver(cursor)) return kFailed;
+        if (nameCheck != SJP_RESULT_SUCCESS) return nameCheck;
+        if (!StartOver(cursor)) return SJP_RESULT_FAILED;
     }
 
     switch (FindProfile(cursor, internalName)) {
-    case WalkEnd::NoInternalName: return kFailed;
-    case WalkEnd::AfterLast: return kNoSuchProfile;
+    case WalkEnd::NoInternalName: return SJP_RESULT_FAILED;
+    case WalkEnd::AfterLast: return SJP_RESULT_NO_SUCH_PROFILE;
     case WalkEnd::AtMatch: break;
     }
 
-    if (!SetKey(cursor, key, newValue)) return kFailed;
-    return cursor.WriteToFile(xmlFilePath.c_str()) ? kDone : kFailed;
+    if (!SetKey(cursor, key, newValue)) return SJP_RESULT_FAILED;
+    return cursor.WriteToFile(xmlFilePath.c_str()) ? SJP_RESULT_SUCCESS : SJP_RESULT_FAILED;
 }
 
 }  // extern "C"

@@ -18,12 +18,12 @@ namespace {
 
 // From the first profile on: appends every InternalName text.
 int AppendAllInternalNames(CXmlCursor& cursor, CStringList& destinations) {
-    if (!Start(cursor)) return kFailed;
+    if (!Start(cursor)) return SJP_RESULT_FAILED;
     const WalkEnd end = WalkProfiles(cursor, [&](const CString& internalName) {
         destinations.push_back(internalName);
         return false;
     });
-    return end == WalkEnd::AfterLast ? kDone : kFailed;
+    return end == WalkEnd::AfterLast ? SJP_RESULT_SUCCESS : SJP_RESULT_FAILED;
 }
 
 // From the first profile on. valueOut: the key's text when found, a single
@@ -67,12 +67,12 @@ void SJP_LoadXMLFile(CString xmlFilePath, CXmlCursor** cursorOut) {
 int SJP_GetAllDestinationsFromFile(CStringList& destinations, CString xmlFilePath) {
     frame::RefuseZeroBytes(xmlFilePath);
     CXmlCursor cursor;
-    if (!Open(cursor, xmlFilePath)) return kListNotLoaded;
+    if (!Open(cursor, xmlFilePath)) return SJP_RESULT_LIST_NOT_LOADED;
     return AppendAllInternalNames(cursor, destinations);
 }
 
 int SJP_GetAllDestinations(CStringList& destinations, CXmlCursor* cursor) {
-    if (cursor == nullptr) return kFailed;
+    if (cursor == nullptr) return SJP_RESULT_FAILED;
     cursor->ClearPositions();
     return AppendAllInternalNames(*cursor, destinations);
 }

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "zevxmlul/profiles.h"
 #include "zevxmlul/types.h"
 #include "zevxmlul/xml_cursor.h"
 
@@ -14,15 +15,6 @@ namespace zevxmlul::profiles {
 
 inline constexpr char kRootName[] = "MASTER.DESTINATION.XML.FILE";
 inline constexpr char kInternalNameKey[] = "InternalName";
-
-// Result codes of the integer-valued SJP_ exports.
-inline constexpr int kDone = 1;
-inline constexpr int kFailed = 0;
-inline constexpr int kListNotLoaded = 2;  // SJP_GetAllDestinationsFromFile
-inline constexpr int kNotLoaded = 33;     // the editing exports
-inline constexpr int kNoSuchProfile = 77;
-inline constexpr int kProfileElementExists = 88;
-inline constexpr int kInternalNameTaken = 99;
 
 // Every space becomes '_' and every '/' becomes '-'; nothing else changes.
 CString ProfileElementName(CString title);
