@@ -13,36 +13,36 @@ bool IdentifierMatches(CXmlCursor& cursor, const char* idName, const CString& id
 
 }  // namespace
 
-int FindDeviceById(CXmlCursor& cursor, const CString& deviceId) {
+bool FindDeviceById(CXmlCursor& cursor, const CString& deviceId) {
     cursor.ClearPositions();
-    if (!cursor.SeekElement("DEVICES")) return kDeviceMissing;
-    if (!cursor.DescendIntoChild()) return kDeviceMissing;
+    if (!cursor.SeekElement("DEVICES")) return false;
+    if (!cursor.DescendIntoChild()) return false;
 
     // SeekElement also clears the child position, so each candidate's
     // DEVICEID search starts at its first child.
     bool candidate = cursor.ElementName() == "DEVICE" || cursor.SeekElement("DEVICE");
     for (; candidate; candidate = cursor.SeekElement("DEVICE")) {
-        if (IdentifierMatches(cursor, "DEVICEID", deviceId)) return kFound;
+        if (IdentifierMatches(cursor, "DEVICEID", deviceId)) return true;
     }
-    return kDeviceMissing;
+    return false;
 }
 
-int FindSettingsById(CXmlCursor& cursor, const CString& deviceId, const CString& settingsId) {
+SettingsLookup FindSettingsById(CXmlCursor& cursor, const CString& deviceId, const CString& settingsId) {
     cursor.ClearPositions();
-    if (FindDeviceById(cursor, deviceId) != kFound) return kDeviceMissing;
+    if (!FindDeviceById(cursor, deviceId)) return SettingsLookup::DeviceMissing;
     cursor.DescendIntoChild();
-    if (!cursor.SeekElement("SETTINGSLIST")) return kSettingsMissing;
-    if (!cursor.DescendIntoChild()) return kSettingsMissing;
+    if (!cursor.SeekElement("SETTINGSLIST")) return SettingsLookup::SettingsMissing;
+    if (!cursor.DescendIntoChild()) return SettingsLookup::SettingsMissing;
 
     // The first entry without SETTINGSID counts as the empty identifier; a
     // later one matches no identifier at all.
     if (cursor.ElementName() == "SETTINGS" && IdentifierMatches(cursor, "SETTINGSID", settingsId))
-        return kFound;
+        return SettingsLookup::Found;
     while (cursor.SeekElement("SETTINGS")) {
         if (cursor.SeekChildElement("SETTINGSID") && cursor.ChildElementText() == settingsId)
-            return kFound;
+            return SettingsLookup::Found;
     }
-    return kSettingsMissing;
+    return SettingsLookup::SettingsMissing;
 }
 
 }  // namespace zevxmlul::directory

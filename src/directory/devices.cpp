@@ -74,7 +74,7 @@ int AddDeviceWithStatus(CXmlCursor& cursor, const CString& deviceType, const CSt
 
 // Only the first device with the identifier goes.
 int RemoveDevice(CXmlCursor& cursor, const CString& deviceId) {
-    if (FindDeviceById(cursor, deviceId) != kFound) return DIR_RESULT_NO_SUCH_DEVICE;
+    if (!FindDeviceById(cursor, deviceId)) return DIR_RESULT_NO_SUCH_DEVICE;
     cursor.DeleteElement();
     return DIR_RESULT_SUCCESS;
 }

@@ -18,7 +18,7 @@ namespace {
 // appended to the device's SERVICELIST (made directly after NAME when missing).
 int AddService(CXmlCursor& cursor, const CString& deviceId, const CString& serviceId,
                const CString& action, const CString& serviceStatus) {
-    if (FindDeviceById(cursor, deviceId) != kFound) return DIR_RESULT_NO_SUCH_DEVICE;
+    if (!FindDeviceById(cursor, deviceId)) return DIR_RESULT_NO_SUCH_DEVICE;
     if (!cursor.DescendIntoChild()) return DIR_RESULT_NO_CONTAINER;
     SeekOrInsertElement(cursor, "SERVICELIST", {"NAME"});
     if (!AppendEntryWithAction(cursor, "SERVICE", "SERVICEID", serviceId, action))
@@ -30,7 +30,7 @@ int AddService(CXmlCursor& cursor, const CString& deviceId, const CString& servi
 
 // Removes the first matching SERVICE of the device's first SERVICELIST.
 int RemoveService(CXmlCursor& cursor, const CString& deviceId, const CString& serviceId) {
-    if (FindDeviceById(cursor, deviceId) != kFound) return DIR_RESULT_NO_SUCH_DEVICE;
+    if (!FindDeviceById(cursor, deviceId)) return DIR_RESULT_NO_SUCH_DEVICE;
     // Into DEVICEID, on to SERVICELIST, into its first entry. A step that
     // fails leaves the main position where it was; the search below then runs
     // among siblings that hold no SERVICE.
@@ -52,7 +52,7 @@ int RemoveService(CXmlCursor& cursor, const CString& deviceId, const CString& se
 // One more ACTION in the device STATUS, which is made when missing directly
 // after SERVICELIST, else after NAME.
 int AddStatusAction(CXmlCursor& cursor, const CString& deviceId, const CString& action) {
-    if (FindDeviceById(cursor, deviceId) != kFound) return DIR_RESULT_NO_SUCH_DEVICE;
+    if (!FindDeviceById(cursor, deviceId)) return DIR_RESULT_NO_SUCH_DEVICE;
     if (!cursor.DescendIntoChild()) return DIR_RESULT_SUCCESS;  // a device without children gets nothing
     SeekOrInsertElement(cursor, "STATUS", {"SERVICELIST", "NAME"});
     if (!cursor.InsertChildElementAfter("ACTION", action.c_str())) return DIR_RESULT_ENTRY_NOT_WRITTEN;

@@ -19,7 +19,7 @@ namespace {
 // SETTINGSLIST (made directly after NAME when missing).
 int AddTopLevelSettings(CXmlCursor& cursor, const CString& deviceId, const CString& settingsId,
                         const char* contentName, const char* contentText) {
-    if (FindDeviceById(cursor, deviceId) != kFound) return DIR_RESULT_NO_SUCH_DEVICE;
+    if (!FindDeviceById(cursor, deviceId)) return DIR_RESULT_NO_SUCH_DEVICE;
     if (!cursor.DescendIntoChild()) return DIR_RESULT_SUCCESS;  // a device without children gets nothing
     SeekOrInsertElement(cursor, "SETTINGSLIST", {"NAME"});
     if (!BeginEntry(cursor, "SETTINGS", "SETTINGSID", settingsId)) return DIR_RESULT_ENTRY_NOT_WRITTEN;
@@ -31,7 +31,7 @@ int AddTopLevelSettings(CXmlCursor& cursor, const CString& deviceId, const CStri
 // entry. An entry without SUBMENU (one made with an action) gets nothing.
 int AddSubmenuEntry(CXmlCursor& cursor, const CString& deviceId, const CString& parentSettingsId,
                     const CString& settingsId, const CString& action) {
-    if (FindSettingsById(cursor, deviceId, parentSettingsId) != kFound) return DIR_RESULT_NO_SUCH_DEVICE;
+    if (FindSettingsById(cursor, deviceId, parentSettingsId) != SettingsLookup::Found) return DIR_RESULT_NO_SUCH_DEVICE;
     if (!cursor.DescendIntoChild()) return DIR_RESULT_SUCCESS;
     if (!cursor.SeekElement("SUBMENU")) return DIR_RESULT_SUCCESS;
     if (!AppendEntryWithAction(cursor, "SETTINGS", "SETTINGSID", settingsId, action))

@@ -138,12 +138,12 @@ TEST_F(DevicesTest, LookupComparesTheFirstDeviceIdExactlyInDocumentOrder) {
         SCOPED_TRACE(std::string("id '") + c.id + "'");
         CXmlCursor cursor;
         ASSERT_TRUE(cursor.ReadFromFile(path().c_str()));
-        const int found = directory::FindDeviceById(cursor, c.id);
+        const bool found = directory::FindDeviceById(cursor, c.id);
         if (!c.foundType) {
-            EXPECT_EQ(found, directory::kDeviceMissing);
+            EXPECT_FALSE(found);
             continue;
         }
-        ASSERT_EQ(found, directory::kFound);
+        ASSERT_TRUE(found);
         EXPECT_EQ(cursor.ElementName(), "DEVICE");
         EXPECT_EQ(cursor.ElementAttribute("deviceType"), c.foundType);
         if (c.child) {
@@ -160,7 +160,7 @@ TEST_F(DevicesTest, LookupNeedsARootDevices) {
         UseFixture(fixture);
         CXmlCursor cursor;
         ASSERT_TRUE(cursor.ReadFromFile(path().c_str()));
-        EXPECT_EQ(directory::FindDeviceById(cursor, "D1"), directory::kDeviceMissing);
+        EXPECT_FALSE(directory::FindDeviceById(cursor, "D1"));
     }
 }
 

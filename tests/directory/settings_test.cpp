@@ -74,24 +74,27 @@ TEST_F(SettingsTest, EmptyIdentifiersGiveEmptyElementsAndAreFound) {
 struct SettingsLookupCase {
     const char* deviceId;
     const char* settingsId;
-    int result;
+    directory::SettingsLookup result;
     const char* entryText;  // all text of the entry found
     const char* child;      // name at the child position; nullptr: none
 };
 
 TEST_F(SettingsTest, LookupFindsTopLevelEntriesOfTheFirstList) {
+    using directory::SettingsLookup;
     const SettingsLookupCase cases[] = {
-        {"first-without-id", "", 1, "a0", nullptr},  // the first entry without SETTINGSID
-        {"first-without-id", "G1", 1, "G1", "SETTINGSID"},
-        {"first-without-id", "g1", -4, nullptr, nullptr},
-        {"later-without-id", "", -4, nullptr, nullptr},  // a later one matches nothing
-        {"later-without-id", "G1", 1, "G1a1", "SETTINGSID"},
-        {"empty-list", "", -4, nullptr, nullptr},
-        {"no-list", "", -4, nullptr, nullptr},
-        {"note-first", "G1", 1, "G1G2a2", "SETTINGSID"},
-        {"note-first", "G2", -4, nullptr, nullptr},
-        {"two-lists", "G5", -4, nullptr, nullptr},
-        {"no-such-device", "G1", -1, nullptr, nullptr},
+        // The first entry without SETTINGSID counts as the empty identifier.
+        {"first-without-id", "", SettingsLookup::Found, "a0", nullptr},
+        {"first-without-id", "G1", SettingsLookup::Found, "G1", "SETTINGSID"},
+        {"first-without-id", "g1", SettingsLookup::SettingsMissing, nullptr, nullptr},
+        // A later one matches nothing.
+        {"later-without-id", "", SettingsLookup::SettingsMissing, nullptr, nullptr},
+        {"later-without-id", "G1", SettingsLookup::Found, "G1a1", "SETTINGSID"},
+        {"empty-list", "", SettingsLookup::SettingsMissing, nullptr, nullptr},
+        {"no-list", "", SettingsLookup::SettingsMissing, nullptr, nullptr},
+        {"note-first", "G1", SettingsLookup::Found, "G1G2a2", "SETTINGSID"},
+        {"note-first", "G2", SettingsLookup::SettingsMissing, nullptr, nullptr},
+        {"two-lists", "G5", SettingsLookup::SettingsMissing, nullptr, nullptr},
+        {"no-such-device", "G1", SettingsLookup::DeviceMissing, nullptr, nullptr},
     };
     UseFixture("settings_lookup.xml");
     for (const SettingsLookupCase& c : cases) {
@@ -99,7 +102,7 @@ TEST_F(SettingsTest, LookupFindsTopLevelEntriesOfTheFirstList) {
         CXmlCursor cursor;
         ASSERT_TRUE(cursor.ReadFromFile(path().c_str()));
         ASSERT_EQ(directory::FindSettingsById(cursor, c.deviceId, c.settingsId), c.result);
-        if (c.result != 1) continue;
+        if (c.result != directory::SettingsLookup::Found) continue;
         EXPECT_EQ(cursor.ElementName(), "SETTINGS");
         EXPECT_EQ(cursor.ElementText(), c.entryText);
         if (c.child) {
