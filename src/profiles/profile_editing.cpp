@@ -56,18 +56,18 @@ int SJP_AddNewProfile(CString xmlFilePath, CString profileName, CString descript
     if (HasEmptyArgument(xmlFilePath, profile)) return SJP_RESULT_FAILED;
 
     CXmlCursor cursor;
-    if (!Open(cursor, xmlFilePath)) return SJP_RESULT_NOT_LOADED;
-    if (!Start(cursor)) return SJP_RESULT_FAILED;
+    if (!LoadProfileFile(cursor, xmlFilePath)) return SJP_RESULT_NOT_LOADED;
+    if (!StandOnFirstProfile(cursor)) return SJP_RESULT_FAILED;
 
     const int nameCheck = CheckInternalNameIsFree(cursor, profile.internalName);
     if (nameCheck != SJP_RESULT_SUCCESS) return nameCheck;
 
     const CString elementName = ProfileElementName(profile.profileName);
-    if (!StartOver(cursor)) return SJP_RESULT_FAILED;
+    if (!ReturnToFirstProfile(cursor)) return SJP_RESULT_FAILED;
     if (HasProfileElementNamed(cursor, elementName)) return SJP_RESULT_ELEMENT_EXISTS;
 
     // The new profile goes right after the first one.
-    if (!StartOver(cursor)) return SJP_RESULT_FAILED;
+    if (!ReturnToFirstProfile(cursor)) return SJP_RESULT_FAILED;
     if (!cursor.InsertElementAfter(elementName.c_str(), nullptr)) return SJP_RESULT_FAILED;
     if (!InsertStandardKeys(cursor, profile)) return SJP_RESULT_FAILED;
     return cursor.WriteToFile(xmlFilePath.c_str()) ? SJP_RESULT_SUCCESS : SJP_RESULT_FAILED;
@@ -78,13 +78,13 @@ int SJP_ModifyXMLFile(CString xmlFilePath, CString internalName, CString key, CS
     if (xmlFilePath.empty() || internalName.empty() || key.empty() || newValue.empty()) return SJP_RESULT_FAILED;
 
     CXmlCursor cursor;
-    if (!Open(cursor, xmlFilePath)) return SJP_RESULT_NOT_LOADED;
-    if (!Start(cursor)) return SJP_RESULT_FAILED;
+    if (!LoadProfileFile(cursor, xmlFilePath)) return SJP_RESULT_NOT_LOADED;
+    if (!StandOnFirstProfile(cursor)) return SJP_RESULT_FAILED;
 
     if (key == kInternalNameKey) {
         const int nameCheck = CheckInternalNameIsFree(cursor, newValue);
         if (nameCheck != SJP_RESULT_SUCCESS) return nameCheck;
-        if (!StartOver(cursor)) return SJP_RESULT_FAILED;
+        if (!ReturnToFirstProfile(cursor)) return SJP_RESULT_FAILED;
     }
 
     switch (FindProfile(cursor, internalName)) {

@@ -18,7 +18,7 @@ namespace {
 
 // From the first profile on: appends every InternalName text.
 int AppendAllInternalNames(CXmlCursor& cursor, CStringList& destinations) {
-    if (!Start(cursor)) return SJP_RESULT_FAILED;
+    if (!StandOnFirstProfile(cursor)) return SJP_RESULT_FAILED;
     const WalkEnd end = WalkProfiles(cursor, [&](const CString& internalName) {
         destinations.push_back(internalName);
         return false;
@@ -30,7 +30,7 @@ int AppendAllInternalNames(CXmlCursor& cursor, CStringList& destinations) {
 // space when the profile lacks the key, empty when no profile has
 // internalName, unchanged when the walk could not be made.
 bool LookUpValue(CXmlCursor& cursor, const CString& internalName, const CString& key, CString& valueOut) {
-    if (!Start(cursor)) return false;
+    if (!StandOnFirstProfile(cursor)) return false;
     switch (FindProfile(cursor, internalName)) {
     case WalkEnd::NoInternalName:
         return false;
@@ -60,14 +60,14 @@ void SJP_LoadXMLFile(CString xmlFilePath, CXmlCursor** cursorOut) {
     frame::RefuseZeroBytes(xmlFilePath);
     if (cursorOut == nullptr) return;
     std::unique_ptr<CXmlCursor> cursor(new (std::nothrow) CXmlCursor);
-    if (cursor && !Open(*cursor, xmlFilePath)) cursor.reset();
+    if (cursor && !LoadProfileFile(*cursor, xmlFilePath)) cursor.reset();
     *cursorOut = cursor.release();
 }
 
 int SJP_GetAllDestinationsFromFile(CStringList& destinations, CString xmlFilePath) {
     frame::RefuseZeroBytes(xmlFilePath);
     CXmlCursor cursor;
-    if (!Open(cursor, xmlFilePath)) return SJP_RESULT_LIST_NOT_LOADED;
+    if (!LoadProfileFile(cursor, xmlFilePath)) return SJP_RESULT_LIST_NOT_LOADED;
     return AppendAllInternalNames(cursor, destinations);
 }
 
@@ -80,7 +80,7 @@ int SJP_GetAllDestinations(CStringList& destinations, CXmlCursor* cursor) {
 bool SJP_GetValueFromFile(CString xmlFilePath, CString internalName, CString key, CString& valueOut) {
     frame::RefuseZeroBytes(xmlFilePath, internalName, key);
     CXmlCursor cursor;
-    if (!Open(cursor, xmlFilePath)) return false;
+    if (!LoadProfileFile(cursor, xmlFilePath)) return false;
     return LookUpValue(cursor, internalName, key, valueOut);
 }
 
@@ -94,7 +94,7 @@ bool SJP_GetValue(CXmlCursor* cursor, CString internalName, CString key, CString
 bool SJP_GetAllValues(CString xmlFilePath, CString internalName, CStringList& namesAndValues) {
     frame::RefuseZeroBytes(xmlFilePath, internalName);
     CXmlCursor cursor;
-    if (!Open(cursor, xmlFilePath) || !Start(cursor)) return false;
+    if (!LoadProfileFile(cursor, xmlFilePath) || !StandOnFirstProfile(cursor)) return false;
 
     namesAndValues.clear();
     if (FindProfile(cursor, internalName) != WalkEnd::AtMatch) return false;
@@ -111,11 +111,11 @@ bool SJP_NextDestination(CString xmlFilePath, CString currentInternalName, CStri
                          int& status, CString key, CString& valueOut) {
     frame::RefuseZeroBytes(xmlFilePath, currentInternalName, key);
     CXmlCursor cursor;
-    if (!Open(cursor, xmlFilePath)) {
+    if (!LoadProfileFile(cursor, xmlFilePath)) {
         status = SJP_STATUS_NOT_LOADED;
         return false;
     }
-    if (!Start(cursor)) return false;
+    if (!StandOnFirstProfile(cursor)) return false;
 
     if (status != SJP_STATUS_FIRST) {
         switch (FindProfile(cursor, currentInternalName)) {
@@ -127,13 +127,13 @@ bool SJP_NextDestination(CString xmlFilePath, CString currentInternalName, CStri
         case WalkEnd::AtMatch:
             break;
         }
-        if (!Advance(cursor)) {
+        if (!MoveToNextProfile(cursor)) {
             status = SJP_STATUS_LAST;
             return false;
         }
     }
 
-    const std::optional<CString> internalName = Identify(cursor);
+    const std::optional<CString> internalName = ReadInternalName(cursor);
     if (!internalName) return false;
     nextInternalName = *internalName;
     ReadRequestedKey(cursor, key, valueOut);

@@ -10,21 +10,25 @@ CString ProfileElementName(CString title) {
     return title;
 }
 
-bool Open(CXmlCursor& cursor, const CString& xmlFilePath) { return cursor.ReadFromFile(xmlFilePath.c_str()); }
-
-bool Start(CXmlCursor& cursor) { return cursor.SeekElement(nullptr) && cursor.DescendIntoChild(); }
-
-bool StartOver(CXmlCursor& cursor) {
-    cursor.ClearPositions();
-    return Start(cursor);
+bool LoadProfileFile(CXmlCursor& cursor, const CString& xmlFilePath) {
+    return cursor.ReadFromFile(xmlFilePath.c_str());
 }
 
-std::optional<CString> Identify(CXmlCursor& cursor) {
+bool StandOnFirstProfile(CXmlCursor& cursor) {
+    return cursor.SeekElement(nullptr) && cursor.DescendIntoChild();
+}
+
+bool ReturnToFirstProfile(CXmlCursor& cursor) {
+    cursor.ClearPositions();
+    return StandOnFirstProfile(cursor);
+}
+
+std::optional<CString> ReadInternalName(CXmlCursor& cursor) {
     if (!cursor.SeekChildElement(kInternalNameKey)) return std::nullopt;
     return cursor.ChildElementText();
 }
 
-bool Advance(CXmlCursor& cursor) { return cursor.SeekElement(nullptr); }
+bool MoveToNextProfile(CXmlCursor& cursor) { return cursor.SeekElement(nullptr); }
 
 std::optional<CString> ReadKey(CXmlCursor& cursor, const CString& key) {
     cursor.ClearChildPosition();

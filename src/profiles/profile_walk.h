@@ -20,21 +20,22 @@ inline constexpr char kInternalNameKey[] = "InternalName";
 CString ProfileElementName(CString title);
 
 // Loads the file; false when it is missing or not well-formed.
-bool Open(CXmlCursor& cursor, const CString& xmlFilePath);
+bool LoadProfileFile(CXmlCursor& cursor, const CString& xmlFilePath);
 
 // Main position on the first profile: the first child element of the
 // document's first top-level element.
-bool Start(CXmlCursor& cursor);
+bool StandOnFirstProfile(CXmlCursor& cursor);
 
-// Start from wherever the positions are.
-bool StartOver(CXmlCursor& cursor);
+// Main position on the first profile from wherever the positions are: both
+// are cleared first.
+bool ReturnToFirstProfile(CXmlCursor& cursor);
 
 // The text of the current profile's first InternalName element, or nothing
 // when it has none. Leaves the child position on that element.
-std::optional<CString> Identify(CXmlCursor& cursor);
+std::optional<CString> ReadInternalName(CXmlCursor& cursor);
 
 // Main position on the next profile; false after the last one.
-bool Advance(CXmlCursor& cursor);
+bool MoveToNextProfile(CXmlCursor& cursor);
 
 // The text of the current profile's first child element named key (any name
 // when key is empty), or nothing when there is none.
@@ -52,10 +53,10 @@ enum class WalkEnd {
 template <class Visit>
 WalkEnd WalkProfiles(CXmlCursor& cursor, Visit&& visit) {
     for (;;) {
-        const std::optional<CString> internalName = Identify(cursor);
+        const std::optional<CString> internalName = ReadInternalName(cursor);
         if (!internalName) return WalkEnd::NoInternalName;
         if (visit(*internalName)) return WalkEnd::AtMatch;
-        if (!Advance(cursor)) return WalkEnd::AfterLast;
+        if (!MoveToNextProfile(cursor)) return WalkEnd::AfterLast;
     }
 }
 
