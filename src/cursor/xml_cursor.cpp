@@ -8,7 +8,7 @@
 #include "cursor/text_checks.h"
 #include "frame/file_io.h"
 #include "frame/last_error.h"
-#include "frame/message_box.h"
+#include "frame/message_handler.h"
 
 namespace zevxmlul {
 
@@ -109,8 +109,8 @@ CXmlCursor::CXmlCursor() {
     const HRESULT created = dom::Document::Create(m_document);
     if (created != S_OK) {
         frame::RecordFailure(ErrorKind::Internal, created, std::string(), "cannot create a document");
-        frame::ShowMessage(created == REGDB_E_CLASSNOTREG ? "MSXML not registered"
-                                                          : "Unable to create MSXML instance");
+        frame::PassToMessageHandler(created == REGDB_E_CLASSNOTREG ? "MSXML not registered"
+                                                                  : "Unable to create MSXML instance");
         m_document.reset();
     }
 }

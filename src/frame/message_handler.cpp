@@ -1,4 +1,4 @@
-#include "frame/message_box.h"
+#include "frame/message_handler.h"
 
 #include <atomic>
 #include <cstdio>
@@ -21,7 +21,7 @@ MessageHandler SetMessageHandler(MessageHandler handler) {
 
 namespace frame {
 
-void ShowMessage(const char* text) { g_handler.load()(text); }
+void PassToMessageHandler(const char* text) { g_handler.load()(text); }
 
 }  // namespace frame
 
