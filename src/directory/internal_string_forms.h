@@ -1,16 +1,16 @@
 #pragma once
 
-// String forms of three exported plain-string functions. They are not
-// exported themselves: ordinary C++ functions with the library's hidden
-// default visibility.
+// The string forms behind three exported plain-string functions
+// (DIR_createStatus2, DIR_createSettingsWithSubmenu2, DIR_createSubmenu2),
+// which have no exported string form of their own.
 
 #include "zevxmlul/types.h"
 
-namespace zevxmlul {
+namespace zevxmlul::directory {
 
-int DIR_createStatus(CString xmlFilePath, CString deviceId, CString action);
-int DIR_createSettingsWithSubmenu(CString xmlFilePath, CString deviceId, CString settingsId);
-int DIR_createSubmenu(CString xmlFilePath, CString deviceId, CString parentSettingsId,
-                      CString settingsId, CString action);
+int CreateStatus(CString xmlFilePath, CString deviceId, CString action);
+int CreateSettingsWithSubmenu(CString xmlFilePath, CString deviceId, CString settingsId);
+int CreateSubmenu(CString xmlFilePath, CString deviceId, CString parentSettingsId, CString settingsId,
+                  CString action);
 
-}  // namespace zevxmlul
+}  // namespace zevxmlul::directory

@@ -39,7 +39,7 @@ int DIR_createService2(const char* xmlFilePath, const char* deviceId, const char
 }
 
 int DIR_createStatus2(const char* xmlFilePath, const char* deviceId, const char* action) {
-    return DIR_createStatus(Str(xmlFilePath), Str(deviceId), Str(action));
+    return directory::CreateStatus(Str(xmlFilePath), Str(deviceId), Str(action));
 }
 
 int DIR_createSettings2(const char* xmlFilePath, const char* deviceId, const char* settingsId,
@@ -49,13 +49,13 @@ int DIR_createSettings2(const char* xmlFilePath, const char* deviceId, const cha
 
 int DIR_createSettingsWithSubmenu2(const char* xmlFilePath, const char* deviceId,
                                    const char* settingsId) {
-    return DIR_createSettingsWithSubmenu(Str(xmlFilePath), Str(deviceId), Str(settingsId));
+    return directory::CreateSettingsWithSubmenu(Str(xmlFilePath), Str(deviceId), Str(settingsId));
 }
 
 int DIR_createSubmenu2(const char* xmlFilePath, const char* deviceId, const char* parentSettingsId,
                        const char* settingsId, const char* action) {
-    return DIR_createSubmenu(Str(xmlFilePath), Str(deviceId), Str(parentSettingsId),
-                             Str(settingsId), Str(action));
+    return directory::CreateSubmenu(Str(xmlFilePath), Str(deviceId), Str(parentSettingsId),
+                                    Str(settingsId), Str(action));
 }
 
 }  // extern "C"

@@ -61,7 +61,7 @@ int AddStatusAction(CXmlCursor& cursor, const CString& deviceId, const CString& 
 
 }  // namespace
 
-int DIR_createStatus(CString xmlFilePath, CString deviceId, CString action) {
+int directory::CreateStatus(CString xmlFilePath, CString deviceId, CString action) {
     frame::RefuseZeroBytes(xmlFilePath, deviceId, action);
     DirectoryFile file(std::move(xmlFilePath));
     return file.WriteBack(AddStatusAction(file.cursor(), deviceId, action));

@@ -41,15 +41,15 @@ int AddSubmenuEntry(CXmlCursor& cursor, const CString& deviceId, const CString& 
 
 }  // namespace
 
-int DIR_createSettingsWithSubmenu(CString xmlFilePath, CString deviceId, CString settingsId) {
+int directory::CreateSettingsWithSubmenu(CString xmlFilePath, CString deviceId, CString settingsId) {
     frame::RefuseZeroBytes(xmlFilePath, deviceId, settingsId);
     DirectoryFile file(std::move(xmlFilePath));
     return file.WriteBack(
         AddTopLevelSettings(file.cursor(), deviceId, settingsId, "SUBMENU", nullptr));
 }
 
-int DIR_createSubmenu(CString xmlFilePath, CString deviceId, CString parentSettingsId,
-                      CString settingsId, CString action) {
+int directory::CreateSubmenu(CString xmlFilePath, CString deviceId, CString parentSettingsId,
+                             CString settingsId, CString action) {
     frame::RefuseZeroBytes(xmlFilePath, deviceId, parentSettingsId, settingsId, action);
     DirectoryFile file(std::move(xmlFilePath));
     return file.WriteBack(

@@ -50,10 +50,10 @@ int CallString(Form form, const CString& p, const Args& a) {
         case Form::DeviceWithStatus:
             return DIR_createDeviceWithStatus(p, S(a[0]), S(a[1]), S(a[2]), S(a[3]), S(a[4]));
         case Form::Service: return DIR_createService(p, S(a[0]), S(a[1]), S(a[2]), S(a[3]));
-        case Form::Status: return DIR_createStatus(p, S(a[0]), S(a[1]));
+        case Form::Status: return directory::CreateStatus(p, S(a[0]), S(a[1]));
         case Form::Settings: return DIR_createSettings(p, S(a[0]), S(a[1]), S(a[2]));
-        case Form::SettingsWithSubmenu: return DIR_createSettingsWithSubmenu(p, S(a[0]), S(a[1]));
-        case Form::Submenu: return DIR_createSubmenu(p, S(a[0]), S(a[1]), S(a[2]), S(a[3]));
+        case Form::SettingsWithSubmenu: return directory::CreateSettingsWithSubmenu(p, S(a[0]), S(a[1]));
+        case Form::Submenu: return directory::CreateSubmenu(p, S(a[0]), S(a[1]), S(a[2]), S(a[3]));
     }
     return 0;
 }

@@ -131,16 +131,16 @@ const std::vector<StringExport>& stringExports() {
         {"DIR_removeService", Content::Directory, {kPath, "D1", "S1"},
          [](const std::string&, const Arguments& a) { return result(DIR_removeService(a[0], a[1], a[2])); }},
         {"DIR_createStatus", Content::Directory, {kPath, "D1", "ready"},
-         [](const std::string&, const Arguments& a) { return result(DIR_createStatus(a[0], a[1], a[2])); }},
+         [](const std::string&, const Arguments& a) { return result(directory::CreateStatus(a[0], a[1], a[2])); }},
         {"DIR_createSettings", Content::Directory, {kPath, "D1", "G2", "a"},
          [](const std::string&, const Arguments& a) { return result(DIR_createSettings(a[0], a[1], a[2], a[3])); }},
         {"DIR_createSettingsWithSubmenu", Content::Directory, {kPath, "D1", "G2"},
          [](const std::string&, const Arguments& a) {
-             return result(DIR_createSettingsWithSubmenu(a[0], a[1], a[2]));
+             return result(directory::CreateSettingsWithSubmenu(a[0], a[1], a[2]));
          }},
         {"DIR_createSubmenu", Content::Directory, {kPath, "D1", "G1", "G2", "a"},
          [](const std::string&, const Arguments& a) {
-             return result(DIR_createSubmenu(a[0], a[1], a[2], a[3], a[4]));
+             return result(directory::CreateSubmenu(a[0], a[1], a[2], a[3], a[4]));
          }},
         {"PM_AddParameter", Content::PrintList, {kPath, "copies", "3", "duplex", "stapled"},
          [](const std::string&, const Arguments& a) {
