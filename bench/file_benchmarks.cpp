@@ -82,20 +82,20 @@ void registerDirectory(const PreparedFile& f) {
     const std::string last = DeviceId(f.records - 1);
     const std::string first = DeviceId(0);
     registerJob(f, "DIR_createDevice", true, [&f] {
-        return expectCode(DIR_createDevice(f.path, "printer", "DEV-NEW", "New printer", ""), 1,
+        return expectCode(DIR_createDevice(f.path, "printer", "DEV-NEW", "New printer", ""), DIR_RESULT_SUCCESS,
                           "DIR_createDevice");
     });
     registerJob(f, "bare:createDevice", true, [&f] {
         return expect(bare::CreateDevice(f.path, "printer", "DEV-NEW", "New printer"), "createDevice");
     });
     registerJob(f, "DIR_createService", true, [&f, last] {
-        return expectCode(DIR_createService(f.path, last, "fax-new", "fax", ""), 1, "DIR_createService");
+        return expectCode(DIR_createService(f.path, last, "fax-new", "fax", ""), DIR_RESULT_SUCCESS, "DIR_createService");
     });
     registerJob(f, "bare:createService", true, [&f, last] {
         return expect(bare::CreateService(f.path, last.c_str(), "fax-new", "fax"), "createService");
     });
     registerJob(f, "DIR_removeDevice", true, [&f, first] {
-        return expectCode(DIR_removeDevice(f.path, first), 1, "DIR_removeDevice");
+        return expectCode(DIR_removeDevice(f.path, first), DIR_RESULT_SUCCESS, "DIR_removeDevice");
     });
     registerJob(f, "bare:removeDevice", true, [&f, first] {
         return expect(bare::RemoveDevice(f.path, first.c_str()), "removeDevice");
@@ -113,7 +113,7 @@ void registerPrintList(const PreparedFile& f) {
     registerJob(f, "SB_getSortedCsbList", false, [&f] {
         CList<CsbFile, CsbFile> records;
         const int code = SB_getSortedCsbList(f.path, records);
-        if (code != 1) return expectCode(code, 1, "SB_getSortedCsbList");
+        if (code != SB_RESULT_SUCCESS) return expectCode(code, SB_RESULT_SUCCESS, "SB_getSortedCsbList");
         return expect(records.size() == f.records && records.front().sequenceNum == 1,
                       "SB_getSortedCsbList (records)");
     });
@@ -137,7 +137,7 @@ void registerProfiles(const PreparedFile& f) {
         return expect(ok && value == "folder", "getValue");
     });
     registerJob(f, "SJP_ModifyXMLFile", true, [&f, last] {
-        return expectCode(SJP_ModifyXMLFile(f.path, last, "Category", "archive"), 1, "SJP_ModifyXMLFile");
+        return expectCode(SJP_ModifyXMLFile(f.path, last, "Category", "archive"), SJP_RESULT_SUCCESS, "SJP_ModifyXMLFile");
     });
     registerJob(f, "bare:modifyValue", true, [&f, last] {
         return expect(bare::ModifyValue(f.path, last.c_str(), "Category", "archive"), "modifyValue");

@@ -31,8 +31,8 @@ void expectTrue(const char* call, bool result) {
 
 void directory(const std::string& folder) {
     const std::string devices = folder + "/devices.xml";
-    expectCode("DIR_createVersionAndDevices", DIR_createVersionAndDevices(devices, ""), 1);
-    expectCode("DIR_createDevice", DIR_createDevice(devices, "printer", "D1", "Front desk", ""), 1);
+    expectCode("DIR_createVersionAndDevices", DIR_createVersionAndDevices(devices, ""), DIR_RESULT_SUCCESS);
+    expectCode("DIR_createDevice", DIR_createDevice(devices, "printer", "D1", "Front desk", ""), DIR_RESULT_SUCCESS);
 }
 
 void printListAndRecords(const std::string& folder) {
@@ -41,7 +41,7 @@ void printListAndRecords(const std::string& folder) {
     expectTrue("PM_AddFiles", PM_AddFiles(printList, CpmFile{"first.ps", "1", "ps"}));
 
     CsbFileList records;
-    expectCode("SB_getSortedCsbList", SB_getSortedCsbList(printList, records), 1);
+    expectCode("SB_getSortedCsbList", SB_getSortedCsbList(printList, records), SB_RESULT_SUCCESS);
     const bool sorted = records.size() == 2 && records[0].GetFileName() == "first.ps" &&
                         records[0].sequenceNum == 1 && records[1].GetFileName() == "second.pdf";
     std::string order;

@@ -45,7 +45,7 @@ TEST(SB_getListOfFilesAndXMLCode, ReadsAListWrittenByThePrintListFunctions) {
     ASSERT_TRUE(PM_AddFiles(path, CpmFile{"d.ps", "second", "ps"}));
 
     CsbFileList list = {record("held", 7, "x")};
-    EXPECT_EQ(SB_getListOfFilesAndXMLCode(path, list), 1);
+    EXPECT_EQ(SB_getListOfFilesAndXMLCode(path, list), SB_RESULT_SUCCESS);
     EXPECT_EQ(describe(list), "held:7:x a.prn:3:prn b.pdf:0:pdf c.ps:-1: d.ps:0:ps");
 }
 
@@ -62,7 +62,7 @@ TEST(SB_getListOfFilesAndXMLCode, ReadsHandMadeLists) {
     };
     for (const Case& c : cases) {
         CsbFileList list;
-        EXPECT_EQ(SB_getListOfFilesAndXMLCode(fixture(c.fixture), list), 1) << c.fixture;
+        EXPECT_EQ(SB_getListOfFilesAndXMLCode(fixture(c.fixture), list), SB_RESULT_SUCCESS) << c.fixture;
         EXPECT_EQ(describe(list), c.records) << c.fixture;
     }
 }
@@ -87,7 +87,7 @@ TEST(SB_getListOfFilesAndXMLCode, OnlyTheFilesOfFilesCount) {
         const std::string path = dir.file("list.xml");
         writeFile(path, c.xml);
         CsbFileList list;
-        EXPECT_EQ(SB_getListOfFilesAndXMLCode(path, list), 1) << c.xml;
+        EXPECT_EQ(SB_getListOfFilesAndXMLCode(path, list), SB_RESULT_SUCCESS) << c.xml;
         EXPECT_EQ(namesOf(list), c.names) << c.xml;
     }
 }
@@ -107,15 +107,15 @@ TEST(PrintListReaders, FileThatDoesNotLoadGivesMinus5AndLeavesTheList) {
 
     for (const std::string& path : paths) {
         CsbFileList list = {record("b", 2), record("a", 1)};
-        EXPECT_EQ(SB_getListOfFilesAndXMLCode(path, list), -5) << path;
-        EXPECT_EQ(SB_getSortedCsbList(path, list), -5) << path;
+        EXPECT_EQ(SB_getListOfFilesAndXMLCode(path, list), SB_RESULT_NOT_LOADED) << path;
+        EXPECT_EQ(SB_getSortedCsbList(path, list), SB_RESULT_NOT_LOADED) << path;
         EXPECT_EQ(namesOf(list), "b a") << path;
     }
 }
 
 TEST(SB_getSortedCsbList, SortsTheReadRecordsWithThoseTheListHeld) {
     CsbFileList list = {record("held", 1, "x")};
-    EXPECT_EQ(SB_getSortedCsbList(fixture("files_before_parameters.xml"), list), 1);
+    EXPECT_EQ(SB_getSortedCsbList(fixture("files_before_parameters.xml"), list), SB_RESULT_SUCCESS);
     // Gaps 2, 1 over held:1 b:2 a:1 c:1: the gap-2 pass carries c past a.
     EXPECT_EQ(describe(list), "held:1:x c.prn:1:prn a.prn:1:prn b.pdf:2:pdf");
 }
@@ -126,11 +126,11 @@ TEST(SB_getSortedCsbList, NoRecordsAtAllGivesMinus6) {
     ASSERT_TRUE(PM_AddParameter(path, CpmParameter{"copies", "1", {}}));
 
     CsbFileList list;
-    EXPECT_EQ(SB_getSortedCsbList(path, list), -6);
+    EXPECT_EQ(SB_getSortedCsbList(path, list), SB_RESULT_EMPTY_LIST);
     EXPECT_TRUE(list.empty());
 
     list = {record("b", 2), record("a", 1)};
-    EXPECT_EQ(SB_getSortedCsbList(path, list), 1);
+    EXPECT_EQ(SB_getSortedCsbList(path, list), SB_RESULT_SUCCESS);
     EXPECT_EQ(namesOf(list), "a b");
 }
 
@@ -143,12 +143,12 @@ TEST(SB_getFilegivenSeq, GivesTheNameOfTheFirstRecordWithTheNumber) {
         const char* name;
     };
     const Case cases[] = {
-        {1, 1, "a"},
-        {2, 1, "b"},
+        {1, SB_RESULT_SUCCESS, "a"},
+        {2, SB_RESULT_SUCCESS, "b"},
         // The first record numbered 3 has no name; the later one is not looked at.
-        {3, -7, ""},
-        {4, -7, ""},
-        {INT32_MIN, -7, ""},
+        {3, SB_RESULT_NO_FILE_NAME, ""},
+        {4, SB_RESULT_NO_FILE_NAME, ""},
+        {INT32_MIN, SB_RESULT_NO_FILE_NAME, ""},
     };
     for (const Case& c : cases) {
         CString name = "stale";
@@ -159,7 +159,7 @@ TEST(SB_getFilegivenSeq, GivesTheNameOfTheFirstRecordWithTheNumber) {
 
     CsbFileList empty;
     CString name = "stale";
-    EXPECT_EQ(SB_getFilegivenSeq(empty, 0, name), -6);
+    EXPECT_EQ(SB_getFilegivenSeq(empty, 0, name), SB_RESULT_EMPTY_LIST);
     EXPECT_EQ(name, "");
 }
 
@@ -169,7 +169,7 @@ TEST(SB_getFilegivenType, AlwaysGivesMinus5AndChangesNothing) {
     for (CsbFileList* records : {&list, &empty}) {
         for (const char* type : {"ps", "", "none"}) {
             CString name = "stale";
-            EXPECT_EQ(SB_getFilegivenType(*records, type, name), -5);
+            EXPECT_EQ(SB_getFilegivenType(*records, type, name), SB_RESULT_NOT_LOADED);
             EXPECT_EQ(name, "stale");
         }
     }

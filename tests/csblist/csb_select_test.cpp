@@ -20,7 +20,7 @@ TEST(SB_listFilesOfType, AppendsCopiesOfTheMatchesInListOrder) {
     CsbFileList source = kMixed;
     CsbFileList target = {record("kept", 9, "x")};
 
-    EXPECT_EQ(SB_listFilesOfType(source, "ps", target), 1);
+    EXPECT_EQ(SB_listFilesOfType(source, "ps", target), SB_RESULT_SUCCESS);
     EXPECT_EQ(describe(target), "kept:9:x a.ps:3:ps c.ps:1:ps e.ps:1:ps");
     EXPECT_EQ(describe(source), describe(kMixed));
 
@@ -32,19 +32,19 @@ TEST(SB_listFilesOfType, TypesCompareExactly) {
     for (const char* type : {"Ps", "p", "ps ", "", "none"}) {
         CsbFileList source = kMixed;
         CsbFileList target;
-        EXPECT_EQ(SB_listFilesOfType(source, type, target), 1) << type;
+        EXPECT_EQ(SB_listFilesOfType(source, type, target), SB_RESULT_SUCCESS) << type;
         EXPECT_TRUE(target.empty()) << type;
     }
     CsbFileList source = {record("untyped"), record("typed", 0, "t")};
     CsbFileList target;
-    EXPECT_EQ(SB_listFilesOfType(source, "", target), 1);
+    EXPECT_EQ(SB_listFilesOfType(source, "", target), SB_RESULT_SUCCESS);
     EXPECT_EQ(namesOf(target), "untyped");
 }
 
 TEST(SB_listFilesOfType, EmptySourceIsRefused) {
     CsbFileList source;
     CsbFileList target = {record("kept")};
-    EXPECT_EQ(SB_listFilesOfType(source, "ps", target), -6);
+    EXPECT_EQ(SB_listFilesOfType(source, "ps", target), SB_RESULT_EMPTY_LIST);
     EXPECT_EQ(namesOf(target), "kept");
 }
 
@@ -52,7 +52,7 @@ TEST(SB_sortListOfFileType, SortsTheSelectionWithWhatTheTargetHeld) {
     CsbFileList source = kMixed;
     CsbFileList target = {record("held", 2, "pdf")};
 
-    EXPECT_EQ(SB_sortListOfFileType(source, "ps", target), 1);
+    EXPECT_EQ(SB_sortListOfFileType(source, "ps", target), SB_RESULT_SUCCESS);
     // Gaps 2, 1 over held:2 a:3 c:1 e:1.
     EXPECT_EQ(describe(target), "c.ps:1:ps e.ps:1:ps held:2:pdf a.ps:3:ps");
     EXPECT_EQ(describe(source), describe(kMixed));
@@ -61,15 +61,15 @@ TEST(SB_sortListOfFileType, SortsTheSelectionWithWhatTheTargetHeld) {
 TEST(SB_sortListOfFileType, RefusesOnlyWhenTheTargetEndsEmpty) {
     CsbFileList source = kMixed;
     CsbFileList target;
-    EXPECT_EQ(SB_sortListOfFileType(source, "none", target), -6);
+    EXPECT_EQ(SB_sortListOfFileType(source, "none", target), SB_RESULT_EMPTY_LIST);
     EXPECT_TRUE(target.empty());
 
     CsbFileList emptySource;
-    EXPECT_EQ(SB_sortListOfFileType(emptySource, "ps", target), -6);
+    EXPECT_EQ(SB_sortListOfFileType(emptySource, "ps", target), SB_RESULT_EMPTY_LIST);
 
     // Nothing to select from, but records to sort.
     target = {record("b", 2), record("a", 1)};
-    EXPECT_EQ(SB_sortListOfFileType(emptySource, "ps", target), 1);
+    EXPECT_EQ(SB_sortListOfFileType(emptySource, "ps", target), SB_RESULT_SUCCESS);
     EXPECT_EQ(namesOf(target), "a b");
 }
 
@@ -95,7 +95,7 @@ TEST(SB_sortListByFileTypeAndSequenceNum, GroupsInOrdinalTypeOrder) {
     };
     for (const Case& c : cases) {
         CsbFileList list = c.input;
-        EXPECT_EQ(SB_sortListByFileTypeAndSequenceNum(list), 1) << c.what;
+        EXPECT_EQ(SB_sortListByFileTypeAndSequenceNum(list), SB_RESULT_SUCCESS) << c.what;
         EXPECT_EQ(describe(list), c.grouped) << c.what;
     }
 }
@@ -113,11 +113,11 @@ TEST(SB_sortListByFileTypeAndSequenceNum, MatchesTheSortOfEachTypeJoined) {
     CsbFileList expected;
     for (const auto& type : distinct) {
         CsbFileList group;
-        ASSERT_EQ(SB_sortListOfFileType(list, type.first, group), 1);
+        ASSERT_EQ(SB_sortListOfFileType(list, type.first, group), SB_RESULT_SUCCESS);
         expected.insert(expected.end(), group.begin(), group.end());
     }
 
-    EXPECT_EQ(SB_sortListByFileTypeAndSequenceNum(list), 1);
+    EXPECT_EQ(SB_sortListByFileTypeAndSequenceNum(list), SB_RESULT_SUCCESS);
     EXPECT_EQ(describe(list), describe(expected));
 }
 

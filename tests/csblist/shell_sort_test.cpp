@@ -53,7 +53,7 @@ TEST(ShellSortGaps, NextGapAtTheEdges) {
 
 TEST(SB_sortListBySequenceNum, EmptyListIsRefused) {
     CsbFileList list;
-    EXPECT_EQ(SB_sortListBySequenceNum(list), -6);
+    EXPECT_EQ(SB_sortListBySequenceNum(list), SB_RESULT_EMPTY_LIST);
     EXPECT_TRUE(list.empty());
 }
 
@@ -80,7 +80,7 @@ TEST(SB_sortListBySequenceNum, OrdersEqualNumbersAsTheGapsLeaveThem) {
     };
     for (const Case& c : cases) {
         CsbFileList list = c.input;
-        EXPECT_EQ(SB_sortListBySequenceNum(list), 1) << c.what;
+        EXPECT_EQ(SB_sortListBySequenceNum(list), SB_RESULT_SUCCESS) << c.what;
         EXPECT_EQ(describe(list), c.sorted) << c.what;
     }
 }
@@ -108,7 +108,7 @@ TEST(SB_sortListBySequenceNum, TiesEndAsTheRecordByRecordPassesLeaveThem) {
                 list.push_back(record(std::to_string(i), static_cast<int>((i * 7919 + count) % 97) % distinct));
             const CsbFileList expected = sortedRecordByRecord(list);
 
-            ASSERT_EQ(SB_sortListBySequenceNum(list), 1);
+            ASSERT_EQ(SB_sortListBySequenceNum(list), SB_RESULT_SUCCESS);
             ASSERT_EQ(describe(list), describe(expected)) << count << " records, " << distinct << " numbers";
         }
     }
@@ -117,7 +117,7 @@ TEST(SB_sortListBySequenceNum, TiesEndAsTheRecordByRecordPassesLeaveThem) {
 TEST(SB_sortListBySequenceNum, LongListComesOutSortedWithEveryRecordOnce) {
     CsbFileList list;
     for (int i = 0; i < 5000; ++i) list.push_back(record(std::to_string(i), (i * 7919) % 37 - 18));
-    ASSERT_EQ(SB_sortListBySequenceNum(list), 1);
+    ASSERT_EQ(SB_sortListBySequenceNum(list), SB_RESULT_SUCCESS);
 
     ASSERT_EQ(list.size(), 5000u);
     std::vector<bool> seen(list.size(), false);

@@ -66,8 +66,8 @@ TEST_F(BadInputTest, RaisesAndLeavesTheFileAsItWas) {
 // Identifiers that are only compared never enter the document.
 TEST_F(BadInputTest, AnIdentifierThatIsOnlyLookedUpIsNotFound) {
     const std::string before = UseFixture("d1.xml");
-    EXPECT_EQ(DIR_createService(path(), "D\xff", "S1", "A1", ""), -3);
-    EXPECT_EQ(DIR_removeDevice(path(), "\x01"), -3);
+    EXPECT_EQ(DIR_createService(path(), "D\xff", "S1", "A1", ""), DIR_RESULT_NO_SUCH_DEVICE);
+    EXPECT_EQ(DIR_removeDevice(path(), "\x01"), DIR_RESULT_NO_SUCH_DEVICE);
     EXPECT_EQ(Bytes(), Serialised(before));
 }
 

@@ -9,39 +9,39 @@ namespace {
 
 class DevicesTest : public DirectoryTest {
 protected:
-    void SetUp() override { ASSERT_EQ(DIR_createVersionAndDevices(path(), ""), 1); }
+    void SetUp() override { ASSERT_EQ(DIR_createVersionAndDevices(path(), ""), DIR_RESULT_SUCCESS); }
 };
 
 const char kD1[] = "DEVICE{deviceType=T}(DEVICEID[D1],NAME[N1])";
 
 TEST_F(DevicesTest, PlainFormAppendsADeviceToTheRoot) {
-    EXPECT_EQ(DIR_createDevice(path(), "T", "D1", "N1", ""), 1);
+    EXPECT_EQ(DIR_createDevice(path(), "T", "D1", "N1", ""), DIR_RESULT_SUCCESS);
     EXPECT_EQ(Tree(), std::string("DEVICES(") + kD1 + ")");
     EXPECT_EQ(Bytes().find("deviceStatus"), std::string::npos);
 
     // No check for an existing identifier: the same device again.
-    EXPECT_EQ(DIR_createDevice(path(), "T", "D1", "N1", ""), 1);
+    EXPECT_EQ(DIR_createDevice(path(), "T", "D1", "N1", ""), DIR_RESULT_SUCCESS);
     EXPECT_EQ(Tree(), std::string("DEVICES(") + kD1 + "," + kD1 + ")");
 }
 
 TEST_F(DevicesTest, EmptyStringsGiveEmptyElementsAndAnEmptyType) {
-    EXPECT_EQ(DIR_createDevice(path(), "", "", "", ""), 1);
+    EXPECT_EQ(DIR_createDevice(path(), "", "", "", ""), DIR_RESULT_SUCCESS);
     EXPECT_EQ(Tree(), "DEVICES(DEVICE(DEVICEID,NAME))");
     EXPECT_NE(Bytes().find("deviceType=\"\""), std::string::npos) << Bytes();
     EXPECT_NE(Bytes().find("<DEVICEID/>"), std::string::npos) << Bytes();
 
     // The lookup finds the device by the empty identifier.
-    EXPECT_EQ(DIR_removeDevice(path(), ""), 1);
+    EXPECT_EQ(DIR_removeDevice(path(), ""), DIR_RESULT_SUCCESS);
     EXPECT_EQ(Tree(), "DEVICES");
 }
 
 TEST_F(DevicesTest, WithStatusAddsAStatusHoldingTheActionAfterName) {
     // The action comes third, before the identifier and the name.
-    EXPECT_EQ(DIR_createDeviceWithStatus(path(), "T", "A", "D1", "N1", ""), 1);
+    EXPECT_EQ(DIR_createDeviceWithStatus(path(), "T", "A", "D1", "N1", ""), DIR_RESULT_SUCCESS);
     EXPECT_EQ(Tree(), "DEVICES(DEVICE{deviceType=T}(DEVICEID[D1],NAME[N1],STATUS(ACTION[A])))");
     EXPECT_EQ(Bytes().find("deviceStatus"), std::string::npos);
 
-    EXPECT_EQ(DIR_createDeviceWithStatus(path(), "", "", "", "", ""), 1);
+    EXPECT_EQ(DIR_createDeviceWithStatus(path(), "", "", "", "", ""), DIR_RESULT_SUCCESS);
     EXPECT_EQ(Tree(),
               "DEVICES(DEVICE{deviceType=T}(DEVICEID[D1],NAME[N1],STATUS(ACTION[A])),"
               "DEVICE(DEVICEID,NAME,STATUS(ACTION)))");
@@ -50,22 +50,22 @@ TEST_F(DevicesTest, WithStatusAddsAStatusHoldingTheActionAfterName) {
 // The status form puts the device into the root DEVICES, after the devices
 // already there, never inside one of them.
 TEST_F(DevicesTest, StatusFormAppendsToTheRootDevices) {
-    EXPECT_EQ(DIR_createDevice(path(), "T2", "D2", "N2", "on"), 1) << "also with no device yet";
-    EXPECT_EQ(DIR_createDeviceWithStatus(path(), "T3", "A3", "D3", "N3", "off"), 1);
-    EXPECT_EQ(DIR_createDevice(path(), "T4", "D4", "N4", "on"), 1);
+    EXPECT_EQ(DIR_createDevice(path(), "T2", "D2", "N2", "on"), DIR_RESULT_SUCCESS) << "also with no device yet";
+    EXPECT_EQ(DIR_createDeviceWithStatus(path(), "T3", "A3", "D3", "N3", "off"), DIR_RESULT_SUCCESS);
+    EXPECT_EQ(DIR_createDevice(path(), "T4", "D4", "N4", "on"), DIR_RESULT_SUCCESS);
     EXPECT_EQ(Tree(),
               "DEVICES(DEVICE{deviceType=T2,deviceStatus=on}(DEVICEID[D2],NAME[N2]),"
               "DEVICE{deviceType=T3,deviceStatus=off}(DEVICEID[D3],NAME[N3],STATUS(ACTION[A3])),"
               "DEVICE{deviceType=T4,deviceStatus=on}(DEVICEID[D4],NAME[N4]))");
     // The lookup sees them.
-    EXPECT_EQ(DIR_removeDevice(path(), "D3"), 1);
-    EXPECT_EQ(DIR_removeDevice(path(), "D4"), 1);
+    EXPECT_EQ(DIR_removeDevice(path(), "D3"), DIR_RESULT_SUCCESS);
+    EXPECT_EQ(DIR_removeDevice(path(), "D4"), DIR_RESULT_SUCCESS);
 }
 
 TEST_F(DevicesTest, StatusFormUsesTheDevicesInsideAVersionedDocument) {
     UseFixture("versioned_devices.xml");
-    EXPECT_EQ(DIR_createDevice(path(), "T2", "D2", "N2", "on"), 1);
-    EXPECT_EQ(DIR_createDeviceWithStatus(path(), "T3", "A3", "D3", "N3", "on"), 1);
+    EXPECT_EQ(DIR_createDevice(path(), "T2", "D2", "N2", "on"), DIR_RESULT_SUCCESS);
+    EXPECT_EQ(DIR_createDeviceWithStatus(path(), "T3", "A3", "D3", "N3", "on"), DIR_RESULT_SUCCESS);
     EXPECT_EQ(
         Tree(),
         std::string("VERSION{NUMBER=2}(DEVICES(") + kD1 +
@@ -84,10 +84,10 @@ struct RefusedCase {
 // form a DEVICES as the root or as the root's first child element.
 TEST_F(DevicesTest, NoContainerLeavesTheDocumentAsItWas) {
     const RefusedCase cases[] = {
-        {"version_root.xml", "", -1, -9},
-        {"versioned_devices.xml", "", -1, -9},
-        {"version_root.xml", "on", -1, -1},
-        {"version_info_first.xml", "on", -1, -1},
+        {"version_root.xml", "", DIR_RESULT_NO_CONTAINER, DIR_RESULT_DEVICE_NOT_WRITTEN},
+        {"versioned_devices.xml", "", DIR_RESULT_NO_CONTAINER, DIR_RESULT_DEVICE_NOT_WRITTEN},
+        {"version_root.xml", "on", DIR_RESULT_NO_CONTAINER, DIR_RESULT_NO_CONTAINER},
+        {"version_info_first.xml", "on", DIR_RESULT_NO_CONTAINER, DIR_RESULT_NO_CONTAINER},
     };
     for (const RefusedCase& c : cases) {
         SCOPED_TRACE(std::string(c.fixture) + " status '" + c.status + "'");
@@ -102,22 +102,22 @@ TEST_F(DevicesTest, NoContainerLeavesTheDocumentAsItWas) {
 }
 
 TEST_F(DevicesTest, RemoveTakesTheFirstDeviceWithTheIdentifierAndAllInside) {
-    ASSERT_EQ(DIR_createDeviceWithStatus(path(), "T", "A", "D1", "first", ""), 1);
-    ASSERT_EQ(DIR_createDevice(path(), "T", "D2", "N2", ""), 1);
-    ASSERT_EQ(DIR_createDevice(path(), "T", "D1", "second", ""), 1);
+    ASSERT_EQ(DIR_createDeviceWithStatus(path(), "T", "A", "D1", "first", ""), DIR_RESULT_SUCCESS);
+    ASSERT_EQ(DIR_createDevice(path(), "T", "D2", "N2", ""), DIR_RESULT_SUCCESS);
+    ASSERT_EQ(DIR_createDevice(path(), "T", "D1", "second", ""), DIR_RESULT_SUCCESS);
 
-    EXPECT_EQ(DIR_removeDevice(path(), "D1"), 1);
+    EXPECT_EQ(DIR_removeDevice(path(), "D1"), DIR_RESULT_SUCCESS);
     EXPECT_EQ(Tree(),
               "DEVICES(DEVICE{deviceType=T}(DEVICEID[D2],NAME[N2]),"
               "DEVICE{deviceType=T}(DEVICEID[D1],NAME[second]))");
-    EXPECT_EQ(DIR_removeDevice(path(), "D1"), 1);
-    EXPECT_EQ(DIR_removeDevice(path(), "D1"), -3);
+    EXPECT_EQ(DIR_removeDevice(path(), "D1"), DIR_RESULT_SUCCESS);
+    EXPECT_EQ(DIR_removeDevice(path(), "D1"), DIR_RESULT_NO_SUCH_DEVICE);
     EXPECT_EQ(Tree(), "DEVICES(DEVICE{deviceType=T}(DEVICEID[D2],NAME[N2]))");
 }
 
 TEST_F(DevicesTest, RemoveFromAnEmptyRootIsMinusThree) {
     const std::string before = UseFixture("empty_devices.xml");
-    EXPECT_EQ(DIR_removeDevice(path(), ""), -3);
+    EXPECT_EQ(DIR_removeDevice(path(), ""), DIR_RESULT_NO_SUCH_DEVICE);
     EXPECT_EQ(Bytes(), Serialised(before));
 }
 

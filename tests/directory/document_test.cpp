@@ -12,16 +12,16 @@ class DocumentTest : public DirectoryTest {};
 
 TEST_F(DocumentTest, CreateReplacesAnyFileWithAnEmptyDevicesRoot) {
     writeFile(path(), "not xml at all");
-    EXPECT_EQ(DIR_createVersionAndDevices(path(), "ignored"), 1);
+    EXPECT_EQ(DIR_createVersionAndDevices(path(), "ignored"), DIR_RESULT_SUCCESS);
     EXPECT_EQ(Tree(), "DEVICES");
     const std::string once = Bytes();
 
-    EXPECT_EQ(DIR_createVersionAndDevices(path(), ""), 1);
+    EXPECT_EQ(DIR_createVersionAndDevices(path(), ""), DIR_RESULT_SUCCESS);
     EXPECT_EQ(Bytes(), once) << "a second call gives the same document, not a second root";
 }
 
 TEST_F(DocumentTest, CreateMakesAMissingFile) {
-    EXPECT_EQ(DIR_createVersionAndDevices(path(), ""), 1);
+    EXPECT_EQ(DIR_createVersionAndDevices(path(), ""), DIR_RESULT_SUCCESS);
     EXPECT_EQ(Tree(), "DEVICES");
     EXPECT_EQ(Bytes(), Serialised("<DEVICES/>"));
 }
@@ -48,7 +48,7 @@ TEST_F(DocumentTest, VersionIsTheNumberOfARootNamedVersion) {
         if (c.fixture) before = UseFixture(c.fixture);
 
         CString version = "stale";
-        EXPECT_EQ(DIR_getVersion(path(), version), 1);
+        EXPECT_EQ(DIR_getVersion(path(), version), DIR_RESULT_SUCCESS);
         EXPECT_EQ(version, c.version);
         if (c.fixture) {
             EXPECT_EQ(Bytes(), before) << "reading writes nothing";
@@ -64,7 +64,7 @@ TEST_F(DocumentTest, GetXmlCodeLoadsTheFileIntoTheCallersDocument) {
     ASSERT_TRUE(caller.SeekElement("OTHER"));
     ASSERT_TRUE(caller.SeekChildElement("CHILD"));
 
-    EXPECT_EQ(DIR_getXMLCode(path(), caller), 1);
+    EXPECT_EQ(DIR_getXMLCode(path(), caller), DIR_RESULT_SUCCESS);
 
     // The caller's positions are its own and stay where they were.
     EXPECT_EQ(caller.ElementName(), "OTHER");
@@ -79,9 +79,9 @@ TEST_F(DocumentTest, GetXmlCodeLoadsTheFileIntoTheCallersDocument) {
 
 TEST_F(DocumentTest, GetXmlCodeOfAFileThatDoesNotLoadIsMinusFive) {
     CXmlCursor caller;
-    EXPECT_EQ(DIR_getXMLCode(path(), caller), -5);
+    EXPECT_EQ(DIR_getXMLCode(path(), caller), DIR_RESULT_DOCUMENT_NOT_LOADED);
     UseFixture("malformed.xml");
-    EXPECT_EQ(DIR_getXMLCode(path(), caller), -5);
+    EXPECT_EQ(DIR_getXMLCode(path(), caller), DIR_RESULT_DOCUMENT_NOT_LOADED);
     EXPECT_EQ(Bytes(), FixtureText("malformed.xml"));
 }
 

@@ -18,13 +18,13 @@ protected:
             SCOPED_TRACE(call);
             const char* file = path().c_str();
             if (call == "service") {
-                EXPECT_EQ(DIR_createService(path(), "D1", "S1", "A1", ""), 1);
+                EXPECT_EQ(DIR_createService(path(), "D1", "S1", "A1", ""), DIR_RESULT_SUCCESS);
             } else if (call == "settings") {
-                EXPECT_EQ(DIR_createSettings(path(), "D1", "G1", "A1"), 1);
+                EXPECT_EQ(DIR_createSettings(path(), "D1", "G1", "A1"), DIR_RESULT_SUCCESS);
             } else if (call == "submenu") {
-                EXPECT_EQ(DIR_createSettingsWithSubmenu2(file, "D1", "G1"), 1);
+                EXPECT_EQ(DIR_createSettingsWithSubmenu2(file, "D1", "G1"), DIR_RESULT_SUCCESS);
             } else if (call == "status") {
-                EXPECT_EQ(DIR_createStatus2(file, "D1", "A1"), 1);
+                EXPECT_EQ(DIR_createStatus2(file, "D1", "A1"), DIR_RESULT_SUCCESS);
             } else {
                 ADD_FAILURE() << "unknown call " << call;
             }
@@ -33,12 +33,12 @@ protected:
 };
 
 TEST_F(LayoutTest, TheWorkedExampleComesOutNodeForNode) {
-    ASSERT_EQ(DIR_createVersionAndDevices(path(), ""), 1);
-    ASSERT_EQ(DIR_createDevice(path(), "T", "D1", "N1", ""), 1);
-    ASSERT_EQ(DIR_createService(path(), "D1", "S1", "A1", ""), 1);
-    ASSERT_EQ(DIR_createSettingsWithSubmenu2(path().c_str(), "D1", "G1"), 1);
-    ASSERT_EQ(DIR_createSubmenu2(path().c_str(), "D1", "G1", "G2", "A2"), 1);
-    ASSERT_EQ(DIR_createStatus2(path().c_str(), "D1", "A3"), 1);
+    ASSERT_EQ(DIR_createVersionAndDevices(path(), ""), DIR_RESULT_SUCCESS);
+    ASSERT_EQ(DIR_createDevice(path(), "T", "D1", "N1", ""), DIR_RESULT_SUCCESS);
+    ASSERT_EQ(DIR_createService(path(), "D1", "S1", "A1", ""), DIR_RESULT_SUCCESS);
+    ASSERT_EQ(DIR_createSettingsWithSubmenu2(path().c_str(), "D1", "G1"), DIR_RESULT_SUCCESS);
+    ASSERT_EQ(DIR_createSubmenu2(path().c_str(), "D1", "G1", "G2", "A2"), DIR_RESULT_SUCCESS);
+    ASSERT_EQ(DIR_createStatus2(path().c_str(), "D1", "A3"), DIR_RESULT_SUCCESS);
 
     EXPECT_EQ(Tree(),
               "DEVICES("
@@ -77,8 +77,8 @@ TEST_F(LayoutTest, ListsAndStatusArePlacedByTheOrderOfCalls) {
 }
 
 TEST_F(LayoutTest, ServiceListGoesBetweenNameAndADeviceStatus) {
-    ASSERT_EQ(DIR_createVersionAndDevices(path(), ""), 1);
-    ASSERT_EQ(DIR_createDeviceWithStatus(path(), "T", "A0", "D1", "N1", ""), 1);
+    ASSERT_EQ(DIR_createVersionAndDevices(path(), ""), DIR_RESULT_SUCCESS);
+    ASSERT_EQ(DIR_createDeviceWithStatus(path(), "T", "A0", "D1", "N1", ""), DIR_RESULT_SUCCESS);
     Run("service");
     EXPECT_EQ(DeviceChildren(path()), "DEVICEID NAME SERVICELIST STATUS");
 }

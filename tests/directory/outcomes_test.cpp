@@ -27,30 +27,30 @@ struct Edit {
 
 // clang-format off
 const Edit kEdits[] = {
-    {"createDevice", -2, kNotApplicable, kNotApplicable,
+    {"createDevice", DIR_RESULT_FILE_NOT_LOADED, kNotApplicable, kNotApplicable,
      [](const std::string& p, const char*) { return DIR_createDevice(p, "T", "D2", "N2", ""); }},
-    {"createDevice, status form", -2, kNotApplicable, kNotApplicable,
+    {"createDevice, status form", DIR_RESULT_FILE_NOT_LOADED, kNotApplicable, kNotApplicable,
      [](const std::string& p, const char*) { return DIR_createDevice(p, "T", "D2", "N2", "on"); }},
-    {"createDeviceWithStatus", -9, kNotApplicable, kNotApplicable,
+    {"createDeviceWithStatus", DIR_RESULT_DEVICE_NOT_WRITTEN, kNotApplicable, kNotApplicable,
      [](const std::string& p, const char*) {
          return DIR_createDeviceWithStatus(p, "T", "A", "D2", "N2", ""); }},
-    {"createDeviceWithStatus, status form", -1, kNotApplicable, kNotApplicable,
+    {"createDeviceWithStatus, status form", DIR_RESULT_NO_CONTAINER, kNotApplicable, kNotApplicable,
      [](const std::string& p, const char*) {
          return DIR_createDeviceWithStatus(p, "T", "A", "D2", "N2", "on"); }},
-    {"removeDevice", -3, -3, kNotApplicable,
+    {"removeDevice", DIR_RESULT_NO_SUCH_DEVICE, DIR_RESULT_NO_SUCH_DEVICE, kNotApplicable,
      [](const std::string& p, const char* id) { return DIR_removeDevice(p, id); }},
-    {"createService", -3, -3, -1,
+    {"createService", DIR_RESULT_NO_SUCH_DEVICE, DIR_RESULT_NO_SUCH_DEVICE, DIR_RESULT_NO_CONTAINER,
      [](const std::string& p, const char* id) { return DIR_createService(p, id, "S1", "A1", ""); }},
-    {"removeService", -3, -3, -4,
+    {"removeService", DIR_RESULT_NO_SUCH_DEVICE, DIR_RESULT_NO_SUCH_DEVICE, DIR_RESULT_NO_SUCH_SERVICE,
      [](const std::string& p, const char* id) { return DIR_removeService(p, id, "S1"); }},
-    {"createStatus2", -3, -3, 1,
+    {"createStatus2", DIR_RESULT_NO_SUCH_DEVICE, DIR_RESULT_NO_SUCH_DEVICE, DIR_RESULT_SUCCESS,
      [](const std::string& p, const char* id) { return DIR_createStatus2(p.c_str(), id, "A1"); }},
-    {"createSettings", -3, -3, 1,
+    {"createSettings", DIR_RESULT_NO_SUCH_DEVICE, DIR_RESULT_NO_SUCH_DEVICE, DIR_RESULT_SUCCESS,
      [](const std::string& p, const char* id) { return DIR_createSettings(p, id, "G1", "A1"); }},
-    {"createSettingsWithSubmenu2", -3, -3, 1,
+    {"createSettingsWithSubmenu2", DIR_RESULT_NO_SUCH_DEVICE, DIR_RESULT_NO_SUCH_DEVICE, DIR_RESULT_SUCCESS,
      [](const std::string& p, const char* id) {
          return DIR_createSettingsWithSubmenu2(p.c_str(), id, "G1"); }},
-    {"createSubmenu2", -3, -3, -3,
+    {"createSubmenu2", DIR_RESULT_NO_SUCH_DEVICE, DIR_RESULT_NO_SUCH_DEVICE, DIR_RESULT_NO_SUCH_DEVICE,
      [](const std::string& p, const char* id) {
          return DIR_createSubmenu2(p.c_str(), id, "G1", "G2", "A2"); }},
 };

@@ -17,9 +17,9 @@ protected:
 };
 
 TEST_F(SettingsTest, SettingsListGoesAfterNameBeforeAServiceList) {
-    ASSERT_EQ(DIR_createService(path(), "D1", "S1", "A0", ""), 1);
-    EXPECT_EQ(DIR_createSettings(path(), "D1", "G1", "A1"), 1);
-    EXPECT_EQ(DIR_createSettings(path(), "D1", "G2", "A2"), 1);
+    ASSERT_EQ(DIR_createService(path(), "D1", "S1", "A0", ""), DIR_RESULT_SUCCESS);
+    EXPECT_EQ(DIR_createSettings(path(), "D1", "G1", "A1"), DIR_RESULT_SUCCESS);
+    EXPECT_EQ(DIR_createSettings(path(), "D1", "G2", "A2"), DIR_RESULT_SUCCESS);
     EXPECT_EQ(
         Tree(),
         "DEVICES(DEVICE{deviceType=T}(DEVICEID[D1],NAME[N1],"
@@ -28,9 +28,9 @@ TEST_F(SettingsTest, SettingsListGoesAfterNameBeforeAServiceList) {
 }
 
 TEST_F(SettingsTest, SubmenuEntriesGoIntoTheSubmenuInOrder) {
-    EXPECT_EQ(DIR_createSettingsWithSubmenu2(path().c_str(), "D1", "G1"), 1);
-    EXPECT_EQ(Submenu("G1", "G2", "A2"), 1);
-    EXPECT_EQ(Submenu("G1", "G3", "A3"), 1);
+    EXPECT_EQ(DIR_createSettingsWithSubmenu2(path().c_str(), "D1", "G1"), DIR_RESULT_SUCCESS);
+    EXPECT_EQ(Submenu("G1", "G2", "A2"), DIR_RESULT_SUCCESS);
+    EXPECT_EQ(Submenu("G1", "G3", "A3"), DIR_RESULT_SUCCESS);
     EXPECT_EQ(
         Tree(),
         "DEVICES(DEVICE{deviceType=T}(DEVICEID[D1],NAME[N1],SETTINGSLIST(SETTINGS(SETTINGSID[G1],"
@@ -38,33 +38,33 @@ TEST_F(SettingsTest, SubmenuEntriesGoIntoTheSubmenuInOrder) {
 }
 
 TEST_F(SettingsTest, SubmenuUnderAnEntryWithAnActionAddsNothing) {
-    ASSERT_EQ(DIR_createSettings(path(), "D1", "G1", "A1"), 1);
+    ASSERT_EQ(DIR_createSettings(path(), "D1", "G1", "A1"), DIR_RESULT_SUCCESS);
     const std::string before = Bytes();
-    EXPECT_EQ(Submenu("G1", "G2", "A2"), 1);
+    EXPECT_EQ(Submenu("G1", "G2", "A2"), DIR_RESULT_SUCCESS);
     EXPECT_EQ(Bytes(), before);
 }
 
 TEST_F(SettingsTest, SubmenuEntriesAreNotLookedUpAsParents) {
-    ASSERT_EQ(DIR_createSettingsWithSubmenu2(path().c_str(), "D1", "G1"), 1);
-    ASSERT_EQ(Submenu("G1", "G2", "A2"), 1);
+    ASSERT_EQ(DIR_createSettingsWithSubmenu2(path().c_str(), "D1", "G1"), DIR_RESULT_SUCCESS);
+    ASSERT_EQ(Submenu("G1", "G2", "A2"), DIR_RESULT_SUCCESS);
     const std::string before = Bytes();
-    EXPECT_EQ(Submenu("G2", "G3", "A3"), -3);
-    EXPECT_EQ(Submenu("G9", "G3", "A3"), -3);
+    EXPECT_EQ(Submenu("G2", "G3", "A3"), DIR_RESULT_NO_SUCH_DEVICE);
+    EXPECT_EQ(Submenu("G9", "G3", "A3"), DIR_RESULT_NO_SUCH_DEVICE);
     EXPECT_EQ(Bytes(), before);
 }
 
 TEST_F(SettingsTest, TheFirstOfTwoEntriesWithOneIdentifierIsTheParent) {
-    ASSERT_EQ(DIR_createSettings(path(), "D1", "G1", "A1"), 1);
-    ASSERT_EQ(DIR_createSettingsWithSubmenu2(path().c_str(), "D1", "G1"), 1);
+    ASSERT_EQ(DIR_createSettings(path(), "D1", "G1", "A1"), DIR_RESULT_SUCCESS);
+    ASSERT_EQ(DIR_createSettingsWithSubmenu2(path().c_str(), "D1", "G1"), DIR_RESULT_SUCCESS);
     const std::string before = Bytes();
-    EXPECT_EQ(Submenu("G1", "G2", "A2"), 1);
+    EXPECT_EQ(Submenu("G1", "G2", "A2"), DIR_RESULT_SUCCESS);
     EXPECT_EQ(Bytes(), before);
 }
 
 TEST_F(SettingsTest, EmptyIdentifiersGiveEmptyElementsAndAreFound) {
-    EXPECT_EQ(DIR_createSettingsWithSubmenu2(path().c_str(), "D1", ""), 1);
-    EXPECT_EQ(Submenu("", "", ""), 1);
-    EXPECT_EQ(DIR_createSettings(path(), "D1", "", ""), 1);
+    EXPECT_EQ(DIR_createSettingsWithSubmenu2(path().c_str(), "D1", ""), DIR_RESULT_SUCCESS);
+    EXPECT_EQ(Submenu("", "", ""), DIR_RESULT_SUCCESS);
+    EXPECT_EQ(DIR_createSettings(path(), "D1", "", ""), DIR_RESULT_SUCCESS);
     EXPECT_EQ(
         Tree(),
         "DEVICES(DEVICE{deviceType=T}(DEVICEID[D1],NAME[N1],SETTINGSLIST("
@@ -115,7 +115,7 @@ TEST_F(SettingsTest, LookupFindsTopLevelEntriesOfTheFirstList) {
 
 TEST_F(SettingsTest, SubmenuEntryLandsInTheSubmenuOfTheEntryFound) {
     UseFixture("settings_lookup.xml");
-    EXPECT_EQ(DIR_createSubmenu2(path().c_str(), "note-first", "G1", "G3", "a3"), 1);
+    EXPECT_EQ(DIR_createSubmenu2(path().c_str(), "note-first", "G1", "G3", "a3"), DIR_RESULT_SUCCESS);
     EXPECT_NE(
         Tree().find(
             "SUBMENU(SETTINGS(SETTINGSID[G2],ACTION[a2]),SETTINGS(SETTINGSID[G3],ACTION[a3]))"),
@@ -125,7 +125,7 @@ TEST_F(SettingsTest, SubmenuEntryLandsInTheSubmenuOfTheEntryFound) {
     // The entry found by the empty identifier has no SUBMENU after its first
     // child: nothing is added.
     const std::string before = Bytes();
-    EXPECT_EQ(DIR_createSubmenu2(path().c_str(), "first-without-id", "", "G4", "a4"), 1);
+    EXPECT_EQ(DIR_createSubmenu2(path().c_str(), "first-without-id", "", "G4", "a4"), DIR_RESULT_SUCCESS);
     EXPECT_EQ(Bytes(), before);
 }
 

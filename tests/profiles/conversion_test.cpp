@@ -127,7 +127,7 @@ TEST(ConversionTest, ReplacesAnExistingOutputAndReadsLikeAnyProfileFile) {
     ASSERT_TRUE(SJP_ConvertsSJPtoXML(fixture("worked_example.sjp"), output));
 
     CStringList names;
-    EXPECT_EQ(SJP_GetAllDestinationsFromFile(names, output), 0) << "Mail has no InternalName";
+    EXPECT_EQ(SJP_GetAllDestinationsFromFile(names, output), SJP_RESULT_FAILED) << "Mail has no InternalName";
     EXPECT_EQ(joined(names), "FOLDER1");
     EXPECT_EQ(listFolder(folder.path()), "out.xml\n");
 }

@@ -29,10 +29,10 @@ int add(const std::string& path, const Arguments& a) {
 TEST(AddNewProfileTest, PlacesTheProfileRightAfterTheFirstOne) {
     TempDir folder;
     const std::string path = copyFixture(folder, "three_profiles.xml");
-    ASSERT_EQ(add(path, newProfile("Scan To/Share", "SCAN1")), 1);
+    ASSERT_EQ(add(path, newProfile("Scan To/Share", "SCAN1")), SJP_RESULT_SUCCESS);
 
     CStringList names;
-    EXPECT_EQ(SJP_GetAllDestinationsFromFile(names, path), 1);
+    EXPECT_EQ(SJP_GetAllDestinationsFromFile(names, path), SJP_RESULT_SUCCESS);
     EXPECT_EQ(joined(names), "FOLDER1|SCAN1|MAIL1|PRINT1");
 
     CStringList values;
@@ -52,13 +52,13 @@ TEST(AddNewProfileTest, RefusalsLeaveTheFileAsItWas) {
         int result;
     };
     const Case cases[] = {
-        {"InternalName taken, new element name", "three_profiles.xml", newProfile("New", "MAIL1"), 99},
-        {"InternalName is checked before the element name", "three_profiles.xml", newProfile("Mail", "MAIL1"), 99},
-        {"element name of a later profile", "three_profiles.xml", newProfile("Printer", "NEW1"), 88},
-        {"element name of the first profile", "three_profiles.xml", newProfile("Folder", "NEW1"), 88},
-        {"no profile", "no_profiles.xml", newProfile("New", "NEW1"), 0},
-        {"a profile without InternalName", "second_lacks_internal_name.xml", newProfile("New", "NEW1"), 0},
-        {"not well-formed", "malformed.xml", newProfile("New", "NEW1"), 33},
+        {"InternalName taken, new element name", "three_profiles.xml", newProfile("New", "MAIL1"), SJP_RESULT_INTERNAL_NAME_TAKEN},
+        {"InternalName is checked before the element name", "three_profiles.xml", newProfile("Mail", "MAIL1"), SJP_RESULT_INTERNAL_NAME_TAKEN},
+        {"element name of a later profile", "three_profiles.xml", newProfile("Printer", "NEW1"), SJP_RESULT_ELEMENT_EXISTS},
+        {"element name of the first profile", "three_profiles.xml", newProfile("Folder", "NEW1"), SJP_RESULT_ELEMENT_EXISTS},
+        {"no profile", "no_profiles.xml", newProfile("New", "NEW1"), SJP_RESULT_FAILED},
+        {"a profile without InternalName", "second_lacks_internal_name.xml", newProfile("New", "NEW1"), SJP_RESULT_FAILED},
+        {"not well-formed", "malformed.xml", newProfile("New", "NEW1"), SJP_RESULT_NOT_LOADED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -75,19 +75,19 @@ TEST(AddNewProfileTest, ElementNameCheckAppliesTheNameRule) {
     const std::string path = folder.file("one_profile.xml");
     ASSERT_TRUE(SJP_AddNewProfile2NewXMLFile(path, "Copy To/Folder", "d", "1", "FOLDER1", "key", "copy", "c", "pdf"));
     const std::string before = snapshot(folder, path);
-    EXPECT_EQ(add(path, newProfile("Copy To/Folder", "NEW1")), 88);
-    EXPECT_EQ(add(path, newProfile("Copy_To-Folder", "NEW1")), 88);
+    EXPECT_EQ(add(path, newProfile("Copy To/Folder", "NEW1")), SJP_RESULT_ELEMENT_EXISTS);
+    EXPECT_EQ(add(path, newProfile("Copy_To-Folder", "NEW1")), SJP_RESULT_ELEMENT_EXISTS);
     EXPECT_EQ(snapshot(folder, path), before);
 
-    EXPECT_EQ(add(path, newProfile("Copy To Folder", "NEW1")), 1);
+    EXPECT_EQ(add(path, newProfile("Copy To Folder", "NEW1")), SJP_RESULT_SUCCESS);
     CStringList names;
-    EXPECT_EQ(SJP_GetAllDestinationsFromFile(names, path), 1);
+    EXPECT_EQ(SJP_GetAllDestinationsFromFile(names, path), SJP_RESULT_SUCCESS);
     EXPECT_EQ(joined(names), "FOLDER1|NEW1");
 }
 
 TEST(AddNewProfileTest, MissingFileAndEmptyArguments) {
     TempDir folder;
-    EXPECT_EQ(add(folder.file("missing.xml"), newProfile("New", "NEW1")), 33);
+    EXPECT_EQ(add(folder.file("missing.xml"), newProfile("New", "NEW1")), SJP_RESULT_NOT_LOADED);
     EXPECT_EQ(listFolder(folder.path()), "");
 
     const std::string path = copyFixture(folder, "three_profiles.xml");
@@ -96,10 +96,10 @@ TEST(AddNewProfileTest, MissingFileAndEmptyArguments) {
         SCOPED_TRACE("empty argument " + std::to_string(empty));
         Arguments arguments = newProfile("New", "NEW1");
         arguments[empty].clear();
-        EXPECT_EQ(add(path, arguments), 0);
-        EXPECT_EQ(add(folder.file("missing.xml"), arguments), 0) << "checked before the file is opened";
+        EXPECT_EQ(add(path, arguments), SJP_RESULT_FAILED);
+        EXPECT_EQ(add(folder.file("missing.xml"), arguments), SJP_RESULT_FAILED) << "checked before the file is opened";
     }
-    EXPECT_EQ(add("", newProfile("New", "NEW1")), 0);
+    EXPECT_EQ(add("", newProfile("New", "NEW1")), SJP_RESULT_FAILED);
     EXPECT_EQ(snapshot(folder, path), before);
 }
 
@@ -121,12 +121,12 @@ TEST(AddNewProfileTest, RefusedNameOrTargetRaisesAndLeavesTheFile) {
 TEST(ModifyXmlFileTest, SetsTheFirstKeyElementOnly) {
     TempDir folder;
     const std::string path = copyFixture(folder, "three_profiles.xml");
-    ASSERT_EQ(SJP_ModifyXMLFile(path, "MAIL1", "Category", "changed"), 1);
+    ASSERT_EQ(SJP_ModifyXMLFile(path, "MAIL1", "Category", "changed"), SJP_RESULT_SUCCESS);
     CStringList values;
     ASSERT_TRUE(SJP_GetAllValues(path, "MAIL1", values));
     EXPECT_EQ(joined(values), "InternalName|MAIL1|Category|changed|Category|second");
 
-    ASSERT_EQ(SJP_ModifyXMLFile(path, "PRINT1", "Empty", "filled"), 1);
+    ASSERT_EQ(SJP_ModifyXMLFile(path, "PRINT1", "Empty", "filled"), SJP_RESULT_SUCCESS);
     ASSERT_TRUE(SJP_GetAllValues(path, "PRINT1", values));
     EXPECT_EQ(joined(values), "InternalName|PRINT1|Empty|filled|Nested|p");
     EXPECT_EQ(listFolder(folder.path()), "three_profiles.xml\n");
@@ -135,7 +135,7 @@ TEST(ModifyXmlFileTest, SetsTheFirstKeyElementOnly) {
 TEST(ModifyXmlFileTest, AppendsAKeyTheProfileLacks) {
     TempDir folder;
     const std::string path = copyFixture(folder, "three_profiles.xml");
-    ASSERT_EQ(SJP_ModifyXMLFile(path, "FOLDER1", "AccessMethod", "copy"), 1);
+    ASSERT_EQ(SJP_ModifyXMLFile(path, "FOLDER1", "AccessMethod", "copy"), SJP_RESULT_SUCCESS);
     CStringList values;
     ASSERT_TRUE(SJP_GetAllValues(path, "FOLDER1", values));
     EXPECT_EQ(joined(values), "Description.all|Copy to a folder|InternalName|FOLDER1|Category|files|AccessMethod|copy");
@@ -144,9 +144,9 @@ TEST(ModifyXmlFileTest, AppendsAKeyTheProfileLacks) {
 TEST(ModifyXmlFileTest, RenamesAProfileToAFreeInternalName) {
     TempDir folder;
     const std::string path = copyFixture(folder, "three_profiles.xml");
-    ASSERT_EQ(SJP_ModifyXMLFile(path, "MAIL1", "InternalName", "MAIL2"), 1);
+    ASSERT_EQ(SJP_ModifyXMLFile(path, "MAIL1", "InternalName", "MAIL2"), SJP_RESULT_SUCCESS);
     CStringList names;
-    EXPECT_EQ(SJP_GetAllDestinationsFromFile(names, path), 1);
+    EXPECT_EQ(SJP_GetAllDestinationsFromFile(names, path), SJP_RESULT_SUCCESS);
     EXPECT_EQ(joined(names), "FOLDER1|MAIL2|PRINT1");
 }
 
@@ -160,16 +160,16 @@ TEST(ModifyXmlFileTest, RefusalsLeaveTheFileAsItWas) {
         int result;
     };
     const Case cases[] = {
-        {"new InternalName is the target's own", "three_profiles.xml", "MAIL1", "InternalName", "MAIL1", 99},
-        {"new InternalName is another profile's", "three_profiles.xml", "MAIL1", "InternalName", "PRINT1", 99},
-        {"uniqueness is checked before the target", "three_profiles.xml", "NOPE", "InternalName", "MAIL1", 99},
-        {"no such profile", "three_profiles.xml", "NOPE", "Category", "x", 77},
-        {"case counts", "three_profiles.xml", "mail1", "Category", "x", 77},
-        {"key element starting with an element", "three_profiles.xml", "PRINT1", "Nested", "x", 0},
-        {"no profile", "no_profiles.xml", "FOLDER1", "Category", "x", 0},
-        {"gap before the target", "second_lacks_internal_name.xml", "PRINT1", "Category", "x", 0},
-        {"gap in the uniqueness walk", "second_lacks_internal_name.xml", "FOLDER1", "InternalName", "F2", 0},
-        {"not well-formed", "malformed.xml", "FOLDER1", "Category", "x", 33},
+        {"new InternalName is the target's own", "three_profiles.xml", "MAIL1", "InternalName", "MAIL1", SJP_RESULT_INTERNAL_NAME_TAKEN},
+        {"new InternalName is another profile's", "three_profiles.xml", "MAIL1", "InternalName", "PRINT1", SJP_RESULT_INTERNAL_NAME_TAKEN},
+        {"uniqueness is checked before the target", "three_profiles.xml", "NOPE", "InternalName", "MAIL1", SJP_RESULT_INTERNAL_NAME_TAKEN},
+        {"no such profile", "three_profiles.xml", "NOPE", "Category", "x", SJP_RESULT_NO_SUCH_PROFILE},
+        {"case counts", "three_profiles.xml", "mail1", "Category", "x", SJP_RESULT_NO_SUCH_PROFILE},
+        {"key element starting with an element", "three_profiles.xml", "PRINT1", "Nested", "x", SJP_RESULT_FAILED},
+        {"no profile", "no_profiles.xml", "FOLDER1", "Category", "x", SJP_RESULT_FAILED},
+        {"gap before the target", "second_lacks_internal_name.xml", "PRINT1", "Category", "x", SJP_RESULT_FAILED},
+        {"gap in the uniqueness walk", "second_lacks_internal_name.xml", "FOLDER1", "InternalName", "F2", SJP_RESULT_FAILED},
+        {"not well-formed", "malformed.xml", "FOLDER1", "Category", "x", SJP_RESULT_NOT_LOADED},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,7 +184,7 @@ TEST(ModifyXmlFileTest, RefusalsLeaveTheFileAsItWas) {
 TEST(ModifyXmlFileTest, TargetFoundBeforeAGapIsChanged) {
     TempDir folder;
     const std::string path = copyFixture(folder, "second_lacks_internal_name.xml");
-    EXPECT_EQ(SJP_ModifyXMLFile(path, "FOLDER1", "Category", "x"), 1);
+    EXPECT_EQ(SJP_ModifyXMLFile(path, "FOLDER1", "Category", "x"), SJP_RESULT_SUCCESS);
     CString value;
     EXPECT_TRUE(SJP_GetValueFromFile(path, "FOLDER1", "Category", value));
     EXPECT_EQ(value, "x");
@@ -192,16 +192,16 @@ TEST(ModifyXmlFileTest, TargetFoundBeforeAGapIsChanged) {
 
 TEST(ModifyXmlFileTest, MissingFileAndEmptyArguments) {
     TempDir folder;
-    EXPECT_EQ(SJP_ModifyXMLFile(folder.file("missing.xml"), "FOLDER1", "Category", "x"), 33);
+    EXPECT_EQ(SJP_ModifyXMLFile(folder.file("missing.xml"), "FOLDER1", "Category", "x"), SJP_RESULT_NOT_LOADED);
     EXPECT_EQ(listFolder(folder.path()), "");
 
     const std::string path = copyFixture(folder, "three_profiles.xml");
     const std::string before = snapshot(folder, path);
-    EXPECT_EQ(SJP_ModifyXMLFile("", "FOLDER1", "Category", "x"), 0);
-    EXPECT_EQ(SJP_ModifyXMLFile(path, "", "Category", "x"), 0);
-    EXPECT_EQ(SJP_ModifyXMLFile(path, "FOLDER1", "", "x"), 0);
-    EXPECT_EQ(SJP_ModifyXMLFile(path, "FOLDER1", "Category", ""), 0);
-    EXPECT_EQ(SJP_ModifyXMLFile(folder.file("missing.xml"), "FOLDER1", "Category", ""), 0)
+    EXPECT_EQ(SJP_ModifyXMLFile("", "FOLDER1", "Category", "x"), SJP_RESULT_FAILED);
+    EXPECT_EQ(SJP_ModifyXMLFile(path, "", "Category", "x"), SJP_RESULT_FAILED);
+    EXPECT_EQ(SJP_ModifyXMLFile(path, "FOLDER1", "", "x"), SJP_RESULT_FAILED);
+    EXPECT_EQ(SJP_ModifyXMLFile(path, "FOLDER1", "Category", ""), SJP_RESULT_FAILED);
+    EXPECT_EQ(SJP_ModifyXMLFile(folder.file("missing.xml"), "FOLDER1", "Category", ""), SJP_RESULT_FAILED)
         << "checked before the file is opened";
     EXPECT_EQ(snapshot(folder, path), before);
 }

@@ -43,7 +43,7 @@ TEST(NewProfileFileTest, ReplacesAnExistingFile) {
     const std::string path = copyFixture(folder, "three_profiles.xml");
     ASSERT_TRUE(addToNewFile(path, kArguments));
     CStringList names;
-    EXPECT_EQ(SJP_GetAllDestinationsFromFile(names, path), 1);
+    EXPECT_EQ(SJP_GetAllDestinationsFromFile(names, path), SJP_RESULT_SUCCESS);
     EXPECT_EQ(joined(names), "FOLDER1");
 }
 

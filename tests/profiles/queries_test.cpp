@@ -52,7 +52,7 @@ TEST(LoadXmlFileTest, HandleKeepsTheDocumentAsLoadedAcrossCalls) {
 
     for (int round = 0; round < 2; ++round) {
         CStringList names;
-        EXPECT_EQ(SJP_GetAllDestinations(names, handle.get()), 1);
+        EXPECT_EQ(SJP_GetAllDestinations(names, handle.get()), SJP_RESULT_SUCCESS);
         EXPECT_EQ(joined(names), "FOLDER1|MAIL1|PRINT1");
         CString value;
         EXPECT_TRUE(SJP_GetValue(handle.get(), "PRINT1", "InternalName", value));
@@ -66,7 +66,7 @@ TEST(LoadXmlFileTest, HandleKeepsTheDocumentAsLoadedAcrossCalls) {
 
 TEST(GetAllDestinationsTest, AppendsEveryInternalNameInDocumentOrder) {
     CStringList names{"kept"};
-    EXPECT_EQ(SJP_GetAllDestinationsFromFile(names, fixture("three_profiles.xml")), 1);
+    EXPECT_EQ(SJP_GetAllDestinationsFromFile(names, fixture("three_profiles.xml")), SJP_RESULT_SUCCESS);
     EXPECT_EQ(joined(names), "kept|FOLDER1|MAIL1|PRINT1");
 }
 
@@ -75,15 +75,16 @@ TEST(GetAllDestinationsTest, ResultCodesOfBothForms) {
     struct Case {
         std::string file;
         int fromFile;
-        int fromHandle;  // -1: no handle for this file
+        int fromHandle;  // kNoHandle: no handle for this file
         std::string appended;
     };
+    constexpr int kNoHandle = -1;
     const Case cases[] = {
-        {fixture("missing.xml"), 2, -1, ""},
-        {fixture("malformed.xml"), 2, -1, ""},
-        {fixture("no_profiles.xml"), 0, 0, ""},
-        {fixture("second_lacks_internal_name.xml"), 0, 0, "FOLDER1"},
-        {rootLevelKeyFile(folder), 0, 0, ""},
+        {fixture("missing.xml"), SJP_RESULT_LIST_NOT_LOADED, kNoHandle, ""},
+        {fixture("malformed.xml"), SJP_RESULT_LIST_NOT_LOADED, kNoHandle, ""},
+        {fixture("no_profiles.xml"), SJP_RESULT_FAILED, SJP_RESULT_FAILED, ""},
+        {fixture("second_lacks_internal_name.xml"), SJP_RESULT_FAILED, SJP_RESULT_FAILED, "FOLDER1"},
+        {rootLevelKeyFile(folder), SJP_RESULT_FAILED, SJP_RESULT_FAILED, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -92,7 +93,7 @@ TEST(GetAllDestinationsTest, ResultCodesOfBothForms) {
         EXPECT_EQ(joined(names), c.appended.empty() ? "kept" : "kept|" + c.appended);
 
         const std::unique_ptr<CXmlCursor> handle = loadHandle(c.file);
-        ASSERT_EQ(handle != nullptr, c.fromHandle != -1);
+        ASSERT_EQ(handle != nullptr, c.fromHandle != kNoHandle);
         if (!handle) continue;
         CStringList viaHandle{"kept"};
         EXPECT_EQ(SJP_GetAllDestinations(viaHandle, handle.get()), c.fromHandle);
@@ -100,7 +101,7 @@ TEST(GetAllDestinationsTest, ResultCodesOfBothForms) {
     }
 
     CStringList names{"kept"};
-    EXPECT_EQ(SJP_GetAllDestinations(names, nullptr), 0);
+    EXPECT_EQ(SJP_GetAllDestinations(names, nullptr), SJP_RESULT_FAILED);
     EXPECT_EQ(joined(names), "kept");
 }
 

@@ -50,7 +50,7 @@ Entries listed(const CStringList& names) { return Entries(names.begin(), names.e
 const Adder kAdders[] = {
     {"Devices", [](const std::string& p) { return DIR_createVersionAndDevices(p, "") == 1; },
      [](const std::string& p, int n) {
-         return DIR_createDevice(p, "printer", numbered("D", n), numbered("device ", n), "") == 1;
+         return DIR_createDevice(p, "printer", numbered("D", n), numbered("device ", n), "") == DIR_RESULT_SUCCESS;
      },
      [](const std::string& p) { return words(deviceIds(p)); }},
     {"PrintListFiles", [](const std::string& p) { return PM_AddParameter(p, CpmParameter{"copies", "1", {}}); },
@@ -68,11 +68,11 @@ const Adder kAdders[] = {
          return SJP_AddNewProfile2NewXMLFile(p, "First", "d", "1", "FIRST", "k", "m", "c", "t");
      },
      [](const std::string& p, int n) {
-         return SJP_AddNewProfile(p, numbered("P", n), "d", "1", numbered("D", n), "k", "m", "c", "t") == 1;
+         return SJP_AddNewProfile(p, numbered("P", n), "d", "1", numbered("D", n), "k", "m", "c", "t") == SJP_RESULT_SUCCESS;
      },
      [](const std::string& p) {
          CStringList names;
-         if (SJP_GetAllDestinationsFromFile(names, p) != 1 || names.empty() || names.front() != "FIRST")
+         if (SJP_GetAllDestinationsFromFile(names, p) != SJP_RESULT_SUCCESS || names.empty() || names.front() != "FIRST")
              return Entries{"(not read)"};
          Entries added(std::next(names.begin()), names.end());
          std::reverse(added.begin(), added.end());

@@ -71,14 +71,14 @@ TEST(SizeLimits, AttributeBeyondTenMegabytes) {
 TEST(SizeLimits, LargeDirectoryStaysEditable) {
     TempDir folder;
     const std::string path = folder.file("devices.xml");
-    ASSERT_EQ(DIR_createVersionAndDevices(path, ""), 1);
-    ASSERT_EQ(DIR_createDevice(path, "t", "D1", std::string(6000000, 'n'), ""), 1);
-    ASSERT_EQ(DIR_createDevice(path, "t", "D2", std::string(6000000, 'n'), ""), 1);
+    ASSERT_EQ(DIR_createVersionAndDevices(path, ""), DIR_RESULT_SUCCESS);
+    ASSERT_EQ(DIR_createDevice(path, "t", "D1", std::string(6000000, 'n'), ""), DIR_RESULT_SUCCESS);
+    ASSERT_EQ(DIR_createDevice(path, "t", "D2", std::string(6000000, 'n'), ""), DIR_RESULT_SUCCESS);
     const std::string longType(1000, 't');
     const std::string outcomeOfAdd =
         outcome([&] { return result(DIR_createDevice(path, longType, "D3", "n", "")); });
     EXPECT_TRUE(outcomeOfAdd == "1" || outcomeOfAdd == raisedText(E_INVALIDARG)) << outcomeOfAdd;
-    EXPECT_EQ(DIR_createDevice(path, "t", "D4", "n", ""), 1) << "the directory no longer loads";
+    EXPECT_EQ(DIR_createDevice(path, "t", "D4", "n", ""), DIR_RESULT_SUCCESS) << "the directory no longer loads";
 }
 
 }  // namespace
