@@ -2,14 +2,17 @@
 # Packaging: install the library into a temporary prefix, check what the
 # shared library exports, build and run a host program against the install
 # through the CMake package and through pkg-config, and through
-# add_subdirectory of the sources; then build the Debian package and check
-# its contents.
+# add_subdirectory of the sources; then build the three Debian packages,
+# check their contents and run lintian on them, and build a host program
+# against the packages' files unpacked into a staging root, with no
+# libxml2 header on its include path.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-scripts/install-deps.sh make binutils dpkg-dev file
+scripts/install-deps.sh make binutils dpkg-dev file lintian
 
 build=build-packaging
+deb_build=build-packaging-deb
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -78,6 +81,16 @@ run_consumer() {
     LD_LIBRARY_PATH=$libdir "$program" || fail "$program failed"
 }
 
+step "libxml2 stays private"
+# The shared library links libxml2 privately: neither the CMake package nor
+# the pkg-config file may hand it to a host.
+if grep -n 'libxml' "$pc_file" || grep -nE 'LibXml2|find_dependency' "$libdir"/cmake/zevxmlul/*.cmake; then
+    fail "an installed package file asks a host for libxml2 (listed above)"
+fi
+if grep -rn 'include *[<"]libxml' "$prefix/include/zevxmlul"; then
+    fail "a public header includes libxml2 (listed above)"
+fi
+
 step "host program through find_package(zevxmlul CONFIG)"
 cmake -S examples/consumer -B "$work/consumer-cmake" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF >/dev/null
@@ -104,24 +117,111 @@ leftovers=$(find "$work/consumer-subdir/zevxmlul" \( -name 'libzevxmlul_static.a
 find "$work/consumer-subdir/zevxmlul" -name cmake_install.cmake -exec grep -l 'file(INSTALL' {} + \
     && fail "a host build installs zevxmlul files without asking for them"
 
-step "Debian package"
-rm -f "$build"/zevxmlul_*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
-deb=$(find "$build" -maxdepth 1 -name 'zevxmlul_*.deb' -print -quit)
-[ -n "$deb" ] || fail "cpack made no .deb"
-dpkg-deb -c "$deb" | awk '{ print $6 }' >"$work/contents"
-expected_files=('^\./usr/lib/(.*/)?libzevxmlul\.so\.1\.0\.0$'
-                '^\./usr/lib/(.*/)?libzevxmlul\.so$'
-                '^\./usr/include/zevxmlul/zevxmlul\.h$'
-                '^\./usr/include/zevxmlul/xml_cursor\.h$'
-                '^\./usr/lib/(.*/)?cmake/zevxmlul/zevxmlul-config\.cmake$'
-                '^\./usr/lib/(.*/)?pkgconfig/zevxmlul\.pc$')
-$tool_expected && expected_files+=('^\./usr/bin/zevxmlul$')
-for pattern in "${expected_files[@]}"; do
-    grep -qE "$pattern" "$work/contents" || fail "$(basename "$deb") lacks $pattern"
+step "Debian packages"
+# Configured for /usr, as a distribution builds: the multiarch library folder
+# and no search path in the binaries.
+cmake -S . -B "$deb_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+    -DZEVXMLUL_WARNINGS_AS_ERRORS=ON -DZEVXMLUL_BUILD_TESTS=OFF -DZEVXMLUL_BUILD_BENCHMARKS=OFF \
+    -DZEVXMLUL_BUILD_EXAMPLES=OFF -DZEVXMLUL_BUILD_FUZZERS=OFF -DZEVXMLUL_BUILD_TOOL=ON >/dev/null
+cmake --build "$deb_build" -j "$(nproc)"
+rm -f "$deb_build"/*.deb
+(cd "$deb_build" && cpack -G DEB >/dev/null)
+
+runtime_deb=$(find "$deb_build" -maxdepth 1 -name 'libzevxmlul1_*.deb' -print -quit)
+dev_deb=$(find "$deb_build" -maxdepth 1 -name 'libzevxmlul-dev_*.deb' -print -quit)
+tool_deb=$(find "$deb_build" -maxdepth 1 -name 'zevxmlul-tools_*.deb' -print -quit)
+debs=("$runtime_deb" "$dev_deb")
+[ -n "$runtime_deb" ] || fail "cpack made no libzevxmlul1 package"
+[ -n "$dev_deb" ] || fail "cpack made no libzevxmlul-dev package"
+if $tool_expected; then
+    [ -n "$tool_deb" ] || fail "cpack made no zevxmlul-tools package"
+    debs+=("$tool_deb")
+fi
+[ "$(find "$deb_build" -maxdepth 1 -name '*.deb' | wc -l)" -eq ${#debs[@]} ] \
+    || fail "cpack made other packages: $(ls "$deb_build"/*.deb)"
+
+# Each package holds exactly what it is for: a pattern may match only in its
+# own package.
+contents() { dpkg-deb -c "$1" | awk '{ print $6 }' | grep -v '/$'; }
+check_package() {
+    local deb=$1; shift
+    local name; name=$(dpkg-deb -f "$deb" Package)
+    contents "$deb" >"$work/$name.contents"
+    for pattern in "$@"; do
+        grep -qE "$pattern" "$work/$name.contents" || fail "$name lacks $pattern"
+    done
+    grep -qx "\./usr/share/doc/$name/copyright" "$work/$name.contents" || fail "$name has no copyright file"
+    cmp -s <(dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/doc/$name/copyright") LICENSE \
+        || fail "the copyright file of $name is not LICENSE"
+}
+check_package "$runtime_deb" '^\./usr/lib/[^/]+/libzevxmlul\.so\.1\.0\.0$' '^\./usr/lib/[^/]+/libzevxmlul\.so\.1$'
+check_package "$dev_deb" '^\./usr/lib/[^/]+/libzevxmlul\.so$' \
+    '^\./usr/include/zevxmlul/zevxmlul\.h$' '^\./usr/include/zevxmlul/xml_cursor\.h$' \
+    '^\./usr/lib/[^/]+/cmake/zevxmlul/zevxmlul-config\.cmake$' \
+    '^\./usr/lib/[^/]+/pkgconfig/zevxmlul\.pc$'
+$tool_expected && check_package "$tool_deb" '^\./usr/bin/zevxmlul$'
+grep -E 'include|cmake|pkgconfig|\.so$|bin/' "$work/libzevxmlul1.contents" \
+    && fail "libzevxmlul1 holds development files or programs (listed above)"
+grep -E '\.so\.|bin/' "$work/libzevxmlul-dev.contents" \
+    && fail "libzevxmlul-dev holds the runtime library or programs (listed above)"
+if $tool_expected; then
+    grep -E 'include|cmake|pkgconfig|\.so' "$work/zevxmlul-tools.contents" \
+        && fail "zevxmlul-tools holds library files (listed above)"
+fi
+
+version=$(dpkg-deb -f "$runtime_deb" Version)
+dpkg-deb -f "$runtime_deb" Depends | grep -q 'libxml2' || fail "libzevxmlul1 does not depend on libxml2"
+dpkg-deb -I "$runtime_deb" shlibs | grep -qx "libzevxmlul 1 libzevxmlul1 (>= $version)" \
+    || fail "libzevxmlul1 has no shlibs entry for libzevxmlul.so.1"
+dpkg-deb -f "$dev_deb" Depends | grep -qF "libzevxmlul1 (= $version)" \
+    || fail "libzevxmlul-dev does not depend on libzevxmlul1 (= $version)"
+dpkg-deb -f "$dev_deb" Depends | grep -q 'libxml2' && fail "libzevxmlul-dev depends on libxml2"
+if $tool_expected; then
+    dpkg-deb -f "$tool_deb" Depends | grep -qF "libzevxmlul1 (= $version)" \
+        || fail "zevxmlul-tools does not depend on libzevxmlul1 (= $version)"
+fi
+
+stage=$work/stage
+for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$stage"; done
+stage_libdir=$(dirname "$(find "$stage" -name libzevxmlul.so.1 -print -quit)")
+grep -qx 'prefix=/usr' "$stage_libdir/pkgconfig/zevxmlul.pc" || fail "zevxmlul.pc in the package does not name /usr"
+for binary in "$stage_libdir/libzevxmlul.so.1.0.0" ${tool_expected:+"$stage/usr/bin/zevxmlul"}; do
+    [ -e "$binary" ] || continue
+    objdump -p "$binary" | grep -E 'R(UN)?PATH' && fail "$binary has a library search path"
 done
-dpkg-deb -f "$deb" Depends | grep -q 'libxml2' || fail "the package does not depend on libxml2"
-mkdir "$work/deb"
-dpkg-deb -x "$deb" "$work/deb"
-grep -qx 'prefix=/usr' "$(find "$work/deb" -name zevxmlul.pc)" || fail "zevxmlul.pc in the package does not name /usr"
-echo "   $(basename "$deb"): $(grep -c . "$work/contents") entries; Depends: $(dpkg-deb -f "$deb" Depends)"
+for deb in "${debs[@]}"; do
+    echo "   $(basename "$deb"): $(contents "$deb" | wc -l) files; Depends: $(dpkg-deb -f "$deb" Depends)"
+done
+
+step "lintian"
+# Errors fail the step; warnings are shown.
+lintian_status=0
+lintian --fail-on error "${debs[@]}" >"$work/lintian" 2>&1 || lintian_status=$?
+grep -v 'running with root privileges' "$work/lintian" || true
+[ "$lintian_status" -eq 0 ] || fail "lintian reports errors (listed above)"
+
+step "host program against the unpacked packages, without libxml2's headers"
+# The host's build must not need libxml2's headers: no compile or link line
+# may name them, and a header that included one would not be found, since
+# libxml2's headers sit in a folder of their own that nobody adds here.
+stage_env=(env "PKG_CONFIG_PATH=" "PKG_CONFIG_LIBDIR=$stage_libdir/pkgconfig" "PKG_CONFIG_SYSROOT_DIR=$stage")
+cmake -S examples/consumer -B "$work/consumer-deb" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_PREFIX_PATH="$stage/usr" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF \
+    -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF >/dev/null
+grep -qx "zevxmlul_DIR:PATH=$stage_libdir/cmake/zevxmlul" "$work/consumer-deb/CMakeCache.txt" \
+    || fail "find_package did not take zevxmlul from the staging root"
+ninja -C "$work/consumer-deb" -t commands consumer >"$work/consumer-deb.commands"
+grep -i 'libxml' "$work/consumer-deb.commands" && fail "the host's build lines name libxml2 (listed above)"
+cmake --build "$work/consumer-deb"
+LD_LIBRARY_PATH=$stage_libdir "$work/consumer-deb/consumer" >/dev/null || fail "the host built against the packages failed"
+
+flags=$("${stage_env[@]}" pkg-config --cflags --libs zevxmlul)
+case $flags in *libxml*) fail "pkg-config --cflags --libs zevxmlul names libxml2: $flags" ;; esac
+mkdir -p "$work/consumer-deb-pc"
+"${stage_env[@]}" make -s -C examples/consumer OUT="$work/consumer-deb-pc" CXXFLAGS="-O2 -Wall -Wextra -Werror"
+LD_LIBRARY_PATH=$stage_libdir "$work/consumer-deb-pc/consumer" >/dev/null \
+    || fail "the pkg-config host built against the packages failed"
+if $tool_expected; then
+    LD_LIBRARY_PATH=$stage_libdir "$stage/usr/bin/zevxmlul" --help >/dev/null || fail "the packaged tool does not run"
+fi
+echo "   built with: $flags"
