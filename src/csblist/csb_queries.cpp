@@ -13,7 +13,7 @@ namespace {
 // Moves the main position onto the first child element of `files`, for a
 // root of any name whose `files` is its first child or follows it. The steps'
 // own results do not matter: where they stop is checked by the caller.
-void seekFirstEntry(CXmlCursor& cursor) {
+void SeekFirstEntry(CXmlCursor& cursor) {
     cursor.ClearPositions();
     cursor.DescendIntoChild();  // the root's first child element
     cursor.SeekElement("files");
@@ -21,7 +21,7 @@ void seekFirstEntry(CXmlCursor& cursor) {
     cursor.DescendIntoChild();  // stays put on a `file`, which has no child elements
 }
 
-void readRecord(CXmlCursor& cursor, CsbFile& record) {
+void ReadRecord(CXmlCursor& cursor, CsbFile& record) {
     record.SetFileName(cursor.ElementText());
     record.sequenceNum = csblist::ParseSequenceNumber(cursor.ElementAttribute("sequence"));
     record.SetFileType(cursor.ElementAttribute("type"));
@@ -35,17 +35,17 @@ int SB_getListOfFilesAndXMLCode(CString xmlFilePath, CList<CsbFile, CsbFile>& cs
     frame::RefuseZeroBytes(xmlFilePath);
     CXmlCursor cursor;
     if (!cursor.ReadFromFile(xmlFilePath.c_str())) return SB_RESULT_NOT_LOADED;
-    seekFirstEntry(cursor);
+    SeekFirstEntry(cursor);
 
     // Records go straight into the caller's list: those read before a
     // failing cursor operation stay there.
     CsbFile record;
     if (cursor.ElementName() == "file") {
-        readRecord(cursor, record);
+        ReadRecord(cursor, record);
         csbList.push_back(record);
     }
     while (cursor.SeekElement("file")) {
-        readRecord(cursor, record);
+        ReadRecord(cursor, record);
         csbList.push_back(record);
     }
     return SB_RESULT_SUCCESS;

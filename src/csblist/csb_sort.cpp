@@ -13,7 +13,7 @@ namespace {
 // Appends copies of the records of `type`, in list order. The count is taken
 // first, so a source that is also the target is walked over its own records
 // only.
-void appendFilesOfType(const CsbFileList& source, const CString& type, CsbFileList& target) {
+void AppendFilesOfType(const CsbFileList& source, const CString& type, CsbFileList& target) {
     const std::size_t count = source.size();
     for (std::size_t i = 0; i < count; ++i)
         if (source[i].GetFileType() == type) target.push_back(source[i]);
@@ -23,7 +23,7 @@ using PositionsOfType = std::unordered_map<CString, std::vector<std::size_t>>;
 
 // The positions of each file type's records, in list order: one pass over
 // the list, whatever the number of types.
-PositionsOfType positionsByType(const CsbFileList& records) {
+PositionsOfType PositionsByType(const CsbFileList& records) {
     PositionsOfType positionsOfType;
     for (std::size_t i = 0; i < records.size(); ++i) positionsOfType[records[i].GetFileType()].push_back(i);
     return positionsOfType;
@@ -31,7 +31,7 @@ PositionsOfType positionsByType(const CsbFileList& records) {
 
 // The groups in ascending ordinal type order, the empty type first; only the
 // distinct types are sorted.
-std::vector<const PositionsOfType::value_type*> groupsInTypeOrder(const PositionsOfType& positionsOfType) {
+std::vector<const PositionsOfType::value_type*> GroupsInTypeOrder(const PositionsOfType& positionsOfType) {
     std::vector<const PositionsOfType::value_type*> groups;
     groups.reserve(positionsOfType.size());
     for (const auto& group : positionsOfType) groups.push_back(&group);
@@ -51,7 +51,7 @@ int SB_sortListBySequenceNum(CList<CsbFile, CsbFile>& csbList) {
 
 int SB_listFilesOfType(CList<CsbFile, CsbFile>& sourceList, CString fileType, CList<CsbFile, CsbFile>& targetList) {
     if (sourceList.empty()) return SB_RESULT_EMPTY_LIST;
-    appendFilesOfType(sourceList, fileType, targetList);
+    AppendFilesOfType(sourceList, fileType, targetList);
     return SB_RESULT_SUCCESS;
 }
 
@@ -65,13 +65,13 @@ int SB_sortListOfFileType(CList<CsbFile, CsbFile>& sourceList, CString fileType,
 }
 
 int SB_sortListByFileTypeAndSequenceNum(CList<CsbFile, CsbFile>& csbList) {
-    const PositionsOfType positionsOfType = positionsByType(csbList);
+    const PositionsOfType positionsOfType = PositionsByType(csbList);
 
     // The whole new order is worked out before the first record moves, so
     // running out of memory leaves the caller's list as it was.
     std::vector<csblist::SequenceKey> order;
     order.reserve(csbList.size());
-    for (const auto* group : groupsInTypeOrder(positionsOfType)) {
+    for (const auto* group : GroupsInTypeOrder(positionsOfType)) {
         const std::size_t start = order.size();
         for (const std::size_t position : group->second)
             order.push_back(csblist::SequenceKey{csbList[position].sequenceNum, position});

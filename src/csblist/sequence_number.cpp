@@ -7,15 +7,15 @@ namespace zevxmlul::csblist {
 namespace {
 
 // White space as the C locale defines it, whatever locale the host set.
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
 std::int32_t ParseSequenceNumber(const CString& text) {
     const char* next = text.c_str();
-    while (isSpace(*next)) ++next;
+    while (IsSpace(*next)) ++next;
 
     bool negative = false;
     if (*next == '+' || *next == '-') negative = *next++ == '-';
@@ -25,7 +25,7 @@ std::int32_t ParseSequenceNumber(const CString& text) {
     const std::int64_t limit = negative ? -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min())
                                         : std::numeric_limits<std::int32_t>::max();
     std::int64_t magnitude = 0;
-    for (; isDigit(*next) && magnitude < limit; ++next) magnitude = magnitude * 10 + (*next - '0');
+    for (; IsDigit(*next) && magnitude < limit; ++next) magnitude = magnitude * 10 + (*next - '0');
     if (magnitude > limit) magnitude = limit;
 
     return static_cast<std::int32_t>(negative ? -magnitude : magnitude);

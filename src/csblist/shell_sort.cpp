@@ -8,7 +8,7 @@ namespace {
 
 // One gapped insertion pass: each key from `gap` on is carried back past
 // every key `gap` before it with a strictly greater sequence number.
-void insertionPass(SequenceKey* keys, std::size_t count, std::size_t gap) {
+void InsertionPass(SequenceKey* keys, std::size_t count, std::size_t gap) {
     for (std::size_t i = gap; i < count; ++i) {
         const SequenceKey scratch = keys[i];
         std::size_t j = i;
@@ -35,7 +35,7 @@ std::vector<std::size_t> ShellSortGaps(std::size_t count) {
 }
 
 void ShellSortKeys(SequenceKey* keys, std::size_t count) {
-    for (std::size_t gap = count / 2; gap >= 1; gap = NextShellGap(gap)) insertionPass(keys, count, gap);
+    for (std::size_t gap = count / 2; gap >= 1; gap = NextShellGap(gap)) InsertionPass(keys, count, gap);
 }
 
 void ArrangeRecords(CsbFile* records, std::vector<SequenceKey>& order) noexcept {

@@ -72,32 +72,32 @@ private:
     std::string m_parseError;
 };
 
-// Node operations, named as in the DOM. A null node raises E_POINTER.
-int nodeType(const Node& node);
-std::string nodeName(const Node& node);
-// Whether node is an element whose nodeName is name, without building the name.
-bool isElementNamed(const Node& node, const char* name);
-Node parentNode(const Node& node);
-Node firstChild(const Node& node);
-Node previousSibling(const Node& node);
-Node nextSibling(const Node& node);
+// Node operations, named after those of the DOM. A null node raises E_POINTER.
+int NodeTypeOf(const Node& node);
+std::string NodeName(const Node& node);
+// Whether node is an element whose NodeName is name, without building the name.
+bool IsElementNamed(const Node& node, const char* name);
+Node ParentNode(const Node& node);
+Node FirstChild(const Node& node);
+Node PreviousSibling(const Node& node);
+Node NextSibling(const Node& node);
 // All descendant text joined in document order.
-std::string text(const Node& node);
+std::string Text(const Node& node);
 
 // Attributes: only elements have an attribute map.
-bool hasAttributeMap(const Node& node);
-Node getNamedItem(const Node& element, const char* name);
+bool HasAttributeMap(const Node& node);
+Node GetNamedItem(const Node& element, const char* name);
 // Adds the attribute, replacing one of the same name in its place.
-void setNamedItem(const Node& element, const Node& attribute);
-std::string nodeValue(const Node& attribute);
-void setValue(const Node& attribute, const char* value);
+void SetNamedItem(const Node& element, const Node& attribute);
+std::string NodeValue(const Node& attribute);
+void SetValue(const Node& attribute, const char* value);
 
 // Tree edits. These refuse what would not be a document: a second top-level
 // element, text at the top level, a node inserted into itself or its own
 // descendant, a node of another document.
-void insertBefore(const Node& parent, const Node& newChild, const Node& reference);
-void appendChild(const Node& parent, const Node& newChild);
-void replaceChild(const Node& parent, const Node& newChild, const Node& oldChild);
-void removeChild(const Node& parent, const Node& child);
+void InsertBefore(const Node& parent, const Node& newChild, const Node& reference);
+void AppendChild(const Node& parent, const Node& newChild);
+void ReplaceChild(const Node& parent, const Node& newChild, const Node& oldChild);
+void RemoveChild(const Node& parent, const Node& child);
 
 }  // namespace zevxmlul::dom

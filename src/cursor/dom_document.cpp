@@ -15,9 +15,9 @@ namespace zevxmlul::dom {
 
 namespace {
 
-xmlDocPtr newEmptyDocument() {
+xmlDocPtr NewEmptyDocument() {
     LibxmlCallGuard guard;
-    xmlDocPtr doc = xmlNewDoc(asXml("1.0"));
+    xmlDocPtr doc = xmlNewDoc(AsXml("1.0"));
     if (doc == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot create a document");
     return doc;
 }
@@ -51,7 +51,7 @@ HRESULT Document::Create(std::shared_ptr<Document>& document) {
 }
 
 void Document::replaceTree(xmlDocPtr doc, bool spaceDeclared) {
-    Tree* tree = new Tree(doc != nullptr ? doc : newEmptyDocument());
+    Tree* tree = new Tree(doc != nullptr ? doc : NewEmptyDocument());
     if (spaceDeclared) tree->noteSpaceAttribute();
     tree->retain();
     if (m_tree != nullptr) m_tree->release();
@@ -65,7 +65,7 @@ bool Document::load(const char* path) {
     xmlDocPtr doc = nullptr;
     if (path != nullptr && file.Open(path) == 0) {
         ParserInput input(file);
-        doc = parse(input, 0, reason, spaceDeclared);
+        doc = Parse(input, 0, reason, spaceDeclared);
     }
     replaceTree(doc, spaceDeclared);
     return doc != nullptr;
@@ -75,7 +75,7 @@ bool Document::loadXML(const char* text) {
     // The text is already characters: a declared encoding does not apply.
     bool spaceDeclared = false;
     ParserInput input(std::string_view(text != nullptr ? text : ""));
-    xmlDocPtr doc = parse(input, XML_PARSE_IGNORE_ENC, m_parseError, spaceDeclared);
+    xmlDocPtr doc = Parse(input, XML_PARSE_IGNORE_ENC, m_parseError, spaceDeclared);
     replaceTree(doc, spaceDeclared);
     return doc != nullptr;
 }
@@ -116,8 +116,8 @@ void Document::save(const char* path) const {
 Node Document::asNode() const { return Access::wrap(reinterpret_cast<xmlNodePtr>(m_tree->doc())); }
 
 Node Document::createElement(const char* name) const {
-    requireXmlName(name, "element name");
-    xmlNodePtr element = xmlNewDocNode(m_tree->doc(), nullptr, asXml(name), nullptr);
+    RequireXmlName(name, "element name");
+    xmlNodePtr element = xmlNewDocNode(m_tree->doc(), nullptr, AsXml(name), nullptr);
     if (element == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot create an element");
     m_tree->adoptOrphan(element);
     return Access::wrap(element);
@@ -125,21 +125,21 @@ Node Document::createElement(const char* name) const {
 
 Node Document::createTextNode(const char* text) const {
     const char* value = text != nullptr ? text : "";
-    requireXmlText(value);
-    requireLoadableText(value);
-    xmlNodePtr node = xmlNewDocText(m_tree->doc(), asXml(value));
+    RequireXmlText(value);
+    RequireLoadableText(value);
+    xmlNodePtr node = xmlNewDocText(m_tree->doc(), AsXml(value));
     if (node == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot create a text node");
     m_tree->adoptOrphan(node);
     return Access::wrap(node);
 }
 
 Node Document::createAttribute(const char* name) const {
-    requireXmlName(name, "attribute name");
+    RequireXmlName(name, "attribute name");
     // Namespace declarations are not attributes here; letting one in would
     // write a document that declares the name twice.
     if (std::strcmp(name, "xmlns") == 0 || std::strncmp(name, "xmlns:", 6) == 0)
         throw _com_error(E_INVALIDARG, std::string("reserved attribute name: \"") + name + "\"");
-    xmlAttrPtr attribute = xmlNewDocProp(m_tree->doc(), asXml(name), nullptr);
+    xmlAttrPtr attribute = xmlNewDocProp(m_tree->doc(), AsXml(name), nullptr);
     if (attribute == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot create an attribute");
     xmlNodePtr node = reinterpret_cast<xmlNodePtr>(attribute);
     m_tree->adoptOrphan(node);

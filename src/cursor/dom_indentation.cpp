@@ -16,21 +16,21 @@ namespace zevxmlul::dom {
 
 namespace {
 
-bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-bool isWhitespaceOnly(std::string_view text) { return std::all_of(text.begin(), text.end(), isXmlSpace); }
+bool IsWhitespaceOnly(std::string_view text) { return std::all_of(text.begin(), text.end(), IsXmlSpace); }
 
-bool isWhitespaceOnly(const xmlChar* text) {
+bool IsWhitespaceOnly(const xmlChar* text) {
     if (text == nullptr) return true;
     for (; *text; ++text)
-        if (!isXmlSpace(static_cast<char>(*text))) return false;
+        if (!IsXmlSpace(static_cast<char>(*text))) return false;
     return true;
 }
 
 // xml:space on this element: 1 preserve, 0 default, -1 not given. A parsed
 // attribute is in the xml namespace; one assigned through the cursor is
 // named "xml:space" as written.
-int declaredSpace(xmlNodePtr element) {
+int DeclaredSpace(xmlNodePtr element) {
     for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
         const char* name = reinterpret_cast<const char*>(attribute->name);
         const bool inXmlNamespace =
@@ -39,7 +39,7 @@ int declaredSpace(xmlNodePtr element) {
         const bool isSpace = inXmlNamespace ? std::strcmp(name, "space") == 0
                                             : attribute->ns == nullptr && std::strcmp(name, "xml:space") == 0;
         if (!isSpace) continue;
-        const std::string value = takeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute)));
+        const std::string value = TakeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute)));
         if (value == "preserve") return 1;
         if (value == "default") return 0;
     }
@@ -48,7 +48,7 @@ int declaredSpace(xmlNodePtr element) {
 
 // Element-only content: only elements, comments, PIs and whitespace-only text,
 // with at least one node that is not text. Text there is indentation.
-bool holdsIndentationOnly(xmlNodePtr element) {
+bool HoldsIndentationOnly(xmlNodePtr element) {
     bool structure = false;
     bool whitespace = false;
     for (xmlNodePtr child = element->children; child; child = child->next) {
@@ -57,7 +57,7 @@ bool holdsIndentationOnly(xmlNodePtr element) {
         case XML_COMMENT_NODE:
         case XML_PI_NODE: structure = true; break;
         case XML_TEXT_NODE:
-            if (!isWhitespaceOnly(child->content)) return false;
+            if (!IsWhitespaceOnly(child->content)) return false;
             whitespace = true;
             break;
         default: return false;  // CDATA, entity references: data
@@ -66,7 +66,7 @@ bool holdsIndentationOnly(xmlNodePtr element) {
     return structure && whitespace;
 }
 
-void dropIndentation(xmlNodePtr element) {
+void DropIndentation(xmlNodePtr element) {
     for (xmlNodePtr child = element->children; child;) {
         xmlNodePtr next = child->next;
         if (child->type == XML_TEXT_NODE) {
@@ -82,7 +82,7 @@ void dropIndentation(xmlNodePtr element) {
 // change the element's text children. Returns whether any element declares
 // xml:space.
 template <class Visit>
-bool forEachElementWithSpace(xmlDocPtr doc, Visit&& visit) {
+bool ForEachElementWithSpace(xmlDocPtr doc, Visit&& visit) {
     bool spaceDeclared = false;
     struct Pending {
         xmlNodePtr element;
@@ -94,7 +94,7 @@ bool forEachElementWithSpace(xmlDocPtr doc, Visit&& visit) {
     while (!pending.empty()) {
         const Pending next = pending.back();
         pending.pop_back();
-        const int space = declaredSpace(next.element);
+        const int space = DeclaredSpace(next.element);
         spaceDeclared = spaceDeclared || space != -1;
         const bool preserve = space == 1 || (space == -1 && next.inheritedPreserve);
         visit(next.element, preserve);
@@ -106,9 +106,9 @@ bool forEachElementWithSpace(xmlDocPtr doc, Visit&& visit) {
 
 }  // namespace
 
-bool removeIndentation(xmlDocPtr doc) {
-    return forEachElementWithSpace(doc, [](xmlNodePtr element, bool preserve) {
-        if (!preserve && holdsIndentationOnly(element)) dropIndentation(element);
+bool RemoveIndentation(xmlDocPtr doc) {
+    return ForEachElementWithSpace(doc, [](xmlNodePtr element, bool preserve) {
+        if (!preserve && HoldsIndentationOnly(element)) DropIndentation(element);
     });
 }
 
@@ -172,7 +172,7 @@ void IndentationFilter::opened() {
         m_steppedAside = true;
         return;
     }
-    const int space = declaredSpace(element);
+    const int space = DeclaredSpace(element);
     m_spaceDeclared = m_spaceDeclared || space != -1;
     const bool inherited = !m_open.empty() && m_open.back().preserve;
     m_open.push_back(OpenElement{element, space == 1 || (space == -1 && inherited), false, m_heldBack.size(),
@@ -185,7 +185,7 @@ bool IndentationFilter::holdBack(const xmlChar* characters, int length) {
     OpenElement* open = current();
     if (open == nullptr || open->preserve || open->holdsData) return false;
     const std::string_view text(reinterpret_cast<const char*>(characters), static_cast<std::size_t>(length));
-    if (!isWhitespaceOnly(text)) {
+    if (!IsWhitespaceOnly(text)) {
         dataArrives();
         return false;
     }
@@ -223,13 +223,13 @@ void IndentationFilter::putBack(OpenElement& open) {
     xmlNodePtr element = open.element;
     for (std::size_t i = open.firstHeldBack; i < m_heldBack.size(); ++i) {
         const HeldBack& held = m_heldBack[i];
-        xmlNodePtr text = xmlNewDocTextLen(element->doc, asXml(m_heldBytes.data() + held.offset),
+        xmlNodePtr text = xmlNewDocTextLen(element->doc, AsXml(m_heldBytes.data() + held.offset),
                                            static_cast<int>(held.length));
         if (text == nullptr) {
             xmlStopParser(m_context);
             return;
         }
-        linkBefore(element, text, held.after != nullptr ? held.after->next : element->children);
+        LinkBefore(element, text, held.after != nullptr ? held.after->next : element->children);
     }
     forgetHeldBack(open);
     // The parser appends later characters to its last text node using
@@ -241,7 +241,7 @@ void IndentationFilter::putBack(OpenElement& open) {
 
 namespace {
 
-bool holdsElementsWithoutText(xmlNodePtr element) {
+bool HoldsElementsWithoutText(xmlNodePtr element) {
     bool elements = false;
     for (xmlNodePtr child = element->children; child; child = child->next) {
         if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE ||
@@ -255,8 +255,8 @@ bool holdsElementsWithoutText(xmlNodePtr element) {
 }  // namespace
 
 PreservedSpaceShield::PreservedSpaceShield(xmlDocPtr doc) {
-    forEachElementWithSpace(doc, [this](xmlNodePtr element, bool preserve) {
-        if (preserve && holdsElementsWithoutText(element)) shield(element);
+    ForEachElementWithSpace(doc, [this](xmlNodePtr element, bool preserve) {
+        if (preserve && HoldsElementsWithoutText(element)) shield(element);
     });
 }
 
@@ -268,9 +268,9 @@ PreservedSpaceShield::~PreservedSpaceShield() {
 }
 
 void PreservedSpaceShield::shield(xmlNodePtr element) {
-    xmlNodePtr empty = xmlNewDocText(element->doc, asXml(""));
+    xmlNodePtr empty = xmlNewDocText(element->doc, AsXml(""));
     if (empty == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot serialise the document");
-    linkBefore(element, empty, element->children);
+    LinkBefore(element, empty, element->children);
     m_shields.push_back(empty);
 }
 

@@ -11,7 +11,7 @@
 
 namespace zevxmlul::dom {
 
-void requireXmlName(const char* name, const char* what) {
+void RequireXmlName(const char* name, const char* what) {
     if (name == nullptr || *name == '\0') throw _com_error(E_INVALIDARG, std::string("empty ") + what);
     // libxml2's parser refuses longer names: such a document could be written
     // but never loaded again.
@@ -19,11 +19,11 @@ void requireXmlName(const char* name, const char* what) {
         throw _com_error(E_INVALIDARG, std::string("the ") + what + " is longer than 50,000 bytes");
     // A name with more than one colon, or one at either end, is not a
     // qualified name, and namespace-aware parsing would not read it back.
-    if (!IsValidUtf8(name) || xmlValidateName(asXml(name), 0) != 0 || xmlValidateQName(asXml(name), 0) != 0)
+    if (!IsValidUtf8(name) || xmlValidateName(AsXml(name), 0) != 0 || xmlValidateQName(AsXml(name), 0) != 0)
         throw _com_error(E_INVALIDARG, std::string("not a valid XML ") + what + ": \"" + name + "\"");
 }
 
-void requireXmlText(const char* text) {
+void RequireXmlText(const char* text) {
     if (!IsValidUtf8(text)) throw _com_error(HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION), "text");
     if (!HoldsOnlyXmlCharacters(text))
         throw _com_error(E_INVALIDARG, "the text holds a character that XML 1.0 cannot carry");
@@ -39,7 +39,7 @@ constexpr std::size_t kMaxText = XML_MAX_TEXT_LENGTH - 100000;
 constexpr std::size_t kMaxWrittenAttributeValue = XML_MAX_TEXT_LENGTH - 100000;
 
 // The length of an attribute value once the serialiser has escaped it.
-std::size_t writtenAttributeLength(const char* value) {
+std::size_t WrittenAttributeLength(const char* value) {
     std::size_t length = 0;
     for (const char* c = value; *c != '\0'; ++c) {
         switch (*c) {
@@ -58,13 +58,13 @@ std::size_t writtenAttributeLength(const char* value) {
 
 }  // namespace
 
-void requireLoadableText(const char* text) {
+void RequireLoadableText(const char* text) {
     if (std::strlen(text) > kMaxText)
         throw _com_error(E_INVALIDARG, "the text is too long to be read back (about 10 MB)");
 }
 
-void requireLoadableAttributeValue(const char* value) {
-    if (writtenAttributeLength(value) > kMaxWrittenAttributeValue)
+void RequireLoadableAttributeValue(const char* value) {
+    if (WrittenAttributeLength(value) > kMaxWrittenAttributeValue)
         throw _com_error(E_INVALIDARG, "the attribute value is too long to be read back (about 10 MB)");
 }
 

@@ -62,23 +62,23 @@ private:
     std::unordered_set<xmlNodePtr> m_orphans;
 };
 
-inline bool isDocumentNode(xmlNodePtr node) {
+inline bool IsDocumentNode(xmlNodePtr node) {
     return node->type == XML_DOCUMENT_NODE || node->type == XML_HTML_DOCUMENT_NODE;
 }
 
 // Counts one more or one fewer Node reference to node (and to its tree).
-void acquire(xmlNodePtr node);
-void release(xmlNodePtr node);
+void Acquire(xmlNodePtr node);
+void Release(xmlNodePtr node);
 
 // A node that has just left the tree: kept as an orphan while referenced.
-void detached(Tree& tree, xmlNodePtr node);
+void Detached(Tree& tree, xmlNodePtr node);
 
 struct NodeAccess {
     static xmlNodePtr raw(const Node& node) { return static_cast<xmlNodePtr>(node.m_impl); }
     static Node wrap(xmlNodePtr raw) {
         Node node;
         if (raw != nullptr) {
-            acquire(raw);
+            Acquire(raw);
             node.m_impl = raw;
         }
         return node;
@@ -87,20 +87,20 @@ struct NodeAccess {
 
 using Access = NodeAccess;
 
-inline const xmlChar* asXml(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+inline const xmlChar* AsXml(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
 
-inline std::string fromXml(const xmlChar* text) {
+inline std::string FromXml(const xmlChar* text) {
     return text == nullptr ? std::string() : std::string(reinterpret_cast<const char*>(text));
 }
 
 // Takes the result of a libxml2 call that returns memory the caller frees.
-inline std::string takeXml(xmlChar* text) {
-    std::string result = fromXml(text);
+inline std::string TakeXml(xmlChar* text) {
+    std::string result = FromXml(text);
     xmlFree(text);
     return result;
 }
 
-inline xmlNodePtr require(const Node& node) {
+inline xmlNodePtr Require(const Node& node) {
     xmlNodePtr raw = Access::raw(node);
     if (raw == nullptr) throw _com_error(E_POINTER, "no node");
     return raw;
@@ -108,7 +108,7 @@ inline xmlNodePtr require(const Node& node) {
 
 // Links node in before reference (or last when reference is null) by hand:
 // libxml2's own insert calls merge adjacent text nodes and free the one given.
-inline void linkBefore(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr reference) {
+inline void LinkBefore(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr reference) {
     node->parent = parent;
     if (reference != nullptr) {
         node->next = reference;
@@ -123,20 +123,20 @@ inline void linkBefore(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr reference)
     }
 }
 
-[[noreturn]] inline void refuseStructure(const char* why) { throw _com_error(E_FAIL, why); }
+[[noreturn]] inline void RefuseStructure(const char* why) { throw _com_error(E_FAIL, why); }
 
-inline std::string qualifiedName(const xmlChar* name, xmlNsPtr ns) {
-    if (ns != nullptr && ns->prefix != nullptr) return fromXml(ns->prefix) + ":" + fromXml(name);
-    return fromXml(name);
+inline std::string QualifiedName(const xmlChar* name, xmlNsPtr ns) {
+    if (ns != nullptr && ns->prefix != nullptr) return FromXml(ns->prefix) + ":" + FromXml(name);
+    return FromXml(name);
 }
 
 // Input checks: each raises E_INVALIDARG (or, for text that is not UTF-8,
 // ERROR_NO_UNICODE_TRANSLATION) for what a document could not carry or a
 // later load could not read back.
-void requireXmlName(const char* name, const char* what);
-void requireXmlText(const char* text);
-void requireLoadableText(const char* text);
-void requireLoadableAttributeValue(const char* value);
+void RequireXmlName(const char* name, const char* what);
+void RequireXmlText(const char* text);
+void RequireLoadableText(const char* text);
+void RequireLoadableAttributeValue(const char* value);
 
 // ---------------------------------------------------------------------------
 // Process-wide set-up, done once, and the per-call guard that keeps libxml2's
@@ -148,7 +148,7 @@ extern thread_local bool t_parsingOurs;
 
 // The structured error handler: records the first error of a parse in the
 // sink of the innermost LibxmlCallGuard.
-void recordError(void*, xmlErrorPtr error);
+void RecordError(void*, xmlErrorPtr error);
 
 // Set up before anything reads libxml2's per-thread globals: their first
 // read on a thread creates that thread's state, which needs the library
@@ -185,15 +185,15 @@ private:
 // Removes the whitespace that only indents element-only content, so that a
 // loaded tree is the same whether its file was indented or not. Returns
 // whether any element declares xml:space.
-bool removeIndentation(xmlDocPtr doc);
+bool RemoveIndentation(xmlDocPtr doc);
 
 // Drops the same indentation while the document is parsed, so that its text
 // nodes are never made: whitespace-only text is held back per open element
 // and put into the tree only once the element turns out to hold data (other
 // text, CDATA, or nothing but that whitespace). The result is the tree that
-// removeIndentation gives. Documents with a DTD may copy entity content into
+// RemoveIndentation gives. Documents with a DTD may copy entity content into
 // the tree past these callbacks; for them the filter steps aside and the
-// caller runs removeIndentation after the parse.
+// caller runs RemoveIndentation after the parse.
 class IndentationFilter {
 public:
     explicit IndentationFilter(xmlParserCtxtPtr context);
@@ -305,15 +305,15 @@ private:
 
 // Parses a whole document; null (with the first error message in reason)
 // when it is not well-formed.
-xmlDocPtr parse(ParserInput& input, int extraOptions, std::string& reason, bool& spaceDeclared);
+xmlDocPtr Parse(ParserInput& input, int extraOptions, std::string& reason, bool& spaceDeclared);
 
 // ---------------------------------------------------------------------------
 // Shared by node reads and tree edits
 // ---------------------------------------------------------------------------
 
 // The attribute of element whose qualified name is name; null when none.
-xmlAttrPtr findAttribute(xmlNodePtr element, const char* name);
+xmlAttrPtr FindAttribute(xmlNodePtr element, const char* name);
 // The element node, else E_POINTER: only elements have attributes.
-xmlNodePtr requireElement(const Node& node);
+xmlNodePtr RequireElement(const Node& node);
 
 }  // namespace zevxmlul::dom

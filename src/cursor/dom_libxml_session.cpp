@@ -19,25 +19,25 @@ xmlExternalEntityLoader g_previousLoader = nullptr;
 
 // Our documents load nothing but their own bytes: no external DTD, entity or
 // XInclude. Other users of libxml2 in the process keep the loader they had.
-xmlParserInputPtr refuseExternalLoads(const char* url, const char* id, xmlParserCtxtPtr context) {
+xmlParserInputPtr RefuseExternalLoads(const char* url, const char* id, xmlParserCtxtPtr context) {
     if (t_parsingOurs) return nullptr;
     return g_previousLoader != nullptr ? g_previousLoader(url, id, context) : nullptr;
 }
 
-void initialiseLibxml() {
+void InitialiseLibxml() {
     static std::once_flag once;
     std::call_once(once, [] {
         xmlInitParser();
         g_previousLoader = xmlGetExternalEntityLoader();
-        xmlSetExternalEntityLoader(&refuseExternalLoads);
+        xmlSetExternalEntityLoader(&RefuseExternalLoads);
     });
 }
 
-void ignoreGenericMessage(void*, const char*, ...) {}
+void IgnoreGenericMessage(void*, const char*, ...) {}
 
 }  // namespace
 
-void recordError(void*, xmlErrorPtr error) {
+void RecordError(void*, xmlErrorPtr error) {
     if (t_firstError == nullptr || error == nullptr || error->level < XML_ERR_ERROR) return;
     // Undeclared namespace prefixes do not fail a load; they are not its reason.
     if (error->domain == XML_FROM_NAMESPACE) return;
@@ -47,7 +47,7 @@ void recordError(void*, xmlErrorPtr error) {
     *t_firstError = message;
 }
 
-LibxmlInitialised::LibxmlInitialised() { initialiseLibxml(); }
+LibxmlInitialised::LibxmlInitialised() { InitialiseLibxml(); }
 
 LibxmlCallGuard::LibxmlCallGuard(std::string* errorSink)
     : LibxmlInitialised(),
@@ -59,8 +59,8 @@ LibxmlCallGuard::LibxmlCallGuard(std::string* errorSink)
       m_indentString(xmlTreeIndentString),
       m_noEmptyTags(xmlSaveNoEmptyTags),
       m_previousSink(t_firstError) {
-    xmlSetGenericErrorFunc(nullptr, &ignoreGenericMessage);
-    xmlSetStructuredErrorFunc(nullptr, &recordError);
+    xmlSetGenericErrorFunc(nullptr, &IgnoreGenericMessage);
+    xmlSetStructuredErrorFunc(nullptr, &RecordError);
     xmlIndentTreeOutput = 1;
     xmlTreeIndentString = "  ";
     xmlSaveNoEmptyTags = 0;

@@ -7,8 +7,8 @@
 
 namespace zevxmlul::dom {
 
-int nodeType(const Node& node) {
-    switch (require(node)->type) {
+int NodeTypeOf(const Node& node) {
+    switch (Require(node)->type) {
     case XML_ELEMENT_NODE: return ELEMENT_NODE;
     case XML_ATTRIBUTE_NODE: return ATTRIBUTE_NODE;
     case XML_TEXT_NODE: return TEXT_NODE;
@@ -26,8 +26,8 @@ int nodeType(const Node& node) {
     }
 }
 
-bool isElementNamed(const Node& node, const char* name) {
-    xmlNodePtr raw = require(node);
+bool IsElementNamed(const Node& node, const char* name) {
+    xmlNodePtr raw = Require(node);
     if (raw->type != XML_ELEMENT_NODE || name == nullptr) return false;
     const char* local = name;
     if (raw->ns != nullptr && raw->ns->prefix != nullptr) {
@@ -39,40 +39,40 @@ bool isElementNamed(const Node& node, const char* name) {
     return std::strcmp(reinterpret_cast<const char*>(raw->name), local) == 0;
 }
 
-std::string nodeName(const Node& node) {
-    xmlNodePtr raw = require(node);
+std::string NodeName(const Node& node) {
+    xmlNodePtr raw = Require(node);
     switch (raw->type) {
-    case XML_ELEMENT_NODE: return qualifiedName(raw->name, raw->ns);
-    case XML_ATTRIBUTE_NODE: return qualifiedName(raw->name, reinterpret_cast<xmlAttrPtr>(raw)->ns);
+    case XML_ELEMENT_NODE: return QualifiedName(raw->name, raw->ns);
+    case XML_ATTRIBUTE_NODE: return QualifiedName(raw->name, reinterpret_cast<xmlAttrPtr>(raw)->ns);
     case XML_TEXT_NODE: return "#text";
     case XML_CDATA_SECTION_NODE: return "#cdata-section";
     case XML_COMMENT_NODE: return "#comment";
     case XML_DOCUMENT_NODE:
     case XML_HTML_DOCUMENT_NODE: return "#document";
     case XML_DOCUMENT_FRAG_NODE: return "#document-fragment";
-    default: return fromXml(raw->name);
+    default: return FromXml(raw->name);
     }
 }
 
-Node parentNode(const Node& node) {
-    xmlNodePtr raw = require(node);
+Node ParentNode(const Node& node) {
+    xmlNodePtr raw = Require(node);
     if (raw->type == XML_ATTRIBUTE_NODE) return Node();
     return Access::wrap(raw->parent);
 }
 
-Node firstChild(const Node& node) {
-    xmlNodePtr raw = require(node);
+Node FirstChild(const Node& node) {
+    xmlNodePtr raw = Require(node);
     if (raw->type == XML_ENTITY_REF_NODE) return Node();  // children belong to the declaration
     return Access::wrap(raw->children);
 }
 
-Node previousSibling(const Node& node) {
-    xmlNodePtr raw = require(node);
+Node PreviousSibling(const Node& node) {
+    xmlNodePtr raw = Require(node);
     return raw->type == XML_ATTRIBUTE_NODE ? Node() : Access::wrap(raw->prev);
 }
 
-Node nextSibling(const Node& node) {
-    xmlNodePtr raw = require(node);
+Node NextSibling(const Node& node) {
+    xmlNodePtr raw = Require(node);
     return raw->type == XML_ATTRIBUTE_NODE ? Node() : Access::wrap(raw->next);
 }
 
@@ -82,7 +82,7 @@ namespace {
 // xmlNodeGetContent does, but without a libxml2 call (and its per-call guard)
 // for each text read. False when the subtree holds something only libxml2
 // can expand (an entity reference).
-bool appendCharacterData(xmlNodePtr node, std::string& out) {
+bool AppendCharacterData(xmlNodePtr node, std::string& out) {
     for (xmlNodePtr child = node->children; child != nullptr;) {
         switch (child->type) {
         case XML_TEXT_NODE:
@@ -104,52 +104,52 @@ bool appendCharacterData(xmlNodePtr node, std::string& out) {
     return true;
 }
 
-std::string contentOf(xmlNodePtr node) {
+std::string ContentOf(xmlNodePtr node) {
     switch (node->type) {
     case XML_ELEMENT_NODE:
     case XML_ATTRIBUTE_NODE:
     case XML_DOCUMENT_NODE: {
         std::string content;
-        if (appendCharacterData(node, content)) return content;
+        if (AppendCharacterData(node, content)) return content;
         break;
     }
     case XML_TEXT_NODE:
     case XML_CDATA_SECTION_NODE:
     case XML_COMMENT_NODE:
-    case XML_PI_NODE: return fromXml(node->content);
+    case XML_PI_NODE: return FromXml(node->content);
     default: break;
     }
     LibxmlCallGuard guard;
-    return takeXml(xmlNodeGetContent(node));
+    return TakeXml(xmlNodeGetContent(node));
 }
 
 }  // namespace
 
-std::string text(const Node& node) {
-    xmlNodePtr raw = require(node);
+std::string Text(const Node& node) {
+    xmlNodePtr raw = Require(node);
     if (raw->type == XML_DTD_NODE || raw->type == XML_DOCUMENT_TYPE_NODE) return std::string();
-    return contentOf(raw);
+    return ContentOf(raw);
 }
 
-bool hasAttributeMap(const Node& node) { return require(node)->type == XML_ELEMENT_NODE; }
+bool HasAttributeMap(const Node& node) { return Require(node)->type == XML_ELEMENT_NODE; }
 
-xmlAttrPtr findAttribute(xmlNodePtr element, const char* name) {
+xmlAttrPtr FindAttribute(xmlNodePtr element, const char* name) {
     if (name == nullptr) return nullptr;
     for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next)
-        if (qualifiedName(attribute->name, attribute->ns) == name) return attribute;
+        if (QualifiedName(attribute->name, attribute->ns) == name) return attribute;
     return nullptr;
 }
 
-xmlNodePtr requireElement(const Node& node) {
-    xmlNodePtr raw = require(node);
+xmlNodePtr RequireElement(const Node& node) {
+    xmlNodePtr raw = Require(node);
     if (raw->type != XML_ELEMENT_NODE) throw _com_error(E_POINTER, "the node has no attributes");
     return raw;
 }
 
-Node getNamedItem(const Node& element, const char* name) {
-    return Access::wrap(reinterpret_cast<xmlNodePtr>(findAttribute(requireElement(element), name)));
+Node GetNamedItem(const Node& element, const char* name) {
+    return Access::wrap(reinterpret_cast<xmlNodePtr>(FindAttribute(RequireElement(element), name)));
 }
 
-std::string nodeValue(const Node& attribute) { return contentOf(require(attribute)); }
+std::string NodeValue(const Node& attribute) { return ContentOf(Require(attribute)); }
 
 }  // namespace zevxmlul::dom

@@ -71,7 +71,7 @@ bool ParserInput::holdsNul(std::string_view piece) {
     return false;
 }
 
-xmlDocPtr parse(ParserInput& input, int extraOptions, std::string& reason, bool& spaceDeclared) {
+xmlDocPtr Parse(ParserInput& input, int extraOptions, std::string& reason, bool& spaceDeclared) {
     reason.clear();
     spaceDeclared = false;
     LibxmlCallGuard guard(&reason);
@@ -82,7 +82,7 @@ xmlDocPtr parse(ParserInput& input, int extraOptions, std::string& reason, bool&
         return nullptr;
     }
     xmlCtxtUseOptions(context, kParseOptions | extraOptions);
-    context->sax->serror = &recordError;
+    context->sax->serror = &RecordError;
     bool filtered = false;
     {
         IndentationFilter filter(context);
@@ -110,7 +110,7 @@ xmlDocPtr parse(ParserInput& input, int extraOptions, std::string& reason, bool&
         if (reason.empty()) reason = "the document has no root element";
         return nullptr;
     }
-    if (!filtered) spaceDeclared = removeIndentation(doc);
+    if (!filtered) spaceDeclared = RemoveIndentation(doc);
     return doc;
 }
 

@@ -10,22 +10,22 @@ namespace zevxmlul::dom {
 
 namespace {
 
-xmlAttrPtr requireDetachedAttribute(const Node& node, xmlDocPtr doc) {
-    xmlNodePtr raw = require(node);
-    if (raw->type != XML_ATTRIBUTE_NODE) refuseStructure("not an attribute");
-    if (raw->parent != nullptr) refuseStructure("the attribute belongs to another element");
-    if (raw->doc != doc) refuseStructure("the attribute belongs to another document");
+xmlAttrPtr RequireDetachedAttribute(const Node& node, xmlDocPtr doc) {
+    xmlNodePtr raw = Require(node);
+    if (raw->type != XML_ATTRIBUTE_NODE) RefuseStructure("not an attribute");
+    if (raw->parent != nullptr) RefuseStructure("the attribute belongs to another element");
+    if (raw->doc != doc) RefuseStructure("the attribute belongs to another document");
     return reinterpret_cast<xmlAttrPtr>(raw);
 }
 
 }  // namespace
 
-void setNamedItem(const Node& element, const Node& attributeNode) {
-    xmlNodePtr owner = requireElement(element);
-    xmlAttrPtr attribute = requireDetachedAttribute(attributeNode, owner->doc);
+void SetNamedItem(const Node& element, const Node& attributeNode) {
+    xmlNodePtr owner = RequireElement(element);
+    xmlAttrPtr attribute = RequireDetachedAttribute(attributeNode, owner->doc);
     Tree& tree = *Tree::of(owner);
-    const std::string name = qualifiedName(attribute->name, attribute->ns);
-    xmlAttrPtr old = findAttribute(owner, name.c_str());
+    const std::string name = QualifiedName(attribute->name, attribute->ns);
+    xmlAttrPtr old = FindAttribute(owner, name.c_str());
     if (name == "xml:space") tree.noteSpaceAttribute();
 
     // Linked by hand: xmlAddChild would free an attribute of the same name
@@ -39,7 +39,7 @@ void setNamedItem(const Node& element, const Node& attributeNode) {
         if (old->next) old->next->prev = attribute;
         old->parent = nullptr;
         old->prev = old->next = nullptr;
-        detached(tree, reinterpret_cast<xmlNodePtr>(old));
+        Detached(tree, reinterpret_cast<xmlNodePtr>(old));
     } else {
         xmlAttrPtr last = owner->properties;
         while (last != nullptr && last->next != nullptr) last = last->next;
@@ -49,14 +49,14 @@ void setNamedItem(const Node& element, const Node& attributeNode) {
     }
 }
 
-void setValue(const Node& attributeNode, const char* value) {
-    xmlNodePtr raw = require(attributeNode);
-    if (raw->type != XML_ATTRIBUTE_NODE) refuseStructure("not an attribute");
+void SetValue(const Node& attributeNode, const char* value) {
+    xmlNodePtr raw = Require(attributeNode);
+    if (raw->type != XML_ATTRIBUTE_NODE) RefuseStructure("not an attribute");
     const char* content = value != nullptr ? value : "";
-    requireXmlText(content);
-    requireLoadableAttributeValue(content);
+    RequireXmlText(content);
+    RequireLoadableAttributeValue(content);
     // The value is stored as given: no entity references are interpreted.
-    xmlNodePtr text = xmlNewDocText(raw->doc, asXml(content));
+    xmlNodePtr text = xmlNewDocText(raw->doc, AsXml(content));
     if (text == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot create an attribute value");
     xmlFreeNodeList(raw->children);
     text->parent = raw;
@@ -65,13 +65,13 @@ void setValue(const Node& attributeNode, const char* value) {
 
 namespace {
 
-bool isAncestorOrSelf(xmlNodePtr candidate, xmlNodePtr node) {
+bool IsAncestorOrSelf(xmlNodePtr candidate, xmlNodePtr node) {
     for (; node != nullptr; node = node->parent)
         if (node == candidate) return true;
     return false;
 }
 
-bool hasRootElement(xmlNodePtr document, xmlNodePtr except) {
+bool HasRootElement(xmlNodePtr document, xmlNodePtr except) {
     for (xmlNodePtr child = document->children; child; child = child->next)
         if (child->type == XML_ELEMENT_NODE && child != except) return true;
     return false;
@@ -81,27 +81,27 @@ bool hasRootElement(xmlNodePtr document, xmlNodePtr except) {
 // parser refuses deeper documents).
 constexpr int kMaxElementDepth = 256;
 
-int elementDepthOf(xmlNodePtr node) {
+int ElementDepthOf(xmlNodePtr node) {
     int depth = 0;
     for (; node != nullptr; node = node->parent)
         if (node->type == XML_ELEMENT_NODE) ++depth;
     return depth;
 }
 
-int subtreeElementDepth(xmlNodePtr root) {
+int SubtreeElementDepth(xmlNodePtr root) {
     if (root->type != XML_ELEMENT_NODE) return 0;
     int deepest = 0;
     for (xmlNodePtr child = root->children; child; child = child->next)
-        deepest = std::max(deepest, subtreeElementDepth(child));
+        deepest = std::max(deepest, SubtreeElementDepth(child));
     return deepest + 1;
 }
 
 // Checks that newChild may become a child of parent, in place of `replaced`
 // when that is set.
-void requireInsertable(xmlNodePtr parent, xmlNodePtr newChild, xmlNodePtr replaced) {
-    if (newChild->doc != parent->doc) refuseStructure("the node belongs to another document");
-    if (isAncestorOrSelf(newChild, parent))
-        refuseStructure("a node cannot be inserted into itself or its own descendant");
+void RequireInsertable(xmlNodePtr parent, xmlNodePtr newChild, xmlNodePtr replaced) {
+    if (newChild->doc != parent->doc) RefuseStructure("the node belongs to another document");
+    if (IsAncestorOrSelf(newChild, parent))
+        RefuseStructure("a node cannot be inserted into itself or its own descendant");
     switch (newChild->type) {
     case XML_ELEMENT_NODE:
     case XML_COMMENT_NODE:
@@ -109,23 +109,23 @@ void requireInsertable(xmlNodePtr parent, xmlNodePtr newChild, xmlNodePtr replac
     case XML_TEXT_NODE:
     case XML_CDATA_SECTION_NODE:
     case XML_ENTITY_REF_NODE:
-        if (parent->type != XML_ELEMENT_NODE) refuseStructure("text belongs inside an element");
+        if (parent->type != XML_ELEMENT_NODE) RefuseStructure("text belongs inside an element");
         break;
-    default: refuseStructure("this kind of node cannot be inserted");
+    default: RefuseStructure("this kind of node cannot be inserted");
     }
     if (newChild->type == XML_ELEMENT_NODE &&
-        elementDepthOf(parent) + subtreeElementDepth(newChild) > kMaxElementDepth)
-        refuseStructure("elements may be nested at most 256 levels deep");
-    if (isDocumentNode(parent)) {
-        if (newChild->type == XML_ELEMENT_NODE && hasRootElement(parent, replaced))
-            refuseStructure("a document holds exactly one top-level element");
+        ElementDepthOf(parent) + SubtreeElementDepth(newChild) > kMaxElementDepth)
+        RefuseStructure("elements may be nested at most 256 levels deep");
+    if (IsDocumentNode(parent)) {
+        if (newChild->type == XML_ELEMENT_NODE && HasRootElement(parent, replaced))
+            RefuseStructure("a document holds exactly one top-level element");
     } else if (parent->type != XML_ELEMENT_NODE) {
-        refuseStructure("only elements and the document hold children");
+        RefuseStructure("only elements and the document hold children");
     }
 }
 
 // Unlinks a node from wherever it is, leaving it as a lone subtree.
-void takeOut(Tree& tree, xmlNodePtr node) {
+void TakeOut(Tree& tree, xmlNodePtr node) {
     if (node->parent == nullptr) {
         tree.forgetOrphan(node);
     } else {
@@ -135,40 +135,40 @@ void takeOut(Tree& tree, xmlNodePtr node) {
 
 }  // namespace
 
-void insertBefore(const Node& parentNode, const Node& newChildNode, const Node& referenceNode) {
-    xmlNodePtr parent = require(parentNode);
-    xmlNodePtr newChild = require(newChildNode);
+void InsertBefore(const Node& parentNode, const Node& newChildNode, const Node& referenceNode) {
+    xmlNodePtr parent = Require(parentNode);
+    xmlNodePtr newChild = Require(newChildNode);
     xmlNodePtr reference = Access::raw(referenceNode);
     if (reference == newChild) return;  // already where it is asked to go
     if (reference != nullptr && reference->parent != parent)
-        refuseStructure("the reference node is not a child of the parent");
-    requireInsertable(parent, newChild, newChild->parent == parent ? newChild : nullptr);
-    takeOut(*Tree::of(parent), newChild);
-    linkBefore(parent, newChild, reference);
+        RefuseStructure("the reference node is not a child of the parent");
+    RequireInsertable(parent, newChild, newChild->parent == parent ? newChild : nullptr);
+    TakeOut(*Tree::of(parent), newChild);
+    LinkBefore(parent, newChild, reference);
 }
 
-void appendChild(const Node& parent, const Node& newChild) { insertBefore(parent, newChild, Node()); }
+void AppendChild(const Node& parent, const Node& newChild) { InsertBefore(parent, newChild, Node()); }
 
-void replaceChild(const Node& parentNode, const Node& newChildNode, const Node& oldChildNode) {
-    xmlNodePtr parent = require(parentNode);
-    xmlNodePtr newChild = require(newChildNode);
-    xmlNodePtr oldChild = require(oldChildNode);
-    if (oldChild->parent != parent) refuseStructure("the node to replace is not a child of the parent");
+void ReplaceChild(const Node& parentNode, const Node& newChildNode, const Node& oldChildNode) {
+    xmlNodePtr parent = Require(parentNode);
+    xmlNodePtr newChild = Require(newChildNode);
+    xmlNodePtr oldChild = Require(oldChildNode);
+    if (oldChild->parent != parent) RefuseStructure("the node to replace is not a child of the parent");
     if (newChild == oldChild) return;
-    requireInsertable(parent, newChild, oldChild);
+    RequireInsertable(parent, newChild, oldChild);
     Tree& tree = *Tree::of(parent);
-    takeOut(tree, newChild);
-    linkBefore(parent, newChild, oldChild);
+    TakeOut(tree, newChild);
+    LinkBefore(parent, newChild, oldChild);
     xmlUnlinkNode(oldChild);
-    detached(tree, oldChild);
+    Detached(tree, oldChild);
 }
 
-void removeChild(const Node& parentNode, const Node& childNode) {
-    xmlNodePtr parent = require(parentNode);
-    xmlNodePtr child = require(childNode);
-    if (child->parent != parent) refuseStructure("the node to remove is not a child of the parent");
+void RemoveChild(const Node& parentNode, const Node& childNode) {
+    xmlNodePtr parent = Require(parentNode);
+    xmlNodePtr child = Require(childNode);
+    if (child->parent != parent) RefuseStructure("the node to remove is not a child of the parent");
     xmlUnlinkNode(child);
-    detached(*Tree::of(parent), child);
+    Detached(*Tree::of(parent), child);
 }
 
 }  // namespace zevxmlul::dom

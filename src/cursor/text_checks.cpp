@@ -7,7 +7,7 @@ namespace zevxmlul::dom {
 namespace {
 
 // Decodes one character at text[i]; returns its length, 0 when malformed.
-std::size_t decode(std::string_view text, std::size_t i, std::uint32_t& codePoint) {
+std::size_t Decode(std::string_view text, std::size_t i, std::uint32_t& codePoint) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
     std::size_t length;
@@ -34,7 +34,7 @@ std::size_t decode(std::string_view text, std::size_t i, std::uint32_t& codePoin
     return length;
 }
 
-bool isXmlCharacter(std::uint32_t c) {
+bool IsXmlCharacter(std::uint32_t c) {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) ||
            (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
 }
@@ -49,7 +49,7 @@ bool IsValidUtf8(std::string_view text) {
             ++i;
             continue;
         }
-        const std::size_t length = decode(text, i, codePoint);
+        const std::size_t length = Decode(text, i, codePoint);
         if (length == 0) return false;
         i += length;
     }
@@ -59,8 +59,8 @@ bool IsValidUtf8(std::string_view text) {
 bool HoldsOnlyXmlCharacters(std::string_view text) {
     std::uint32_t codePoint = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = decode(text, i, codePoint);
-        if (length == 0 || !isXmlCharacter(codePoint)) return false;
+        const std::size_t length = Decode(text, i, codePoint);
+        if (length == 0 || !IsXmlCharacter(codePoint)) return false;
         i += length;
     }
     return true;

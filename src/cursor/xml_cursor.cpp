@@ -16,79 +16,79 @@ namespace {
 
 // Names and texts enter the DOM as UTF-8; anything else is a failed
 // conversion, as turning 8-bit text into the DOM's characters would be.
-const char* checkedText(const char* text) {
+const char* CheckedText(const char* text) {
     if (text != nullptr && !dom::IsValidUtf8(text))
         frame::RaiseFailure(ErrorKind::BadArgument, HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION), std::string(),
                             "a name or text that is not UTF-8");
     return text;
 }
 
-[[noreturn]] void raiseInternal(std::string why) {
+[[noreturn]] void RaiseInternal(std::string why) {
     frame::RaiseFailure(ErrorKind::Internal, E_POINTER, std::string(), std::move(why));
 }
 
-bool isEmpty(const char* text) { return text == nullptr || *text == '\0'; }
+bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
 
-dom::Document& requireDocument(const std::shared_ptr<dom::Document>& document) {
-    if (!document) raiseInternal("the cursor has no document");
+dom::Document& RequireDocument(const std::shared_ptr<dom::Document>& document) {
+    if (!document) RaiseInternal("the cursor has no document");
     return *document;
 }
 
-void requirePosition(const dom::Node& position, const char* which) {
-    if (!position) raiseInternal(std::string("the cursor has no ") + which);
+void RequirePosition(const dom::Node& position, const char* which) {
+    if (!position) RaiseInternal(std::string("the cursor has no ") + which);
 }
 
 // The first element after start among its siblings, or among parent's
 // children from the first when there is no start, whose name matches (null or
 // empty matches any). Searches forward only.
-dom::Node findMatchingSibling(const dom::Node& parent, const dom::Node& start, const char* name) {
+dom::Node FindMatchingSibling(const dom::Node& parent, const dom::Node& start, const char* name) {
     dom::Node candidate;
     if (start) {
-        candidate = dom::nextSibling(start);
+        candidate = dom::NextSibling(start);
     } else {
-        if (!parent) raiseInternal("no node to search in");
-        candidate = dom::firstChild(parent);
+        if (!parent) RaiseInternal("no node to search in");
+        candidate = dom::FirstChild(parent);
     }
-    for (; candidate; candidate = dom::nextSibling(candidate)) {
-        if (dom::nodeType(candidate) != dom::ELEMENT_NODE) continue;
-        if (isEmpty(name) || dom::isElementNamed(candidate, name)) return candidate;
+    for (; candidate; candidate = dom::NextSibling(candidate)) {
+        if (dom::NodeTypeOf(candidate) != dom::ELEMENT_NODE) continue;
+        if (IsEmpty(name) || dom::IsElementNamed(candidate, name)) return candidate;
     }
     return dom::Node();
 }
 
-CString nodeText(const dom::Node& node) {
-    if (!node || !dom::firstChild(node)) return CString();
-    return dom::text(node);
+CString NodeText(const dom::Node& node) {
+    if (!node || !dom::FirstChild(node)) return CString();
+    return dom::Text(node);
 }
 
 // Creates an element (with one text child when text is not empty) and inserts
 // it into parent before reference, or last when reference is null. Both nodes
 // are made before the tree changes, so a refused name or text changes nothing.
-dom::Node createAndInsertElement(dom::Document& document, const dom::Node& parent,
+dom::Node CreateAndInsertElement(dom::Document& document, const dom::Node& parent,
                                  const dom::Node& reference, const char* name, const char* text) {
     dom::Node element = document.createElement(name);
-    const dom::Node textNode = isEmpty(text) ? dom::Node() : document.createTextNode(text);
-    if (!parent) raiseInternal("no parent to insert into");
-    dom::insertBefore(parent, element, reference);
-    if (textNode) dom::appendChild(element, textNode);
+    const dom::Node textNode = IsEmpty(text) ? dom::Node() : document.createTextNode(text);
+    if (!parent) RaiseInternal("no parent to insert into");
+    dom::InsertBefore(parent, element, reference);
+    if (textNode) dom::AppendChild(element, textNode);
     return element;
 }
 
-bool assignNodeAttribute(const std::shared_ptr<dom::Document>& document, const dom::Node& node,
+bool AssignNodeAttribute(const std::shared_ptr<dom::Document>& document, const dom::Node& node,
                          const char* name, const char* value) {
-    if (!node) raiseInternal("no node to assign an attribute to");
-    const bool hasMap = dom::hasAttributeMap(node);
-    dom::Node attribute = requireDocument(document).createAttribute(name);
+    if (!node) RaiseInternal("no node to assign an attribute to");
+    const bool hasMap = dom::HasAttributeMap(node);
+    dom::Node attribute = RequireDocument(document).createAttribute(name);
     if (!attribute) return false;
-    dom::setValue(attribute, value);
-    if (!hasMap) raiseInternal("the node has no attributes");
-    dom::setNamedItem(node, attribute);
+    dom::SetValue(attribute, value);
+    if (!hasMap) RaiseInternal("the node has no attributes");
+    dom::SetNamedItem(node, attribute);
     return true;
 }
 
 // Why a file did not load: it is not there or not readable, else its
 // content is not a document.
-void recordLoadFailure(const char* path) {
+void RecordLoadFailure(const char* path) {
     const std::string file = path != nullptr ? path : "";
     frame::FileReader reader;
     const int error = reader.Open(file);
@@ -128,29 +128,29 @@ CXmlCursor::~CXmlCursor() {
 // --- Document as a whole ----------------------------------------------------
 
 bool CXmlCursor::ReadFromFile(const char* path) {
-    dom::Document& document = requireDocument(m_document);
+    dom::Document& document = RequireDocument(m_document);
     const bool loaded = document.load(path);
     ClearPositions();
-    if (!loaded) recordLoadFailure(path);
+    if (!loaded) RecordLoadFailure(path);
     return loaded;
 }
 
 bool CXmlCursor::WriteToFile(const char* path) {
-    requireDocument(m_document).save(path);
+    RequireDocument(m_document).save(path);
     return true;
 }
 
 bool CXmlCursor::ReadFromText(const char* text) {
-    checkedText(text);
+    CheckedText(text);
     ClearPositions();
-    dom::Document& document = requireDocument(m_document);
+    dom::Document& document = RequireDocument(m_document);
     if (document.loadXML(text)) return true;
     m_errorText = document.parseErrorReason();
     frame::RecordFailure(ErrorKind::NotWellFormed, E_FAIL, std::string(), m_errorText);
     return false;
 }
 
-CString CXmlCursor::DocumentText() { return requireDocument(m_document).xml(); }
+CString CXmlCursor::DocumentText() { return RequireDocument(m_document).xml(); }
 
 // --- Main level ---------------------------------------------------------------
 
@@ -160,10 +160,10 @@ void CXmlCursor::ClearPositions() {
 }
 
 bool CXmlCursor::SeekElement(const char* name) {
-    checkedText(name);
+    CheckedText(name);
     const dom::Node parent =
-        m_main ? dom::parentNode(m_main) : requireDocument(m_document).asNode();
-    dom::Node found = findMatchingSibling(parent, m_main, name);
+        m_main ? dom::ParentNode(m_main) : RequireDocument(m_document).asNode();
+    dom::Node found = FindMatchingSibling(parent, m_main, name);
     if (!found) return false;
     m_main = std::move(found);
     m_child = dom::Node();
@@ -171,32 +171,32 @@ bool CXmlCursor::SeekElement(const char* name) {
 }
 
 CString CXmlCursor::ElementName() {
-    requirePosition(m_main, "main position");
-    return dom::nodeName(m_main);
+    RequirePosition(m_main, "main position");
+    return dom::NodeName(m_main);
 }
 
 CString CXmlCursor::ElementAttribute(const char* name) {
-    checkedText(name);
-    requirePosition(m_main, "main position");
-    if (!dom::hasAttributeMap(m_main)) raiseInternal("the main node has no attributes");
-    const dom::Node attribute = dom::getNamedItem(m_main, name);
-    return attribute ? dom::nodeValue(attribute) : CString();
+    CheckedText(name);
+    RequirePosition(m_main, "main position");
+    if (!dom::HasAttributeMap(m_main)) RaiseInternal("the main node has no attributes");
+    const dom::Node attribute = dom::GetNamedItem(m_main, name);
+    return attribute ? dom::NodeValue(attribute) : CString();
 }
 
-CString CXmlCursor::ElementText() { return nodeText(m_main); }
+CString CXmlCursor::ElementText() { return NodeText(m_main); }
 
 bool CXmlCursor::InsertElementAfter(const char* name, const char* text) {
-    checkedText(name);
-    checkedText(text);
+    CheckedText(name);
+    CheckedText(text);
     m_child = dom::Node();
     dom::Node parent;
     if (m_main) {
-        parent = dom::parentNode(m_main);
-        m_main = dom::nextSibling(m_main);
+        parent = dom::ParentNode(m_main);
+        m_main = dom::NextSibling(m_main);
     } else {
-        parent = requireDocument(m_document).asNode();
+        parent = RequireDocument(m_document).asNode();
     }
-    m_main = createAndInsertElement(requireDocument(m_document), parent, m_main, name, text);
+    m_main = CreateAndInsertElement(RequireDocument(m_document), parent, m_main, name, text);
     return static_cast<bool>(m_main);
 }
 
@@ -205,13 +205,13 @@ bool CXmlCursor::InsertElementAfter(const char* name, const char* text) {
 void CXmlCursor::ClearChildPosition() { m_child = dom::Node(); }
 
 bool CXmlCursor::SeekChildElement(const char* name) {
-    checkedText(name);
+    CheckedText(name);
     if (!m_main) SeekElement(nullptr);
     if (!m_main) return false;
-    dom::Node found = findMatchingSibling(m_main, m_child, name);
+    dom::Node found = FindMatchingSibling(m_main, m_child, name);
     if (!found) return false;
     m_child = std::move(found);
-    m_main = dom::parentNode(m_child);
+    m_main = dom::ParentNode(m_child);
     return true;
 }
 
@@ -224,8 +224,8 @@ bool CXmlCursor::DescendIntoChild() {
 }
 
 bool CXmlCursor::AscendToParent() {
-    requirePosition(m_main, "main position");
-    dom::Node parent = dom::parentNode(m_main);
+    RequirePosition(m_main, "main position");
+    dom::Node parent = dom::ParentNode(m_main);
     if (!parent) return false;
     m_child = std::move(m_main);
     m_main = std::move(parent);
@@ -233,61 +233,61 @@ bool CXmlCursor::AscendToParent() {
 }
 
 CString CXmlCursor::ChildElementName() {
-    requirePosition(m_child, "child position");
-    return dom::nodeName(m_child);
+    RequirePosition(m_child, "child position");
+    return dom::NodeName(m_child);
 }
 
-CString CXmlCursor::ChildElementText() { return nodeText(m_child); }
+CString CXmlCursor::ChildElementText() { return NodeText(m_child); }
 
 // --- Editing ------------------------------------------------------------------
 
 bool CXmlCursor::InsertChildElementAfter(const char* name, const char* text) {
-    checkedText(name);
-    checkedText(text);
+    CheckedText(name);
+    CheckedText(text);
     if (!m_main) return false;
-    if (m_child) m_child = dom::nextSibling(m_child);
-    m_child = createAndInsertElement(requireDocument(m_document), m_main, m_child, name, text);
+    if (m_child) m_child = dom::NextSibling(m_child);
+    m_child = CreateAndInsertElement(RequireDocument(m_document), m_main, m_child, name, text);
     return static_cast<bool>(m_child);
 }
 
 bool CXmlCursor::AssignAttribute(const char* name, const char* value) {
-    checkedText(name);
-    checkedText(value);
+    CheckedText(name);
+    CheckedText(value);
     if (!m_main) return false;
-    return assignNodeAttribute(m_document, m_main, name, value);
+    return AssignNodeAttribute(m_document, m_main, name, value);
 }
 
 bool CXmlCursor::AssignChildAttribute(const char* name, const char* value) {
-    checkedText(name);
-    checkedText(value);
+    CheckedText(name);
+    CheckedText(value);
     if (!m_child) return false;
-    return assignNodeAttribute(m_document, m_child, name, value);
+    return AssignNodeAttribute(m_document, m_child, name, value);
 }
 
 bool CXmlCursor::ReplaceChildElementText(const char* text) {
-    checkedText(text);
-    requirePosition(m_child, "child position");
-    const dom::Node first = dom::firstChild(m_child);
+    CheckedText(text);
+    RequirePosition(m_child, "child position");
+    const dom::Node first = dom::FirstChild(m_child);
     if (first) {
-        const int type = dom::nodeType(first);
+        const int type = dom::NodeTypeOf(first);
         if (type != dom::TEXT_NODE && type != dom::CDATA_SECTION_NODE) return false;
     }
-    const dom::Node replacement = requireDocument(m_document).createTextNode(text);
+    const dom::Node replacement = RequireDocument(m_document).createTextNode(text);
     if (first) {
-        dom::replaceChild(m_child, replacement, first);
+        dom::ReplaceChild(m_child, replacement, first);
     } else {
-        dom::appendChild(m_child, replacement);
+        dom::AppendChild(m_child, replacement);
     }
     return true;
 }
 
 bool CXmlCursor::DeleteElement() {
     if (!m_main) return false;
-    const dom::Node parent = dom::parentNode(m_main);
+    const dom::Node parent = dom::ParentNode(m_main);
     if (!parent) return false;
     m_child = dom::Node();
-    dom::Node previous = dom::previousSibling(m_main);
-    dom::removeChild(parent, m_main);
+    dom::Node previous = dom::PreviousSibling(m_main);
+    dom::RemoveChild(parent, m_main);
     m_main = std::move(previous);
     return true;
 }

@@ -6,7 +6,7 @@ namespace zevxmlul {
 
 namespace {
 
-const char* meaningOf(HRESULT hr) {
+const char* MeaningOf(HRESULT hr) {
     switch (static_cast<std::uint32_t>(hr)) {
     case 0x80004003u: return "invalid pointer: no document or no position";
     case 0x8007000Eu: return "out of memory";
@@ -27,10 +27,10 @@ const char* meaningOf(HRESULT hr) {
     }
 }
 
-std::string messageFor(HRESULT hr, const std::string& cause) {
+std::string MessageFor(HRESULT hr, const std::string& cause) {
     char code[16];
     std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
-    std::string message = std::string("HRESULT ") + code + " (" + meaningOf(hr) + ")";
+    std::string message = std::string("HRESULT ") + code + " (" + MeaningOf(hr) + ")";
     if (!cause.empty()) message += ": " + cause;
     return message;
 }
@@ -38,6 +38,6 @@ std::string messageFor(HRESULT hr, const std::string& cause) {
 }  // namespace
 
 _com_error::_com_error(HRESULT hr, const std::string& cause)
-    : m_hr(hr), m_message(messageFor(hr, cause)) {}
+    : m_hr(hr), m_message(MessageFor(hr, cause)) {}
 
 }  // namespace zevxmlul

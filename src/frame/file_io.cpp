@@ -20,56 +20,56 @@ namespace {
 
 // Every failure of a write is reported against the file the caller named
 // (or the one its links lead to), whichever step of the replacement failed.
-[[noreturn]] void raise(const char* step, int error, const std::string& path) {
+[[noreturn]] void Raise(const char* step, int error, const std::string& path) {
     HRESULT hr = HResultFromErrno(error);
     // A missing folder is a path error rather than a missing file.
     if (error == ENOENT) hr = HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
     RaiseFailure(ErrorKind::WriteFailed, hr, path, std::string(step) + ": " + std::strerror(error));
 }
 
-std::string folderOf(const std::string& path) {
+std::string FolderOf(const std::string& path) {
     const auto slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     if (slash == 0) return "/";
     return path.substr(0, slash);
 }
 
-std::string baseNameOf(const std::string& path) {
+std::string BaseNameOf(const std::string& path) {
     const auto slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Follows symbolic links (also dangling ones) to the path of the file that a
 // write through `path` must replace.
-std::string resolveLinks(const std::string& path) {
+std::string ResolveLinks(const std::string& path) {
     std::string current = path;
     for (int hops = 0; hops < 40; ++hops) {
         struct stat info {};
         if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
         std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1);
         const ssize_t length = readlink(current.c_str(), target.data(), PATH_MAX);
-        if (length < 0) raise("cannot read the link", errno, current);
+        if (length < 0) Raise("cannot read the link", errno, current);
         std::string next(target.data(), static_cast<std::size_t>(length));
-        current = (next.front() == '/') ? next : folderOf(current) + "/" + next;
+        current = (next.front() == '/') ? next : FolderOf(current) + "/" + next;
     }
-    raise("cannot follow its links", ELOOP, path);
+    Raise("cannot follow its links", ELOOP, path);
 }
 
-void writeAll(int fd, std::string_view bytes, const std::string& target) {
+void WriteAll(int fd, std::string_view bytes, const std::string& target) {
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
         const ssize_t written = ::write(fd, data, left);
         if (written < 0) {
             if (errno == EINTR) continue;
-            raise("cannot write the new content", errno, target);
+            Raise("cannot write the new content", errno, target);
         }
         data += written;
         left -= static_cast<std::size_t>(written);
     }
 }
 
-void syncFolder(const std::string& folder) {
+void SyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;  // the rename is done; a folder we cannot open cannot be synced
     ::fsync(fd);
@@ -83,7 +83,7 @@ class TemporaryFile {
 public:
     explicit TemporaryFile(const std::string& target) : m_target(target) {
         static std::atomic<unsigned> counter{0};
-        const std::string stem = folderOf(target) + "/." + baseNameOf(target) + ".tmp-";
+        const std::string stem = FolderOf(target) + "/." + BaseNameOf(target) + ".tmp-";
         for (int attempt = 0; attempt < 100; ++attempt) {
             const unsigned salt = counter.fetch_add(1) ^ static_cast<unsigned>(::getpid()) * 2654435761u ^
                                   static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -95,7 +95,7 @@ public:
             if (errno != EEXIST) break;
         }
         m_committed = true;  // nothing of ours to remove
-        raise("cannot create a temporary file in its folder", errno, target);
+        Raise("cannot create a temporary file in its folder", errno, target);
     }
     ~TemporaryFile() {
         if (m_fd >= 0) ::close(m_fd);
@@ -110,10 +110,10 @@ public:
     void close() {
         const int fd = m_fd;
         m_fd = -1;
-        if (::close(fd) != 0) raise("cannot close the new content", errno, m_target);
+        if (::close(fd) != 0) Raise("cannot close the new content", errno, m_target);
     }
     void renameOver(const std::string& target) {
-        if (::rename(m_path.c_str(), target.c_str()) != 0) raise("cannot replace it", errno, target);
+        if (::rename(m_path.c_str(), target.c_str()) != 0) Raise("cannot replace it", errno, target);
         m_committed = true;
     }
 
@@ -191,33 +191,33 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
 }
 
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
-    if (path.empty()) raise("cannot write to an empty path", ENOENT, path);
-    const std::string target = resolveLinks(path);
+    if (path.empty()) Raise("cannot write to an empty path", ENOENT, path);
+    const std::string target = ResolveLinks(path);
 
     struct stat existing {};
     const bool exists = ::stat(target.c_str(), &existing) == 0;
     if (exists) {
-        if (S_ISDIR(existing.st_mode)) raise("cannot write", EISDIR, target);
+        if (S_ISDIR(existing.st_mode)) Raise("cannot write", EISDIR, target);
         // Read-only bits are honoured for every user, root included, so that
         // protecting a file by its mode works as people expect.
         if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
             ::access(target.c_str(), W_OK) != 0)
-            raise("cannot write", EACCES, target);
+            Raise("cannot write", EACCES, target);
     }
 
     TemporaryFile temporary(target);
     if (exists) {
         if (::fchmod(temporary.fd(), existing.st_mode & 07777) != 0)
-            raise("cannot give the new content its mode", errno, target);
+            Raise("cannot give the new content its mode", errno, target);
         // Keeps the owner when root rewrites another user's file; an ordinary
         // user cannot give files away, and then the file becomes theirs.
         [[maybe_unused]] const int ignored = ::fchown(temporary.fd(), existing.st_uid, existing.st_gid);
     }
-    writeAll(temporary.fd(), bytes, target);
-    if (::fsync(temporary.fd()) != 0) raise("cannot sync the new content", errno, target);
+    WriteAll(temporary.fd(), bytes, target);
+    if (::fsync(temporary.fd()) != 0) Raise("cannot sync the new content", errno, target);
     temporary.close();
     temporary.renameOver(target);
-    syncFolder(folderOf(target));
+    SyncFolder(FolderOf(target));
 }
 
 }  // namespace zevxmlul::frame

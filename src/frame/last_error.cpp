@@ -15,19 +15,19 @@ struct ThreadFailure {
     std::string text;
 };
 
-ThreadFailure& threadFailure() noexcept {
+ThreadFailure& ThisThreadsFailure() noexcept {
     thread_local ThreadFailure failure;
     return failure;
 }
 
 }  // namespace
 
-const ErrorRecord& LastError() noexcept { return threadFailure().record; }
+const ErrorRecord& LastError() noexcept { return ThisThreadsFailure().record; }
 
-const char* LastErrorMessage() noexcept { return threadFailure().text.c_str(); }
+const char* LastErrorMessage() noexcept { return ThisThreadsFailure().text.c_str(); }
 
 void ClearLastError() noexcept {
-    ThreadFailure& failure = threadFailure();
+    ThreadFailure& failure = ThisThreadsFailure();
     failure.record = ErrorRecord();
     failure.text.clear();
 }
@@ -61,7 +61,7 @@ std::string FailureText(const std::string& file, int line, int column, const std
 }
 
 void RecordFailure(ErrorKind kind, HRESULT hr, std::string file, std::string message, int line, int column) {
-    ThreadFailure& failure = threadFailure();
+    ThreadFailure& failure = ThisThreadsFailure();
     failure.text = FailureText(file, line, column, message);
     failure.record.kind = kind;
     failure.record.hr = hr;
@@ -74,10 +74,10 @@ void RecordFailure(ErrorKind kind, HRESULT hr, std::string file, std::string mes
 
 void RaiseFailure(ErrorKind kind, HRESULT hr, std::string file, std::string message, int line, int column) {
     RecordFailure(kind, hr, std::move(file), std::move(message), line, column);
-    throw _com_error(hr, threadFailure().text);
+    throw _com_error(hr, ThisThreadsFailure().text);
 }
 
-void RecordResult(int result) { threadFailure().record.result = result; }
+void RecordResult(int result) { ThisThreadsFailure().record.result = result; }
 
 ErrorKind KindOf(HRESULT hr) {
     switch (static_cast<std::uint32_t>(hr)) {
@@ -103,12 +103,12 @@ ErrorKind KindOf(HRESULT hr) {
 }
 
 PreservedFailure::PreservedFailure()
-    : m_saved(threadFailure().record), m_savedText(threadFailure().text), m_exceptions(std::uncaught_exceptions()) {}
+    : m_saved(ThisThreadsFailure().record), m_savedText(ThisThreadsFailure().text), m_exceptions(std::uncaught_exceptions()) {}
 
 PreservedFailure::~PreservedFailure() {
     // A failure that escapes the scope as an exception is the caller's to see.
     if (m_keep || std::uncaught_exceptions() > m_exceptions) return;
-    ThreadFailure& failure = threadFailure();
+    ThreadFailure& failure = ThisThreadsFailure();
     failure.record = std::move(m_saved);
     failure.text = std::move(m_savedText);
 }

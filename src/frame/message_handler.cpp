@@ -9,14 +9,14 @@ namespace zevxmlul {
 
 namespace {
 
-void writeToStandardError(const char* text) { std::fprintf(stderr, "%s\n", text); }
+void WriteToStandardError(const char* text) { std::fprintf(stderr, "%s\n", text); }
 
-std::atomic<MessageHandler> g_handler{&writeToStandardError};
+std::atomic<MessageHandler> g_handler{&WriteToStandardError};
 
 }  // namespace
 
 MessageHandler SetMessageHandler(MessageHandler handler) {
-    return g_handler.exchange(handler != nullptr ? handler : &writeToStandardError);
+    return g_handler.exchange(handler != nullptr ? handler : &WriteToStandardError);
 }
 
 namespace frame {

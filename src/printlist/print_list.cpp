@@ -26,7 +26,7 @@ struct UpdateSource {
 // The bytes of a file that did not load, or nothing when there is no file.
 // A file that is there but cannot be read raises: it is never replaced
 // without a copy.
-std::optional<std::string> readUnloadableFile(const CString& path) {
+std::optional<std::string> ReadUnloadableFile(const CString& path) {
     std::string bytes;
     const int error = frame::ReadWholeFile(path, bytes);
     if (error == ENOENT) return std::nullopt;
@@ -36,32 +36,32 @@ std::optional<std::string> readUnloadableFile(const CString& path) {
     return bytes;
 }
 
-UpdateSource loadForUpdate(CXmlCursor& cursor, const CString& path) {
+UpdateSource LoadForUpdate(CXmlCursor& cursor, const CString& path) {
     UpdateSource source;
     if (cursor.ReadFromFile(path.c_str())) return source;
     source.isNew = true;
-    source.unloadableBytes = readUnloadableFile(path);
+    source.unloadableBytes = ReadUnloadableFile(path);
     return source;
 }
 
 // Leaves the main position on the root of a fresh, empty print list.
-bool startNewPrintList(CXmlCursor& cursor) {
+bool StartNewPrintList(CXmlCursor& cursor) {
     return cursor.ReadFromText(printlist::kEmptyPrintListText) && cursor.SeekElement("printlist");
 }
 
 // Main position on `parameters`, no child position.
-bool enterParameters(CXmlCursor& cursor, const UpdateSource& source) {
+bool EnterParameters(CXmlCursor& cursor, const UpdateSource& source) {
     if (source.isNew)
-        return startNewPrintList(cursor) && cursor.InsertChildElementAfter("parameters", nullptr) &&
+        return StartNewPrintList(cursor) && cursor.InsertChildElementAfter("parameters", nullptr) &&
                cursor.DescendIntoChild();
     return cursor.SeekElement("printlist") && cursor.SeekChildElement("parameters") && cursor.DescendIntoChild();
 }
 
 // Main position on `files`, no child position. In a loaded list only a
 // `files` that follows `parameters` counts.
-bool enterFiles(CXmlCursor& cursor, const UpdateSource& source) {
+bool EnterFiles(CXmlCursor& cursor, const UpdateSource& source) {
     if (source.isNew)
-        return startNewPrintList(cursor) && cursor.InsertChildElementAfter("parameters", nullptr) &&
+        return StartNewPrintList(cursor) && cursor.InsertChildElementAfter("parameters", nullptr) &&
                cursor.InsertChildElementAfter("files", nullptr) && cursor.DescendIntoChild();
     return cursor.SeekElement("printlist") && cursor.SeekChildElement("parameters") &&
            cursor.SeekChildElement("files") && cursor.DescendIntoChild();
@@ -69,13 +69,13 @@ bool enterFiles(CXmlCursor& cursor, const UpdateSource& source) {
 
 // The copy of a file that did not load is in place before the file is
 // replaced, so a failing write leaves at worst an extra copy.
-bool writePrintList(CXmlCursor& cursor, const CString& path, const UpdateSource& source) {
+bool WritePrintList(CXmlCursor& cursor, const CString& path, const UpdateSource& source) {
     if (source.unloadableBytes)
         frame::ReplaceFileAtomically(path + printlist::kUnreadableSuffix, *source.unloadableBytes);
     return cursor.WriteToFile(path.c_str());
 }
 
-bool isEmpty(const CpmParameter& parameter) {
+bool IsEmpty(const CpmParameter& parameter) {
     return parameter.name.empty() && parameter.flags.empty() && parameter.value.empty();
 }
 
@@ -85,11 +85,11 @@ extern "C" {
 
 bool PM_AddParameter(CString xmlFilePath, const CpmParameter& parameter) {
     frame::RefuseZeroBytes(xmlFilePath, parameter.name, parameter.value, parameter.flags);
-    if (isEmpty(parameter)) return false;
+    if (IsEmpty(parameter)) return false;
 
     CXmlCursor cursor;
-    const UpdateSource source = loadForUpdate(cursor, xmlFilePath);
-    if (!enterParameters(cursor, source)) return false;
+    const UpdateSource source = LoadForUpdate(cursor, xmlFilePath);
+    if (!EnterParameters(cursor, source)) return false;
 
     if (!cursor.InsertChildElementAfter("parameter", parameter.value.c_str())) return false;
     if (!parameter.name.empty() && !cursor.AssignChildAttribute("name", parameter.name.c_str())) return false;
@@ -107,7 +107,7 @@ bool PM_AddParameter(CString xmlFilePath, const CpmParameter& parameter) {
         if (!cursor.InsertElementAfter("files", nullptr)) return false;
     }
 
-    return writePrintList(cursor, xmlFilePath, source);
+    return WritePrintList(cursor, xmlFilePath, source);
 }
 
 bool PM_AddFiles(CString xmlFilePath, const CpmFile& file) {
@@ -115,14 +115,14 @@ bool PM_AddFiles(CString xmlFilePath, const CpmFile& file) {
     if (file.fileName.empty()) return false;
 
     CXmlCursor cursor;
-    const UpdateSource source = loadForUpdate(cursor, xmlFilePath);
-    if (!enterFiles(cursor, source)) return false;
+    const UpdateSource source = LoadForUpdate(cursor, xmlFilePath);
+    if (!EnterFiles(cursor, source)) return false;
 
     if (!cursor.InsertChildElementAfter("file", file.fileName.c_str())) return false;
     if (!file.sequence.empty() && !cursor.AssignChildAttribute("sequence", file.sequence.c_str())) return false;
     if (!file.fileType.empty() && !cursor.AssignChildAttribute("type", file.fileType.c_str())) return false;
 
-    return writePrintList(cursor, xmlFilePath, source);
+    return WritePrintList(cursor, xmlFilePath, source);
 }
 
 bool PM_GetFileList(CString xmlFilePath, CStringList& fileNames) {
