@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "cursor/dom.h"
-#include "cursor/text_checks.h"
+#include "frame/code_page.h"
 #include "frame/file_io.h"
 #include "frame/last_error.h"
 #include "frame/message_handler.h"
@@ -14,14 +14,19 @@ namespace zevxmlul {
 
 namespace {
 
-// Names and texts enter the DOM as UTF-8; anything else is a failed
-// conversion, as turning 8-bit text into the DOM's characters would be.
-const char* CheckedText(const char* text) {
-    if (text != nullptr && !dom::IsValidUtf8(text))
+// Names and texts enter the DOM as UTF-8, converted from the code page; a
+// null name stays null.
+frame::ConvertedText InUtf8(const char* text) {
+    if (text == nullptr) return frame::ConvertedText::Borrowed(std::string_view());
+    frame::ConvertedText converted = frame::ToUtf8(text);
+    if (!converted.ok())
         frame::RaiseFailure(ErrorKind::BadArgument, HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION), std::string(),
-                            "a name or text that is not UTF-8");
-    return text;
+                            "a name or text that is not valid in code page " + std::string(frame::CodePageName()) +
+                                " (byte " + std::to_string(converted.invalidAt() + 1) + ")");
+    return converted;
 }
+
+CString InCodePage(std::string utf8) { return frame::TakeFromUtf8(std::move(utf8)); }
 
 [[noreturn]] void RaiseInternal(std::string why) {
     frame::RaiseFailure(ErrorKind::Internal, E_POINTER, std::string(), std::move(why));
@@ -141,7 +146,8 @@ bool CXmlCursor::WriteToFile(const char* path) {
 }
 
 bool CXmlCursor::ReadFromText(const char* text) {
-    CheckedText(text);
+    const frame::ConvertedText textUtf8 = InUtf8(text);
+    text = textUtf8.c_str();
     ClearPositions();
     dom::Document& document = RequireDocument(m_document);
     if (document.loadXML(text)) return true;
@@ -150,7 +156,7 @@ bool CXmlCursor::ReadFromText(const char* text) {
     return false;
 }
 
-CString CXmlCursor::DocumentText() { return RequireDocument(m_document).xml(); }
+CString CXmlCursor::DocumentText() { return InCodePage(RequireDocument(m_document).xml()); }
 
 // --- Main level ---------------------------------------------------------------
 
@@ -160,7 +166,8 @@ void CXmlCursor::ClearPositions() {
 }
 
 bool CXmlCursor::SeekElement(const char* name) {
-    CheckedText(name);
+    const frame::ConvertedText nameUtf8 = InUtf8(name);
+    name = nameUtf8.c_str();
     const dom::Node parent =
         m_main ? dom::ParentNode(m_main) : RequireDocument(m_document).asNode();
     dom::Node found = FindMatchingSibling(parent, m_main, name);
@@ -172,22 +179,25 @@ bool CXmlCursor::SeekElement(const char* name) {
 
 CString CXmlCursor::ElementName() {
     RequirePosition(m_main, "main position");
-    return dom::NodeName(m_main);
+    return InCodePage(dom::NodeName(m_main));
 }
 
 CString CXmlCursor::ElementAttribute(const char* name) {
-    CheckedText(name);
+    const frame::ConvertedText nameUtf8 = InUtf8(name);
+    name = nameUtf8.c_str();
     RequirePosition(m_main, "main position");
     if (!dom::HasAttributeMap(m_main)) RaiseInternal("the main node has no attributes");
     const dom::Node attribute = dom::GetNamedItem(m_main, name);
-    return attribute ? dom::NodeValue(attribute) : CString();
+    return attribute ? InCodePage(dom::NodeValue(attribute)) : CString();
 }
 
-CString CXmlCursor::ElementText() { return NodeText(m_main); }
+CString CXmlCursor::ElementText() { return InCodePage(NodeText(m_main)); }
 
 bool CXmlCursor::InsertElementAfter(const char* name, const char* text) {
-    CheckedText(name);
-    CheckedText(text);
+    const frame::ConvertedText nameUtf8 = InUtf8(name);
+    name = nameUtf8.c_str();
+    const frame::ConvertedText textUtf8 = InUtf8(text);
+    text = textUtf8.c_str();
     m_child = dom::Node();
     dom::Node parent;
     if (m_main) {
@@ -205,7 +215,8 @@ bool CXmlCursor::InsertElementAfter(const char* name, const char* text) {
 void CXmlCursor::ClearChildPosition() { m_child = dom::Node(); }
 
 bool CXmlCursor::SeekChildElement(const char* name) {
-    CheckedText(name);
+    const frame::ConvertedText nameUtf8 = InUtf8(name);
+    name = nameUtf8.c_str();
     if (!m_main) SeekElement(nullptr);
     if (!m_main) return false;
     dom::Node found = FindMatchingSibling(m_main, m_child, name);
@@ -234,16 +245,18 @@ bool CXmlCursor::AscendToParent() {
 
 CString CXmlCursor::ChildElementName() {
     RequirePosition(m_child, "child position");
-    return dom::NodeName(m_child);
+    return InCodePage(dom::NodeName(m_child));
 }
 
-CString CXmlCursor::ChildElementText() { return NodeText(m_child); }
+CString CXmlCursor::ChildElementText() { return InCodePage(NodeText(m_child)); }
 
 // --- Editing ------------------------------------------------------------------
 
 bool CXmlCursor::InsertChildElementAfter(const char* name, const char* text) {
-    CheckedText(name);
-    CheckedText(text);
+    const frame::ConvertedText nameUtf8 = InUtf8(name);
+    name = nameUtf8.c_str();
+    const frame::ConvertedText textUtf8 = InUtf8(text);
+    text = textUtf8.c_str();
     if (!m_main) return false;
     if (m_child) m_child = dom::NextSibling(m_child);
     m_child = CreateAndInsertElement(RequireDocument(m_document), m_main, m_child, name, text);
@@ -251,21 +264,26 @@ bool CXmlCursor::InsertChildElementAfter(const char* name, const char* text) {
 }
 
 bool CXmlCursor::AssignAttribute(const char* name, const char* value) {
-    CheckedText(name);
-    CheckedText(value);
+    const frame::ConvertedText nameUtf8 = InUtf8(name);
+    name = nameUtf8.c_str();
+    const frame::ConvertedText valueUtf8 = InUtf8(value);
+    value = valueUtf8.c_str();
     if (!m_main) return false;
     return AssignNodeAttribute(m_document, m_main, name, value);
 }
 
 bool CXmlCursor::AssignChildAttribute(const char* name, const char* value) {
-    CheckedText(name);
-    CheckedText(value);
+    const frame::ConvertedText nameUtf8 = InUtf8(name);
+    name = nameUtf8.c_str();
+    const frame::ConvertedText valueUtf8 = InUtf8(value);
+    value = valueUtf8.c_str();
     if (!m_child) return false;
     return AssignNodeAttribute(m_document, m_child, name, value);
 }
 
 bool CXmlCursor::ReplaceChildElementText(const char* text) {
-    CheckedText(text);
+    const frame::ConvertedText textUtf8 = InUtf8(text);
+    text = textUtf8.c_str();
     RequirePosition(m_child, "child position");
     const dom::Node first = dom::FirstChild(m_child);
     if (first) {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "zevxmlul/export.h"
+
+namespace zevxmlul {
+
+/// Chooses the code page of every 8-bit string the library takes or gives.
+///
+/// Names, texts and values passed to CXmlCursor and the exports, and the
+/// strings they hand back, are in this code page; so are profile text files
+/// read by SJP_ConvertsSJPtoXML (unless they start with a UTF-8 or UTF-16
+/// byte-order mark). Documents on disk stay UTF-8, and paths stay bytes.
+/// The default is "UTF-8". The name is checked at once against the
+/// platform's converters: "windows-1252", "ISO-8859-1", "CP850" and the like.
+/// @param[in] name Encoding name, case-insensitive; null or unknown is refused.
+/// @return true when the code page is now name; false, with the previous code
+///         page kept and LastError() of kind ErrorKind::BadArgument, when the
+///         name is null or not known.
+/// Thread rule: process-wide; set it once at start-up. A call that is already
+/// converting on another thread finishes with the code page it began with.
+ZEVXMLUL_API bool SetCodePage(const char* name);
+
+/// Returns the name of the code page chosen by SetCodePage().
+///
+/// @return The name as it was given to SetCodePage(), "UTF-8" by default; the
+///         pointer stays valid for the life of the process.
+/// Thread rule: any thread.
+ZEVXMLUL_API const char* CodePage();
+
+}  // namespace zevxmlul

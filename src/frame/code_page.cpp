@@ -1,0 +1,234 @@
+#include "frame/code_page.h"
+
+#include <atomic>
+#include <cctype>
+#include <cstdint>
+#include <mutex>
+#include <set>
+
+#include "frame/last_error.h"
+#include "zevxmlul/code_page.h"
+
+namespace zevxmlul {
+
+namespace frame {
+
+namespace {
+
+// The process code page. Names are kept for the life of the process so that
+// CodePage() can hand out a pointer that never dangles; each change bumps the
+// generation, which tells threads to open a converter for the new one.
+struct ProcessCodePage {
+    std::mutex mutex;
+    std::set<std::string> names{"UTF-8"};
+    const std::string* name = &*names.begin();
+    std::atomic<const char*> nameText{"UTF-8"};
+    std::atomic<bool> utf8{true};
+    std::atomic<unsigned> generation{0};
+};
+
+ProcessCodePage& processCodePage() {
+    static ProcessCodePage page;
+    return page;
+}
+
+thread_local int t_utf8Scopes = 0;
+
+// This thread's converter for the process code page.
+struct ThreadConverter {
+    unsigned generation = ~0u;
+    std::unique_ptr<CodePageConverter> converter;
+};
+
+CodePageConverter& threadConverter() {
+    thread_local ThreadConverter current;
+    ProcessCodePage& page = processCodePage();
+    const unsigned generation = page.generation.load();
+    if (current.generation != generation || !current.converter) {
+        std::string name;
+        {
+            std::lock_guard<std::mutex> lock(page.mutex);
+            name = *page.name;
+        }
+        current.converter = CodePageConverter::Open(name);
+        current.generation = generation;
+        if (!current.converter)
+            RaiseFailure(ErrorKind::Internal, E_FAIL, std::string(), "the code page " + name + " cannot be opened");
+    }
+    return *current.converter;
+}
+
+// "UTF-8", "utf8", "UTF_8" all name UTF-8, which needs no converter.
+bool namesUtf8(const std::string& name) {
+    std::string folded;
+    for (const char c : name)
+        if (c != '-' && c != '_') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded == "utf8" || folded == "cp65001";
+}
+
+// Decodes one character of valid UTF-8 at text[i]; returns its length, 0 when
+// the bytes there are not strict UTF-8.
+std::size_t utf8Length(std::string_view text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length;
+    std::uint32_t minimum;
+    std::uint32_t codePoint;
+    if (lead < 0x80) return 1;
+    if ((lead & 0xE0) == 0xC0) {
+        length = 2, minimum = 0x80, codePoint = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, minimum = 0x800, codePoint = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, minimum = 0x10000, codePoint = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        codePoint = (codePoint << 6) | (byte(i + k) & 0x3F);
+    }
+    if (codePoint < minimum || codePoint > 0x10FFFF) return 0;
+    if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return 0;
+    return length;
+}
+
+void appendUtf8(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+}  // namespace
+
+ConvertedText ConvertedText::Borrowed(std::string_view text) {
+    ConvertedText converted;
+    converted.m_view = text;
+    return converted;
+}
+
+ConvertedText ConvertedText::Owned(std::string text) {
+    ConvertedText converted;
+    converted.m_owned = std::move(text);
+    converted.m_borrowed = false;
+    return converted;
+}
+
+ConvertedText ConvertedText::Failed(std::size_t invalidAt) {
+    ConvertedText converted;
+    converted.m_invalidAt = invalidAt;
+    return converted;
+}
+
+std::size_t FirstInvalidUtf8(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = utf8Length(text, i);
+        if (length == 0) return i;
+        i += length;
+    }
+    return std::string_view::npos;
+}
+
+ConvertedText Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+    const auto unitAt = [&](std::size_t i) -> std::uint32_t {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        return bigEndian ? (first << 8u) | second : (second << 8u) | first;
+    };
+    std::string utf8;
+    utf8.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); i += 2) {
+        if (i + 1 >= bytes.size()) return ConvertedText::Failed(i);
+        std::uint32_t c = unitAt(i);
+        if (c >= 0xDC00 && c <= 0xDFFF) return ConvertedText::Failed(i);
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 3 >= bytes.size()) return ConvertedText::Failed(i);
+            const std::uint32_t low = unitAt(i + 2);
+            if (low < 0xDC00 || low > 0xDFFF) return ConvertedText::Failed(i);
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            i += 2;
+        }
+        appendUtf8(utf8, c);
+    }
+    return ConvertedText::Owned(std::move(utf8));
+}
+
+bool CodePageIsUtf8() { return t_utf8Scopes > 0 || processCodePage().utf8.load(std::memory_order_relaxed); }
+
+const char* CodePageName() { return t_utf8Scopes > 0 ? "UTF-8" : processCodePage().nameText.load(); }
+
+Utf8Scope::Utf8Scope() { ++t_utf8Scopes; }
+Utf8Scope::~Utf8Scope() { --t_utf8Scopes; }
+
+ConvertedText ToUtf8(std::string_view bytes) {
+    if (CodePageIsUtf8()) {
+        const std::size_t invalid = FirstInvalidUtf8(bytes);
+        return invalid == std::string_view::npos ? ConvertedText::Borrowed(bytes) : ConvertedText::Failed(invalid);
+    }
+    std::string utf8;
+    std::size_t invalidAt = 0;
+    if (!threadConverter().ToUtf8(bytes, utf8, invalidAt)) return ConvertedText::Failed(invalidAt);
+    return ConvertedText::Owned(std::move(utf8));
+}
+
+ConvertedText FromUtf8(std::string_view utf8) {
+    if (CodePageIsUtf8()) return ConvertedText::Borrowed(utf8);
+    std::string bytes;
+    std::size_t invalidAt = 0;
+    if (!threadConverter().FromUtf8(utf8, bytes, invalidAt)) return ConvertedText::Failed(invalidAt);
+    return ConvertedText::Owned(std::move(bytes));
+}
+
+std::string TakeFromUtf8(std::string utf8) {
+    if (CodePageIsUtf8()) return utf8;
+    ConvertedText converted = FromUtf8(utf8);
+    if (!converted.ok())
+        RaiseFailure(ErrorKind::BadArgument, HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION), std::string(),
+                     "the text holds a character that code page " + std::string(CodePageName()) +
+                         " cannot represent, at byte " + std::to_string(converted.invalidAt() + 1));
+    return std::move(converted).take();
+}
+
+}  // namespace frame
+
+bool SetCodePage(const char* name) {
+    if (name == nullptr || *name == '\0') {
+        frame::RecordFailure(ErrorKind::BadArgument, E_INVALIDARG, std::string(), "no code page named");
+        return false;
+    }
+    const std::string wanted = name;
+    const bool utf8 = frame::namesUtf8(wanted);
+    if (!utf8 && !frame::CodePageConverter::Open(wanted)) {
+        frame::RecordFailure(ErrorKind::BadArgument, E_INVALIDARG, std::string(),
+                             "unknown code page \"" + wanted + "\"");
+        return false;
+    }
+    frame::ProcessCodePage& page = frame::processCodePage();
+    std::lock_guard<std::mutex> lock(page.mutex);
+    page.name = &*page.names.insert(wanted).first;
+    page.nameText.store(page.name->c_str());
+    page.utf8.store(utf8);
+    page.generation.fetch_add(1);
+    return true;
+}
+
+const char* CodePage() { return frame::processCodePage().nameText.load(); }
+
+}  // namespace zevxmlul
