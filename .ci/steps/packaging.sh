@@ -53,28 +53,34 @@ fi
 
 step "export list of $(basename "$library")"
 # The C exports must be exactly the functions the public headers declare, as
-# plain text symbols. Every other exported symbol must belong to namespace
-# zevxmlul (members, vtables and type information of the public classes); no
-# std:: template instance may be exported, weak or not: the version script
-# keeps them local, so host and library each use their own copy and none of
-# them becomes part of the library's interface.
+# plain text symbols: the 39 exports of the four families and the functions
+# of the C interface (zevxmlul_c.h). Every other exported symbol must belong
+# to namespace zevxmlul (members, vtables and type information of the public
+# classes); no std:: template instance may be exported, weak or not: the
+# version script keeps them local, so host and library each use their own
+# copy and none of them becomes part of the library's interface.
+c_symbols='^((DIR|PM|SB|SJP)_|zevxmlul_)'
 grep -h 'ZEVXMLUL_API' include/zevxmlul/*.h | grep -oE '\b(DIR|PM|SB|SJP)_[A-Za-z0-9_]+\(' \
     | tr -d '(' | sort >"$work/declared"
-nm -D --defined-only "$library" >"$work/exports"
-awk '$3 ~ /^(DIR|PM|SB|SJP)_/ && $2 == "T" { print $3 }' "$work/exports" | sort >"$work/exported"
 [ "$(wc -l <"$work/declared")" -eq 39 ] || fail "the headers declare $(wc -l <"$work/declared") exports, not 39"
-diff -u "$work/declared" "$work/exported" || fail "C exports differ from the headers' declarations"
-awk '$3 !~ /^(DIR|PM|SB|SJP)_/ { print $3 }' "$work/exports" | c++filt >"$work/cxx"
+grep -h 'ZEVXMLUL_API' include/zevxmlul/zevxmlul_c.h | grep -oE '\bzevxmlul_[A-Za-z0-9_]+\(' \
+    | tr -d '(' | sort >"$work/declared-c"
+[ -s "$work/declared-c" ] || fail "zevxmlul_c.h declares no C functions"
+sort "$work/declared" "$work/declared-c" >"$work/declared-all"
+nm -D --defined-only "$library" >"$work/exports"
+awk -v pattern="$c_symbols" '$3 ~ pattern && $2 == "T" { print $3 }' "$work/exports" | sort >"$work/exported"
+diff -u "$work/declared-all" "$work/exported" || fail "C exports differ from the headers' declarations"
+awk -v pattern="$c_symbols" '$3 !~ pattern { print $3 }' "$work/exports" | c++filt >"$work/cxx"
 if grep -vE '^((vtable|typeinfo|typeinfo name) for )?zevxmlul::' "$work/cxx"; then
     fail "symbols outside namespace zevxmlul are exported (listed above)"
 fi
-awk '$3 ~ /^(DIR|PM|SB|SJP)_/ && $2 != "T"' "$work/exports" | grep . && fail "C exports that are not text symbols"
+awk -v pattern="$c_symbols" '$3 ~ pattern && $2 != "T"' "$work/exports" | grep . && fail "C exports that are not text symbols"
 for symbol in 'zevxmlul::CXmlCursor::CXmlCursor()' 'vtable for zevxmlul::CXmlCursor' \
               'zevxmlul::_com_error::_com_error(' 'typeinfo for zevxmlul::_com_error' \
               'zevxmlul::CsbFile::operator=(' 'zevxmlul::SetMessageHandler('; do
     grep -qF "$symbol" "$work/cxx" || fail "not exported: $symbol"
 done
-echo "   39 C functions, $(wc -l <"$work/cxx") zevxmlul:: symbols, nothing else"
+echo "   39 exports, $(wc -l <"$work/declared-c") C interface functions, $(wc -l <"$work/cxx") zevxmlul:: symbols, nothing else"
 
 run_consumer() {
     local program=$1

@@ -3,6 +3,12 @@
 // DIR_: device directory documents. Every function returns 1 for success or a
 // negative result code; a form ending in 2 takes plain strings (null reads as
 // "") and returns exactly what its string form returns.
+//
+// The forms ending in 2 take C types but are C++ functions all the same: like
+// every export they may raise _com_error (text that is not UTF-8, a file that
+// cannot be written), and an exception that reaches a C frame aborts the
+// program. They are for C++ callers only. C programs and other languages use
+// zevxmlul/zevxmlul_c.h, whose functions never raise.
 
 #include "zevxmlul/xml_cursor.h"
 

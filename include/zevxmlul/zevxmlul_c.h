@@ -1,0 +1,498 @@
+#ifndef ZEVXMLUL_ZEVXMLUL_C_H
+#define ZEVXMLUL_ZEVXMLUL_C_H
+
+/* The C interface: every export of the four families as a plain C function,
+   for C programs and for other languages through their foreign-function
+   interface. No C++ exception leaves any of these functions.
+
+   Conventions, for every function below unless its block says otherwise:
+   - Strings are zero-terminated UTF-8. A null input string reads as "".
+   - Each function returns the int result of the export it stands for
+     (true is 1, false is 0), or ZEVXMLUL_C_RAISED when the library raised
+     (the last-failure record then holds the HRESULT, the file and why), or
+     ZEVXMLUL_C_NULL_ARGUMENT when a pointer it cannot do without is null.
+   - Outputs are allocated by the library and set on entry: a string output
+     to NULL, a list output to an empty list. A string output stays NULL
+     where the export leaves its output as it was, and on any failure value
+     below -999. The caller frees a string with zevxmlul_free and a list with
+     zevxmlul_strings_free or zevxmlul_records_free. A null output pointer
+     means the caller does not want that output.
+   - Input lists are only read; the caller owns them.
+   - Thread rule: as for the exports. Calls on different files may run at
+     once on any threads; a cursor handle is used by one thread at a time.
+     The last-failure record is per thread. */
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "zevxmlul/export.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/// The library raised (a DOM failure, a refused argument, a failed write):
+/// zevxmlul_last_error tells the HRESULT and why. No family uses this value.
+#define ZEVXMLUL_C_RAISED (-1000)
+/// A pointer argument that the function cannot do without (a cursor handle,
+/// the status of zevxmlul_SJP_NextDestination, the items of a non-empty
+/// input list) is null. Nothing was read or written.
+#define ZEVXMLUL_C_NULL_ARGUMENT (-1001)
+
+/* Kinds of failure in zevxmlul_error.kind. */
+#define ZEVXMLUL_ERROR_NONE 0               ///< nothing failed
+#define ZEVXMLUL_ERROR_FILE_MISSING 1       ///< the file or its folder does not exist
+#define ZEVXMLUL_ERROR_NOT_READABLE 2       ///< the file exists but cannot be read
+#define ZEVXMLUL_ERROR_NOT_WELL_FORMED 3    ///< the file is not well-formed XML
+#define ZEVXMLUL_ERROR_WRONG_DOCUMENT 4     ///< the file is XML of another shape
+#define ZEVXMLUL_ERROR_BAD_ARGUMENT 5       ///< an argument was refused
+#define ZEVXMLUL_ERROR_WRITE_FAILED 6       ///< the file could not be written
+#define ZEVXMLUL_ERROR_FILE_IN_USE 7        ///< another writer holds the file
+#define ZEVXMLUL_ERROR_CONVERSION_FAILED 8  ///< text could not be converted (not UTF-8)
+#define ZEVXMLUL_ERROR_INTERNAL 9           ///< out of memory or a fault of the library
+
+/* Status words of zevxmlul_SJP_NextDestination. */
+#define ZEVXMLUL_SJP_STATUS_FIRST 44       ///< in: return the first profile
+#define ZEVXMLUL_SJP_STATUS_NOT_LOADED 33  ///< out: the file did not load
+#define ZEVXMLUL_SJP_STATUS_LAST 55        ///< out: no profile after the current one
+#define ZEVXMLUL_SJP_STATUS_UNKNOWN 66     ///< out: no profile has the current name
+
+/// An XML cursor: one loaded document. Made by zevxmlul_cursor_create or
+/// zevxmlul_SJP_LoadXMLFile, freed by zevxmlul_cursor_free.
+typedef struct zevxmlul_cursor zevxmlul_cursor;
+
+/// A list of strings. items holds count zero-terminated strings followed by
+/// a null pointer; items is null when count is 0.
+typedef struct zevxmlul_strings {
+    size_t count;
+    char** items;
+} zevxmlul_strings;
+
+/// One file record of a print list.
+typedef struct zevxmlul_record {
+    int32_t sequenceNum;
+    char* fileName;
+    char* fileType;
+} zevxmlul_record;
+
+/// A list of file records; items is null when count is 0. As an input, the
+/// caller may build it from memory of its own (null names read as "").
+typedef struct zevxmlul_records {
+    size_t count;
+    zevxmlul_record* items;
+} zevxmlul_records;
+
+/// This thread's last failure, as zevxmlul_last_error reads it.
+typedef struct zevxmlul_error {
+    int kind;            ///< ZEVXMLUL_ERROR_*; ZEVXMLUL_ERROR_NONE when nothing failed
+    int32_t hresult;     ///< the HRESULT raised, or 0 for a failure told by a result code
+    int result;          ///< the result the failing call returned
+    const char* file;    ///< the file concerned ("" when none)
+    int line;            ///< line in that file (0 when unknown)
+    int column;          ///< column in that line (0 when unknown)
+    const char* message; ///< what failed and why ("" when nothing failed)
+} zevxmlul_error;
+
+/* ---- Memory, cursors and the last failure ---- */
+
+/// Frees a string that the library allocated; null is ignored.
+/// @param[in] text a string output of this interface, or null
+ZEVXMLUL_API void zevxmlul_free(void* text);
+
+/// Frees every string of a list that the library filled and empties it.
+/// @param[in,out] list a list output of this interface, or null
+ZEVXMLUL_API void zevxmlul_strings_free(zevxmlul_strings* list);
+
+/// Frees every record of a list that the library filled and empties it.
+/// @param[in,out] list a record list output of this interface, or null
+ZEVXMLUL_API void zevxmlul_records_free(zevxmlul_records* list);
+
+/// Makes a cursor without a document, to pass to zevxmlul_DIR_getXMLCode.
+/// @return the new cursor, or null when memory ran out (the last-failure
+///         record then says so)
+ZEVXMLUL_API zevxmlul_cursor* zevxmlul_cursor_create(void);
+
+/// Frees a cursor and the document it holds; null is ignored.
+/// @param[in] cursor a cursor of zevxmlul_cursor_create or
+///            zevxmlul_SJP_LoadXMLFile, or null
+ZEVXMLUL_API void zevxmlul_cursor_free(zevxmlul_cursor* cursor);
+
+/// Writes the cursor's document as XML text.
+/// @param[in] cursor the cursor
+/// @param[out] textOut the document text; "" when the cursor holds no document
+/// @retval 1 success
+/// @retval ZEVXMLUL_C_NULL_ARGUMENT cursor is null
+/// @retval ZEVXMLUL_C_RAISED the document could not be written as text
+ZEVXMLUL_API int zevxmlul_cursor_text(zevxmlul_cursor* cursor, char** textOut);
+
+/// Reads this thread's last failure. Every function of this interface starts
+/// by clearing the record, so after a call it describes that call alone.
+/// @param[out] error filled in; its strings stay valid until this thread's
+///             next call into the library. Null is ignored.
+ZEVXMLUL_API void zevxmlul_last_error(zevxmlul_error* error);
+
+/// This thread's last failure in "file:line:column: reason" form.
+/// @return the message, "" when nothing failed; valid until this thread's
+///         next call into the library
+ZEVXMLUL_API const char* zevxmlul_last_error_message(void);
+
+/// Forgets this thread's last failure.
+ZEVXMLUL_API void zevxmlul_clear_last_error(void);
+
+/// Names a kind of failure: "file-missing", "not-well-formed" and so on.
+/// @param[in] kind a ZEVXMLUL_ERROR_* value
+/// @return a static string; "unknown" for a value that is no kind
+ZEVXMLUL_API const char* zevxmlul_error_kind_name(int kind);
+
+/* ---- DIR_: device directories (1 success, negative codes otherwise) ---- */
+
+/// Creates a device directory with its version and an empty device list,
+/// replacing the file. See DIR_createVersionAndDevices.
+/// @param[in] xmlFilePath the directory file
+/// @param[in] reserved not used
+/// @return the export's result, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_DIR_createVersionAndDevices(const char* xmlFilePath, const char* reserved);
+
+/// The same as zevxmlul_DIR_createVersionAndDevices, under the name of the
+/// plain-string export.
+ZEVXMLUL_API int zevxmlul_DIR_createVersionAndDevices2(const char* xmlFilePath, const char* reserved);
+
+/// Loads the directory file into the cursor. See DIR_getXMLCode.
+/// @param[in] xmlFilePath the directory file
+/// @param[in,out] cursor receives the document
+/// @return the export's result, ZEVXMLUL_C_NULL_ARGUMENT when cursor is
+///         null, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_DIR_getXMLCode(const char* xmlFilePath, zevxmlul_cursor* cursor);
+
+/// Reads the directory's version number. See DIR_getVersion.
+/// @param[in] xmlFilePath the directory file
+/// @param[out] versionOut the version; "" when the file has none
+/// @return the export's result, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_DIR_getVersion(const char* xmlFilePath, char** versionOut);
+
+/// Adds a device. See DIR_createDevice.
+/// @param[in] xmlFilePath the directory file
+/// @param[in] deviceType the device's type
+/// @param[in] deviceId its identifier, unique in the file
+/// @param[in] deviceName its name
+/// @param[in] deviceStatus its status, may be ""
+/// @return the export's result, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_DIR_createDevice(const char* xmlFilePath, const char* deviceType,
+                                           const char* deviceId, const char* deviceName,
+                                           const char* deviceStatus);
+
+/// The same as zevxmlul_DIR_createDevice, under the name of the
+/// plain-string export.
+ZEVXMLUL_API int zevxmlul_DIR_createDevice2(const char* xmlFilePath, const char* deviceType,
+                                            const char* deviceId, const char* deviceName,
+                                            const char* deviceStatus);
+
+/// Adds a device with a status action. See DIR_createDeviceWithStatus.
+/// @param[in] xmlFilePath the directory file
+/// @param[in] deviceType the device's type
+/// @param[in] action the status action
+/// @param[in] deviceId its identifier, unique in the file
+/// @param[in] deviceName its name
+/// @param[in] deviceStatus its status, may be ""
+/// @return the export's result, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_DIR_createDeviceWithStatus(const char* xmlFilePath, const char* deviceType,
+                                                     const char* action, const char* deviceId,
+                                                     const char* deviceName, const char* deviceStatus);
+
+/// The same as zevxmlul_DIR_createDeviceWithStatus, under the name of the
+/// plain-string export.
+ZEVXMLUL_API int zevxmlul_DIR_createDeviceWithStatus2(const char* xmlFilePath, const char* deviceType,
+                                                      const char* action, const char* deviceId,
+                                                      const char* deviceName, const char* deviceStatus);
+
+/// Removes a device with everything under it. See DIR_removeDevice.
+/// @param[in] xmlFilePath the directory file
+/// @param[in] deviceId the device's identifier
+/// @return the export's result, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_DIR_removeDevice(const char* xmlFilePath, const char* deviceId);
+
+/// Adds a service to a device. See DIR_createService.
+/// @param[in] xmlFilePath the directory file
+/// @param[in] deviceId the device's identifier
+/// @param[in] serviceId the service's identifier, unique in the device
+/// @param[in] action the service's action
+/// @param[in] serviceStatus its status, may be ""
+/// @return the export's result, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_DIR_createService(const char* xmlFilePath, const char* deviceId,
+                                            const char* serviceId, const char* action,
+                                            const char* serviceStatus);
+
+/// The same as zevxmlul_DIR_createService, under the name of the
+/// plain-string export.
+ZEVXMLUL_API int zevxmlul_DIR_createService2(const char* xmlFilePath, const char* deviceId,
+                                             const char* serviceId, const char* action,
+                                             const char* serviceStatus);
+
+/// Removes a service from a device. See DIR_removeService.
+/// @param[in] xmlFilePath the directory file
+/// @param[in] deviceId the device's identifier
+/// @param[in] serviceId the service's identifier
+/// @return the export's result, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_DIR_removeService(const char* xmlFilePath, const char* deviceId,
+                                            const char* serviceId);
+
+/// Adds a status action to a device. See DIR_createStatus2.
+/// @param[in] xmlFilePath the directory file
+/// @param[in] deviceId the device's identifier
+/// @param[in] action the status action
+/// @return the export's result, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_DIR_createStatus2(const char* xmlFilePath, const char* deviceId,
+                                            const char* action);
+
+/// Adds a setting to a device. See DIR_createSettings.
+/// @param[in] xmlFilePath the directory file
+/// @param[in] deviceId the device's identifier
+/// @param[in] settingsId the setting's identifier
+/// @param[in] action the setting's action
+/// @return the export's result, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_DIR_createSettings(const char* xmlFilePath, const char* deviceId,
+                                             const char* settingsId, const char* action);
+
+/// The same as zevxmlul_DIR_createSettings, under the name of the
+/// plain-string export.
+ZEVXMLUL_API int zevxmlul_DIR_createSettings2(const char* xmlFilePath, const char* deviceId,
+                                              const char* settingsId, const char* action);
+
+/// Adds a setting that holds a submenu. See DIR_createSettingsWithSubmenu2.
+/// @param[in] xmlFilePath the directory file
+/// @param[in] deviceId the device's identifier
+/// @param[in] settingsId the setting's identifier
+/// @return the export's result, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_DIR_createSettingsWithSubmenu2(const char* xmlFilePath, const char* deviceId,
+                                                         const char* settingsId);
+
+/// Adds a setting to the submenu of a setting. See DIR_createSubmenu2.
+/// @param[in] xmlFilePath the directory file
+/// @param[in] deviceId the device's identifier
+/// @param[in] parentSettingsId the identifier of the setting with the submenu
+/// @param[in] settingsId the new setting's identifier
+/// @param[in] action the new setting's action
+/// @return the export's result, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_DIR_createSubmenu2(const char* xmlFilePath, const char* deviceId,
+                                             const char* parentSettingsId, const char* settingsId,
+                                             const char* action);
+
+/* ---- PM_: print lists (1 for true, 0 for false) ---- */
+
+/// Adds a named parameter with its flags. See PM_AddParameter.
+/// @param[in] xmlFilePath the print list, created when missing
+/// @param[in] name the parameter's name
+/// @param[in] value its value
+/// @param[in] flags flagCount flag names; may be null when flagCount is 0
+/// @param[in] flagCount how many flags
+/// @return 1 or 0 as the export returns true or false,
+///         ZEVXMLUL_C_NULL_ARGUMENT, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_PM_AddParameter(const char* xmlFilePath, const char* name, const char* value,
+                                          const char* const* flags, size_t flagCount);
+
+/// Adds a file entry. See PM_AddFiles.
+/// @param[in] xmlFilePath the print list, created when missing
+/// @param[in] fileName the file's name, not empty
+/// @param[in] sequence its sequence number as text, may be ""
+/// @param[in] fileType its type, may be ""
+/// @return 1 or 0 as the export returns true or false, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_PM_AddFiles(const char* xmlFilePath, const char* fileName,
+                                      const char* sequence, const char* fileType);
+
+/// Lists the file names of a print list. See PM_GetFileList.
+/// @param[in] xmlFilePath the print list
+/// @param[out] fileNames the names in file order
+/// @return 1 or 0 as the export returns true or false, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_PM_GetFileList(const char* xmlFilePath, zevxmlul_strings* fileNames);
+
+/* ---- SB_: file record lists (1 success, -5, -6, -7) ---- */
+
+/// Sorts records by sequence number. See SB_sortListBySequenceNum.
+/// @param[in] csbList the records
+/// @param[out] sortedOut the records sorted
+/// @return the export's result, ZEVXMLUL_C_NULL_ARGUMENT, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_SB_sortListBySequenceNum(const zevxmlul_records* csbList,
+                                                   zevxmlul_records* sortedOut);
+
+/// Selects the records of one type, in list order. See SB_listFilesOfType.
+/// @param[in] sourceList the records
+/// @param[in] fileType the type to select
+/// @param[out] targetList the selected records (the export appends them to
+///             the list it is given; here that list starts empty)
+/// @return the export's result, ZEVXMLUL_C_NULL_ARGUMENT, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_SB_listFilesOfType(const zevxmlul_records* sourceList, const char* fileType,
+                                             zevxmlul_records* targetList);
+
+/// Selects the records of one type, sorted by sequence number.
+/// See SB_sortListOfFileType.
+/// @param[in] sourceList the records
+/// @param[in] fileType the type to select
+/// @param[out] targetList the selected records, sorted
+/// @return the export's result, ZEVXMLUL_C_NULL_ARGUMENT, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_SB_sortListOfFileType(const zevxmlul_records* sourceList, const char* fileType,
+                                                zevxmlul_records* targetList);
+
+/// Groups records by type, each group sorted by sequence number.
+/// See SB_sortListByFileTypeAndSequenceNum.
+/// @param[in] csbList the records
+/// @param[out] sortedOut the records grouped and sorted
+/// @return the export's result, ZEVXMLUL_C_NULL_ARGUMENT, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_SB_sortListByFileTypeAndSequenceNum(const zevxmlul_records* csbList,
+                                                              zevxmlul_records* sortedOut);
+
+/// Reads the file records of a print list. See SB_getListOfFilesAndXMLCode.
+/// @param[in] xmlFilePath the print list
+/// @param[out] csbList the records in file order
+/// @return the export's result, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_SB_getListOfFilesAndXMLCode(const char* xmlFilePath, zevxmlul_records* csbList);
+
+/// Reads the file records of a print list sorted by sequence number.
+/// See SB_getSortedCsbList.
+/// @param[in] xmlFilePath the print list
+/// @param[out] csbList the records, sorted
+/// @return the export's result, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_SB_getSortedCsbList(const char* xmlFilePath, zevxmlul_records* csbList);
+
+/// Finds the file name of a sequence number. See SB_getFilegivenSeq.
+/// @param[in] csbList the records
+/// @param[in] sequenceNum the sequence number
+/// @param[out] fileName the name; "" when none
+/// @return the export's result, ZEVXMLUL_C_NULL_ARGUMENT, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_SB_getFilegivenSeq(const zevxmlul_records* csbList, int32_t sequenceNum,
+                                             char** fileName);
+
+/// Finds the file name of a type. See SB_getFilegivenType.
+/// @param[in] csbList the records
+/// @param[in] fileType the type
+/// @param[out] fileName the name, or NULL when the export leaves it as it was
+/// @return the export's result, ZEVXMLUL_C_NULL_ARGUMENT, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_SB_getFilegivenType(const zevxmlul_records* csbList, const char* fileType,
+                                              char** fileName);
+
+/* ---- SJP_: destination profiles ---- */
+
+/// Converts a profile text file into a profile file. See SJP_ConvertsSJPtoXML.
+/// @param[in] sjpFilePath the profile text file
+/// @param[in] xmlFilePath the profile file to write
+/// @return 1 or 0 as the export returns true or false, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_SJP_ConvertsSJPtoXML(const char* sjpFilePath, const char* xmlFilePath);
+
+/// Writes a new profile file holding one profile.
+/// See SJP_AddNewProfile2NewXMLFile.
+/// @param[in] xmlFilePath the profile file to write
+/// @param[in] profileName the profile's name
+/// @param[in] description its description
+/// @param[in] profileVersion its version
+/// @param[in] internalName its InternalName, which identifies it
+/// @param[in] pathRegistryKey its registry key
+/// @param[in] accessMethod its access method
+/// @param[in] category its category
+/// @param[in] supportFileTypes the file types it supports
+/// @return 1 or 0 as the export returns true or false, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_SJP_AddNewProfile2NewXMLFile(const char* xmlFilePath, const char* profileName,
+                                                       const char* description, const char* profileVersion,
+                                                       const char* internalName, const char* pathRegistryKey,
+                                                       const char* accessMethod, const char* category,
+                                                       const char* supportFileTypes);
+
+/// Loads a profile file once, for zevxmlul_SJP_GetAllDestinations and
+/// zevxmlul_SJP_GetValue. See SJP_LoadXMLFile.
+/// @param[in] xmlFilePath the profile file
+/// @param[out] cursorOut the loaded cursor, which the caller frees with
+///             zevxmlul_cursor_free; NULL when the file did not load
+/// @retval 1 the file loaded
+/// @retval 0 the file did not load
+/// @retval ZEVXMLUL_C_NULL_ARGUMENT cursorOut is null
+/// @retval ZEVXMLUL_C_RAISED the library raised
+ZEVXMLUL_API int zevxmlul_SJP_LoadXMLFile(const char* xmlFilePath, zevxmlul_cursor** cursorOut);
+
+/// Lists the InternalName of every profile of a file.
+/// See SJP_GetAllDestinationsFromFile.
+/// @param[out] destinations the names in file order
+/// @param[in] xmlFilePath the profile file
+/// @return the export's result, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_SJP_GetAllDestinationsFromFile(zevxmlul_strings* destinations,
+                                                         const char* xmlFilePath);
+
+/// Lists the InternalName of every profile of a loaded file.
+/// See SJP_GetAllDestinations.
+/// @param[out] destinations the names in file order
+/// @param[in] cursor a cursor of zevxmlul_SJP_LoadXMLFile (null: the
+///            export's failure result)
+/// @return the export's result, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_SJP_GetAllDestinations(zevxmlul_strings* destinations, zevxmlul_cursor* cursor);
+
+/// Reads one value of a profile. See SJP_GetValueFromFile.
+/// @param[in] xmlFilePath the profile file
+/// @param[in] internalName the profile's InternalName
+/// @param[in] key the key element's name
+/// @param[out] valueOut the value; "" when no profile has the name, " " when
+///             the profile lacks the key, NULL when the file did not load
+/// @return 1 or 0 as the export returns true or false, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_SJP_GetValueFromFile(const char* xmlFilePath, const char* internalName,
+                                               const char* key, char** valueOut);
+
+/// Reads one value of a profile of a loaded file. See SJP_GetValue.
+/// @param[in] cursor a cursor of zevxmlul_SJP_LoadXMLFile (null: false)
+/// @param[in] internalName the profile's InternalName
+/// @param[in] key the key element's name
+/// @param[out] valueOut as for zevxmlul_SJP_GetValueFromFile
+/// @return 1 or 0 as the export returns true or false, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_SJP_GetValue(zevxmlul_cursor* cursor, const char* internalName, const char* key,
+                                       char** valueOut);
+
+/// Reads every key and value of a profile. See SJP_GetAllValues.
+/// @param[in] xmlFilePath the profile file
+/// @param[in] internalName the profile's InternalName
+/// @param[out] namesAndValues key names and their values, alternating
+/// @return 1 or 0 as the export returns true or false, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_SJP_GetAllValues(const char* xmlFilePath, const char* internalName,
+                                           zevxmlul_strings* namesAndValues);
+
+/// Steps from one profile to the next. See SJP_NextDestination.
+/// @param[in] xmlFilePath the profile file
+/// @param[in] currentInternalName the current profile's InternalName
+/// @param[out] nextInternalName the next profile's InternalName, or NULL
+///             when the export leaves it as it was
+/// @param[in,out] status ZEVXMLUL_SJP_STATUS_FIRST for the first profile;
+///                set to 33, 55 or 66 as the export sets it
+/// @param[in] key a key to read from the next profile, may be ""
+/// @param[out] valueOut the key's value, or NULL when the export leaves it
+///             as it was
+/// @return 1 or 0 as the export returns true or false,
+///         ZEVXMLUL_C_NULL_ARGUMENT when status is null, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_SJP_NextDestination(const char* xmlFilePath, const char* currentInternalName,
+                                              char** nextInternalName, int* status, const char* key,
+                                              char** valueOut);
+
+/// Appends a profile to a profile file. See SJP_AddNewProfile.
+/// @param[in] xmlFilePath the profile file
+/// @param[in] profileName the profile's name
+/// @param[in] description its description
+/// @param[in] profileVersion its version
+/// @param[in] internalName its InternalName, unique in the file
+/// @param[in] pathRegistryKey its registry key
+/// @param[in] accessMethod its access method
+/// @param[in] category its category
+/// @param[in] supportFileTypes the file types it supports
+/// @return the export's result, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_SJP_AddNewProfile(const char* xmlFilePath, const char* profileName,
+                                            const char* description, const char* profileVersion,
+                                            const char* internalName, const char* pathRegistryKey,
+                                            const char* accessMethod, const char* category,
+                                            const char* supportFileTypes);
+
+/// Changes or adds one value of a profile. See SJP_ModifyXMLFile.
+/// @param[in] xmlFilePath the profile file
+/// @param[in] internalName the profile's InternalName
+/// @param[in] key the key element's name
+/// @param[in] newValue its new value
+/// @return the export's result, or ZEVXMLUL_C_RAISED
+ZEVXMLUL_API int zevxmlul_SJP_ModifyXMLFile(const char* xmlFilePath, const char* internalName,
+                                            const char* key, const char* newValue);
+
+#ifdef __cplusplus
+}  /* extern "C" */
+#endif
+
+#endif /* ZEVXMLUL_ZEVXMLUL_C_H */
