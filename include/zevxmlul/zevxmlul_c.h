@@ -39,6 +39,29 @@ extern "C" {
 /// input list) is null. Nothing was read or written.
 #define ZEVXMLUL_C_NULL_ARGUMENT (-1001)
 
+/* Result codes of the exports, under the names of the C++ headers. */
+#define ZEVXMLUL_DIR_RESULT_SUCCESS 1                ///< DIR_: success
+#define ZEVXMLUL_DIR_RESULT_NO_CONTAINER (-1)        ///< DIR_: no element to hold the new entry
+#define ZEVXMLUL_DIR_RESULT_FILE_NOT_LOADED (-2)     ///< DIR_createDevice: the file did not load
+#define ZEVXMLUL_DIR_RESULT_NO_SUCH_DEVICE (-3)      ///< DIR_: no device has the identifier
+#define ZEVXMLUL_DIR_RESULT_NO_SUCH_SERVICE (-4)     ///< DIR_: the device has no such service
+#define ZEVXMLUL_DIR_RESULT_DOCUMENT_NOT_LOADED (-5) ///< DIR_getXMLCode: the file did not load
+#define ZEVXMLUL_DIR_RESULT_ROOT_NOT_CREATED (-8)    ///< DIR_createVersionAndDevices: no root made
+#define ZEVXMLUL_DIR_RESULT_DEVICE_NOT_WRITTEN (-9)  ///< DIR_: a step of writing a device failed
+#define ZEVXMLUL_DIR_RESULT_SERVICE_NOT_WRITTEN (-10) ///< DIR_: a step of writing a service failed
+#define ZEVXMLUL_DIR_RESULT_ENTRY_NOT_WRITTEN (-11)  ///< DIR_: a step of writing a setting or status failed
+#define ZEVXMLUL_SB_RESULT_SUCCESS 1                 ///< SB_: success
+#define ZEVXMLUL_SB_RESULT_NOT_LOADED (-5)           ///< SB_: the print list did not load
+#define ZEVXMLUL_SB_RESULT_EMPTY_LIST (-6)           ///< SB_: the list is empty where records are needed
+#define ZEVXMLUL_SB_RESULT_NO_FILE_NAME (-7)         ///< SB_: no record with the number has a file name
+#define ZEVXMLUL_SJP_RESULT_SUCCESS 1                ///< SJP_: success
+#define ZEVXMLUL_SJP_RESULT_FAILED 0                 ///< SJP_: an empty argument, no profile, or a failed step
+#define ZEVXMLUL_SJP_RESULT_LIST_NOT_LOADED 2        ///< SJP_GetAllDestinationsFromFile: no load
+#define ZEVXMLUL_SJP_RESULT_NOT_LOADED 33            ///< SJP_ editing: the file did not load
+#define ZEVXMLUL_SJP_RESULT_NO_SUCH_PROFILE 77       ///< SJP_: no profile has the InternalName
+#define ZEVXMLUL_SJP_RESULT_ELEMENT_EXISTS 88        ///< SJP_AddNewProfile: the profile element exists
+#define ZEVXMLUL_SJP_RESULT_INTERNAL_NAME_TAKEN 99   ///< SJP_: a profile already has the InternalName
+
 /* Kinds of failure in zevxmlul_error.kind. */
 #define ZEVXMLUL_ERROR_NONE 0               ///< nothing failed
 #define ZEVXMLUL_ERROR_FILE_MISSING 1       ///< the file or its folder does not exist
@@ -143,6 +166,13 @@ ZEVXMLUL_API void zevxmlul_clear_last_error(void);
 /// @param[in] kind a ZEVXMLUL_ERROR_* value
 /// @return a static string; "unknown" for a value that is no kind
 ZEVXMLUL_API const char* zevxmlul_error_kind_name(int kind);
+
+/// Gives the meaning of a value an export returned, in words.
+/// @param[in] exportName the export's name, such as "DIR_removeDevice"
+/// @param[in] result the value it returned (1 and 0 for true and false)
+/// @return a static string, never to be freed; null when the export is
+///         unknown or never returns result
+ZEVXMLUL_API const char* zevxmlul_result_text(const char* exportName, int result);
 
 /* ---- DIR_: device directories (1 success, negative codes otherwise) ---- */
 

@@ -4,9 +4,41 @@
 #include <new>
 
 #include "capi/c_calls.h"
+#include "zevxmlul/directory.h"
+#include "zevxmlul/last_error.h"
+#include "zevxmlul/profiles.h"
+#include "zevxmlul/results.h"
 
 using namespace zevxmlul;
 using namespace zevxmlul::capi;
+
+// The C names of the result codes must keep the values of the C++ ones.
+static_assert(ZEVXMLUL_DIR_RESULT_SUCCESS == DIR_RESULT_SUCCESS);
+static_assert(ZEVXMLUL_DIR_RESULT_NO_CONTAINER == DIR_RESULT_NO_CONTAINER);
+static_assert(ZEVXMLUL_DIR_RESULT_FILE_NOT_LOADED == DIR_RESULT_FILE_NOT_LOADED);
+static_assert(ZEVXMLUL_DIR_RESULT_NO_SUCH_DEVICE == DIR_RESULT_NO_SUCH_DEVICE);
+static_assert(ZEVXMLUL_DIR_RESULT_NO_SUCH_SERVICE == DIR_RESULT_NO_SUCH_SERVICE);
+static_assert(ZEVXMLUL_DIR_RESULT_DOCUMENT_NOT_LOADED == DIR_RESULT_DOCUMENT_NOT_LOADED);
+static_assert(ZEVXMLUL_DIR_RESULT_ROOT_NOT_CREATED == DIR_RESULT_ROOT_NOT_CREATED);
+static_assert(ZEVXMLUL_DIR_RESULT_DEVICE_NOT_WRITTEN == DIR_RESULT_DEVICE_NOT_WRITTEN);
+static_assert(ZEVXMLUL_DIR_RESULT_SERVICE_NOT_WRITTEN == DIR_RESULT_SERVICE_NOT_WRITTEN);
+static_assert(ZEVXMLUL_DIR_RESULT_ENTRY_NOT_WRITTEN == DIR_RESULT_ENTRY_NOT_WRITTEN);
+static_assert(ZEVXMLUL_SB_RESULT_SUCCESS == SB_RESULT_SUCCESS);
+static_assert(ZEVXMLUL_SB_RESULT_NOT_LOADED == SB_RESULT_NOT_LOADED);
+static_assert(ZEVXMLUL_SB_RESULT_EMPTY_LIST == SB_RESULT_EMPTY_LIST);
+static_assert(ZEVXMLUL_SB_RESULT_NO_FILE_NAME == SB_RESULT_NO_FILE_NAME);
+static_assert(ZEVXMLUL_SJP_RESULT_SUCCESS == SJP_RESULT_SUCCESS);
+static_assert(ZEVXMLUL_SJP_RESULT_FAILED == SJP_RESULT_FAILED);
+static_assert(ZEVXMLUL_SJP_RESULT_LIST_NOT_LOADED == SJP_RESULT_LIST_NOT_LOADED);
+static_assert(ZEVXMLUL_SJP_RESULT_NOT_LOADED == SJP_RESULT_NOT_LOADED);
+static_assert(ZEVXMLUL_SJP_RESULT_NO_SUCH_PROFILE == SJP_RESULT_NO_SUCH_PROFILE);
+static_assert(ZEVXMLUL_SJP_RESULT_ELEMENT_EXISTS == SJP_RESULT_ELEMENT_EXISTS);
+static_assert(ZEVXMLUL_SJP_RESULT_INTERNAL_NAME_TAKEN == SJP_RESULT_INTERNAL_NAME_TAKEN);
+static_assert(ZEVXMLUL_SJP_STATUS_FIRST == SJP_STATUS_FIRST);
+static_assert(ZEVXMLUL_SJP_STATUS_NOT_LOADED == SJP_STATUS_NOT_LOADED);
+static_assert(ZEVXMLUL_SJP_STATUS_LAST == SJP_STATUS_LAST);
+static_assert(ZEVXMLUL_SJP_STATUS_UNKNOWN == SJP_STATUS_UNKNOWN);
+static_assert(ZEVXMLUL_ERROR_INTERNAL == static_cast<int>(ErrorKind::Internal));
 
 extern "C" {
 
@@ -58,5 +90,7 @@ const char* zevxmlul_last_error_message(void) { return LastFailureMessage(); }
 void zevxmlul_clear_last_error(void) { ClearLastFailure(); }
 
 const char* zevxmlul_error_kind_name(int kind) { return KindName(kind); }
+
+const char* zevxmlul_result_text(const char* exportName, int result) { return ResultText(exportName, result); }
 
 }  // extern "C"

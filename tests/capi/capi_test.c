@@ -108,8 +108,8 @@ static void remove_folder(void) { nftw(folder, remove_entry, 16, FTW_DEPTH | FTW
 /* ---- fixtures made through the interface itself ---- */
 
 static void make_directory(const char* path) {
-    CHECK_INT(zevxmlul_DIR_createVersionAndDevices(path, ""), 1);
-    CHECK_INT(zevxmlul_DIR_createDevice(path, "printer", "D1", "Front desk", ""), 1);
+    CHECK_INT(zevxmlul_DIR_createVersionAndDevices(path, ""), ZEVXMLUL_DIR_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_DIR_createDevice(path, "printer", "D1", "Front desk", ""), ZEVXMLUL_DIR_RESULT_SUCCESS);
 }
 
 static void make_print_list(const char* path) {
@@ -138,48 +138,44 @@ static void make_profiles(const char* path) {
 static void test_directory(void) {
     char path[1200];
     PATH(path, "devices.xml");
-    CHECK_INT(zevxmlul_DIR_createVersionAndDevices2(path, NULL), 1);
-    CHECK_INT(zevxmlul_DIR_createDevice(path, "printer", "D1", "Front desk", ""), 1);
-    CHECK_INT(zevxmlul_DIR_createDevice2(path, "scanner", "D2", "Back office", NULL), 1);
-    CHECK_INT(zevxmlul_DIR_createDeviceWithStatus(path, "fax", "poll", "D3", "Fax", "idle"), 1);
-    CHECK_INT(zevxmlul_DIR_createDeviceWithStatus2(path, "fax", "poll", "D4", "Fax 2", NULL), 1);
-    CHECK_INT(zevxmlul_DIR_createService(path, "D1", "S1", "print", ""), 1);
-    CHECK_INT(zevxmlul_DIR_createService2(path, "D1", "S2", "staple", NULL), 1);
-    CHECK_INT(zevxmlul_DIR_removeService(path, "D1", "S2"), 1);
-    CHECK_INT(zevxmlul_DIR_createStatus2(path, "D1", "ping"), 1);
-    CHECK_INT(zevxmlul_DIR_createSettings(path, "D1", "T1", "tray"), 1);
-    CHECK_INT(zevxmlul_DIR_createSettings2(path, "D1", "T2", "duplex"), 1);
-    CHECK_INT(zevxmlul_DIR_createSettingsWithSubmenu2(path, "D1", "M1"), 1);
-    CHECK_INT(zevxmlul_DIR_createSubmenu2(path, "D1", "M1", "M1a", "colour"), 1);
-    CHECK_INT(zevxmlul_DIR_removeDevice(path, "D2"), 1);
+    CHECK_INT(zevxmlul_DIR_createVersionAndDevices2(path, NULL), ZEVXMLUL_DIR_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_DIR_createDevice(path, "printer", "D1", "Front desk", ""), ZEVXMLUL_DIR_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_DIR_createDevice2(path, "scanner", "D2", "Back office", NULL), ZEVXMLUL_DIR_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_DIR_createDeviceWithStatus(path, "fax", "poll", "D3", "Fax", "idle"), ZEVXMLUL_DIR_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_DIR_createDeviceWithStatus2(path, "fax", "poll", "D4", "Fax 2", NULL), ZEVXMLUL_DIR_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_DIR_createService(path, "D1", "S1", "print", ""), ZEVXMLUL_DIR_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_DIR_createService2(path, "D1", "S2", "staple", NULL), ZEVXMLUL_DIR_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_DIR_removeService(path, "D1", "S2"), ZEVXMLUL_DIR_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_DIR_createStatus2(path, "D1", "ping"), ZEVXMLUL_DIR_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_DIR_createSettings(path, "D1", "T1", "tray"), ZEVXMLUL_DIR_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_DIR_createSettings2(path, "D1", "T2", "duplex"), ZEVXMLUL_DIR_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_DIR_createSettingsWithSubmenu2(path, "D1", "M1"), ZEVXMLUL_DIR_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_DIR_createSubmenu2(path, "D1", "M1", "M1a", "colour"), ZEVXMLUL_DIR_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_DIR_removeDevice(path, "D2"), ZEVXMLUL_DIR_RESULT_SUCCESS);
 
-    /* Failures told by result codes leave no raised failure behind. */
-    zevxmlul_error error;
-    CHECK_INT(zevxmlul_DIR_removeDevice(path, "D9"), -3);
-    zevxmlul_last_error(&error);
-    CHECK_INT(error.hresult, 0);
-    CHECK_INT(zevxmlul_DIR_removeService(path, "D1", "S9"), -4);
+    CHECK_INT(zevxmlul_DIR_removeDevice(path, "D9"), ZEVXMLUL_DIR_RESULT_NO_SUCH_DEVICE);
+    CHECK_INT(zevxmlul_DIR_removeService(path, "D1", "S9"), ZEVXMLUL_DIR_RESULT_NO_SUCH_SERVICE);
 
     char* version = NULL;
-    CHECK_INT(zevxmlul_DIR_getVersion(path, &version), 1);
+    CHECK_INT(zevxmlul_DIR_getVersion(path, &version), ZEVXMLUL_DIR_RESULT_SUCCESS);
     CHECK_STR(version, "");
     zevxmlul_free(version);
     char versioned[1200];
     write_file(PATH(versioned, "versioned.xml"), "<VERSION NUMBER=\"2.1\"/>");
-    CHECK_INT(zevxmlul_DIR_getVersion(versioned, &version), 1);
+    CHECK_INT(zevxmlul_DIR_getVersion(versioned, &version), ZEVXMLUL_DIR_RESULT_SUCCESS);
     CHECK_STR(version, "2.1");
     zevxmlul_free(version);
 
     zevxmlul_cursor* cursor = zevxmlul_cursor_create();
     CHECK(cursor != NULL);
-    CHECK_INT(zevxmlul_DIR_getXMLCode(path, cursor), 1);
+    CHECK_INT(zevxmlul_DIR_getXMLCode(path, cursor), ZEVXMLUL_DIR_RESULT_SUCCESS);
     char* text = NULL;
     CHECK_INT(zevxmlul_cursor_text(cursor, &text), 1);
     CHECK(contains(text, "D1") && contains(text, "M1a") && contains(text, "ping") && !contains(text, "D2"));
     zevxmlul_free(text);
 
     char missing[1200];
-    CHECK_INT(zevxmlul_DIR_getXMLCode(PATH(missing, "missing.xml"), cursor), -5);
+    CHECK_INT(zevxmlul_DIR_getXMLCode(PATH(missing, "missing.xml"), cursor), ZEVXMLUL_DIR_RESULT_DOCUMENT_NOT_LOADED);
     zevxmlul_cursor_free(cursor);
 }
 
@@ -227,7 +223,7 @@ static void test_csblist(void) {
     make_print_list(PATH(path, "job.xml"));
 
     zevxmlul_records read;
-    CHECK_INT(zevxmlul_SB_getListOfFilesAndXMLCode(path, &read), 1);
+    CHECK_INT(zevxmlul_SB_getListOfFilesAndXMLCode(path, &read), ZEVXMLUL_SB_RESULT_SUCCESS);
     sequence_of(&read, order, sizeof order);
     CHECK_STR(order, "2 1 3");
     if (read.count == 3) {
@@ -236,7 +232,7 @@ static void test_csblist(void) {
     }
 
     zevxmlul_records sorted;
-    CHECK_INT(zevxmlul_SB_getSortedCsbList(path, &sorted), 1);
+    CHECK_INT(zevxmlul_SB_getSortedCsbList(path, &sorted), ZEVXMLUL_SB_RESULT_SUCCESS);
     sequence_of(&sorted, order, sizeof order);
     CHECK_STR(order, "1 2 3");
     zevxmlul_records_free(&sorted);
@@ -244,46 +240,46 @@ static void test_csblist(void) {
     /* A list the caller made itself, from its own memory. */
     zevxmlul_record own[] = {{5, "e.ps", "ps"}, {3, "c.pdf", "pdf"}, {4, NULL, "ps"}, {1, "a.ps", "ps"}};
     const zevxmlul_records mine = {4, own};
-    CHECK_INT(zevxmlul_SB_sortListBySequenceNum(&mine, &sorted), 1);
+    CHECK_INT(zevxmlul_SB_sortListBySequenceNum(&mine, &sorted), ZEVXMLUL_SB_RESULT_SUCCESS);
     sequence_of(&sorted, order, sizeof order);
     CHECK_STR(order, "1 3 4 5");
     CHECK_INT(own[0].sequenceNum, 5); /* the input stays as it was */
     zevxmlul_records_free(&sorted);
 
-    CHECK_INT(zevxmlul_SB_sortListByFileTypeAndSequenceNum(&mine, &sorted), 1);
+    CHECK_INT(zevxmlul_SB_sortListByFileTypeAndSequenceNum(&mine, &sorted), ZEVXMLUL_SB_RESULT_SUCCESS);
     CHECK_INT(sorted.count, 4);
     zevxmlul_records_free(&sorted);
 
     zevxmlul_records selected;
-    CHECK_INT(zevxmlul_SB_listFilesOfType(&mine, "ps", &selected), 1);
+    CHECK_INT(zevxmlul_SB_listFilesOfType(&mine, "ps", &selected), ZEVXMLUL_SB_RESULT_SUCCESS);
     sequence_of(&selected, order, sizeof order);
     CHECK_STR(order, "5 4 1");
     zevxmlul_records_free(&selected);
-    CHECK_INT(zevxmlul_SB_sortListOfFileType(&mine, "ps", &selected), 1);
+    CHECK_INT(zevxmlul_SB_sortListOfFileType(&mine, "ps", &selected), ZEVXMLUL_SB_RESULT_SUCCESS);
     sequence_of(&selected, order, sizeof order);
     CHECK_STR(order, "1 4 5");
     zevxmlul_records_free(&selected);
-    CHECK_INT(zevxmlul_SB_sortListOfFileType(&mine, "tiff", &selected), -6);
+    CHECK_INT(zevxmlul_SB_sortListOfFileType(&mine, "tiff", &selected), ZEVXMLUL_SB_RESULT_EMPTY_LIST);
     CHECK_INT(selected.count, 0);
 
     char* name = NULL;
-    CHECK_INT(zevxmlul_SB_getFilegivenSeq(&read, 3, &name), 1);
+    CHECK_INT(zevxmlul_SB_getFilegivenSeq(&read, 3, &name), ZEVXMLUL_SB_RESULT_SUCCESS);
     CHECK_STR(name, "back.ps");
     zevxmlul_free(name);
-    CHECK_INT(zevxmlul_SB_getFilegivenSeq(&mine, 4, &name), -7); /* a null name reads as "" */
+    CHECK_INT(zevxmlul_SB_getFilegivenSeq(&mine, 4, &name), ZEVXMLUL_SB_RESULT_NO_FILE_NAME); /* a null name reads as "" */
     CHECK_STR(name, "");
     zevxmlul_free(name);
-    CHECK_INT(zevxmlul_SB_getFilegivenType(&read, "ps", &name), -5);
+    CHECK_INT(zevxmlul_SB_getFilegivenType(&read, "ps", &name), ZEVXMLUL_SB_RESULT_NOT_LOADED);
     CHECK_STR(name, NULL);
     zevxmlul_records_free(&read);
 
     const zevxmlul_records empty = {0, NULL};
-    CHECK_INT(zevxmlul_SB_sortListBySequenceNum(&empty, &sorted), -6);
-    CHECK_INT(zevxmlul_SB_sortListBySequenceNum(NULL, &sorted), -6);
-    CHECK_INT(zevxmlul_SB_getFilegivenSeq(&empty, 1, &name), -6);
+    CHECK_INT(zevxmlul_SB_sortListBySequenceNum(&empty, &sorted), ZEVXMLUL_SB_RESULT_EMPTY_LIST);
+    CHECK_INT(zevxmlul_SB_sortListBySequenceNum(NULL, &sorted), ZEVXMLUL_SB_RESULT_EMPTY_LIST);
+    CHECK_INT(zevxmlul_SB_getFilegivenSeq(&empty, 1, &name), ZEVXMLUL_SB_RESULT_EMPTY_LIST);
     zevxmlul_free(name);
     char missing[1200];
-    CHECK_INT(zevxmlul_SB_getSortedCsbList(PATH(missing, "missing.xml"), &sorted), -5);
+    CHECK_INT(zevxmlul_SB_getSortedCsbList(PATH(missing, "missing.xml"), &sorted), ZEVXMLUL_SB_RESULT_NOT_LOADED);
 }
 
 static void test_profiles(void) {
@@ -321,6 +317,10 @@ static void test_profiles(void) {
     char missing[1200];
     CHECK_INT(zevxmlul_SJP_GetValueFromFile(PATH(missing, "missing.xml"), "FOLDER1", "Category", &value), 0);
     CHECK_STR(value, NULL);
+    zevxmlul_error error;
+    zevxmlul_last_error(&error);
+    CHECK_INT(error.kind, ZEVXMLUL_ERROR_FILE_MISSING);
+    CHECK_STR(error.file, missing);
     CHECK_INT(zevxmlul_SJP_LoadXMLFile(missing, &cursor), 0);
     CHECK(cursor == NULL);
 
@@ -331,9 +331,9 @@ static void test_profiles(void) {
 
     CHECK_INT(zevxmlul_SJP_AddNewProfile(path, "Print Shop", "To the shop", "1", "SHOP1", "Shop", "ftp", "print", "ps"),
               1);
-    CHECK_INT(zevxmlul_SJP_AddNewProfile(path, "Other", "d", "1", "SHOP1", "Shop", "ftp", "print", "ps"), 99);
+    CHECK_INT(zevxmlul_SJP_AddNewProfile(path, "Other", "d", "1", "SHOP1", "Shop", "ftp", "print", "ps"), ZEVXMLUL_SJP_RESULT_INTERNAL_NAME_TAKEN);
     CHECK_INT(zevxmlul_SJP_ModifyXMLFile(path, "SHOP1", "Category", "press"), 1);
-    CHECK_INT(zevxmlul_SJP_ModifyXMLFile(path, "NOBODY", "Category", "press"), 77);
+    CHECK_INT(zevxmlul_SJP_ModifyXMLFile(path, "NOBODY", "Category", "press"), ZEVXMLUL_SJP_RESULT_NO_SUCH_PROFILE);
 
     /* Walk every profile from the first to the end, reading a key. */
     char walked[200] = "";
@@ -412,7 +412,7 @@ static void make_target(enum target target, const char* path) {
     switch (target) {
     case DIRECTORY:
         make_directory(path);
-        CHECK_INT(zevxmlul_DIR_createSettingsWithSubmenu2(path, "D1", "M1"), 1);
+        CHECK_INT(zevxmlul_DIR_createSettingsWithSubmenu2(path, "D1", "M1"), ZEVXMLUL_DIR_RESULT_SUCCESS);
         break;
     case PRINT_LIST: make_print_list(path); break;
     case PROFILES: make_profiles(path); break;
@@ -451,12 +451,12 @@ static void test_bad_utf8(void) {
     write_file(PATH(path, "broken.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><files><file>" BAD
                                          "</file></files></root>\n");
     zevxmlul_records records;
-    CHECK_INT(zevxmlul_SB_getListOfFilesAndXMLCode(path, &records), -5);
+    CHECK_INT(zevxmlul_SB_getListOfFilesAndXMLCode(path, &records), ZEVXMLUL_SB_RESULT_NOT_LOADED);
     CHECK_INT(records.count, 0);
     zevxmlul_strings names;
-    CHECK_INT(zevxmlul_SJP_GetAllDestinationsFromFile(&names, path), 2);
+    CHECK_INT(zevxmlul_SJP_GetAllDestinationsFromFile(&names, path), ZEVXMLUL_SJP_RESULT_LIST_NOT_LOADED);
     zevxmlul_cursor* cursor = zevxmlul_cursor_create();
-    CHECK_INT(zevxmlul_DIR_getXMLCode(path, cursor), -5);
+    CHECK_INT(zevxmlul_DIR_getXMLCode(path, cursor), ZEVXMLUL_DIR_RESULT_DOCUMENT_NOT_LOADED);
     zevxmlul_cursor_free(cursor);
 }
 
@@ -506,6 +506,9 @@ static void test_arguments(void) {
     CHECK_STR(zevxmlul_error_kind_name(ZEVXMLUL_ERROR_FILE_MISSING), "file-missing");
     CHECK_STR(zevxmlul_error_kind_name(ZEVXMLUL_ERROR_NOT_WELL_FORMED), "not-well-formed");
     CHECK_STR(zevxmlul_error_kind_name(-1), "unknown");
+    CHECK(zevxmlul_result_text("DIR_removeDevice", ZEVXMLUL_DIR_RESULT_NO_SUCH_DEVICE) != NULL);
+    CHECK(zevxmlul_result_text("DIR_removeDevice", 42) == NULL);
+    CHECK(zevxmlul_result_text(NULL, 1) == NULL);
 
     zevxmlul_free(NULL);
     zevxmlul_strings_free(NULL);
