@@ -5,6 +5,7 @@
 #include "zevxmlul/types.h"
 #include "zevxmlul/last_error.h"
 #include "zevxmlul/code_page.h"
+#include "zevxmlul/locking.h"
 #include "zevxmlul/xml_cursor.h"
 #include "zevxmlul/directory.h"
 #include "zevxmlul/printlist.h"

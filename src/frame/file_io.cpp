@@ -1,130 +1,8 @@
 #include "frame/file_io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
-#include <climits>
-#include <cstring>
-#include <vector>
-
-#include "frame/last_error.h"
 
 namespace zevxmlul::frame {
-
-namespace {
-
-// Every failure of a write is reported against the file the caller named
-// (or the one its links lead to), whichever step of the replacement failed.
-[[noreturn]] void Raise(const char* step, int error, const std::string& path) {
-    HRESULT hr = HResultFromErrno(error);
-    // A missing folder is a path error rather than a missing file.
-    if (error == ENOENT) hr = HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND);
-    RaiseFailure(ErrorKind::WriteFailed, hr, path, std::string(step) + ": " + std::strerror(error));
-}
-
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// Follows symbolic links (also dangling ones) to the path of the file that a
-// write through `path` must replace.
-std::string ResolveLinks(const std::string& path) {
-    std::string current = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat info {};
-        if (lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return current;
-        std::vector<char> target(static_cast<std::size_t>(PATH_MAX) + 1);
-        const ssize_t length = readlink(current.c_str(), target.data(), PATH_MAX);
-        if (length < 0) Raise("cannot read the link", errno, current);
-        std::string next(target.data(), static_cast<std::size_t>(length));
-        current = (next.front() == '/') ? next : FolderOf(current) + "/" + next;
-    }
-    Raise("cannot follow its links", ELOOP, path);
-}
-
-void WriteAll(int fd, std::string_view bytes, const std::string& target) {
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            Raise("cannot write the new content", errno, target);
-        }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-}
-
-void SyncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;  // the rename is done; a folder we cannot open cannot be synced
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// A new file beside the target, removed again unless the rename has taken it
-// over. It is created with mode 0666 so that the umask applies as for any new
-// file.
-class TemporaryFile {
-public:
-    explicit TemporaryFile(const std::string& target) : m_target(target) {
-        static std::atomic<unsigned> counter{0};
-        const std::string stem = FolderOf(target) + "/." + BaseNameOf(target) + ".tmp-";
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const unsigned salt = counter.fetch_add(1) ^ static_cast<unsigned>(::getpid()) * 2654435761u ^
-                                  static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
-            char suffix[16];
-            std::snprintf(suffix, sizeof suffix, "%08x", salt);
-            m_path = stem + suffix;
-            m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (m_fd >= 0) return;
-            if (errno != EEXIST) break;
-        }
-        m_committed = true;  // nothing of ours to remove
-        Raise("cannot create a temporary file in its folder", errno, target);
-    }
-    ~TemporaryFile() {
-        if (m_fd >= 0) ::close(m_fd);
-        if (!m_committed) ::unlink(m_path.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    int fd() const { return m_fd; }
-    const std::string& path() const { return m_path; }
-
-    void close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        if (::close(fd) != 0) Raise("cannot close the new content", errno, m_target);
-    }
-    void renameOver(const std::string& target) {
-        if (::rename(m_path.c_str(), target.c_str()) != 0) Raise("cannot replace it", errno, target);
-        m_committed = true;
-    }
-
-private:
-    std::string m_target;
-    std::string m_path;
-    int m_fd = -1;
-    bool m_committed = false;
-};
-
-}  // namespace
 
 HRESULT HResultFromErrno(int error) {
     switch (error) {
@@ -146,78 +24,16 @@ HRESULT HResultFromErrno(int error) {
     }
 }
 
-FileReader::~FileReader() {
-    if (m_fd >= 0) ::close(m_fd);
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
 }
 
-int FileReader::Open(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : (errno != 0 ? errno : EINVAL);
-        ::close(fd);
-        return error;
-    }
-    if (m_fd >= 0) ::close(m_fd);
-    m_fd = fd;
-    m_size = static_cast<std::size_t>(info.st_size);
-    return 0;
-}
-
-long FileReader::Read(char* buffer, std::size_t length) {
-    if (m_fd < 0) return -1;
-    for (;;) {
-        const ssize_t got = ::read(m_fd, buffer, length);
-        if (got >= 0) return static_cast<long>(got);
-        if (errno != EINTR) return -1;
-    }
-}
-
-int ReadWholeFile(const std::string& path, std::string& bytes) {
-    FileReader file;
-    if (const int error = file.Open(path); error != 0) return error;
-    std::string content;
-    content.reserve(file.Size());
-    char buffer[65536];
-    for (;;) {
-        const long got = file.Read(buffer, sizeof buffer);
-        if (got < 0) return errno;
-        if (got == 0) break;
-        content.append(buffer, static_cast<std::size_t>(got));
-    }
-    bytes.swap(content);
-    return 0;
-}
-
-void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
-    if (path.empty()) Raise("cannot write to an empty path", ENOENT, path);
-    const std::string target = ResolveLinks(path);
-
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists) {
-        if (S_ISDIR(existing.st_mode)) Raise("cannot write", EISDIR, target);
-        // Read-only bits are honoured for every user, root included, so that
-        // protecting a file by its mode works as people expect.
-        if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-            ::access(target.c_str(), W_OK) != 0)
-            Raise("cannot write", EACCES, target);
-    }
-
-    TemporaryFile temporary(target);
-    if (exists) {
-        if (::fchmod(temporary.fd(), existing.st_mode & 07777) != 0)
-            Raise("cannot give the new content its mode", errno, target);
-        // Keeps the owner when root rewrites another user's file; an ordinary
-        // user cannot give files away, and then the file becomes theirs.
-        [[maybe_unused]] const int ignored = ::fchown(temporary.fd(), existing.st_uid, existing.st_gid);
-    }
-    WriteAll(temporary.fd(), bytes, target);
-    if (::fsync(temporary.fd()) != 0) Raise("cannot sync the new content", errno, target);
-    temporary.close();
-    temporary.renameOver(target);
-    SyncFolder(FolderOf(target));
+std::string BaseNameOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace zevxmlul::frame

@@ -37,6 +37,15 @@ private:
     std::size_t m_size = 0;
 };
 
+// The path of the file that a write through path replaces: symbolic links,
+// dangling ones too, are followed to the file they name. Raises _com_error
+// when a link cannot be read or the links loop.
+std::string ResolveWriteTarget(const std::string& path);
+
+// The folder part of path ("." when it has none) and the name after it.
+std::string FolderOf(const std::string& path);
+std::string BaseNameOf(const std::string& path);
+
 // Replaces the file at path with bytes so that readers only ever see the old
 // or the new content: a temporary file in the same folder is written, synced
 // and renamed over the target, and the folder is synced. A symbolic link is

@@ -1,0 +1,194 @@
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "frame/file_io.h"
+#include "frame/file_lock.h"
+#include "frame/last_error.h"
+#include "zevxmlul/locking.h"
+#include "zevxmlul/types.h"
+
+namespace zevxmlul::frame {
+
+namespace {
+
+[[noreturn]] void Raise(const char* step, int error, const std::string& lockPath) {
+    RaiseFailure(ErrorKind::WriteFailed, HResultFromErrno(error), lockPath,
+                 std::string(step) + ": " + std::strerror(error));
+}
+
+// Whoever may write the folder may take the lock, so the lock file is
+// readable and writable by exactly the classes of users the folder lets
+// write. Its content is never used.
+mode_t LockFileMode(const std::string& folder) {
+    struct stat info {};
+    mode_t mode = S_IRUSR | S_IWUSR;
+    if (::stat(folder.c_str(), &info) != 0) return mode;
+    if (info.st_mode & S_IWGRP) mode |= S_IRGRP | S_IWGRP;
+    if (info.st_mode & S_IWOTH) mode |= S_IROTH | S_IWOTH;
+    return mode;
+}
+
+// Opens the existing lock file for writing where allowed (locks over NFS
+// need that), else for reading, which is all a lock needs locally.
+int OpenExisting(const std::string& lockPath) {
+    const int flags = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+    const int fd = ::open(lockPath.c_str(), O_RDWR | flags);
+    if (fd >= 0 || errno != EACCES) return fd;
+    return ::open(lockPath.c_str(), O_RDONLY | flags);
+}
+
+// The lock file's descriptor, made on first use; -1 with errno set.
+int OpenLockFile(const std::string& lockPath, const std::string& folder) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        int fd = OpenExisting(lockPath);
+        if (fd >= 0 || errno != ENOENT) return fd;
+        fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        if (fd >= 0) {
+            // The umask would narrow the mode given at creation.
+            ::fchmod(fd, LockFileMode(folder));
+            return fd;
+        }
+        if (errno != EEXIST) return -1;  // else another writer made it just now
+    }
+    return -1;
+}
+
+// A folder that is missing, read-only or closed to this caller cannot hold
+// a lock file, and no write into it can succeed either.
+bool FolderRefusesWrites(int error, const std::string& folder) {
+    if (error == ENOENT || error == ENOTDIR || error == EROFS) return true;
+    return (error == EACCES || error == EPERM) && ::access(folder.c_str(), W_OK) != 0;
+}
+
+// Whether the lock was free; raises when locking itself fails.
+bool TryLock(int fd, const std::string& lockPath) {
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+        if (errno == EWOULDBLOCK) return false;
+        if (errno != EINTR) Raise("cannot take this lock", errno, lockPath);
+    }
+}
+
+// A blocking lock has no time limit, so it is waited for in a thread of its
+// own that the caller may leave behind. A thread left behind unlocks and
+// closes the descriptor as soon as it gets the lock.
+class LockWaiter {
+public:
+    enum class Outcome { Locked, TimedOut, Failed };
+
+    static Outcome Wait(int fd, int timeoutMilliseconds, int& error) {
+        auto waiter = std::make_shared<LockWaiter>();
+        std::thread([waiter, fd] { waiter->block(fd); }).detach();
+        return waiter->awaitLock(timeoutMilliseconds, error);
+    }
+
+private:
+    void block(int fd) {
+        int error = 0;
+        while (::flock(fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                error = errno;
+                break;
+            }
+        }
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        if (m_abandoned) {
+            if (error == 0) ::flock(fd, LOCK_UN);
+            ::close(fd);
+            return;
+        }
+        m_error = error;
+        m_finished = true;
+        m_changed.notify_one();
+    }
+
+    Outcome awaitLock(int timeoutMilliseconds, int& error) {
+        std::unique_lock<std::mutex> hold(m_mutex);
+        const auto finished = [this] { return m_finished; };
+        if (timeoutMilliseconds < 0)
+            m_changed.wait(hold, finished);
+        else
+            m_changed.wait_for(hold, std::chrono::milliseconds(timeoutMilliseconds), finished);
+        if (!m_finished) {
+            m_abandoned = true;
+            return Outcome::TimedOut;
+        }
+        error = m_error;
+        return error == 0 ? Outcome::Locked : Outcome::Failed;
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_finished = false;
+    bool m_abandoned = false;
+    int m_error = 0;
+};
+
+// Used only when no waiting thread can be started.
+bool PollForLock(int fd, const std::string& lockPath, int timeoutMilliseconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    while (timeoutMilliseconds < 0 || std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (TryLock(fd, lockPath)) return true;
+    }
+    return false;
+}
+
+// Waits for a lock that another holder has; true once it is ours. On false
+// the descriptor belongs to a waiting thread that was left behind.
+bool WaitForLock(int fd, const std::string& lockPath, int timeoutMilliseconds, bool& handedOver) {
+    int error = 0;
+    LockWaiter::Outcome outcome;
+    try {
+        outcome = LockWaiter::Wait(fd, timeoutMilliseconds, error);
+    } catch (const std::system_error&) {
+        return PollForLock(fd, lockPath, timeoutMilliseconds);
+    }
+    if (outcome == LockWaiter::Outcome::Failed) Raise("cannot take this lock", error, lockPath);
+    handedOver = outcome == LockWaiter::Outcome::TimedOut;
+    return outcome == LockWaiter::Outcome::Locked;
+}
+
+}  // namespace
+
+FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path)) {
+    const std::string folder = FolderOf(m_target);
+    const std::string lockPath = LockFilePathOf(m_target);
+    const int fd = OpenLockFile(lockPath, folder);
+    if (fd < 0) {
+        if (FolderRefusesWrites(errno, folder)) return;
+        Raise("cannot open this lock file", errno, lockPath);
+    }
+    bool handedOver = false;
+    try {
+        const int timeout = LockTimeout();
+        if (!TryLock(fd, lockPath) && (timeout == 0 || !WaitForLock(fd, lockPath, timeout, handedOver)))
+            RaiseFileInUse(m_target, timeout);
+    } catch (...) {
+        if (!handedOver) ::close(fd);
+        throw;
+    }
+    m_handle = fd;
+}
+
+FileLock::~FileLock() {
+    if (m_handle == kNoHandle) return;
+    const int fd = static_cast<int>(m_handle);
+    // Unlocked explicitly: a child forked meanwhile shares the descriptor,
+    // and closing ours alone would leave the lock held.
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+}
+
+}  // namespace zevxmlul::frame
