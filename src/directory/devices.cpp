@@ -86,9 +86,9 @@ extern "C" {
 int DIR_createDevice(CString xmlFilePath, CString deviceType, CString deviceId, CString deviceName,
                      CString deviceStatus) {
     frame::RefuseZeroBytes(xmlFilePath, deviceType, deviceId, deviceName, deviceStatus);
-    DirectoryFile file(std::move(xmlFilePath));
-    if (!file.loaded()) return DIR_RESULT_FILE_NOT_LOADED;
-    return file.WriteBack(AddDevice(file.cursor(), deviceType, deviceId, deviceName, deviceStatus));
+    frame::EditedFile file(std::move(xmlFilePath));
+    if (!file.Load()) return DIR_RESULT_FILE_NOT_LOADED;
+    return FinishEdit(file, AddDevice(file.cursor(), deviceType, deviceId, deviceName, deviceStatus));
 }
 
 // A file that does not load has no container: -9 in the plain form, -1 in the
@@ -96,15 +96,17 @@ int DIR_createDevice(CString xmlFilePath, CString deviceType, CString deviceId, 
 int DIR_createDeviceWithStatus(CString xmlFilePath, CString deviceType, CString action,
                                CString deviceId, CString deviceName, CString deviceStatus) {
     frame::RefuseZeroBytes(xmlFilePath, deviceType, action, deviceId, deviceName, deviceStatus);
-    DirectoryFile file(std::move(xmlFilePath));
-    return file.WriteBack(
-        AddDeviceWithStatus(file.cursor(), deviceType, action, deviceId, deviceName, deviceStatus));
+    frame::EditedFile file(std::move(xmlFilePath));
+    file.Load();
+    return FinishEdit(
+        file, AddDeviceWithStatus(file.cursor(), deviceType, action, deviceId, deviceName, deviceStatus));
 }
 
 int DIR_removeDevice(CString xmlFilePath, CString deviceId) {
     frame::RefuseZeroBytes(xmlFilePath, deviceId);
-    DirectoryFile file(std::move(xmlFilePath));
-    return file.WriteBack(RemoveDevice(file.cursor(), deviceId));
+    frame::EditedFile file(std::move(xmlFilePath));
+    file.Load();
+    return FinishEdit(file, RemoveDevice(file.cursor(), deviceId));
 }
 
 }  // extern "C"

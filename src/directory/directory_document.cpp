@@ -1,5 +1,8 @@
 #include "zevxmlul/directory.h"
 
+#include <utility>
+
+#include "frame/edited_file.h"
 #include "frame/string_arguments.h"
 
 namespace zevxmlul {
@@ -10,9 +13,10 @@ extern "C" {
 // The reserved string is never used, so it is not checked either.
 int DIR_createVersionAndDevices(CString xmlFilePath, [[maybe_unused]] CString reserved) {
     frame::RefuseZeroBytes(xmlFilePath);
-    CXmlCursor cursor;
-    const int result = cursor.InsertElementAfter("DEVICES", nullptr) ? DIR_RESULT_SUCCESS : DIR_RESULT_ROOT_NOT_CREATED;
-    cursor.WriteToFile(xmlFilePath.c_str());
+    frame::EditedFile file(std::move(xmlFilePath));
+    const int result =
+        file.cursor().InsertElementAfter("DEVICES", nullptr) ? DIR_RESULT_SUCCESS : DIR_RESULT_ROOT_NOT_CREATED;
+    file.WriteBack();
     return result;
 }
 

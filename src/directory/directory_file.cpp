@@ -1,14 +1,9 @@
 #include "directory/directory_file.h"
 
-#include <utility>
-
 namespace zevxmlul::directory {
 
-DirectoryFile::DirectoryFile(CString path)
-    : m_path(std::move(path)), m_loaded(m_cursor.ReadFromFile(m_path.c_str())) {}
-
-int DirectoryFile::WriteBack(int result) {
-    if (m_loaded) m_cursor.WriteToFile(m_path.c_str());
+int FinishEdit(frame::EditedFile& file, int result) {
+    if (file.Loaded()) file.WriteBack();
     return result;
 }
 

@@ -63,8 +63,9 @@ int AddStatusAction(CXmlCursor& cursor, const CString& deviceId, const CString& 
 
 int directory::CreateStatus(CString xmlFilePath, CString deviceId, CString action) {
     frame::RefuseZeroBytes(xmlFilePath, deviceId, action);
-    DirectoryFile file(std::move(xmlFilePath));
-    return file.WriteBack(AddStatusAction(file.cursor(), deviceId, action));
+    frame::EditedFile file(std::move(xmlFilePath));
+    file.Load();
+    return FinishEdit(file, AddStatusAction(file.cursor(), deviceId, action));
 }
 
 extern "C" {
@@ -72,14 +73,16 @@ extern "C" {
 int DIR_createService(CString xmlFilePath, CString deviceId, CString serviceId, CString action,
                       CString serviceStatus) {
     frame::RefuseZeroBytes(xmlFilePath, deviceId, serviceId, action, serviceStatus);
-    DirectoryFile file(std::move(xmlFilePath));
-    return file.WriteBack(AddService(file.cursor(), deviceId, serviceId, action, serviceStatus));
+    frame::EditedFile file(std::move(xmlFilePath));
+    file.Load();
+    return FinishEdit(file, AddService(file.cursor(), deviceId, serviceId, action, serviceStatus));
 }
 
 int DIR_removeService(CString xmlFilePath, CString deviceId, CString serviceId) {
     frame::RefuseZeroBytes(xmlFilePath, deviceId, serviceId);
-    DirectoryFile file(std::move(xmlFilePath));
-    return file.WriteBack(RemoveService(file.cursor(), deviceId, serviceId));
+    frame::EditedFile file(std::move(xmlFilePath));
+    file.Load();
+    return FinishEdit(file, RemoveService(file.cursor(), deviceId, serviceId));
 }
 
 }  // extern "C"

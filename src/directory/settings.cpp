@@ -43,26 +43,29 @@ int AddSubmenuEntry(CXmlCursor& cursor, const CString& deviceId, const CString& 
 
 int directory::CreateSettingsWithSubmenu(CString xmlFilePath, CString deviceId, CString settingsId) {
     frame::RefuseZeroBytes(xmlFilePath, deviceId, settingsId);
-    DirectoryFile file(std::move(xmlFilePath));
-    return file.WriteBack(
-        AddTopLevelSettings(file.cursor(), deviceId, settingsId, "SUBMENU", nullptr));
+    frame::EditedFile file(std::move(xmlFilePath));
+    file.Load();
+    return FinishEdit(
+        file, AddTopLevelSettings(file.cursor(), deviceId, settingsId, "SUBMENU", nullptr));
 }
 
 int directory::CreateSubmenu(CString xmlFilePath, CString deviceId, CString parentSettingsId,
                              CString settingsId, CString action) {
     frame::RefuseZeroBytes(xmlFilePath, deviceId, parentSettingsId, settingsId, action);
-    DirectoryFile file(std::move(xmlFilePath));
-    return file.WriteBack(
-        AddSubmenuEntry(file.cursor(), deviceId, parentSettingsId, settingsId, action));
+    frame::EditedFile file(std::move(xmlFilePath));
+    file.Load();
+    return FinishEdit(
+        file, AddSubmenuEntry(file.cursor(), deviceId, parentSettingsId, settingsId, action));
 }
 
 extern "C" {
 
 int DIR_createSettings(CString xmlFilePath, CString deviceId, CString settingsId, CString action) {
     frame::RefuseZeroBytes(xmlFilePath, deviceId, settingsId, action);
-    DirectoryFile file(std::move(xmlFilePath));
-    return file.WriteBack(
-        AddTopLevelSettings(file.cursor(), deviceId, settingsId, "ACTION", action.c_str()));
+    frame::EditedFile file(std::move(xmlFilePath));
+    file.Load();
+    return FinishEdit(
+        file, AddTopLevelSettings(file.cursor(), deviceId, settingsId, "ACTION", action.c_str()));
 }
 
 }  // extern "C"

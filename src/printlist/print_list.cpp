@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "frame/edited_file.h"
 #include "frame/file_io.h"
 #include "frame/last_error.h"
 #include "frame/string_arguments.h"
@@ -36,11 +37,11 @@ std::optional<std::string> ReadUnloadableFile(const CString& path) {
     return bytes;
 }
 
-UpdateSource LoadForUpdate(CXmlCursor& cursor, const CString& path) {
+UpdateSource LoadForUpdate(frame::EditedFile& file) {
     UpdateSource source;
-    if (cursor.ReadFromFile(path.c_str())) return source;
+    if (file.Load()) return source;
     source.isNew = true;
-    source.unloadableBytes = ReadUnloadableFile(path);
+    source.unloadableBytes = ReadUnloadableFile(file.path());
     return source;
 }
 
@@ -69,10 +70,11 @@ bool EnterFiles(CXmlCursor& cursor, const UpdateSource& source) {
 
 // The copy of a file that did not load is in place before the file is
 // replaced, so a failing write leaves at worst an extra copy.
-bool WritePrintList(CXmlCursor& cursor, const CString& path, const UpdateSource& source) {
+bool WritePrintList(frame::EditedFile& file, const UpdateSource& source) {
     if (source.unloadableBytes)
-        frame::ReplaceFileAtomically(path + printlist::kUnreadableSuffix, *source.unloadableBytes);
-    return cursor.WriteToFile(path.c_str());
+        frame::ReplaceFileAtomically(file.path() + printlist::kUnreadableSuffix, *source.unloadableBytes);
+    file.WriteBack();
+    return true;
 }
 
 bool IsEmpty(const CpmParameter& parameter) {
@@ -87,8 +89,9 @@ bool PM_AddParameter(CString xmlFilePath, const CpmParameter& parameter) {
     frame::RefuseZeroBytes(xmlFilePath, parameter.name, parameter.value, parameter.flags);
     if (IsEmpty(parameter)) return false;
 
-    CXmlCursor cursor;
-    const UpdateSource source = LoadForUpdate(cursor, xmlFilePath);
+    frame::EditedFile edited(xmlFilePath);
+    CXmlCursor& cursor = edited.cursor();
+    const UpdateSource source = LoadForUpdate(edited);
     if (!EnterParameters(cursor, source)) return false;
 
     if (!cursor.InsertChildElementAfter("parameter", parameter.value.c_str())) return false;
@@ -107,22 +110,23 @@ bool PM_AddParameter(CString xmlFilePath, const CpmParameter& parameter) {
         if (!cursor.InsertElementAfter("files", nullptr)) return false;
     }
 
-    return WritePrintList(cursor, xmlFilePath, source);
+    return WritePrintList(edited, source);
 }
 
 bool PM_AddFiles(CString xmlFilePath, const CpmFile& file) {
     frame::RefuseZeroBytes(xmlFilePath, file.fileName, file.sequence, file.fileType);
     if (file.fileName.empty()) return false;
 
-    CXmlCursor cursor;
-    const UpdateSource source = LoadForUpdate(cursor, xmlFilePath);
+    frame::EditedFile edited(xmlFilePath);
+    CXmlCursor& cursor = edited.cursor();
+    const UpdateSource source = LoadForUpdate(edited);
     if (!EnterFiles(cursor, source)) return false;
 
     if (!cursor.InsertChildElementAfter("file", file.fileName.c_str())) return false;
     if (!file.sequence.empty() && !cursor.AssignChildAttribute("sequence", file.sequence.c_str())) return false;
     if (!file.fileType.empty() && !cursor.AssignChildAttribute("type", file.fileType.c_str())) return false;
 
-    return WritePrintList(cursor, xmlFilePath, source);
+    return WritePrintList(edited, source);
 }
 
 bool PM_GetFileList(CString xmlFilePath, CStringList& fileNames) {

@@ -1,5 +1,6 @@
 #include <utility>
 
+#include "frame/edited_file.h"
 #include "frame/string_arguments.h"
 #include "profiles/new_profile.h"
 #include "profiles/profile_walk.h"
@@ -21,12 +22,14 @@ bool SJP_AddNewProfile2NewXMLFile(CString xmlFilePath, CString profileName, CStr
                              std::move(category),     std::move(supportFileTypes)};
     if (HasEmptyArgument(xmlFilePath, profile)) return false;
 
-    CXmlCursor cursor;
+    frame::EditedFile file(xmlFilePath);
+    CXmlCursor& cursor = file.cursor();
     if (!cursor.InsertElementAfter(kRootName, nullptr)) return false;
     const CString elementName = ProfileElementName(profile.profileName);
     if (!cursor.InsertChildElementAfter(elementName.c_str(), nullptr) || !cursor.DescendIntoChild()) return false;
     if (!InsertStandardKeys(cursor, profile)) return false;
-    return cursor.WriteToFile(xmlFilePath.c_str());
+    file.WriteBack();
+    return true;
 }
 
 }  // extern "C"

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "frame/edited_file.h"
 #include "frame/string_arguments.h"
 #include "profiles/new_profile.h"
 #include "profiles/profile_walk.h"
@@ -55,8 +56,9 @@ int SJP_AddNewProfile(CString xmlFilePath, CString profileName, CString descript
                              std::move(category),     std::move(supportFileTypes)};
     if (HasEmptyArgument(xmlFilePath, profile)) return SJP_RESULT_FAILED;
 
-    CXmlCursor cursor;
-    if (!LoadProfileFile(cursor, xmlFilePath)) return SJP_RESULT_NOT_LOADED;
+    frame::EditedFile file(xmlFilePath);
+    CXmlCursor& cursor = file.cursor();
+    if (!file.Load()) return SJP_RESULT_NOT_LOADED;
     if (!StandOnFirstProfile(cursor)) return SJP_RESULT_FAILED;
 
     const int nameCheck = CheckInternalNameIsFree(cursor, profile.internalName);
@@ -70,15 +72,17 @@ int SJP_AddNewProfile(CString xmlFilePath, CString profileName, CString descript
     if (!ReturnToFirstProfile(cursor)) return SJP_RESULT_FAILED;
     if (!cursor.InsertElementAfter(elementName.c_str(), nullptr)) return SJP_RESULT_FAILED;
     if (!InsertStandardKeys(cursor, profile)) return SJP_RESULT_FAILED;
-    return cursor.WriteToFile(xmlFilePath.c_str()) ? SJP_RESULT_SUCCESS : SJP_RESULT_FAILED;
+    file.WriteBack();
+    return SJP_RESULT_SUCCESS;
 }
 
 int SJP_ModifyXMLFile(CString xmlFilePath, CString internalName, CString key, CString newValue) {
     frame::RefuseZeroBytes(xmlFilePath, internalName, key, newValue);
     if (xmlFilePath.empty() || internalName.empty() || key.empty() || newValue.empty()) return SJP_RESULT_FAILED;
 
-    CXmlCursor cursor;
-    if (!LoadProfileFile(cursor, xmlFilePath)) return SJP_RESULT_NOT_LOADED;
+    frame::EditedFile file(xmlFilePath);
+    CXmlCursor& cursor = file.cursor();
+    if (!file.Load()) return SJP_RESULT_NOT_LOADED;
     if (!StandOnFirstProfile(cursor)) return SJP_RESULT_FAILED;
 
     if (key == kInternalNameKey) {
@@ -94,7 +98,8 @@ int SJP_ModifyXMLFile(CString xmlFilePath, CString internalName, CString key, CS
     }
 
     if (!SetKey(cursor, key, newValue)) return SJP_RESULT_FAILED;
-    return cursor.WriteToFile(xmlFilePath.c_str()) ? SJP_RESULT_SUCCESS : SJP_RESULT_FAILED;
+    file.WriteBack();
+    return SJP_RESULT_SUCCESS;
 }
 
 }  // extern "C"

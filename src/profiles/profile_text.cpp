@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "frame/edited_file.h"
 #include "frame/file_io.h"
 #include "frame/string_arguments.h"
 #include "profiles/profile_walk.h"
@@ -85,6 +86,8 @@ const char* CursorText(const CString& text) {
 // current profile, or to the root before the first section.
 class ProfileDocument {
 public:
+    explicit ProfileDocument(CXmlCursor& cursor) : m_cursor(cursor) {}
+
     bool Begin() { return m_cursor.InsertElementAfter(profiles::kRootName, nullptr); }
 
     bool OpenProfile(const CString& title) {
@@ -99,10 +102,8 @@ public:
         return m_cursor.InsertChildElementAfter(CursorText(line.key), CursorText(line.value));
     }
 
-    CString Text() { return m_cursor.DocumentText(); }
-
 private:
-    CXmlCursor m_cursor;
+    CXmlCursor& m_cursor;
     bool m_inProfile = false;
 };
 
@@ -131,7 +132,8 @@ bool SJP_ConvertsSJPtoXML(CString sjpFilePath, CString xmlFilePath) {
     std::string text;
     if (frame::ReadWholeFile(sjpFilePath, text) != 0) return false;
 
-    ProfileDocument document;
+    frame::EditedFile file(xmlFilePath);
+    ProfileDocument document(file.cursor());
     if (!document.Begin()) return false;
 
     ProfileTextLines lines(text);
@@ -143,7 +145,7 @@ bool SJP_ConvertsSJPtoXML(CString sjpFilePath, CString xmlFilePath) {
         if (!ConvertLine(document, line)) return false;
     }
 
-    frame::ReplaceFileAtomically(xmlFilePath, document.Text());
+    file.WriteBack();
     return true;
 }
 

@@ -59,11 +59,19 @@ bool fileExists(const std::string& path) {
     return fs::exists(fs::symlink_status(path, ignored));
 }
 
+bool isLockFileName(const std::string& name) {
+    const std::string suffix = ".lock";
+    return name.size() > 1 + suffix.size() && name.front() == '.' &&
+           name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
 std::string listFolder(const std::string& path) {
     std::vector<std::string> names;
     std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(path, ignored))
-        names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(path, ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (!isLockFileName(name)) names.push_back(name);
+    }
     std::sort(names.begin(), names.end());
     std::ostringstream joined;
     for (const auto& name : names) joined << name << '\n';

@@ -25,7 +25,11 @@ private:
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
-// Names of the entries of a folder, sorted ("." and ".." left out).
+// Whether a folder entry is a writer's lock file (".NAME.lock"), which
+// writers make once and leave in place.
+bool isLockFileName(const std::string& name);
+// Names of the entries of a folder, sorted ("." and "..", and lock files,
+// left out).
 std::string listFolder(const std::string& path);
 
 }  // namespace zevxmlul::test

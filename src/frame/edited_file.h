@@ -1,0 +1,41 @@
+#pragma once
+
+#include "frame/file_lock.h"
+#include "zevxmlul/types.h"
+#include "zevxmlul/xml_cursor.h"
+
+namespace zevxmlul::frame {
+
+// The file of one writing call. The writer lock of the file is taken on
+// construction and held until the object goes, so that the load, the edit
+// and the write-back of this call do not interleave with another writer's.
+// Nothing is written unless WriteBack is called: a call that gives up, or
+// raises, leaves the file as it was.
+class EditedFile {
+public:
+    // Takes the lock; raises _com_error when the file stays in use longer
+    // than LockTimeout() or the lock file cannot be made.
+    explicit EditedFile(CString path);
+    EditedFile(const EditedFile&) = delete;
+    EditedFile& operator=(const EditedFile&) = delete;
+
+    CXmlCursor& cursor() { return m_cursor; }
+    const CString& path() const { return m_path; }
+
+    // Reads the file into the cursor, positions cleared. False when it does
+    // not load (missing, unreadable or not well-formed).
+    bool Load();
+    bool Loaded() const { return m_loaded; }
+
+    // Replaces the file with the cursor's document, atomically; a failing
+    // write raises and leaves the old file.
+    void WriteBack();
+
+private:
+    CString m_path;
+    FileLock m_lock;
+    CXmlCursor m_cursor;
+    bool m_loaded = false;
+};
+
+}  // namespace zevxmlul::frame
