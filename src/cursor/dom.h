@@ -31,6 +31,16 @@ enum NodeType : int {
 
 class Tree;
 
+// Why the last load or loadXML did not give a document.
+struct LoadFailure {
+    enum class Cause { None, Missing, Unreadable, NotWellFormed };
+    Cause cause = Cause::None;
+    int error = 0;  // errno of opening or reading the file
+    std::string reason;
+    int line = 0;    // 1-based position of the parser's first error, 0 when unknown
+    int column = 0;
+};
+
 // One document whose content is replaced (never its identity) by load and
 // loadXML. Nodes of an earlier content stay valid while they are referenced.
 class Document {
@@ -50,6 +60,8 @@ public:
     bool loadXML(const char* text);
     // The first error message of the last failed loadXML.
     const std::string& parseErrorReason() const { return m_parseError; }
+    // Why the last load or loadXML failed; Cause::None after one that loaded.
+    const LoadFailure& lastFailure() const { return m_failure; }
 
     // Serialises as UTF-8 with a declaration, indenting element-only content.
     std::string xml() const;
@@ -70,6 +82,7 @@ private:
 
     Tree* m_tree = nullptr;
     std::string m_parseError;
+    LoadFailure m_failure;
 };
 
 // Node operations, named after those of the DOM. A null node raises E_POINTER.

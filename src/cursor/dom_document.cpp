@@ -2,6 +2,7 @@
 // save and the nodes it creates.
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -18,7 +19,7 @@ namespace {
 xmlDocPtr NewEmptyDocument() {
     LibxmlCallGuard guard;
     xmlDocPtr doc = xmlNewDoc(AsXml("1.0"));
-    if (doc == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot create a document");
+    if (doc == nullptr) Raise(E_OUTOFMEMORY, "cannot create a document");
     return doc;
 }
 
@@ -60,12 +61,19 @@ void Document::replaceTree(xmlDocPtr doc, bool spaceDeclared) {
 
 bool Document::load(const char* path) {
     frame::FileReader file;
-    std::string reason;
     bool spaceDeclared = false;
     xmlDocPtr doc = nullptr;
-    if (path != nullptr && file.Open(path) == 0) {
+    const int error = path != nullptr ? file.Open(path) : ENOENT;
+    if (error == 0) {
         ParserInput input(file);
-        doc = Parse(input, 0, reason, spaceDeclared);
+        doc = Parse(input, 0, m_failure, spaceDeclared);
+        if (m_failure.cause == LoadFailure::Cause::Unreadable) m_failure.error = input.readError();
+    } else {
+        m_failure = LoadFailure();
+        m_failure.cause = error == ENOENT || error == ENOTDIR ? LoadFailure::Cause::Missing
+                                                              : LoadFailure::Cause::Unreadable;
+        m_failure.error = error;
+        m_failure.reason = std::strerror(error);
     }
     replaceTree(doc, spaceDeclared);
     return doc != nullptr;
@@ -75,7 +83,8 @@ bool Document::loadXML(const char* text) {
     // The text is already characters: a declared encoding does not apply.
     bool spaceDeclared = false;
     ParserInput input(std::string_view(text != nullptr ? text : ""));
-    xmlDocPtr doc = Parse(input, XML_PARSE_IGNORE_ENC, m_parseError, spaceDeclared);
+    xmlDocPtr doc = Parse(input, XML_PARSE_IGNORE_ENC, m_failure, spaceDeclared);
+    m_parseError = m_failure.reason;
     replaceTree(doc, spaceDeclared);
     return doc != nullptr;
 }
@@ -90,7 +99,7 @@ public:
         std::optional<PreservedSpaceShield> shield;
         if (tree.mayPreserveSpace()) shield.emplace(tree.doc());
         xmlDocDumpFormatMemoryEnc(tree.doc(), &m_memory, &m_size, "UTF-8", 1);
-        if (m_memory == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot serialise the document");
+        if (m_memory == nullptr) Raise(E_OUTOFMEMORY, "cannot serialise the document");
     }
     ~Serialised() { xmlFree(m_memory); }
     Serialised(const Serialised&) = delete;
@@ -118,7 +127,7 @@ Node Document::asNode() const { return Access::wrap(reinterpret_cast<xmlNodePtr>
 Node Document::createElement(const char* name) const {
     RequireXmlName(name, "element name");
     xmlNodePtr element = xmlNewDocNode(m_tree->doc(), nullptr, AsXml(name), nullptr);
-    if (element == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot create an element");
+    if (element == nullptr) Raise(E_OUTOFMEMORY, "cannot create an element");
     m_tree->adoptOrphan(element);
     return Access::wrap(element);
 }
@@ -128,7 +137,7 @@ Node Document::createTextNode(const char* text) const {
     RequireXmlText(value);
     RequireLoadableText(value);
     xmlNodePtr node = xmlNewDocText(m_tree->doc(), AsXml(value));
-    if (node == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot create a text node");
+    if (node == nullptr) Raise(E_OUTOFMEMORY, "cannot create a text node");
     m_tree->adoptOrphan(node);
     return Access::wrap(node);
 }
@@ -138,9 +147,9 @@ Node Document::createAttribute(const char* name) const {
     // Namespace declarations are not attributes here; letting one in would
     // write a document that declares the name twice.
     if (std::strcmp(name, "xmlns") == 0 || std::strncmp(name, "xmlns:", 6) == 0)
-        throw _com_error(E_INVALIDARG, std::string("reserved attribute name: \"") + name + "\"");
+        Raise(E_INVALIDARG, std::string("reserved attribute name: \"") + name + "\"");
     xmlAttrPtr attribute = xmlNewDocProp(m_tree->doc(), AsXml(name), nullptr);
-    if (attribute == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot create an attribute");
+    if (attribute == nullptr) Raise(E_OUTOFMEMORY, "cannot create an attribute");
     xmlNodePtr node = reinterpret_cast<xmlNodePtr>(attribute);
     m_tree->adoptOrphan(node);
     return Access::wrap(node);

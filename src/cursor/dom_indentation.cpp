@@ -269,7 +269,7 @@ PreservedSpaceShield::~PreservedSpaceShield() {
 
 void PreservedSpaceShield::shield(xmlNodePtr element) {
     xmlNodePtr empty = xmlNewDocText(element->doc, AsXml(""));
-    if (empty == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot serialise the document");
+    if (empty == nullptr) Raise(E_OUTOFMEMORY, "cannot serialise the document");
     LinkBefore(element, empty, element->children);
     m_shields.push_back(empty);
 }

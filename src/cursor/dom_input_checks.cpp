@@ -12,21 +12,21 @@
 namespace zevxmlul::dom {
 
 void RequireXmlName(const char* name, const char* what) {
-    if (name == nullptr || *name == '\0') throw _com_error(E_INVALIDARG, std::string("empty ") + what);
+    if (name == nullptr || *name == '\0') Raise(E_INVALIDARG, std::string("empty ") + what);
     // libxml2's parser refuses longer names: such a document could be written
     // but never loaded again.
     if (std::strlen(name) > XML_MAX_NAME_LENGTH)
-        throw _com_error(E_INVALIDARG, std::string("the ") + what + " is longer than 50,000 bytes");
+        Raise(E_INVALIDARG, std::string("the ") + what + " is longer than 50,000 bytes");
     // A name with more than one colon, or one at either end, is not a
     // qualified name, and namespace-aware parsing would not read it back.
     if (!IsValidUtf8(name) || xmlValidateName(AsXml(name), 0) != 0 || xmlValidateQName(AsXml(name), 0) != 0)
-        throw _com_error(E_INVALIDARG, std::string("not a valid XML ") + what + ": \"" + name + "\"");
+        Raise(E_INVALIDARG, std::string("not a valid XML ") + what + ": \"" + name + "\"");
 }
 
 void RequireXmlText(const char* text) {
-    if (!IsValidUtf8(text)) throw _com_error(HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION), "text");
+    if (!IsValidUtf8(text)) Raise(HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION), "the text is not valid UTF-8");
     if (!HoldsOnlyXmlCharacters(text))
-        throw _com_error(E_INVALIDARG, "the text holds a character that XML 1.0 cannot carry");
+        Raise(E_INVALIDARG, "the text holds a character that XML 1.0 cannot carry");
 }
 
 namespace {
@@ -60,12 +60,12 @@ std::size_t WrittenAttributeLength(const char* value) {
 
 void RequireLoadableText(const char* text) {
     if (std::strlen(text) > kMaxText)
-        throw _com_error(E_INVALIDARG, "the text is too long to be read back (about 10 MB)");
+        Raise(E_INVALIDARG, "the text is too long to be read back (about 10 MB)");
 }
 
 void RequireLoadableAttributeValue(const char* value) {
     if (WrittenAttributeLength(value) > kMaxWrittenAttributeValue)
-        throw _com_error(E_INVALIDARG, "the attribute value is too long to be read back (about 10 MB)");
+        Raise(E_INVALIDARG, "the attribute value is too long to be read back (about 10 MB)");
 }
 
 }  // namespace zevxmlul::dom

@@ -9,11 +9,13 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
 #include "cursor/dom.h"
 #include "frame/file_io.h"
+#include "frame/last_error.h"
 
 namespace zevxmlul::dom {
 
@@ -87,6 +89,12 @@ struct NodeAccess {
 
 using Access = NodeAccess;
 
+// Raises _com_error(hr), recorded as the thread's last failure of the kind hr
+// stands for.
+[[noreturn]] inline void Raise(HRESULT hr, std::string why) {
+    frame::RaiseFailure(frame::KindOf(hr), hr, std::string(), std::move(why));
+}
+
 inline const xmlChar* AsXml(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
 
 inline std::string FromXml(const xmlChar* text) {
@@ -102,7 +110,7 @@ inline std::string TakeXml(xmlChar* text) {
 
 inline xmlNodePtr Require(const Node& node) {
     xmlNodePtr raw = Access::raw(node);
-    if (raw == nullptr) throw _com_error(E_POINTER, "no node");
+    if (raw == nullptr) Raise(E_POINTER, "no node");
     return raw;
 }
 
@@ -123,7 +131,7 @@ inline void LinkBefore(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr reference)
     }
 }
 
-[[noreturn]] inline void RefuseStructure(const char* why) { throw _com_error(E_FAIL, why); }
+[[noreturn]] inline void RefuseStructure(const char* why) { Raise(E_FAIL, why); }
 
 inline std::string QualifiedName(const xmlChar* name, xmlNsPtr ns) {
     if (ns != nullptr && ns->prefix != nullptr) return FromXml(ns->prefix) + ":" + FromXml(name);
@@ -146,8 +154,8 @@ void RequireLoadableAttributeValue(const char* value);
 // Set while our own document is parsed: the entity loader then loads nothing.
 extern thread_local bool t_parsingOurs;
 
-// The structured error handler: records the first error of a parse in the
-// sink of the innermost LibxmlCallGuard.
+// The structured error handler: records the first error of a parse, with
+// its line and column, in the sink of the innermost LibxmlCallGuard.
 void RecordError(void*, xmlErrorPtr error);
 
 // Set up before anything reads libxml2's per-thread globals: their first
@@ -159,10 +167,10 @@ struct LibxmlInitialised {
 
 // Held around every libxml2 call: sets the error handlers and save settings
 // the DOM layer needs and restores the host program's on the way out.
-// errorSink, when given, receives the first error message.
+// errorSink, when given, receives the first error.
 class LibxmlCallGuard : private LibxmlInitialised {
 public:
-    explicit LibxmlCallGuard(std::string* errorSink = nullptr);
+    explicit LibxmlCallGuard(LoadFailure* errorSink = nullptr);
     ~LibxmlCallGuard();
     LibxmlCallGuard(const LibxmlCallGuard&) = delete;
     LibxmlCallGuard& operator=(const LibxmlCallGuard&) = delete;
@@ -175,7 +183,7 @@ private:
     int m_indentOutput;
     const char* m_indentString;
     int m_noEmptyTags;
-    std::string* m_previousSink;
+    LoadFailure* m_previousSink;
 };
 
 // ---------------------------------------------------------------------------
@@ -284,6 +292,8 @@ public:
 
     bool metNul() const { return m_metNul; }
     bool failedReading() const { return m_failedReading; }
+    // errno of the read that failed.
+    int readError() const { return m_readError; }
 
     static int read(void* input, char* buffer, int length) {
         return static_cast<ParserInput*>(input)->next(buffer, static_cast<std::size_t>(length));
@@ -301,11 +311,12 @@ private:
     bool m_unitAllZero = true;
     bool m_metNul = false;
     bool m_failedReading = false;
+    int m_readError = 0;
 };
 
-// Parses a whole document; null (with the first error message in reason)
-// when it is not well-formed.
-xmlDocPtr Parse(ParserInput& input, int extraOptions, std::string& reason, bool& spaceDeclared);
+// Parses a whole document; null (with the first error, its line and column,
+// in failure) when it is not well-formed.
+xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool& spaceDeclared);
 
 // ---------------------------------------------------------------------------
 // Shared by node reads and tree edits

@@ -14,7 +14,7 @@ thread_local bool t_parsingOurs = false;
 
 namespace {
 
-thread_local std::string* t_firstError = nullptr;
+thread_local LoadFailure* t_firstError = nullptr;
 xmlExternalEntityLoader g_previousLoader = nullptr;
 
 // Our documents load nothing but their own bytes: no external DTD, entity or
@@ -41,15 +41,17 @@ void RecordError(void*, xmlErrorPtr error) {
     if (t_firstError == nullptr || error == nullptr || error->level < XML_ERR_ERROR) return;
     // Undeclared namespace prefixes do not fail a load; they are not its reason.
     if (error->domain == XML_FROM_NAMESPACE) return;
-    if (!t_firstError->empty() || error->message == nullptr) return;
+    if (!t_firstError->reason.empty() || error->message == nullptr) return;
     std::string message = error->message;
     while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
-    *t_firstError = message;
+    t_firstError->reason = message;
+    t_firstError->line = error->line;
+    t_firstError->column = error->int2;  // the column, for parser errors
 }
 
 LibxmlInitialised::LibxmlInitialised() { InitialiseLibxml(); }
 
-LibxmlCallGuard::LibxmlCallGuard(std::string* errorSink)
+LibxmlCallGuard::LibxmlCallGuard(LoadFailure* errorSink)
     : LibxmlInitialised(),
       m_genericHandler(xmlGenericError),
       m_genericContext(xmlGenericErrorContext),

@@ -142,7 +142,7 @@ xmlAttrPtr FindAttribute(xmlNodePtr element, const char* name) {
 
 xmlNodePtr RequireElement(const Node& node) {
     xmlNodePtr raw = Require(node);
-    if (raw->type != XML_ELEMENT_NODE) throw _com_error(E_POINTER, "the node has no attributes");
+    if (raw->type != XML_ELEMENT_NODE) Raise(E_POINTER, "the node has no attributes");
     return raw;
 }
 

@@ -4,6 +4,7 @@
 #include <libxml/parserInternals.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -27,6 +28,7 @@ int ParserInput::next(char* buffer, std::size_t length) {
         count = m_file->Read(buffer, length);
         if (count < 0) {
             m_failedReading = true;
+            m_readError = errno;
             return -1;
         }
     } else {
@@ -71,10 +73,11 @@ bool ParserInput::holdsNul(std::string_view piece) {
     return false;
 }
 
-xmlDocPtr Parse(ParserInput& input, int extraOptions, std::string& reason, bool& spaceDeclared) {
-    reason.clear();
+xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool& spaceDeclared) {
+    failure = LoadFailure();
+    std::string& reason = failure.reason;
     spaceDeclared = false;
-    LibxmlCallGuard guard(&reason);
+    LibxmlCallGuard guard(&failure);
     xmlParserCtxtPtr context = xmlCreateIOParserCtxt(nullptr, nullptr, &ParserInput::read, nullptr, &input,
                                                      XML_CHAR_ENCODING_NONE);
     if (context == nullptr) {
@@ -95,8 +98,11 @@ xmlDocPtr Parse(ParserInput& input, int extraOptions, std::string& reason, bool&
     xmlDocPtr doc = context->myDoc;
     // The input stops at a NUL character or a failed read, and what came
     // before may well be a whole document.
-    if (input.metNul()) reason = "the document holds a NUL character";
-    if (input.failedReading()) reason = "the file could not be read";
+    if (input.metNul() || input.failedReading()) {
+        failure.line = 0;
+        failure.column = 0;
+        reason = input.metNul() ? "the document holds a NUL character" : "the file could not be read";
+    }
     // An error the parser recovers from (bytes that do not decode in the
     // declared encoding, for one) leaves a document without that part: a load
     // that a write-back would turn into a loss. Namespace errors are not
@@ -108,6 +114,7 @@ xmlDocPtr Parse(ParserInput& input, int extraOptions, std::string& reason, bool&
     if (!wellFormed) {
         if (doc != nullptr) xmlFreeDoc(doc);
         if (reason.empty()) reason = "the document has no root element";
+        failure.cause = input.failedReading() ? LoadFailure::Cause::Unreadable : LoadFailure::Cause::NotWellFormed;
         return nullptr;
     }
     if (!filtered) spaceDeclared = RemoveIndentation(doc);

@@ -57,7 +57,7 @@ void SetValue(const Node& attributeNode, const char* value) {
     RequireLoadableAttributeValue(content);
     // The value is stored as given: no entity references are interpreted.
     xmlNodePtr text = xmlNewDocText(raw->doc, AsXml(content));
-    if (text == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot create an attribute value");
+    if (text == nullptr) Raise(E_OUTOFMEMORY, "cannot create an attribute value");
     xmlFreeNodeList(raw->children);
     text->parent = raw;
     raw->children = raw->last = text;

@@ -1,7 +1,5 @@
 #include "zevxmlul/xml_cursor.h"
 
-#include <cerrno>
-#include <cstring>
 #include <utility>
 
 #include "cursor/dom.h"
@@ -91,20 +89,26 @@ bool AssignNodeAttribute(const std::shared_ptr<dom::Document>& document, const d
     return true;
 }
 
-// Why a file did not load: it is not there or not readable, else its
-// content is not a document.
-void RecordLoadFailure(const char* path) {
-    const std::string file = path != nullptr ? path : "";
-    frame::FileReader reader;
-    const int error = reader.Open(file);
-    if (error == ENOENT || error == ENOTDIR) {
-        frame::RecordFailure(ErrorKind::FileMissing, frame::HResultFromErrno(error), file,
-                             std::string("cannot open: ") + std::strerror(error));
-    } else if (error != 0) {
-        frame::RecordFailure(ErrorKind::NotReadable, frame::HResultFromErrno(error), file,
-                             std::string("cannot read: ") + std::strerror(error));
-    } else {
-        frame::RecordFailure(ErrorKind::NotWellFormed, E_FAIL, file, "not well-formed XML");
+// Records why a file or text did not load as the calling thread's last
+// failure.
+void RecordLoadFailure(const dom::LoadFailure& failure, std::string file) {
+    using Cause = dom::LoadFailure::Cause;
+    switch (failure.cause) {
+    case Cause::Missing:
+        frame::RecordFailure(ErrorKind::FileMissing, frame::HResultFromErrno(failure.error), std::move(file),
+                             "cannot open: " + failure.reason);
+        return;
+    case Cause::Unreadable:
+        frame::RecordFailure(ErrorKind::NotReadable,
+                             failure.error != 0 ? frame::HResultFromErrno(failure.error)
+                                                : HRESULT_FROM_WIN32(ERROR_READ_FAULT),
+                             std::move(file), "cannot read: " + failure.reason);
+        return;
+    case Cause::NotWellFormed:
+    case Cause::None:
+        frame::RecordFailure(ErrorKind::NotWellFormed, E_FAIL, std::move(file),
+                             "not well-formed XML: " + failure.reason, failure.line, failure.column);
+        return;
     }
 }
 
@@ -136,7 +140,7 @@ bool CXmlCursor::ReadFromFile(const char* path) {
     dom::Document& document = RequireDocument(m_document);
     const bool loaded = document.load(path);
     ClearPositions();
-    if (!loaded) RecordLoadFailure(path);
+    if (!loaded) RecordLoadFailure(document.lastFailure(), path != nullptr ? path : "");
     return loaded;
 }
 
@@ -151,8 +155,9 @@ bool CXmlCursor::ReadFromText(const char* text) {
     ClearPositions();
     dom::Document& document = RequireDocument(m_document);
     if (document.loadXML(text)) return true;
-    m_errorText = document.parseErrorReason();
-    frame::RecordFailure(ErrorKind::NotWellFormed, E_FAIL, std::string(), m_errorText);
+    const dom::LoadFailure& failure = document.lastFailure();
+    m_errorText = frame::FailureText(std::string(), failure.line, failure.column, document.parseErrorReason());
+    RecordLoadFailure(failure, std::string());
     return false;
 }
 

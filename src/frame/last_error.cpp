@@ -55,6 +55,11 @@ std::string FailureText(const std::string& file, int line, int column, const std
     if (!file.empty() && line > 0) {
         text += ':' + std::to_string(line);
         if (column > 0) text += ':' + std::to_string(column);
+    } else if (line > 0) {
+        // Text that is no file (a document given as a string) has no name to
+        // hang the position on.
+        text = "line " + std::to_string(line);
+        if (column > 0) text += ", column " + std::to_string(column);
     }
     if (!text.empty()) text += ": ";
     return text + message;

@@ -19,7 +19,8 @@ void RecordFailure(ErrorKind kind, HRESULT hr, std::string file, std::string mes
 // a failure result after a cursor operation or a raise recorded why).
 void RecordResult(int result);
 
-// "file:line:column: reason" with the unknown parts left out.
+// "file:line:column: reason" with the unknown parts left out; without a file,
+// "line L, column C: reason".
 std::string FailureText(const std::string& file, int line, int column, const std::string& message);
 
 // The kind of failure an HRESULT stands for when nothing more is known.

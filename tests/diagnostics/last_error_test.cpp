@@ -27,6 +27,8 @@ struct FailureCase {
     // File the record names, relative to the folder; "" when none.
     const char* file;
     bool raises;
+    int line = 0;
+    int column = 0;
 };
 
 void PrintTo(const FailureCase& row, std::ostream* out) { *out << row.name; }
@@ -53,13 +55,19 @@ const std::vector<FailureCase>& failureCases() {
              writeFile(dir.file("bad.xml"), "<a>\n<b></a>\n");
              readFile(dir, "bad.xml");
          },
-         ErrorKind::NotWellFormed, "bad.xml", false},
+         ErrorKind::NotWellFormed, "bad.xml", false, 2, 8},
         {"malformed text",
          [](const TempDir&) {
              CXmlCursor cursor;
-             cursor.ReadFromText("<a><b></a>");
+             cursor.ReadFromText("<a>\n<b x='1' x='2'/></a>");
          },
-         ErrorKind::NotWellFormed, "", false},
+         ErrorKind::NotWellFormed, "", false, 2, 15},
+        {"file cut short",
+         [](const TempDir& dir) {
+             writeFile(dir.file("short.xml"), "<a>\n  <b>text</b>\n");
+             readFile(dir, "short.xml");
+         },
+         ErrorKind::NotWellFormed, "short.xml", false, 3, 1},
         {"text not UTF-8",
          [](const TempDir&) {
              CXmlCursor cursor;
@@ -107,11 +115,16 @@ TEST_P(LastFailure, RecordsKindFileAndReason) {
     const ErrorRecord& record = LastError();
     EXPECT_EQ(ErrorKindName(record.kind), std::string(ErrorKindName(row.kind)));
     EXPECT_EQ(record.file, *row.file == '\0' ? std::string() : dir.file(row.file));
+    EXPECT_EQ(record.line, row.line);
+    EXPECT_EQ(record.column, row.column);
     EXPECT_FALSE(record.message.empty());
     EXPECT_NE(record.hr, S_OK);
 
     const std::string text = LastErrorMessage();
-    const std::string prefix = record.file.empty() ? std::string() : record.file + ":";
+    std::string prefix = record.file.empty() ? std::string() : record.file + ":";
+    if (row.line != 0)
+        prefix = record.file.empty() ? "line " + std::to_string(row.line) + ", column " + std::to_string(row.column)
+                                     : prefix + std::to_string(row.line) + ":" + std::to_string(row.column) + ":";
     EXPECT_EQ(text.substr(0, prefix.size()), prefix);
     EXPECT_NE(text.find(record.message), std::string::npos) << text;
     // The raised error carries the same file and reason.
@@ -171,6 +184,13 @@ TEST(LastFailureRecord, EachThreadKeepsItsOwn) {
     }).join();
     EXPECT_EQ(LastError().kind, ErrorKind::FileMissing);
     EXPECT_EQ(LastError().file, dir.file("missing.xml"));
+}
+
+TEST(LastFailureRecord, ReadFromTextGivesThePositionInItsReason) {
+    CXmlCursor cursor;
+    EXPECT_FALSE(cursor.ReadFromText("<a>\n  <b></a>"));
+    EXPECT_EQ(cursor.ErrorText().rfind("line 2, column 10: ", 0), 0u) << cursor.ErrorText();
+    EXPECT_NE(cursor.ErrorText().find("mismatch"), std::string::npos) << cursor.ErrorText();
 }
 
 TEST(LastFailureRecord, ReadFromFileLeavesErrorTextAlone) {
