@@ -76,6 +76,8 @@ void Output::document(const char* name, const std::optional<std::string>& text) 
 Json Output::asJson(const Outcome& outcome) const {
     Json object = Json::object();
     object["result"] = outcome.result;
+    const Meaning* meaning = m_export.meaningOf(outcome.key);
+    object["message"] = meaning ? meaning->text : "a result this tool does not know";
     for (const auto& [name, value] : m_values) object[name] = value;
     return object;
 }

@@ -1,9 +1,19 @@
 #include "help.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <sstream>
+
+#include "suggest.h"
+
+// The library tells its own version once it has a getter for it; before
+// that, tool and library come from one build.
+#if __has_include("zevxmlul/version.h")
+#include "zevxmlul/version.h"
+#define ZEVXMLUL_LIBRARY_VERSION (::zevxmlul::Version())
+#else
+#define ZEVXMLUL_LIBRARY_VERSION ZEVXMLUL_TOOL_VERSION
+#endif
 
 namespace zevxmlul::tool {
 
@@ -56,17 +66,103 @@ std::string wrap(const std::string& text, std::size_t indent) {
     return out;
 }
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 std::string padded(const std::string& text, std::size_t width) {
     return text + std::string(width > text.size() ? width - text.size() : 1, ' ');
 }
 
+std::string optionWords(const ToolOption& option) {
+    std::string words = option.shortName ? std::string(option.shortName) + ", " + option.name : option.name;
+    if (option.valueName) words += std::string(" ") + option.valueName;
+    return words;
+}
+
+std::string exitStatusText() {
+    return "Exit status: 0 when the export reports success (1 or true); 1 when it reports "
+           "another result, explained on stderr; 2 for a usage error; 3 when the library "
+           "raised _com_error (its message and HRESULT on stderr); 4 only when the tool itself "
+           "fails (out of memory and the like).";
+}
+
 }  // namespace
+
+const std::vector<ToolOption>& globalOptions() {
+    static const std::vector<ToolOption> options{
+        {"--json", nullptr, nullptr,
+         "print one JSON object: the result and its message, then every output by its name"},
+        {"--compact", nullptr, nullptr, "with --json: the object on one line"},
+        {"--version", nullptr, nullptr, "the versions of the tool and of the library"},
+        {"--help", "-h", nullptr, "this list; after a command, that command's help"},
+    };
+    return options;
+}
+
+std::vector<ToolOption> optionsOf(const Param& param) {
+    switch (param.kind) {
+    case Kind::InRecords:
+    case Kind::InOutRecords:
+        return {{"--from", nullptr, "PRINTLIST.xml", "read the records from this print list"}};
+    case Kind::ParameterRecord:
+        return {{"--name", nullptr, "N", "the parameter's name attribute"},
+                {"--value", nullptr, "V", "the parameter's text"},
+                {"--flag", nullptr, "F", "one flag; repeat for more"}};
+    case Kind::FileRecord:
+        return {{"--sequence", nullptr, "S", "the sequence attribute"},
+                {"--type", nullptr, "T", "the type attribute"}};
+    default:
+        return {};
+    }
+}
+
+std::vector<ToolOption> optionsOf(const Export& exported) {
+    std::vector<ToolOption> options;
+    for (const Param& param : exported.params)
+        for (const ToolOption& option : optionsOf(param)) options.push_back(option);
+    return options;
+}
+
+const std::vector<ToolCommand>& toolCommands() {
+    static const std::vector<ToolCommand> commands{
+        {"help", "[COMMAND]", "the parameters of an export and every result it can give",
+         "Without a command, lists every export by family with its synopsis. With an export, "
+         "explains each of its parameters in the export's order and every result it can give. "
+         "With a command of the tool, says what the command does."},
+        {"show", "FILE", "any XML file as an indented tree of every node it holds",
+         "Prints the file's root element and, indented below it, every node it holds: "
+         "elements with all their attributes and their own text, comments (#comment), "
+         "processing instructions (#pi) and text between child elements (#text). An attribute "
+         "or element that none of the four formats defines is marked with \"(not in the "
+         "format)\". With --json, one object per element: name, attributes, text, children."},
+        {"walk", "FILE [KEY]", "every profile of a destination profile file, one a line",
+         "Calls SJP_NextDestination from status 44 until it reports 55 and prints each "
+         "profile's InternalName, one a line; with KEY, followed by a tab and the profile's "
+         "value of that key. Stops with an error at an InternalName that two profiles share, "
+         "since a walk by name cannot get past it."},
+    };
+    return commands;
+}
+
+const ToolCommand* findToolCommand(const std::string& name) {
+    for (const ToolCommand& command : toolCommands())
+        if (name == command.name) return &command;
+    return nullptr;
+}
+
+std::vector<std::string> commandNames() {
+    std::vector<std::string> names;
+    for (const Export& exported : allExports()) names.emplace_back(exported.name);
+    for (const ToolCommand& command : toolCommands()) names.emplace_back(command.name);
+    return names;
+}
+
+std::string toolCommandHelp(const ToolCommand& command) {
+    return std::string("zevxmlul ") + command.name + ' ' + command.arguments + "\n\n" +
+           wrap(command.description, 0) + "\n";
+}
+
+std::string versionText() {
+    return std::string("zevxmlul ") + ZEVXMLUL_TOOL_VERSION + "\nlibzevxmlul " +
+           ZEVXMLUL_LIBRARY_VERSION + "\n";
+}
 
 std::string argumentName(const Param& param) {
     switch (param.kind) {
@@ -94,10 +190,10 @@ std::string synopsis(const Export& exported) {
 }
 
 std::string usage() {
-    return "usage: zevxmlul [--json] EXPORT ARGUMENTS...\n"
-           "       zevxmlul help [EXPORT]\n"
-           "       zevxmlul [--json] show FILE\n"
-           "       zevxmlul [--json] walk FILE [KEY]\n";
+    std::string text = "usage: zevxmlul [OPTIONS] EXPORT ARGUMENTS...\n";
+    for (const ToolCommand& command : toolCommands())
+        text += std::string("       zevxmlul [OPTIONS] ") + command.name + ' ' + command.arguments + "\n";
+    return text;
 }
 
 std::string overview() {
@@ -108,30 +204,24 @@ std::string overview() {
         for (const Export& exported : allExports())
             if (exported.family == family) text += "  " + synopsis(exported) + "\n";
     }
-    text +=
-        "\nCommands of the tool:\n"
-        "  help [EXPORT]     the parameters of an export and every result it can give\n"
-        "  show FILE         any XML file as an indented tree of elements, attributes and text\n"
-        "  walk FILE [KEY]   every profile of a destination profile file, one a line, with\n"
-        "                    SJP_NextDestination from status 44 to 55\n"
-        "\nOptions:\n"
-        "  --json            print one JSON object: the result, then every output by its name\n"
-        "  -h, --help        this list; after an export, that export's help\n"
-        "\n" +
+    const std::size_t width = 20;
+    text += "\nCommands of the tool:\n";
+    for (const ToolCommand& command : toolCommands())
+        text += "  " + padded(std::string(command.name) + ' ' + command.arguments, width) +
+                wrap(command.summary, 2 + width) + "\n";
+    text += "\nOptions:\n";
+    for (const ToolOption& option : globalOptions())
+        text += "  " + padded(optionWords(option), width) + wrap(option.help, 2 + width) + "\n";
+    text += "\n" +
         wrap("Arguments are the export's inputs in its own parameter order; trailing strings "
              "shown in [brackets] may be left out and are then empty. Outputs are printed one "
              "a line; nothing is printed on stdout when the export reports a failure (--json "
              "always prints). Record lists are read and printed as sequence<TAB>type<TAB>fileName "
-             "lines, so that the SB_ commands compose in pipes. Put -- before arguments that "
-             "start with a dash.",
+             "lines, so that the SB_ commands compose in pipes. An option's value may begin with "
+             "a dash; put -- before arguments that begin with one: every word after it is an "
+             "argument.",
              0) +
-        "\n\n" +
-        wrap("Exit status: 0 when the export reports success (1 or true); 1 when it reports "
-             "another result, explained on stderr; 2 for a usage error; 3 when the library "
-             "raised _com_error (its message and HRESULT on stderr); 4 only when the tool itself "
-             "fails (out of memory and the like).",
-             0) +
-        "\n";
+        "\n\n" + wrap(exitStatusText(), 0) + "\n";
     return text;
 }
 
@@ -148,6 +238,14 @@ std::string exportHelp(const Export& exported) {
                 wrap(param.help, 2 + nameWidth + kindWidth) + "\n";
     }
 
+    const std::vector<ToolOption> options = optionsOf(exported);
+    if (!options.empty()) {
+        text += "\nOptions:\n";
+        for (const ToolOption& option : options)
+            text += "  " + padded(optionWords(option), nameWidth + kindWidth) +
+                    wrap(option.help, 2 + nameWidth + kindWidth) + "\n";
+    }
+
     text += "\nResults:\n";
     std::size_t resultWidth = 0;
     for (const Meaning& meaning : exported.meanings())
@@ -160,15 +258,14 @@ std::string exportHelp(const Export& exported) {
 }
 
 std::string suggestionsFor(const std::string& name) {
-    const std::string wanted = lower(name);
-    std::string found;
-    for (const Export& exported : allExports()) {
-        const std::string candidate = lower(exported.name);
-        if (candidate == wanted) return exported.name;
-        if (wanted.size() >= 3 && candidate.rfind(wanted, 0) == 0)
-            found += (found.empty() ? "" : ", ") + std::string(exported.name);
-    }
-    return found;
+    return alternatives(nearestOf(name, commandNames()));
+}
+
+std::string unknownCommandMessage(const std::string& name) {
+    std::string message = "unknown command \"" + name + "\"";
+    const std::string near = suggestionsFor(name);
+    if (!near.empty()) message += "; did you mean " + near + "?";
+    return message;
 }
 
 }  // namespace zevxmlul::tool

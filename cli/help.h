@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "export_table.h"
 
@@ -17,8 +18,39 @@ std::string usage();
 std::string overview();
 // zevxmlul help EXPORT: the parameters and every result, in words.
 std::string exportHelp(const Export& exported);
-// Exports whose names differ from `name` only in letter case or that start
-// with it, for "did you mean".
+// An option of the tool or of one of its commands.
+struct ToolOption {
+    const char* name;       // "--from"
+    const char* shortName;  // "-h", or null
+    const char* valueName;  // "PRINTLIST.xml"; null for a flag
+    const char* help;
+};
+
+// A command of the tool itself, beside the exports.
+struct ToolCommand {
+    const char* name;
+    const char* arguments;  // "FILE [KEY]"
+    const char* summary;    // one line
+    const char* description;
+};
+
+// Options taken before or after any command.
+const std::vector<ToolOption>& globalOptions();
+// Options that carry a parameter of an export (--from, --name, --sequence...).
+std::vector<ToolOption> optionsOf(const Param& param);
+std::vector<ToolOption> optionsOf(const Export& exported);
+const std::vector<ToolCommand>& toolCommands();
+const ToolCommand* findToolCommand(const std::string& name);
+// Every command word: the exports, then the tool's own commands.
+std::vector<std::string> commandNames();
+
+// zevxmlul help COMMAND for a command of the tool.
+std::string toolCommandHelp(const ToolCommand& command);
+// zevxmlul --version: the tool's version and the library's.
+std::string versionText();
+// The commands near a mistyped one, as "A, B or C"; empty when none is near.
 std::string suggestionsFor(const std::string& name);
+// 'unknown command "X"', with the suggestions when there are some.
+std::string unknownCommandMessage(const std::string& name);
 
 }  // namespace zevxmlul::tool

@@ -11,6 +11,7 @@
 #include <CLI/CLI.hpp>
 
 #include "call.h"
+#include "command_words.h"
 #include "errors.h"
 #include "help.h"
 #include "tree.h"
@@ -20,11 +21,16 @@ namespace zevxmlul::tool {
 
 namespace {
 
-constexpr int kJsonIndent = 2;
+// How results are printed: lines, or one JSON object, indented or compact.
+struct Format {
+    bool json = false;
+    bool compact = false;
 
-std::string dump(const Json& json) {
-    return json.dump(kJsonIndent, ' ', false, Json::error_handler_t::replace) + "\n";
-}
+    std::string dump(const Json& value) const {
+        constexpr int kIndent = 2;
+        return value.dump(compact ? -1 : kIndent, ' ', false, Json::error_handler_t::replace) + "\n";
+    }
+};
 
 std::string hex(HRESULT hr) {
     char text[16];
@@ -38,12 +44,14 @@ class CommandLine {
 public:
     CommandLine() : m_arguments(allExports().size()) {
         m_app.set_help_flag("-h,--help");
-        m_app.add_flag("--json", m_json, "print one JSON object");
+        m_app.add_flag("--json", m_format.json, "print one JSON object");
+        m_app.add_flag("--compact", m_format.compact, "with --json: the object on one line");
+        m_app.add_flag("--version", "the versions of the tool and of the library");
         m_app.require_subcommand(1);
         for (std::size_t i = 0; i < allExports().size(); ++i) addExport(allExports()[i], m_arguments[i]);
 
         m_help = m_app.add_subcommand("help", "the parameters and results of an export");
-        m_help->add_option("EXPORT", m_helpTopic);
+        m_help->add_option("COMMAND", m_helpTopic);
         m_show = m_app.add_subcommand("show", "an XML file as an indented tree");
         m_show->add_option("FILE", m_file)->required();
         m_walk = m_app.add_subcommand("walk", "every profile of a destination profile file");
@@ -52,9 +60,13 @@ public:
         for (CLI::App* own : {m_help, m_show, m_walk}) own->fallthrough();
     }
 
-    void parse(int argc, char** argv) { m_app.parse(argc, argv); }
+    // words: the program's name, then the words to parse.
+    void parse(const std::vector<std::string>& words) {
+        std::vector<std::string> reversed(words.rbegin(), words.rend() - 1);
+        m_app.parse(reversed);
+    }
 
-    bool json() const { return m_json; }
+    const Format& format() const { return m_format; }
     CLI::App* chosen() const {
         auto parsed = m_app.get_subcommands();
         return parsed.empty() ? nullptr : parsed.front();
@@ -94,30 +106,36 @@ private:
         case Kind::InOutInteger:
             sub.add_option(param.name, arguments.integers[p], param.help)->required();
             break;
-        case Kind::InRecords:
-        case Kind::InOutRecords:
-            sub.add_option("--from", arguments.from, "read the records from this print list")
-                ->each([&arguments](const std::string&) { arguments.fromGiven = true; });
-            break;
-        case Kind::ParameterRecord:
-            sub.add_option("--name", arguments.name, "the parameter's name attribute");
-            sub.add_option("--value", arguments.value, "the parameter's text");
-            sub.add_option("--flag", arguments.flags, "one flag; repeat for more")
-                ->allow_extra_args(false);
-            break;
         case Kind::FileRecord:
             sub.add_option("fileName", arguments.texts[p], "the file entry's text")->required();
-            sub.add_option("--sequence", arguments.sequence, "the sequence attribute");
-            sub.add_option("--type", arguments.type, "the type attribute");
             break;
         default:  // outputs take no argument
             break;
+        }
+        for (const ToolOption& option : optionsOf(param)) addRecordOption(sub, option, arguments);
+    }
+
+    // The options that fill a record or name the records' source.
+    static void addRecordOption(CLI::App& sub, const ToolOption& option, Arguments& arguments) {
+        const std::string name = option.name;
+        if (name == "--from") {
+            sub.add_option(name, arguments.from, option.help)->each([&arguments](const std::string&) {
+                arguments.fromGiven = true;
+            });
+        } else if (name == "--flag") {
+            sub.add_option(name, arguments.flags, option.help)->allow_extra_args(false);
+        } else {
+            std::string& target = name == "--name"       ? arguments.name
+                                  : name == "--value"    ? arguments.value
+                                  : name == "--sequence" ? arguments.sequence
+                                                         : arguments.type;
+            sub.add_option(name, target, option.help);
         }
     }
 
     CLI::App m_app{"calls the exports of libzevxmlul", "zevxmlul"};
     std::vector<Arguments> m_arguments;
-    bool m_json = false;
+    Format m_format;
     CLI::App* m_help = nullptr;
     CLI::App* m_show = nullptr;
     CLI::App* m_walk = nullptr;
@@ -125,19 +143,6 @@ private:
     std::string m_file;
     std::string m_key;
 };
-
-bool isToolCommand(const std::string& word) {
-    return word == "help" || word == "show" || word == "walk";
-}
-
-// The first word that is not one of the tool's own options: the command.
-const char* commandWord(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string word = argv[i];
-        if (word != "--json" && word != "-h" && word != "--help") return argv[i];
-    }
-    return nullptr;
-}
 
 int usageError(const std::string& message, const Export* exported) {
     std::cerr << "zevxmlul: " << message << "\n";
@@ -150,14 +155,7 @@ int usageError(const std::string& message, const Export* exported) {
     return kExitUsage;
 }
 
-int unknownCommand(const std::string& word) {
-    std::string message = "unknown export \"" + word + "\"";
-    const std::string suggestions = suggestionsFor(word);
-    if (!suggestions.empty()) message += "; did you mean " + suggestions + "?";
-    return usageError(message, nullptr);
-}
-
-int runExport(const Export& exported, const Arguments& arguments, bool json) {
+int runExport(const Export& exported, const Arguments& arguments, const Format& format) {
     Call call(exported, arguments, std::cin, ::isatty(STDIN_FILENO) == 1);
     Outcome outcome;
     try {
@@ -167,7 +165,8 @@ int runExport(const Export& exported, const Arguments& arguments, bool json) {
         if (message.find(hex(error.Error())) == std::string::npos)
             message = "HRESULT " + hex(error.Error()) + ": " + message;
         std::cerr << exported.name << ": _com_error: " << message << "\n";
-        if (json) std::cout << dump(Json{{"hresult", hex(error.Error())}, {"error", message}});
+        if (format.json)
+            std::cout << format.dump(Json{{"hresult", hex(error.Error())}, {"message", message}, {"error", error.what()}});
         return kExitComError;
     } catch (const StepFailed& failure) {
         std::cerr << exported.name << ": " << failure.what() << "\n";
@@ -176,8 +175,8 @@ int runExport(const Export& exported, const Arguments& arguments, bool json) {
         return usageError(error.what(), &exported);
     }
 
-    if (json)
-        std::cout << dump(call.out().asJson(outcome));
+    if (format.json)
+        std::cout << format.dump(call.out().asJson(outcome));
     else if (outcome.success)
         std::cout << call.out().lines();
     if (outcome.success) return kExitSuccess;
@@ -193,63 +192,72 @@ int runHelp(const std::string& topic) {
         std::cout << overview();
         return kExitSuccess;
     }
-    const Export* exported = findExport(topic);
-    if (!exported) return unknownCommand(topic);
-    std::cout << exportHelp(*exported);
-    return kExitSuccess;
+    if (const Export* exported = findExport(topic)) {
+        std::cout << exportHelp(*exported);
+        return kExitSuccess;
+    }
+    if (const ToolCommand* command = findToolCommand(topic)) {
+        std::cout << toolCommandHelp(*command);
+        return kExitSuccess;
+    }
+    return usageError(unknownCommandMessage(topic), nullptr);
 }
 
-int runShow(const std::string& path, bool json) {
+int runShow(const std::string& path, const Format& format) {
     const std::optional<TreeNode> tree = readTree(path);
     if (!tree) {
         std::cerr << "show: " << path << " did not load (missing, unreadable or not well-formed)\n";
         return kExitResult;
     }
-    std::cout << (json ? dump(treeAsJson(*tree)) : renderTree(*tree));
+    std::cout << (format.json ? format.dump(treeAsJson(*tree)) : renderTree(*tree));
     return kExitSuccess;
 }
 
-int runWalk(const std::string& path, const std::string& key, bool withValues, bool json) {
+int runWalk(const std::string& path, const std::string& key, bool withValues, const Format& format) {
     const Walk walk = walkProfiles(path, key);
-    std::cout << (json ? dump(walkAsJson(walk)) : renderWalk(walk, withValues));
+    std::cout << (format.json ? format.dump(walkAsJson(walk)) : renderWalk(walk, withValues));
     if (walk.failure.empty()) return kExitSuccess;
     std::cerr << "walk: " << walk.failure << "\n";
     return kExitResult;
 }
 
 // The export that the command word names, if it names one.
-const Export* exportNamed(const char* word) { return word ? findExport(word) : nullptr; }
+const Export* exportNamed(const std::string& word) { return findExport(word); }
 
 int run(int argc, char** argv) {
-    const char* word = commandWord(argc, argv);
-    if (word && word[0] == '-') return usageError(std::string("unknown option ") + word, nullptr);
-    if (word && !findExport(word) && !isToolCommand(word)) return unknownCommand(word);
+    const CommandWords line = prepareCommandWords(argc, argv);
+    if (!line.error.empty()) return usageError(line.error, exportNamed(line.command));
+    if (line.versionAsked) {
+        std::cout << versionText();
+        return kExitSuccess;
+    }
 
     CommandLine commandLine;
     try {
-        commandLine.parse(argc, argv);
+        commandLine.parse(line.words);
     } catch (const CLI::CallForHelp&) {
-        const Export* exported = exportNamed(word);
-        std::cout << (exported ? exportHelp(*exported) : overview());
+        const Export* exported = exportNamed(line.command);
+        const ToolCommand* command = findToolCommand(line.command);
+        std::cout << (exported ? exportHelp(*exported) : command ? toolCommandHelp(*command) : overview());
         return kExitSuccess;
     } catch (const CLI::ParseError& error) {
-        if (!word) return usageError("an export or command is needed", nullptr);
-        return usageError(error.what(), exportNamed(word));
+        if (line.command.empty()) return usageError("an export or command is needed", nullptr);
+        return usageError(error.what(), exportNamed(line.command));
     }
 
     const CLI::App* chosen = commandLine.chosen();
-    const bool json = commandLine.json();
+    const Format& format = commandLine.format();
     try {
         if (commandLine.isHelp(chosen)) return runHelp(commandLine.helpTopic());
-        if (commandLine.isShow(chosen)) return runShow(commandLine.file(), json);
+        if (commandLine.isShow(chosen)) return runShow(commandLine.file(), format);
         if (commandLine.isWalk(chosen))
-            return runWalk(commandLine.file(), commandLine.key(), commandLine.keyGiven(), json);
+            return runWalk(commandLine.file(), commandLine.key(), commandLine.keyGiven(), format);
     } catch (const _com_error& error) {
         std::cerr << chosen->get_name() << ": _com_error: " << error.what() << "\n";
         return kExitComError;
     }
     const Export& exported = *findExport(chosen->get_name());
-    return runExport(exported, commandLine.argumentsOf(exported), json);
+    return runExport(exported, commandLine.argumentsOf(exported), format);
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ Json walkAsJson(const Walk& walk) {
     for (const WalkedProfile& profile : walk.profiles)
         profiles.push_back({{"internalName", profile.internalName},
                             {"value", profile.value ? Json(*profile.value) : Json(nullptr)}});
-    return Json{{"profiles", profiles}, {"status", walk.status}};
+    const std::string message = walk.failure.empty() ? "every profile was reached" : walk.failure;
+    return Json{{"profiles", profiles}, {"status", walk.status}, {"message", message}};
 }
 
 }  // namespace zevxmlul::tool

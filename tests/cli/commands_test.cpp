@@ -28,9 +28,22 @@ TEST_F(ToolTest, UsageErrorsExitWithTwoAndShowTheSynopsis) {
         "[deviceStatus]\n";
     const std::vector<UsageCase> cases = {
         {{}, "", "zevxmlul: an export or command is needed"},
-        {{"DIR_createDevise", file}, "", "unknown export \"DIR_createDevise\""},
+        {{"DIR_createDevise", file}, "", "unknown command \"DIR_createDevise\"; did you mean DIR_createDevice?"},
         {{"dir_createdevice", file}, "", "did you mean DIR_createDevice?"},
-        {{"--jsn", "DIR_getVersion", file}, "", "unknown option --jsn"},
+        {{"DIRcreateDevice", file}, "", "did you mean DIR_createDevice?"},
+        {{"DIR_creatDevcie", file}, "", "did you mean DIR_createDevice?"},
+        {{"SJP_GetValu", file}, "", "did you mean SJP_GetValue?"},
+        {{"shwo", file}, "", "unknown command \"shwo\"; did you mean show?"},
+        {{"wakl", file}, "", "did you mean walk?"},
+        {{"DIR_createSetting", file}, "", "did you mean DIR_createSettings?"},
+        {{"--jsn", "DIR_getVersion", file}, "", "unknown option --jsn; did you mean --json?"},
+        {{"--compcat", "DIR_getVersion", file}, "", "did you mean --compact?"},
+        {{"PM_AddFiles", path("job.xml"), "f", "--sequense", "1"}, "",
+         "unknown option --sequense for PM_AddFiles; did you mean --sequence?"},
+        {{"SB_getFilegivenSeq", "1", "--form", file}, "", "did you mean --from?"},
+        {{"DIR_createDevice", file, "t", "-x", "n"}, "",
+         "unknown option -x for DIR_createDevice (put -- before arguments that begin with a dash)"},
+        {{"show", "--json", "--tree", file}, "", "unknown option --tree for show"},
         {{"DIR_createDevice", file, "t", "D2"}, "", "deviceName is required\n" + createDevice},
         {{"DIR_createDevice", file, "t", "D2", "n", "s", "extra"}, "", "extra\n" + createDevice},
         {{"SB_getFilegivenSeq", "seven"}, "1\tt\ta\n", "usage: zevxmlul SB_getFilegivenSeq"},
@@ -41,7 +54,8 @@ TEST_F(ToolTest, UsageErrorsExitWithTwoAndShowTheSynopsis) {
          "standard input line 1: the sequence \"1x\" is not a 32-bit integer"},
         {{"PM_AddFiles", path("job.xml")}, "", "fileName is required"},
         {{"PM_AddParameter", path("job.xml"), "--flag"}, "", "usage: zevxmlul PM_AddParameter"},
-        {{"help", "NOPE"}, "", "unknown export \"NOPE\""},
+        {{"help", "NOPE"}, "", "unknown command \"NOPE\""},
+        {{"help", "hlep"}, "", "unknown command \"hlep\"; did you mean help?"},
         {{"show"}, "", "FILE is required"},
     };
     for (const UsageCase& entry : cases) {
@@ -113,6 +127,25 @@ TEST_F(ToolTest, HelpShowsEverySynopsisAndEveryResultInWords) {
     EXPECT_TRUE(contains(removeService, "  1   the service was removed\n"));
     EXPECT_TRUE(contains(removeService, "  -3  no device has that identifier"));
     EXPECT_TRUE(contains(removeService, "  -4  the device has no service with that identifier\n"));
+}
+
+TEST_F(ToolTest, HelpExplainsTheToolsOwnCommandsToo) {
+    for (const std::string command : {"help", "show", "walk"}) {
+        const ToolRun help = run({"help", command});
+        EXPECT_EQ(help.status, 0) << help;
+        EXPECT_EQ(help.out.rfind("zevxmlul " + command + " ", 0), 0u) << help;
+        EXPECT_GT(help.out.size(), 80u) << "more than the synopsis: " << help;
+        EXPECT_EQ(run({command, "--help"}).out, help.out) << command;
+        EXPECT_TRUE(contains(run({"--help"}).out, "\n  " + command + " ")) << command;
+    }
+    EXPECT_TRUE(contains(run({"help", "PM_AddFiles"}).out, "\nOptions:\n  --sequence S"));
+}
+
+TEST_F(ToolTest, VersionNamesTheToolAndTheLibrary) {
+    const ToolRun version = run({"--version"});
+    EXPECT_EQ(version.status, 0) << version;
+    EXPECT_EQ(version.out, "zevxmlul " ZEVXMLUL_VERSION_TEXT "\nlibzevxmlul " ZEVXMLUL_VERSION_TEXT "\n");
+    EXPECT_EQ(run({"--json", "--version"}).out, version.out);
 }
 
 TEST_F(ToolTest, ShowPrintsAnIndentedTreeOfNamesKnownAttributesAndText) {

@@ -254,5 +254,29 @@ TEST_F(ExportsTest, ArgumentsKeepSpacesEmptinessAndLeadingDashes) {
         << tree;
 }
 
+TEST_F(ExportsTest, OptionValuesMayBeginWithADashAndDashDashEndsOptions) {
+    const std::string job = path("job.xml");
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string line;  // the line of `show` it adds
+    };
+    const std::vector<Case> cases = {
+        {{"PM_AddParameter", job, "--name", "-x", "--value", "--json", "--flag", "-h"},
+         "    parameter name=\"-x\": --json\n      flag: -h\n"},
+        {{"PM_AddParameter", job, "--name=-n", "--value", "--"}, "    parameter name=\"-n\": --\n"},
+        {{"PM_AddFiles", job, "--", "-f.pdf"}, "    file: -f.pdf\n"},
+        {{"PM_AddFiles", job, "--sequence", "-2", "--type", "-t", "--", "--help"},
+         "    file sequence=\"-2\" type=\"-t\": --help\n"},
+    };
+    for (const Case& entry : cases) {
+        const ToolRun added = run(entry.arguments);
+        ASSERT_EQ(added.status, 0) << added;
+        const std::string tree = run({"show", job}).out;
+        EXPECT_NE(tree.find(entry.line), std::string::npos) << tree;
+    }
+    // A negative number is an argument, not an option.
+    EXPECT_EQ(run({"SB_getFilegivenSeq", "-2", "--from", job}).out, "--help\n");
+}
+
 }  // namespace
 }  // namespace zevxmlul::test

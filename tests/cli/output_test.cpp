@@ -1,6 +1,8 @@
-// --json: one object, the result first, then every output by its name.
+// --json: one object, the result and its message first, then every output
+// by its name.
 
 #include "tool_fixture.h"
+#include "zevxmlul/results.h"
 
 namespace zevxmlul::test {
 namespace {
@@ -22,10 +24,15 @@ protected:
         ASSERT_EQ(run({"PM_AddFiles", job, "a.ps", "--sequence", "1"}).status, 0);
     }
 
+    // The object without its message, which EveryResultCarriesItsMessage
+    // checks.
     Json json(const std::vector<std::string>& arguments, int status = 0) const {
         const ToolRun result = run(arguments);
         EXPECT_EQ(result.status, status) << result;
-        return result.json();
+        Json object = result.json();
+        EXPECT_TRUE(object.contains("message") && object["message"].is_string()) << result;
+        object.erase("message");
+        return object;
     }
 
     const std::string profiles = path("profiles.xml");
@@ -85,6 +92,58 @@ TEST_F(JsonTest, DocumentsAreStringsAndAVoidExportHasANullResult) {
     EXPECT_EQ(code["result"], 1);
     EXPECT_NE(code["cursor"].get<std::string>().find("<file sequence=\"2\" type=\"pdf\">b.pdf</file>"),
               std::string::npos);
+}
+
+TEST_F(JsonTest, EveryResultCarriesItsMessage) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        const char* exportName;
+        const char* outcome;  // the outcome whose text is the message
+    };
+    const std::vector<Case> cases = {
+        {{"--json", "DIR_createVersionAndDevices", path("new.xml")}, 0, "DIR_createVersionAndDevices", "1"},
+        {{"--json", "DIR_removeDevice", path("missing.xml"), "D1"}, 1, "DIR_removeDevice", "-3"},
+        {{"--json", "PM_GetFileList", job}, 0, "PM_GetFileList", "true"},
+        {{"--json", "SB_getSortedCsbList", path("missing.xml")}, 1, "SB_getSortedCsbList", "-5"},
+        {{"--json", "SJP_NextDestination", profiles, "SHOP1", "0"}, 1, "SJP_NextDestination",
+         "false, status 55"},
+    };
+    for (const Case& entry : cases) {
+        const ToolRun result = run(entry.arguments);
+        EXPECT_EQ(result.status, entry.status) << result;
+        const Json object = result.json();
+        std::size_t count = 0;
+        const ResultMeaning* meanings = ResultMeanings(entry.exportName, &count);
+        std::string expected;
+        for (std::size_t i = 0; i < count; ++i)
+            if (std::string(meanings[i].outcome) == entry.outcome) expected = meanings[i].text;
+        ASSERT_FALSE(expected.empty()) << entry.exportName << " " << entry.outcome;
+        EXPECT_EQ(object.value("message", ""), expected) << result;
+        EXPECT_EQ(keysOf(object).at(1), "message") << "the message stands beside the result";
+    }
+
+    const Json walked = run({"--json", "walk", path("missing.xml")}).json();
+    EXPECT_EQ(walked.value("message", ""),
+              "SJP_NextDestination: result false, status 33: the file did not load");
+    EXPECT_EQ(run({"--json", "walk", profiles}).json().value("message", ""), "every profile was reached");
+}
+
+TEST_F(JsonTest, CompactPutsTheSameObjectOnOneLine) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"SB_getSortedCsbList", job}, {"walk", profiles, "Category"},
+          {"show", job}, {"SJP_GetAllValues", profiles, "MAIL1"}}) {
+        std::vector<std::string> pretty{"--json"};
+        pretty.insert(pretty.end(), arguments.begin(), arguments.end());
+        std::vector<std::string> compact = pretty;
+        compact.push_back("--compact");
+        const ToolRun indented = run(pretty);
+        const ToolRun oneLine = run(compact);
+        EXPECT_EQ(oneLine.status, 0) << oneLine;
+        EXPECT_EQ(oneLine.json(), indented.json()) << oneLine;
+        EXPECT_EQ(oneLine.out.find('\n'), oneLine.out.size() - 1) << oneLine;
+        EXPECT_NE(indented.out.find("\n  "), std::string::npos) << indented;
+    }
 }
 
 }  // namespace
