@@ -48,7 +48,9 @@ std::string BaseNameOf(const std::string& path);
 
 // Replaces the file at path with bytes so that readers only ever see the old
 // or the new content: a temporary file in the same folder is written, synced
-// and renamed over the target, and the folder is synced. A symbolic link is
+// and renamed over the target, and the folder is synced. Where the file
+// system allows it the temporary file has no name until it is complete, so
+// a process killed while writing leaves no file behind. A symbolic link is
 // followed and the file it points to replaced; an existing file keeps its
 // permission bits. A target whose bits grant no write permission is refused
 // (also for root). Every failure raises _com_error with an HRESULT derived

@@ -48,20 +48,24 @@ void SyncFolder(const std::string& folder) {
     ::close(fd);
 }
 
-// A new file beside the target, removed again unless the rename has taken it
-// over. It is created with mode 0666 so that the umask applies as for any new
-// file.
+// The new content's file beside the target. Where the file system allows it
+// the file has no name until it is complete (O_TMPFILE), so a process that
+// dies while writing leaves nothing behind; elsewhere it has a temporary name
+// from the start. A named file is removed again unless the rename has taken
+// it over. Either is created with mode 0666 so that the umask applies as for
+// any new file.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(const std::string& target) : m_target(target) {
-        static std::atomic<unsigned> counter{0};
-        const std::string stem = FolderOf(target) + "/." + BaseNameOf(target) + ".tmp-";
+    enum class Kind { PreferUnnamed, Named };
+
+    TemporaryFile(const std::string& target, Kind kind)
+        : m_target(target), m_stem(FolderOf(target) + "/." + BaseNameOf(target) + ".tmp-") {
+        if (kind == Kind::PreferUnnamed) {
+            m_fd = ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+            if (m_fd >= 0) return;
+        }
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const unsigned salt = counter.fetch_add(1) ^ static_cast<unsigned>(::getpid()) * 2654435761u ^
-                                  static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
-            char suffix[16];
-            std::snprintf(suffix, sizeof suffix, "%08x", salt);
-            m_path = stem + suffix;
+            m_path = nextCandidate();
             m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (m_fd >= 0) return;
             if (errno != EEXIST) break;
@@ -71,14 +75,30 @@ public:
     }
     ~TemporaryFile() {
         if (m_fd >= 0) ::close(m_fd);
-        if (!m_committed) ::unlink(m_path.c_str());
+        if (!m_path.empty() && !m_committed) ::unlink(m_path.c_str());
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     int fd() const { return m_fd; }
-    const std::string& path() const { return m_path; }
+    bool named() const { return !m_path.empty(); }
 
+    // Gives a complete unnamed file its temporary name. False when the
+    // system will not link it (no /proc and no right to link by descriptor);
+    // the file then goes when it is closed.
+    bool name() {
+        const std::string byProc = "/proc/self/fd/" + std::to_string(m_fd);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string candidate = nextCandidate();
+            if (::linkat(AT_FDCWD, byProc.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+                ::linkat(m_fd, "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH) == 0) {
+                m_path = candidate;
+                return true;
+            }
+            if (errno != EEXIST) return false;
+        }
+        return false;
+    }
     void close() {
         const int fd = m_fd;
         m_fd = -1;
@@ -90,11 +110,41 @@ public:
     }
 
 private:
+    std::string nextCandidate() const {
+        static std::atomic<unsigned> counter{0};
+        const unsigned salt = counter.fetch_add(1) ^ static_cast<unsigned>(::getpid()) * 2654435761u ^
+                              static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+        char suffix[16];
+        std::snprintf(suffix, sizeof suffix, "%08x", salt);
+        return m_stem + suffix;
+    }
+
     std::string m_target;
+    std::string m_stem;
     std::string m_path;
     int m_fd = -1;
     bool m_committed = false;
 };
+
+// Gives the new content the old file's mode and owner, writes and syncs it.
+void FillNewContent(TemporaryFile& temporary, const std::string& target, const struct stat* existing,
+                    std::string_view bytes) {
+    if (existing) {
+        if (::fchmod(temporary.fd(), existing->st_mode & 07777) != 0)
+            Raise("cannot give the new content its mode", errno, target);
+        // Keeps the owner when root rewrites another user's file; an ordinary
+        // user cannot give files away, and then the file becomes theirs.
+        [[maybe_unused]] const int ignored = ::fchown(temporary.fd(), existing->st_uid, existing->st_gid);
+    }
+    WriteAll(temporary.fd(), bytes, target);
+    if (::fsync(temporary.fd()) != 0) Raise("cannot sync the new content", errno, target);
+}
+
+void RenameOver(TemporaryFile& temporary, const std::string& target) {
+    temporary.close();
+    temporary.renameOver(target);
+    SyncFolder(FolderOf(target));
+}
 
 }  // namespace
 
@@ -171,19 +221,19 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
             Raise("cannot write", EACCES, target);
     }
 
-    TemporaryFile temporary(target);
-    if (exists) {
-        if (::fchmod(temporary.fd(), existing.st_mode & 07777) != 0)
-            Raise("cannot give the new content its mode", errno, target);
-        // Keeps the owner when root rewrites another user's file; an ordinary
-        // user cannot give files away, and then the file becomes theirs.
-        [[maybe_unused]] const int ignored = ::fchown(temporary.fd(), existing.st_uid, existing.st_gid);
+    const struct stat* old = exists ? &existing : nullptr;
+    {
+        TemporaryFile temporary(target, TemporaryFile::Kind::PreferUnnamed);
+        FillNewContent(temporary, target, old, bytes);
+        // The name comes only now, so the file has one for no longer than the
+        // rename takes.
+        if (temporary.named() || temporary.name()) return RenameOver(temporary, target);
     }
-    WriteAll(temporary.fd(), bytes, target);
-    if (::fsync(temporary.fd()) != 0) Raise("cannot sync the new content", errno, target);
-    temporary.close();
-    temporary.renameOver(target);
-    SyncFolder(FolderOf(target));
+    // The file system made an unnamed file but will not name it: written
+    // again under a name.
+    TemporaryFile temporary(target, TemporaryFile::Kind::Named);
+    FillNewContent(temporary, target, old, bytes);
+    RenameOver(temporary, target);
 }
 
 }  // namespace zevxmlul::frame
