@@ -90,6 +90,8 @@ const std::vector<ToolOption>& globalOptions() {
         {"--json", nullptr, nullptr,
          "print one JSON object: the result and its message, then every output by its name"},
         {"--compact", nullptr, nullptr, "with --json: the object on one line"},
+        {"--lock-timeout", nullptr, "SECONDS",
+         "how long a write waits for another writer of the same file (default 10; 0: no wait)"},
         {"--version", nullptr, nullptr, "the versions of the tool and of the library"},
         {"--help", "-h", nullptr, "this list; after a command, that command's help"},
     };

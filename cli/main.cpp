@@ -14,12 +14,18 @@
 #include "command_words.h"
 #include "errors.h"
 #include "help.h"
+#include "process.h"
 #include "tree.h"
 #include "walk.h"
 
 namespace zevxmlul::tool {
 
 namespace {
+
+constexpr const char* kLockTimeoutOption = "--lock-timeout";
+// A day: more than anyone waits for a file, and well inside an int of
+// milliseconds.
+constexpr double kLongestLockTimeoutSeconds = 86400.0;
 
 // How results are printed: lines, or one JSON object, indented or compact.
 struct Format {
@@ -46,6 +52,8 @@ public:
         m_app.set_help_flag("-h,--help");
         m_app.add_flag("--json", m_format.json, "print one JSON object");
         m_app.add_flag("--compact", m_format.compact, "with --json: the object on one line");
+        m_app.add_option(kLockTimeoutOption, m_lockTimeoutSeconds, "seconds a write waits for its file")
+            ->check(CLI::Range(0.0, kLongestLockTimeoutSeconds));
         m_app.add_flag("--version", "the versions of the tool and of the library");
         m_app.require_subcommand(1);
         for (std::size_t i = 0; i < allExports().size(); ++i) addExport(allExports()[i], m_arguments[i]);
@@ -67,6 +75,11 @@ public:
     }
 
     const Format& format() const { return m_format; }
+    // The --lock-timeout value in milliseconds, or -1 when none was given.
+    int lockTimeoutMilliseconds() const {
+        if (m_app.count(kLockTimeoutOption) == 0) return -1;
+        return static_cast<int>(m_lockTimeoutSeconds * 1000.0 + 0.5);
+    }
     CLI::App* chosen() const {
         auto parsed = m_app.get_subcommands();
         return parsed.empty() ? nullptr : parsed.front();
@@ -136,6 +149,7 @@ private:
     CLI::App m_app{"calls the exports of libzevxmlul", "zevxmlul"};
     std::vector<Arguments> m_arguments;
     Format m_format;
+    double m_lockTimeoutSeconds = 0;
     CLI::App* m_help = nullptr;
     CLI::App* m_show = nullptr;
     CLI::App* m_walk = nullptr;
@@ -159,6 +173,7 @@ int runExport(const Export& exported, const Arguments& arguments, const Format& 
     Call call(exported, arguments, std::cin, ::isatty(STDIN_FILENO) == 1);
     Outcome outcome;
     try {
+        const HeldSignals held;
         outcome = exported.handler(call);
     } catch (const _com_error& error) {
         std::string message = error.what();
@@ -245,6 +260,7 @@ int run(int argc, char** argv) {
         return usageError(error.what(), exportNamed(line.command));
     }
 
+    if (const int timeout = commandLine.lockTimeoutMilliseconds(); timeout >= 0) SetLockTimeout(timeout);
     const CLI::App* chosen = commandLine.chosen();
     const Format& format = commandLine.format();
     try {
@@ -265,10 +281,13 @@ int run(int argc, char** argv) {
 }  // namespace zevxmlul::tool
 
 int main(int argc, char** argv) {
+    zevxmlul::tool::SetUpSignals();
+    int status;
     try {
-        return zevxmlul::tool::run(argc, argv);
+        status = zevxmlul::tool::run(argc, argv);
     } catch (const std::exception& error) {
         std::cerr << "zevxmlul: unexpected failure: " << error.what() << "\n";
-        return zevxmlul::tool::kExitInternal;
+        status = zevxmlul::tool::kExitInternal;
     }
+    return zevxmlul::tool::FinishOutput(status);
 }
