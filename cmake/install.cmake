@@ -29,6 +29,9 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/zevxmlul
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
     COMPONENT dev
     FILES_MATCHING PATTERN "*.h")
+install(FILES ${ZEVXMLUL_GENERATED_INCLUDE_DIR}/zevxmlul/version.h
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/zevxmlul
+    COMPONENT dev)
 
 # CMake package: find_package(zevxmlul CONFIG) gives zevxmlul::zevxmlul.
 install(EXPORT zevxmlul-targets

@@ -36,7 +36,8 @@ pc_file=$(find "$prefix" -name zevxmlul.pc -print -quit)
 [ -n "$pc_file" ] || fail "zevxmlul.pc is not installed"
 pc_dir=$(dirname "$pc_file")
 libdir=$(PKG_CONFIG_PATH=$pc_dir pkg-config --variable=libdir zevxmlul)
-library=$libdir/libzevxmlul.so.1.0.0
+library_version=$(PKG_CONFIG_PATH=$pc_dir pkg-config --modversion zevxmlul)
+library=$libdir/libzevxmlul.so.$library_version
 for f in "$library" "$libdir/libzevxmlul.so.1" "$libdir/libzevxmlul.so" \
          "$prefix/include/zevxmlul/zevxmlul.h" "$libdir/cmake/zevxmlul/zevxmlul-config.cmake"; do
     [ -e "$f" ] || fail "not installed: $f"
@@ -160,9 +161,10 @@ check_package() {
     cmp -s <(dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/doc/$name/copyright") LICENSE \
         || fail "the copyright file of $name is not LICENSE"
 }
-check_package "$runtime_deb" '^\./usr/lib/[^/]+/libzevxmlul\.so\.1\.0\.0$' '^\./usr/lib/[^/]+/libzevxmlul\.so\.1$'
+check_package "$runtime_deb" "^\\./usr/lib/[^/]+/libzevxmlul\\.so\\.${library_version//./\\.}\$" '^\./usr/lib/[^/]+/libzevxmlul\.so\.1$'
 check_package "$dev_deb" '^\./usr/lib/[^/]+/libzevxmlul\.so$' \
     '^\./usr/include/zevxmlul/zevxmlul\.h$' '^\./usr/include/zevxmlul/xml_cursor\.h$' \
+    '^\./usr/include/zevxmlul/version\.h$' '^\./usr/share/doc/libzevxmlul-dev/CHANGELOG\.md$' \
     '^\./usr/lib/[^/]+/cmake/zevxmlul/zevxmlul-config\.cmake$' \
     '^\./usr/lib/[^/]+/pkgconfig/zevxmlul\.pc$'
 $tool_expected && check_package "$tool_deb" '^\./usr/bin/zevxmlul$'
@@ -191,7 +193,7 @@ stage=$work/stage
 for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$stage"; done
 stage_libdir=$(dirname "$(find "$stage" -name libzevxmlul.so.1 -print -quit)")
 grep -qx 'prefix=/usr' "$stage_libdir/pkgconfig/zevxmlul.pc" || fail "zevxmlul.pc in the package does not name /usr"
-for binary in "$stage_libdir/libzevxmlul.so.1.0.0" ${tool_expected:+"$stage/usr/bin/zevxmlul"}; do
+for binary in "$stage_libdir/libzevxmlul.so.$library_version" ${tool_expected:+"$stage/usr/bin/zevxmlul"}; do
     [ -e "$binary" ] || continue
     objdump -p "$binary" | grep -E 'R(UN)?PATH' && fail "$binary has a library search path"
 done

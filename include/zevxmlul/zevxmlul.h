@@ -2,6 +2,7 @@
 
 // Umbrella header: every public type and all 39 exports.
 
+#include "zevxmlul/version.h"
 #include "zevxmlul/types.h"
 #include "zevxmlul/last_error.h"
 #include "zevxmlul/code_page.h"
