@@ -6,7 +6,9 @@
    interface. No C++ exception leaves any of these functions.
 
    Conventions, for every function below unless its block says otherwise:
-   - Strings are zero-terminated UTF-8. A null input string reads as "".
+   - Strings are zero-terminated, in the code page chosen with
+     zevxmlul_set_code_page (UTF-8 unless chosen). A null input string reads
+     as "".
    - Each function returns the int result of the export it stands for
      (true is 1, false is 0), or ZEVXMLUL_C_RAISED when the library raised
      (the last-failure record then holds the HRESULT, the file and why), or
@@ -173,6 +175,22 @@ ZEVXMLUL_API const char* zevxmlul_error_kind_name(int kind);
 /// @return a static string, never to be freed; null when the export is
 ///         unknown or never returns result
 ZEVXMLUL_API const char* zevxmlul_result_text(const char* exportName, int result);
+
+/* ---- Settings of the whole process ---- */
+
+/// Chooses the code page of every string this interface takes or gives.
+/// Documents on disk stay UTF-8 and paths stay bytes. See SetCodePage.
+/// @param[in] name an encoding name such as "windows-1252", case-insensitive
+/// @retval 1 the code page is now name
+/// @retval 0 name is null or unknown; the previous code page is kept and the
+///         last-failure record says why
+/// @retval ZEVXMLUL_C_RAISED the library raised
+/// Thread rule: set it once at start-up, before other threads call in.
+ZEVXMLUL_API int zevxmlul_set_code_page(const char* name);
+
+/// Names the code page chosen with zevxmlul_set_code_page.
+/// @return the name, "UTF-8" by default; valid for the life of the process
+ZEVXMLUL_API const char* zevxmlul_code_page(void);
 
 /* ---- DIR_: device directories (1 success, negative codes otherwise) ---- */
 

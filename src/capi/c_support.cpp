@@ -4,6 +4,7 @@
 #include <new>
 
 #include "capi/c_calls.h"
+#include "zevxmlul/code_page.h"
 #include "zevxmlul/directory.h"
 #include "zevxmlul/last_error.h"
 #include "zevxmlul/profiles.h"
@@ -90,6 +91,12 @@ const char* zevxmlul_last_error_message(void) { return LastFailureMessage(); }
 void zevxmlul_clear_last_error(void) { ClearLastFailure(); }
 
 const char* zevxmlul_error_kind_name(int kind) { return KindName(kind); }
+
+int zevxmlul_set_code_page(const char* name) {
+    return Guarded(nullptr, [&] { return FromBool(SetCodePage(name)); });
+}
+
+const char* zevxmlul_code_page(void) { return CodePage(); }
 
 const char* zevxmlul_result_text(const char* exportName, int result) { return ResultText(exportName, result); }
 

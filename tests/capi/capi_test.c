@@ -516,12 +516,38 @@ static void test_arguments(void) {
     zevxmlul_cursor_free(NULL);
 }
 
+/* ---- the code page of strings ---- */
+
+static void test_code_page(void) {
+    char path[1200];
+    make_profiles(PATH(path, "profiles.xml"));
+    CHECK_STR(zevxmlul_code_page(), "UTF-8");
+    CHECK_INT(zevxmlul_set_code_page("no-such-code-page"), 0);
+    zevxmlul_error error;
+    zevxmlul_last_error(&error);
+    CHECK_INT(error.kind, ZEVXMLUL_ERROR_BAD_ARGUMENT);
+    CHECK_STR(zevxmlul_code_page(), "UTF-8");
+
+    /* "caf\xE9" in ISO-8859-1 goes in and comes back out as the same bytes. */
+    CHECK_INT(zevxmlul_set_code_page("ISO-8859-1"), 1);
+    CHECK_INT(zevxmlul_SJP_ModifyXMLFile(path, "MAIL1", "Category", "caf\xE9"), ZEVXMLUL_SJP_RESULT_SUCCESS);
+    char* value = NULL;
+    CHECK_INT(zevxmlul_SJP_GetValueFromFile(path, "MAIL1", "Category", &value), 1);
+    CHECK_STR(value, "caf\xE9");
+    zevxmlul_free(value);
+    CHECK_INT(zevxmlul_set_code_page("UTF-8"), 1);
+    CHECK_INT(zevxmlul_SJP_GetValueFromFile(path, "MAIL1", "Category", &value), 1);
+    CHECK_STR(value, "caf\xC3\xA9");
+    zevxmlul_free(value);
+}
+
 static const struct group {
     const char* name;
     void (*run)(void);
 } groups[] = {
     {"directory", test_directory}, {"printlist", test_printlist}, {"csblist", test_csblist},
     {"profiles", test_profiles},   {"bad_utf8", test_bad_utf8},   {"arguments", test_arguments},
+    {"code_page", test_code_page},
 };
 
 int main(int argc, char** argv) {
