@@ -1,0 +1,108 @@
+"""Bad input through the bindings: an exception with the library's account of
+it, never a crash, and the file as it was."""
+
+import pytest
+
+import zevxmlul
+from zevxmlul import directory, printlist, profiles, records
+
+BAD = b"caf\xc3\x28"  # a broken two-byte sequence
+# The same bytes as a str, as os.fsdecode would give them.
+BAD_STR = BAD.decode("utf-8", "surrogateescape")
+
+BAD_CALLS = [
+    ("directory", lambda f: directory.create_device(f, "printer", "D2", BAD)),
+    ("directory", lambda f: directory.create_device(f, BAD_STR, "D2", "name")),
+    ("directory", lambda f: directory.create_service(f, "D1", BAD, "print")),
+    ("directory", lambda f: directory.create_settings(f, "D1", "T1", BAD)),
+    ("directory", lambda f: directory.create_status(f, "D1", BAD_STR)),
+    ("print_list", lambda f: printlist.add_parameter(f, "copies", "2", [BAD])),
+    ("print_list", lambda f: printlist.add_file(f, BAD_STR, 1, "ps")),
+    ("profiles", lambda f: profiles.add_profile(f, "New", BAD, "1", "NEW1", "k", "ftp", "print", "ps")),
+    ("profiles", lambda f: profiles.modify(f, "MAIL1", "Category", BAD)),
+    ("profiles", lambda f: profiles.modify(f, "MAIL1", BAD_STR, "x")),
+]
+
+
+@pytest.fixture
+def targets(directory_file, print_list, profile_file):
+    return {"directory": directory_file, "print_list": print_list, "profiles": profile_file}
+
+
+@pytest.mark.parametrize("target, call", BAD_CALLS, ids=[f"{t}-{i}" for i, (t, _) in enumerate(BAD_CALLS)])
+def test_text_that_is_not_utf8_raises_and_leaves_the_file(targets, target, call):
+    path = targets[target]
+    before = path.read_bytes()
+    with pytest.raises(zevxmlul.Error) as raised:
+        call(path)
+    error = raised.value
+    assert error.result == -1000
+    assert error.kind == "bad-argument"
+    assert error.hresult == 0x80070459
+    assert error.file == str(path)
+    assert error.reason
+    assert str(path) in str(error)
+    assert path.read_bytes() == before
+
+
+MISSING_OR_MALFORMED = [
+    ("DIR_getXMLCode", lambda f: directory.get_xml_code(f), -5),
+    ("DIR_createDevice", lambda f: directory.create_device(f, "printer", "D1", "n"), -2),
+    ("PM_GetFileList", lambda f: printlist.get_file_list(f), 0),
+    ("SB_getListOfFilesAndXMLCode", lambda f: records.read(f), -5),
+    ("SB_getSortedCsbList", lambda f: records.read_sorted(f), -5),
+    ("SJP_GetAllDestinationsFromFile", lambda f: profiles.destinations(f), 2),
+    ("SJP_GetValueFromFile", lambda f: profiles.get_value(f, "MAIL1", "Category"), 0),
+    ("SJP_ModifyXMLFile", lambda f: profiles.modify(f, "MAIL1", "Category", "x"), 33),
+    ("SJP_LoadXMLFile", lambda f: profiles.ProfileFile(f), 0),
+    ("SJP_NextDestination", lambda f: profiles.next_destination(f), 0),
+]
+
+
+@pytest.mark.parametrize("export, call, result", MISSING_OR_MALFORMED, ids=[e for e, _, _ in MISSING_OR_MALFORMED])
+def test_a_missing_file_raises_its_result_and_kind(tmp_path, export, call, result):
+    path = tmp_path / "missing.xml"
+    with pytest.raises(zevxmlul.Error) as raised:
+        call(path)
+    error = raised.value
+    assert (error.function, error.result) == (export, result)
+    assert error.kind == "file-missing"
+    assert error.file == str(path)
+    assert not path.exists()
+
+
+@pytest.mark.parametrize("export, call, result", MISSING_OR_MALFORMED, ids=[e for e, _, _ in MISSING_OR_MALFORMED])
+def test_a_malformed_file_raises_with_its_position(tmp_path, export, call, result):
+    path = tmp_path / "malformed.xml"
+    path.write_text("<DEVICES>\n  <DEVICE>\n</DEVICES>\n")
+    before = path.read_bytes()
+    with pytest.raises(zevxmlul.Error) as raised:
+        call(path)
+    error = raised.value
+    assert (error.function, error.result) == (export, result)
+    assert error.kind == "not-well-formed"
+    assert error.file == str(path)
+    # Where the parser tells the position, it is the line of the stray end tag.
+    assert error.line in (None, 3)
+    assert str(path) in str(error)
+    assert path.read_bytes() == before
+
+
+def test_arguments_of_the_wrong_type_raise_type_error(directory_file):
+    with pytest.raises(TypeError):
+        directory.create_device(directory_file, "printer", 7, "name")
+
+
+def test_the_code_page_decides_how_text_is_encoded(profile_file):
+    assert zevxmlul.code_page() == "UTF-8"
+    with pytest.raises(zevxmlul.Error) as raised:
+        zevxmlul.set_code_page("no-such-code-page")
+    try:
+        zevxmlul.set_code_page("ISO-8859-1")
+        profiles.modify(profile_file, "MAIL1", "Category", "café")
+        assert profiles.get_value(profile_file, "MAIL1", "Category") == "café"
+        assert "café".encode("utf-8") in profile_file.read_bytes()
+    finally:
+        zevxmlul.set_code_page("UTF-8")
+    assert profiles.get_value(profile_file, "MAIL1", "Category") == "café"
+    assert raised.value.kind == "bad-argument"

@@ -1,0 +1,82 @@
+"""The package as a user installs it: pip from the source tree, without a
+network, into a virtual environment; then the library found each way."""
+
+import os
+import shutil
+import subprocess
+import sys
+import venv
+
+import pytest
+
+import zevxmlul
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+PROGRAM = """
+import sys, zevxmlul
+from zevxmlul import directory
+directory.create_version_and_devices(sys.argv[1])
+directory.create_device(sys.argv[1], "printer", "D1", "Front desk")
+print(zevxmlul.__file__)
+print(directory.get_xml_code(sys.argv[1]).count("<DEVICEID>"))
+"""
+
+
+@pytest.fixture(scope="module")
+def installed(tmp_path_factory):
+    """A virtual environment with the package installed by pip."""
+    root = tmp_path_factory.mktemp("venv")
+    venv.create(root, with_pip=True)
+    python = str(root / "bin" / "python")
+    subprocess.run(
+        [python, "-m", "pip", "install", "--no-index", "--disable-pip-version-check", "--quiet", SOURCE],
+        check=True, cwd=root, env=_environment())
+    return root, python
+
+
+def _environment(**extra):
+    environment = {key: value for key, value in os.environ.items()
+                   if key not in (zevxmlul.ENVIRONMENT_VARIABLE, "PYTHONPATH")}
+    environment.update(extra)
+    return environment
+
+
+def _run(python, cwd, **extra):
+    return subprocess.run([python, "-c", PROGRAM, str(cwd / "devices.xml")], cwd=cwd, env=_environment(**extra),
+                          capture_output=True, text=True)
+
+
+def _built_library():
+    return os.environ[zevxmlul.ENVIRONMENT_VARIABLE]
+
+
+def test_pip_installs_from_the_source_tree_and_the_variable_names_the_library(installed, tmp_path):
+    root, python = installed
+    run = _run(python, tmp_path, **{zevxmlul.ENVIRONMENT_VARIABLE: _built_library()})
+    assert run.returncode == 0, run.stderr
+    location, devices = run.stdout.split()
+    assert location.startswith(str(root)) and devices == "1"
+
+
+def test_a_library_in_the_package_folder_is_found(installed, tmp_path):
+    _, python = installed
+    package = subprocess.run([python, "-c", "import zevxmlul, os; print(os.path.dirname(zevxmlul.__file__))"],
+                             cwd=tmp_path, env=_environment(), capture_output=True, text=True, check=True)
+    folder = package.stdout.strip()
+    copy = os.path.join(folder, "libzevxmlul.so.1")
+    shutil.copy(_built_library(), copy)
+    try:
+        run = _run(python, tmp_path)
+        assert run.returncode == 0, run.stderr
+    finally:
+        os.remove(copy)
+
+
+def test_a_missing_library_is_named_in_the_error(installed, tmp_path):
+    _, python = installed
+    missing = str(tmp_path / "nowhere" / "libzevxmlul.so")
+    run = _run(python, tmp_path, **{zevxmlul.ENVIRONMENT_VARIABLE: missing})
+    assert run.returncode != 0
+    assert "LibraryNotFound" in run.stderr and missing in run.stderr
+    assert "cannot load libzevxmlul" in run.stderr

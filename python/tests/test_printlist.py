@@ -1,0 +1,29 @@
+import pytest
+
+import zevxmlul
+from zevxmlul import printlist
+
+
+def test_parameters_and_files_are_written_and_listed(tmp_path):
+    path = tmp_path / "job.xml"
+    printlist.add_parameter(path, "copies", "2", ["duplex", "staple"])
+    printlist.add_parameter(path, "tray", "1")
+    printlist.add_file(path, "body.ps", 1, "ps")
+    printlist.add_file(path, "notes.txt")
+    assert printlist.get_file_list(path) == ["body.ps", "notes.txt"]
+    text = path.read_text()
+    assert "copies" in text and "staple" in text and "tray" in text
+
+
+def test_a_file_without_a_name_is_refused(print_list):
+    before = print_list.read_bytes()
+    with pytest.raises(zevxmlul.Error) as raised:
+        printlist.add_file(print_list, "", 4, "ps")
+    assert raised.value.result == 0
+    assert print_list.read_bytes() == before
+
+
+def test_text_other_than_ascii_goes_in_and_out(tmp_path):
+    path = tmp_path / "job.xml"
+    printlist.add_file(path, "übersicht-日本.ps", 1, "ps")
+    assert printlist.get_file_list(path) == ["übersicht-日本.ps"]

@@ -1,0 +1,43 @@
+"""Python bindings of zevxmlul, the keeper of device directories, print
+lists, file record lists and destination profiles as small XML files.
+
+The families are modules: zevxmlul.directory, zevxmlul.printlist,
+zevxmlul.records and zevxmlul.profiles. Strings are str (bytes pass as they
+are); paths are str, bytes or os.PathLike. A call that fails raises
+zevxmlul.Error, which carries the result code, the kind of failure, the
+HRESULT, the file and the position.
+
+The shared library libzevxmlul is found through the environment variable
+ZEVXMLUL_LIBRARY, in this package's folder, or on the system's library path.
+"""
+
+import codecs
+
+from . import _call, directory, printlist, profiles, records
+from ._errors import Error
+from ._native import ENVIRONMENT_VARIABLE, LibraryNotFound
+
+__version__ = "1.0.0"
+
+
+def set_code_page(name):
+    """Chooses the 8-bit code page in which the library takes and gives text
+    (UTF-8 by default); str arguments are encoded in it and results decoded.
+    Raises Error when the library does not know the name, LookupError when
+    Python does not."""
+    previous = code_page()
+    _call.check("SetCodePage", _call.lib().zevxmlul_set_code_page(_call.text(name)))
+    try:
+        _call.set_encoding(name)
+    except LookupError:
+        _call.lib().zevxmlul_set_code_page(_call.text(previous))
+        raise
+
+
+def code_page():
+    """The code page chosen with set_code_page()."""
+    return _call.lib().zevxmlul_code_page().decode("ascii", "replace")
+
+
+__all__ = ["Error", "LibraryNotFound", "ENVIRONMENT_VARIABLE", "set_code_page", "code_page", "directory",
+           "printlist", "records", "profiles"]

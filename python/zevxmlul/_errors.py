@@ -1,0 +1,44 @@
+class Error(Exception):
+    """A call of the library failed.
+
+    Attributes:
+        function: the export that failed, such as "DIR_removeDevice".
+        result: the value it returned; -1000 when the library raised.
+        kind: what went wrong, such as "file-missing", "not-well-formed",
+            "bad-argument", "write-failed"; None when the library did not say.
+        hresult: the HRESULT raised or derived (an unsigned number), or None.
+        file: the file concerned, or None.
+        line, column: where in that file, or None when unknown.
+        reason: the library's reason in words, or None.
+        explanation: what the result means for this export, or None.
+    """
+
+    def __init__(self, function, result, *, explanation=None, kind=None, hresult=None, file=None,
+                 line=None, column=None, reason=None):
+        self.function = function
+        self.result = result
+        self.explanation = explanation
+        self.kind = kind
+        self.hresult = hresult
+        self.file = file
+        self.line = line
+        self.column = column
+        self.reason = reason
+        super().__init__(self._describe())
+
+    def _describe(self):
+        text = f"{self.function}: result {self.result}"
+        if self.explanation:
+            text += f" ({self.explanation})"
+        where = self.file or ""
+        if where and self.line:
+            where += f":{self.line}"
+            if self.column:
+                where += f":{self.column}"
+        if self.reason:
+            text += f": {where}: {self.reason}" if where else f": {self.reason}"
+        elif where:
+            text += f": {where}"
+        if self.hresult:
+            text += f" [HRESULT 0x{self.hresult:08X}]"
+        return text

@@ -1,0 +1,162 @@
+"""Finding libzevxmlul and declaring its C interface to ctypes.
+
+The library is looked for, in this order: the file named by the environment
+variable ZEVXMLUL_LIBRARY (and only there, when it is set); a libzevxmlul
+shared library placed in this package's folder; the system's library path.
+It is loaded on the first call, not on import.
+"""
+
+import ctypes
+import ctypes.util
+import glob
+import os
+import threading
+from ctypes import POINTER, c_char_p, c_int, c_int32, c_size_t, c_void_p
+
+ENVIRONMENT_VARIABLE = "ZEVXMLUL_LIBRARY"
+
+
+class LibraryNotFound(ImportError):
+    """libzevxmlul could not be found or loaded."""
+
+
+class Strings(ctypes.Structure):
+    _fields_ = [("count", c_size_t), ("items", POINTER(c_char_p))]
+
+
+class Record(ctypes.Structure):
+    _fields_ = [("sequenceNum", c_int32), ("fileName", c_char_p), ("fileType", c_char_p)]
+
+
+class Records(ctypes.Structure):
+    _fields_ = [("count", c_size_t), ("items", POINTER(Record))]
+
+
+class ErrorRecord(ctypes.Structure):
+    _fields_ = [
+        ("kind", c_int),
+        ("hresult", c_int32),
+        ("result", c_int),
+        ("file", c_char_p),
+        ("line", c_int),
+        ("column", c_int),
+        ("message", c_char_p),
+    ]
+
+
+_text = c_char_p
+_out_text = POINTER(c_void_p)
+_strings = POINTER(Strings)
+_records = POINTER(Records)
+_cursor = c_void_p
+
+# name: (result type, argument types)
+_PROTOTYPES = {
+    "zevxmlul_free": (None, [c_void_p]),
+    "zevxmlul_strings_free": (None, [_strings]),
+    "zevxmlul_records_free": (None, [_records]),
+    "zevxmlul_cursor_create": (_cursor, []),
+    "zevxmlul_cursor_free": (None, [_cursor]),
+    "zevxmlul_cursor_text": (c_int, [_cursor, _out_text]),
+    "zevxmlul_last_error": (None, [POINTER(ErrorRecord)]),
+    "zevxmlul_last_error_message": (c_char_p, []),
+    "zevxmlul_clear_last_error": (None, []),
+    "zevxmlul_error_kind_name": (c_char_p, [c_int]),
+    "zevxmlul_result_text": (c_char_p, [c_char_p, c_int]),
+    "zevxmlul_set_code_page": (c_int, [_text]),
+    "zevxmlul_code_page": (c_char_p, []),
+    "zevxmlul_DIR_createVersionAndDevices": (c_int, [_text] * 2),
+    "zevxmlul_DIR_getXMLCode": (c_int, [_text, _cursor]),
+    "zevxmlul_DIR_getVersion": (c_int, [_text, _out_text]),
+    "zevxmlul_DIR_createDevice": (c_int, [_text] * 5),
+    "zevxmlul_DIR_createDeviceWithStatus": (c_int, [_text] * 6),
+    "zevxmlul_DIR_removeDevice": (c_int, [_text] * 2),
+    "zevxmlul_DIR_createService": (c_int, [_text] * 5),
+    "zevxmlul_DIR_removeService": (c_int, [_text] * 3),
+    "zevxmlul_DIR_createStatus2": (c_int, [_text] * 3),
+    "zevxmlul_DIR_createSettings": (c_int, [_text] * 4),
+    "zevxmlul_DIR_createSettingsWithSubmenu2": (c_int, [_text] * 3),
+    "zevxmlul_DIR_createSubmenu2": (c_int, [_text] * 5),
+    "zevxmlul_PM_AddParameter": (c_int, [_text, _text, _text, POINTER(c_char_p), c_size_t]),
+    "zevxmlul_PM_AddFiles": (c_int, [_text] * 4),
+    "zevxmlul_PM_GetFileList": (c_int, [_text, _strings]),
+    "zevxmlul_SB_sortListBySequenceNum": (c_int, [_records, _records]),
+    "zevxmlul_SB_listFilesOfType": (c_int, [_records, _text, _records]),
+    "zevxmlul_SB_sortListOfFileType": (c_int, [_records, _text, _records]),
+    "zevxmlul_SB_sortListByFileTypeAndSequenceNum": (c_int, [_records, _records]),
+    "zevxmlul_SB_getListOfFilesAndXMLCode": (c_int, [_text, _records]),
+    "zevxmlul_SB_getSortedCsbList": (c_int, [_text, _records]),
+    "zevxmlul_SB_getFilegivenSeq": (c_int, [_records, c_int32, _out_text]),
+    "zevxmlul_SB_getFilegivenType": (c_int, [_records, _text, _out_text]),
+    "zevxmlul_SJP_ConvertsSJPtoXML": (c_int, [_text] * 2),
+    "zevxmlul_SJP_AddNewProfile2NewXMLFile": (c_int, [_text] * 9),
+    "zevxmlul_SJP_LoadXMLFile": (c_int, [_text, POINTER(_cursor)]),
+    "zevxmlul_SJP_GetAllDestinationsFromFile": (c_int, [_strings, _text]),
+    "zevxmlul_SJP_GetAllDestinations": (c_int, [_strings, _cursor]),
+    "zevxmlul_SJP_GetValueFromFile": (c_int, [_text, _text, _text, _out_text]),
+    "zevxmlul_SJP_GetValue": (c_int, [_cursor, _text, _text, _out_text]),
+    "zevxmlul_SJP_GetAllValues": (c_int, [_text, _text, _strings]),
+    "zevxmlul_SJP_NextDestination": (c_int, [_text, _text, _out_text, POINTER(c_int), _text, _out_text]),
+    "zevxmlul_SJP_AddNewProfile": (c_int, [_text] * 9),
+    "zevxmlul_SJP_ModifyXMLFile": (c_int, [_text] * 4),
+}
+
+_library = None
+_lock = threading.Lock()
+
+
+def _package_libraries():
+    here = os.path.dirname(os.path.abspath(__file__))
+    for pattern in ("libzevxmlul.so*", "libzevxmlul*.dylib", "libzevxmlul*.dll", "zevxmlul*.dll"):
+        yield from sorted(glob.glob(os.path.join(here, pattern)))
+
+
+def _candidates():
+    named = os.environ.get(ENVIRONMENT_VARIABLE)
+    if named:
+        return [named]
+    candidates = list(_package_libraries())
+    found = ctypes.util.find_library("zevxmlul")
+    if found:
+        candidates.append(found)
+    candidates.append("libzevxmlul.so.1")
+    return candidates
+
+
+def _declare(library):
+    for name, (restype, argtypes) in _PROTOTYPES.items():
+        function = getattr(library, name)
+        function.restype = restype
+        function.argtypes = argtypes
+
+
+def _load():
+    tried = []
+    for candidate in _candidates():
+        try:
+            library = ctypes.CDLL(candidate)
+        except OSError as error:
+            tried.append(f"{candidate}: {error}")
+            continue
+        try:
+            _declare(library)
+        except AttributeError as error:
+            tried.append(f"{candidate}: not the zevxmlul C interface ({error})")
+            continue
+        return library
+    raise LibraryNotFound(
+        "cannot load libzevxmlul; set "
+        + ENVIRONMENT_VARIABLE
+        + " to the library's path, put it in the package folder or on the library path. Tried: "
+        + "; ".join(tried)
+    )
+
+
+def library():
+    """The loaded library, loading it on first use."""
+    global _library
+    if _library is None:
+        with _lock:
+            if _library is None:
+                _library = _load()
+    return _library
