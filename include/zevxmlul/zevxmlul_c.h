@@ -192,6 +192,21 @@ ZEVXMLUL_API int zevxmlul_set_code_page(const char* name);
 /// @return the name, "UTF-8" by default; valid for the life of the process
 ZEVXMLUL_API const char* zevxmlul_code_page(void);
 
+/// The lock wait that applies until zevxmlul_set_lock_timeout is called.
+#define ZEVXMLUL_DEFAULT_LOCK_TIMEOUT_MS 10000
+
+/// Sets how long a writing call waits for another writer of the same file
+/// before it gives up with ZEVXMLUL_C_RAISED (kind ZEVXMLUL_ERROR_FILE_IN_USE),
+/// leaving the file as it was. See SetLockTimeout.
+/// @param[in] milliseconds the longest wait; 0 gives up at once, a negative
+///            value waits without limit
+/// Thread rule: the whole process; any thread at any time.
+ZEVXMLUL_API void zevxmlul_set_lock_timeout(int milliseconds);
+
+/// The lock wait that writing calls use now, in milliseconds.
+/// @return the value last set, or ZEVXMLUL_DEFAULT_LOCK_TIMEOUT_MS
+ZEVXMLUL_API int zevxmlul_lock_timeout(void);
+
 /* ---- DIR_: device directories (1 success, negative codes otherwise) ---- */
 
 /// Creates a device directory with its version and an empty device list,

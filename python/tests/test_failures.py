@@ -1,6 +1,8 @@
 """Bad input through the bindings: an exception with the library's account of
 it, never a crash, and the file as it was."""
 
+import fcntl
+
 import pytest
 
 import zevxmlul
@@ -106,3 +108,22 @@ def test_the_code_page_decides_how_text_is_encoded(profile_file):
         zevxmlul.set_code_page("UTF-8")
     assert profiles.get_value(profile_file, "MAIL1", "Category") == "café"
     assert raised.value.kind == "bad-argument"
+
+
+def test_a_file_another_writer_holds_raises_file_in_use(directory_file):
+    before = directory_file.read_bytes()
+    assert zevxmlul.lock_timeout() == 10
+    lock = directory_file.parent / f".{directory_file.name}.lock"
+    with open(lock, "a") as holder:
+        fcntl.flock(holder, fcntl.LOCK_EX)
+        zevxmlul.set_lock_timeout(0)
+        try:
+            with pytest.raises(zevxmlul.Error) as raised:
+                directory.create_device(directory_file, "printer", "D2", "n")
+        finally:
+            zevxmlul.set_lock_timeout(10)
+    assert raised.value.kind == "file-in-use"
+    assert raised.value.hresult == 0x80070020
+    assert raised.value.file == str(directory_file)
+    assert directory_file.read_bytes() == before
+    directory.create_device(directory_file, "printer", "D2", "n")

@@ -39,5 +39,19 @@ def code_page():
     return _call.lib().zevxmlul_code_page().decode("ascii", "replace")
 
 
-__all__ = ["Error", "LibraryNotFound", "ENVIRONMENT_VARIABLE", "set_code_page", "code_page", "directory",
-           "printlist", "records", "profiles"]
+def set_lock_timeout(seconds):
+    """Sets how long a writing call waits for another writer of the same file
+    before it raises Error (kind "file-in-use"); 0 gives up at once, a
+    negative value waits without limit. Applies to the whole process."""
+    milliseconds = -1 if seconds < 0 else int(round(seconds * 1000))
+    _call.lib().zevxmlul_set_lock_timeout(milliseconds)
+
+
+def lock_timeout():
+    """The lock wait in seconds (negative: without limit); 10 by default."""
+    milliseconds = _call.lib().zevxmlul_lock_timeout()
+    return -1 if milliseconds < 0 else milliseconds / 1000
+
+
+__all__ = ["Error", "LibraryNotFound", "ENVIRONMENT_VARIABLE", "set_code_page", "code_page", "set_lock_timeout",
+           "lock_timeout", "directory", "printlist", "records", "profiles"]

@@ -7,6 +7,7 @@
 #include "zevxmlul/code_page.h"
 #include "zevxmlul/directory.h"
 #include "zevxmlul/last_error.h"
+#include "zevxmlul/locking.h"
 #include "zevxmlul/profiles.h"
 #include "zevxmlul/results.h"
 
@@ -39,6 +40,7 @@ static_assert(ZEVXMLUL_SJP_STATUS_FIRST == SJP_STATUS_FIRST);
 static_assert(ZEVXMLUL_SJP_STATUS_NOT_LOADED == SJP_STATUS_NOT_LOADED);
 static_assert(ZEVXMLUL_SJP_STATUS_LAST == SJP_STATUS_LAST);
 static_assert(ZEVXMLUL_SJP_STATUS_UNKNOWN == SJP_STATUS_UNKNOWN);
+static_assert(ZEVXMLUL_DEFAULT_LOCK_TIMEOUT_MS == kDefaultLockTimeoutMilliseconds);
 static_assert(ZEVXMLUL_ERROR_INTERNAL == static_cast<int>(ErrorKind::Internal));
 
 extern "C" {
@@ -97,6 +99,10 @@ int zevxmlul_set_code_page(const char* name) {
 }
 
 const char* zevxmlul_code_page(void) { return CodePage(); }
+
+void zevxmlul_set_lock_timeout(int milliseconds) { SetLockTimeout(milliseconds); }
+
+int zevxmlul_lock_timeout(void) { return LockTimeout(); }
 
 const char* zevxmlul_result_text(const char* exportName, int result) { return ResultText(exportName, result); }
 

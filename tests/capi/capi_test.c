@@ -3,11 +3,14 @@
    error value. Usage: capi_test GROUP (see the table at the end). */
 
 #define _XOPEN_SOURCE 700
+#define _DEFAULT_SOURCE /* flock */
 
+#include <fcntl.h>
 #include <ftw.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "zevxmlul/zevxmlul_c.h"
@@ -541,13 +544,42 @@ static void test_code_page(void) {
     zevxmlul_free(value);
 }
 
+/* ---- a file another writer holds ---- */
+
+static void test_file_in_use(void) {
+    char path[1200], lock[1200];
+    make_directory(PATH(path, "devices.xml"));
+    char* before = read_file(path);
+    CHECK_INT(zevxmlul_lock_timeout(), ZEVXMLUL_DEFAULT_LOCK_TIMEOUT_MS);
+
+    /* Another writer: a lock on the file's lock file, as every writer takes. */
+    const int held = open(PATH(lock, ".devices.xml.lock"), O_RDWR | O_CREAT, 0644);
+    CHECK(held >= 0 && flock(held, LOCK_EX) == 0);
+    zevxmlul_set_lock_timeout(0);
+    CHECK_INT(zevxmlul_lock_timeout(), 0);
+    CHECK_INT(zevxmlul_DIR_createDevice(path, "printer", "D2", "n", ""), ZEVXMLUL_C_RAISED);
+    zevxmlul_error error;
+    zevxmlul_last_error(&error);
+    CHECK_INT(error.kind, ZEVXMLUL_ERROR_FILE_IN_USE);
+    CHECK_INT(error.hresult, (int32_t)0x80070020u);
+    CHECK_STR(error.file, path);
+    char* after = read_file(path);
+    CHECK(before != NULL && after != NULL && strcmp(before, after) == 0);
+    free(after);
+
+    close(held);
+    CHECK_INT(zevxmlul_DIR_createDevice(path, "printer", "D2", "n", ""), ZEVXMLUL_DIR_RESULT_SUCCESS);
+    zevxmlul_set_lock_timeout(ZEVXMLUL_DEFAULT_LOCK_TIMEOUT_MS);
+    free(before);
+}
+
 static const struct group {
     const char* name;
     void (*run)(void);
 } groups[] = {
     {"directory", test_directory}, {"printlist", test_printlist}, {"csblist", test_csblist},
     {"profiles", test_profiles},   {"bad_utf8", test_bad_utf8},   {"arguments", test_arguments},
-    {"code_page", test_code_page},
+    {"code_page", test_code_page}, {"file_in_use", test_file_in_use},
 };
 
 int main(int argc, char** argv) {
