@@ -13,6 +13,7 @@
 #include "call.h"
 #include "command_words.h"
 #include "errors.h"
+#include "failure_report.h"
 #include "help.h"
 #include "process.h"
 #include "tree.h"
@@ -172,6 +173,7 @@ int usageError(const std::string& message, const Export* exported) {
 int runExport(const Export& exported, const Arguments& arguments, const Format& format) {
     Call call(exported, arguments, std::cin, ::isatty(STDIN_FILENO) == 1);
     Outcome outcome;
+    ClearLastError();
     try {
         const HeldSignals held;
         outcome = exported.handler(call);
@@ -179,26 +181,43 @@ int runExport(const Export& exported, const Arguments& arguments, const Format& 
         std::string message = error.what();
         if (message.find(hex(error.Error())) == std::string::npos)
             message = "HRESULT " + hex(error.Error()) + ": " + message;
-        std::cerr << exported.name << ": _com_error: " << message << "\n";
-        if (format.json)
-            std::cout << format.dump(Json{{"hresult", hex(error.Error())}, {"message", message}, {"error", error.what()}});
+        const FailureReport report = RecordedFailure().value_or(FailureReport{"", message, "", 0, 0});
+        std::cerr << DiagnosticLine(report, "error") << exported.name << ": _com_error: " << message << "\n";
+        if (format.json) {
+            Json object{{"hresult", hex(error.Error())}, {"message", message}, {"error", error.what()}};
+            AddFailureFields(object, report);
+            std::cout << format.dump(object);
+        }
         return kExitComError;
     } catch (const StepFailed& failure) {
+        if (const auto report = RecordedFailure()) std::cerr << DiagnosticLine(*report, "error");
         std::cerr << exported.name << ": " << failure.what() << "\n";
         return kExitResult;
     } catch (const UsageError& error) {
         return usageError(error.what(), &exported);
     }
 
-    if (format.json)
-        std::cout << format.dump(call.out().asJson(outcome));
-    else if (outcome.success)
-        std::cout << call.out().lines();
-    if (outcome.success) return kExitSuccess;
-
     const Meaning* meaning = exported.meaningOf(outcome.key);
-    std::cerr << exported.name << ": result " << outcome.key << ": "
-              << (meaning ? meaning->text : "a result this tool does not know") << "\n";
+    const std::string meaningText = meaning ? meaning->text : "a result this tool does not know";
+    // A success whose file did not load (an empty version read from a
+    // missing file) keeps its result but is no success to a script.
+    const std::optional<FailureReport> recorded = RecordedFailure();
+    const bool loadFailed = outcome.success && recorded && IsLoadFailure(*recorded);
+    std::optional<FailureReport> report;
+    if (!outcome.success) report = recorded.value_or(ResultFailure(exported, arguments, meaningText));
+    if (loadFailed) report = recorded;
+
+    if (format.json) {
+        Json object = call.out().asJson(outcome);
+        if (report) AddFailureFields(object, *report);
+        std::cout << format.dump(object);
+    } else if (outcome.success) {
+        std::cout << call.out().lines();
+    }
+    if (outcome.success && !loadFailed) return kExitSuccess;
+
+    std::cerr << DiagnosticLine(*report, outcome.success ? "warning" : "error");
+    if (!outcome.success) std::cerr << exported.name << ": result " << outcome.key << ": " << meaningText << "\n";
     return kExitResult;
 }
 

@@ -37,8 +37,11 @@ std::optional<std::string> ReadUnloadableFile(const CString& path) {
     return bytes;
 }
 
+// A file that does not load is no failure of an update, which starts a new
+// list then: the thread's last failure stays as it was.
 UpdateSource LoadForUpdate(frame::EditedFile& file) {
     UpdateSource source;
+    const frame::PreservedFailure startingAnew;
     if (file.Load()) return source;
     source.isNew = true;
     source.unloadableBytes = ReadUnloadableFile(file.path());

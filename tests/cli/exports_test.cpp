@@ -1,6 +1,7 @@
 // Every export called through the tool, against real files, with the
 // outputs and exit statuses it gives.
 
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -164,8 +165,17 @@ TEST_F(ExportsTest, EveryExportIsReachableWithItsArgumentsInOrder) {
 struct FailedResult {
     std::vector<std::string> arguments;
     std::string input;
-    std::string message;  // the line on stderr
+    std::string message;  // the last line on stderr
 };
+
+// stderr of a failed call: the reason in the compilers' form, then the
+// explained result.
+std::vector<std::string> stderrLines(const std::string& err) {
+    std::vector<std::string> lines;
+    std::istringstream in(err);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
 
 TEST_F(ExportsTest, AnotherResultExitsWithOneAndExplainsItOnStderr) {
     copyFixture("profiles.sjp");
@@ -217,7 +227,10 @@ TEST_F(ExportsTest, AnotherResultExitsWithOneAndExplainsItOnStderr) {
     for (const FailedResult& entry : cases) {
         const ToolRun result = call({entry.arguments, entry.input, 1, ""});
         EXPECT_EQ(result.status, 1) << result;
-        EXPECT_EQ(result.err, substitute(entry.message, path("")) + "\n") << result;
+        const std::vector<std::string> lines = stderrLines(result.err);
+        ASSERT_EQ(lines.size(), 2u) << result;
+        EXPECT_TRUE(std::regex_match(lines[0], std::regex("[^ ]+(:[0-9]+:[0-9]+)?: error: .+"))) << result;
+        EXPECT_EQ(lines[1], substitute(entry.message, path(""))) << result;
         EXPECT_EQ(result.out, "") << "a failure prints no outputs: " << result;
     }
     EXPECT_FALSE(fileExists(path("missing.xml")));

@@ -25,13 +25,16 @@ protected:
     }
 
     // The object without its message, which EveryResultCarriesItsMessage
-    // checks.
+    // checks, and without the failure object that every failure adds (the
+    // failures table checks its fields).
     Json json(const std::vector<std::string>& arguments, int status = 0) const {
         const ToolRun result = run(arguments);
         EXPECT_EQ(result.status, status) << result;
         Json object = result.json();
         EXPECT_TRUE(object.contains("message") && object["message"].is_string()) << result;
         object.erase("message");
+        EXPECT_EQ(object.contains("failure"), status != 0) << result;
+        object.erase("failure");
         return object;
     }
 
