@@ -131,9 +131,10 @@ const std::vector<ToolCommand>& toolCommands() {
         {"show", "FILE", "any XML file as an indented tree of every node it holds",
          "Prints the file's root element and, indented below it, every node it holds: "
          "elements with all their attributes and their own text, comments (#comment), "
-         "processing instructions (#pi) and text between child elements (#text). An attribute "
-         "or element that none of the four formats defines is marked with \"(not in the "
-         "format)\". With --json, one object per element: name, attributes, text, children."},
+         "processing instructions (#pi), CDATA sections (#cdata) and text between child elements "
+         "(#text). An attribute that none of the four formats defines is marked \"(not in the "
+         "format)\". With --json, one object per element (name, attributes, unknownAttributes, "
+         "text, children) and one per other node (node, name, text)."},
         {"walk", "FILE [KEY]", "every profile of a destination profile file, one a line",
          "Calls SJP_NextDestination from status 44 until it reports 55 and prints each "
          "profile's InternalName, one a line; with KEY, followed by a tab and the profile's "

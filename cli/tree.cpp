@@ -1,51 +1,62 @@
 #include "tree.h"
 
 #include <algorithm>
-
-#include "zevxmlul/xml_cursor.h"
+#include <cstring>
 
 namespace zevxmlul::tool {
 
 namespace {
 
-// The cursor gives an element's text only together with its descendants'.
-// What is left after the children's texts is the element's own: before the
-// children when their texts end the whole, else somewhere among them.
-void setOwnText(TreeNode& node) {
-    std::string children;
-    for (const TreeNode& child : node.children) children += child.allText;
-    if (node.allText == children) return;
-    const std::size_t ownLength = node.allText.size() - std::min(children.size(), node.allText.size());
-    if (node.allText.compare(ownLength, std::string::npos, children) == 0) {
-        node.text = node.allText.substr(0, ownLength);
-    } else {
-        node.text = node.allText;
-        node.mixed = true;
-    }
+bool isKnownAttribute(const std::string& name) {
+    const std::vector<const char*>& known = knownAttributeNames();
+    return std::any_of(known.begin(), known.end(), [&name](const char* k) { return name == k; });
 }
 
-// Reads the element at the main position and, below it, its descendants; the
-// main position is back on that element when it returns.
+bool isText(const XmlChildNode& node) { return node.kind == XmlNodeKind::Text || node.kind == XmlNodeKind::CData; }
+
+TreeNode leafOf(const XmlChildNode& node) {
+    TreeNode leaf;
+    leaf.kind = node.kind;
+    leaf.name = node.name;
+    if (node.kind != XmlNodeKind::EntityReference && node.kind != XmlNodeKind::Other) leaf.text = node.value;
+    return leaf;
+}
+
+// Reads the element at the main position and, below it, every node it
+// holds; the main position is back on that element when it returns.
 TreeNode readElement(CXmlCursor& cursor) {
     TreeNode node;
     node.name = cursor.ElementName();
-    for (const char* attribute : knownAttributeNames()) {
-        CString value = cursor.ElementAttribute(attribute);
-        if (!value.empty()) node.attributes.emplace_back(attribute, std::move(value));
+    for (const CString& attribute : cursor.ElementAttributeNames()) {
+        node.attributes.emplace_back(attribute, cursor.ElementAttribute(attribute.c_str()));
+        if (!isKnownAttribute(attribute)) node.unknownAttributes.push_back(attribute);
     }
 
-    node.allText = cursor.ElementText();
-
-    if (!cursor.SeekChildElement(nullptr)) {
-        node.text = node.allText;
+    const std::vector<XmlChildNode> inside = cursor.ElementChildNodes();
+    if (std::all_of(inside.begin(), inside.end(), isText)) {
+        std::string text;
+        for (const XmlChildNode& piece : inside) text += piece.value;
+        node.text = text;
         return node;
     }
-    cursor.DescendIntoChild();  // onto the child element just found
-    do {
+
+    bool descended = false;
+    for (const XmlChildNode& child : inside) {
+        if (child.kind != XmlNodeKind::Element) {
+            node.children.push_back(leafOf(child));
+            continue;
+        }
+        // Child elements come in the same order as the cursor steps through them.
+        if (descended) {
+            cursor.SeekElement(nullptr);
+        } else {
+            cursor.SeekChildElement(nullptr);
+            cursor.DescendIntoChild();
+            descended = true;
+        }
         node.children.push_back(readElement(cursor));
-    } while (cursor.SeekElement(nullptr));
-    cursor.AscendToParent();
-    setOwnText(node);
+    }
+    if (descended) cursor.AscendToParent();
     return node;
 }
 
@@ -63,15 +74,45 @@ std::string oneLine(const std::string& text) {
     return out;
 }
 
+std::string leafLine(const TreeNode& node) {
+    const std::string text = node.text ? oneLine(*node.text) : std::string();
+    switch (node.kind) {
+    // Quoted, since text beside elements often begins or ends with spaces.
+    case XmlNodeKind::Text: return "#text \"" + text + '"';
+    case XmlNodeKind::CData: return "#cdata \"" + text + '"';
+    case XmlNodeKind::Comment: return "#comment: " + text;
+    case XmlNodeKind::ProcessingInstruction: return "#pi " + node.name + (text.empty() ? "" : ": " + text);
+    case XmlNodeKind::EntityReference: return "&" + node.name + ";";
+    default: return "#other " + node.name;
+    }
+}
+
+std::string elementLine(const TreeNode& node) {
+    std::string line = node.name;
+    for (const auto& [name, value] : node.attributes) {
+        line += ' ' + name + "=\"" + oneLine(value) + '"';
+        if (std::find(node.unknownAttributes.begin(), node.unknownAttributes.end(), name) !=
+            node.unknownAttributes.end())
+            line += " (not in the format)";
+    }
+    if (node.text && !node.text->empty()) line += ": " + oneLine(*node.text);
+    return line;
+}
+
 void render(const TreeNode& node, std::size_t depth, std::string& out) {
-    out += std::string(depth * 2, ' ') + node.name;
-    for (const auto& [name, value] : node.attributes) out += ' ' + name + "=\"" + oneLine(value) + '"';
-    if (node.mixed)
-        out += " (all text: " + oneLine(*node.text) + ")";
-    else if (node.text && !node.text->empty())
-        out += ": " + oneLine(*node.text);
-    out += '\n';
+    out += std::string(depth * 2, ' ') + (node.kind == XmlNodeKind::Element ? elementLine(node) : leafLine(node)) + '\n';
     for (const TreeNode& child : node.children) render(child, depth + 1, out);
+}
+
+const char* jsonNodeName(XmlNodeKind kind) {
+    switch (kind) {
+    case XmlNodeKind::Text: return "#text";
+    case XmlNodeKind::CData: return "#cdata";
+    case XmlNodeKind::Comment: return "#comment";
+    case XmlNodeKind::ProcessingInstruction: return "#pi";
+    case XmlNodeKind::EntityReference: return "#entity";
+    default: return "#other";
+    }
 }
 
 }  // namespace
@@ -96,13 +137,20 @@ std::string renderTree(const TreeNode& root) {
 }
 
 Json treeAsJson(const TreeNode& node) {
+    if (node.kind != XmlNodeKind::Element) {
+        Json leaf{{"node", jsonNodeName(node.kind)}};
+        if (!node.name.empty()) leaf["name"] = node.name;
+        if (node.text) leaf["text"] = *node.text;
+        return leaf;
+    }
     Json object{{"name", node.name}};
     if (!node.attributes.empty()) {
         Json attributes = Json::object();
         for (const auto& [name, value] : node.attributes) attributes[name] = value;
         object["attributes"] = attributes;
     }
-    if (node.text) object[node.mixed ? "allText" : "text"] = *node.text;
+    if (!node.unknownAttributes.empty()) object["unknownAttributes"] = node.unknownAttributes;
+    if (node.text) object["text"] = *node.text;
     if (!node.children.empty()) {
         Json children = Json::array();
         for (const TreeNode& child : node.children) children.push_back(treeAsJson(child));

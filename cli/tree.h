@@ -1,7 +1,7 @@
 #pragma once
 
-// zevxmlul show: an XML file as an indented tree, read with the public
-// cursor only.
+// zevxmlul show: an XML file as an indented tree of every node below its
+// root, read with the public cursor only.
 
 #include <optional>
 #include <string>
@@ -9,27 +9,26 @@
 #include <vector>
 
 #include "export_table.h"
+#include "zevxmlul/xml_cursor.h"
 
 namespace zevxmlul::tool {
 
 struct TreeNode {
+    XmlNodeKind kind = XmlNodeKind::Element;
+    // Element: its qualified name; processing instruction: its target;
+    // entity reference: the entity's name.
     std::string name;
-    // The cursor reads attributes by name only, so the tree holds those of
-    // the known attribute names that have a value.
+    // Every attribute of an element, in document order.
     std::vector<std::pair<std::string, std::string>> attributes;
-    // The element's own text: all of it for an element without child
-    // elements, the text before the first child element for one with them.
+    // Those of the attributes that none of the formats defines.
+    std::vector<std::string> unknownAttributes;
+    // Element: its text when it holds text alone (then it has no children);
+    // other nodes: their text or data.
     std::optional<std::string> text;
-    // Set when the element's own text stands between or after its child
-    // elements, which the cursor cannot tell apart; `text` is then the
-    // element's whole text, its descendants' included.
-    bool mixed = false;
-    // ElementText: the element's text and all its descendants' joined.
-    std::string allText;
     std::vector<TreeNode> children;
 };
 
-// Attribute names the tool looks for: those of device directories
+// Attribute names the formats define: those of device directories
 // (deviceType, deviceStatus), versioned directories (NUMBER) and print lists
 // (name, sequence, type).
 const std::vector<const char*>& knownAttributeNames();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "zevxmlul/types.h"
 
@@ -33,6 +34,25 @@ private:
 
 }  // namespace dom
 
+/// The kind of a node inside an element, as CXmlCursor::ElementChildNodes
+/// tells it.
+enum class XmlNodeKind : int {
+    Element,                ///< an element; name is its qualified name
+    Text,                   ///< character data; value is the text
+    CData,                  ///< a CDATA section; value is its text
+    Comment,                ///< a comment; value is its text
+    ProcessingInstruction,  ///< name is the target, value the data
+    EntityReference,        ///< an entity reference kept as such; name is the entity's name
+    Other,                  ///< any other node; name is its DOM node name
+};
+
+/// One node directly inside an element.
+struct XmlChildNode {
+    XmlNodeKind kind;
+    CString name;   ///< empty for text, CDATA and comments
+    CString value;  ///< empty for elements and entity references
+};
+
 // Reader and writer of one XML document with a main position and a child
 // position. A copy shares the document and keeps positions of its own.
 //
@@ -59,6 +79,23 @@ public:
     CString ElementName();
     CString ElementAttribute(const char* name);
     CString ElementText();
+    /// Lists the attributes of the element at the main position.
+    ///
+    /// @return the qualified names of its attributes in document order (read
+    ///         each with ElementAttribute); empty when it has none. Namespace
+    ///         declarations (xmlns) are not among them.
+    /// @throws _com_error E_POINTER when there is no main position.
+    /// Thread rule: as for every member, one thread at a time per document.
+    CStringList ElementAttributeNames();
+    /// Lists every node directly inside the element at the main position:
+    /// child elements, text, CDATA sections, comments, processing
+    /// instructions and entity references, in document order.
+    ///
+    /// @return one entry per node; indentation that loading dropped is not
+    ///         among them.
+    /// @throws _com_error E_POINTER when there is no main position.
+    /// Thread rule: as for every member, one thread at a time per document.
+    std::vector<XmlChildNode> ElementChildNodes();
     bool InsertElementAfter(const char* name, const char* text);
 
     // Child level.

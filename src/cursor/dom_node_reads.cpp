@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "cursor/dom_internal.h"
 
@@ -144,6 +145,13 @@ xmlNodePtr RequireElement(const Node& node) {
     xmlNodePtr raw = Require(node);
     if (raw->type != XML_ELEMENT_NODE) Raise(E_POINTER, "the node has no attributes");
     return raw;
+}
+
+std::vector<std::string> AttributeNames(const Node& element) {
+    std::vector<std::string> names;
+    for (xmlAttrPtr attribute = RequireElement(element)->properties; attribute; attribute = attribute->next)
+        names.push_back(QualifiedName(attribute->name, attribute->ns));
+    return names;
 }
 
 Node GetNamedItem(const Node& element, const char* name) {

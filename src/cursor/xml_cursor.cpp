@@ -198,6 +198,40 @@ CString CXmlCursor::ElementAttribute(const char* name) {
 
 CString CXmlCursor::ElementText() { return InCodePage(NodeText(m_main)); }
 
+CStringList CXmlCursor::ElementAttributeNames() {
+    RequirePosition(m_main, "main position");
+    if (!dom::HasAttributeMap(m_main)) RaiseInternal("the main node has no attributes");
+    CStringList names;
+    for (std::string& name : dom::AttributeNames(m_main)) names.push_back(InCodePage(std::move(name)));
+    return names;
+}
+
+namespace {
+
+XmlChildNode DescribeChild(const dom::Node& node) {
+    switch (dom::NodeTypeOf(node)) {
+    case dom::ELEMENT_NODE: return {XmlNodeKind::Element, InCodePage(dom::NodeName(node)), CString()};
+    case dom::TEXT_NODE: return {XmlNodeKind::Text, CString(), InCodePage(dom::Text(node))};
+    case dom::CDATA_SECTION_NODE: return {XmlNodeKind::CData, CString(), InCodePage(dom::Text(node))};
+    case dom::COMMENT_NODE: return {XmlNodeKind::Comment, CString(), InCodePage(dom::Text(node))};
+    case dom::PROCESSING_INSTRUCTION_NODE:
+        return {XmlNodeKind::ProcessingInstruction, InCodePage(dom::NodeName(node)), InCodePage(dom::Text(node))};
+    case dom::ENTITY_REFERENCE_NODE:
+        return {XmlNodeKind::EntityReference, InCodePage(dom::NodeName(node)), CString()};
+    default: return {XmlNodeKind::Other, InCodePage(dom::NodeName(node)), CString()};
+    }
+}
+
+}  // namespace
+
+std::vector<XmlChildNode> CXmlCursor::ElementChildNodes() {
+    RequirePosition(m_main, "main position");
+    std::vector<XmlChildNode> nodes;
+    for (dom::Node child = dom::FirstChild(m_main); child; child = dom::NextSibling(child))
+        nodes.push_back(DescribeChild(child));
+    return nodes;
+}
+
 bool CXmlCursor::InsertElementAfter(const char* name, const char* text) {
     const frame::ConvertedText nameUtf8 = InUtf8(name);
     name = nameUtf8.c_str();

@@ -148,27 +148,39 @@ TEST_F(ToolTest, VersionNamesTheToolAndTheLibrary) {
     EXPECT_EQ(run({"--json", "--version"}).out, version.out);
 }
 
-TEST_F(ToolTest, ShowPrintsAnIndentedTreeOfNamesKnownAttributesAndText) {
+TEST_F(ToolTest, ShowPrintsEveryNodeAndMarksAttributesNoFormatDefines) {
     const ToolRun shown = run({"show", copyFixture("mixed.xml")});
     ASSERT_EQ(shown.status, 0) << shown;
     EXPECT_EQ(shown.out,
               "printlist\n"
               "  parameters\n"
-              "    parameter name=\"copies\": 2\n"
+              "    parameter name=\"copies\"\n"
+              "      #text \"2\"\n"
               "      flag: duplex\n"
               "      flag\n"
-              "    parameter (all text: text between f and after)\n"
+              "    parameter\n"
+              "      #text \"text between \"\n"
               "      flag: f\n"
+              "      #text \" and after\"\n"
+              "    #comment:  kept by hand \n"
+              "    #pi hold: until=monday\n"
               "  files\n"
               "    file sequence=\"1\" type=\"pdf\": a\\tb.pdf\n"
-              "    file: c.ps\n");
+              "    file other=\"shown, marked\" (not in the format): c.ps\n"
+              "    file: <d>.ps\n");
 
     const auto tree = run({"--json", "show", path("mixed.xml")}).json();
     EXPECT_EQ(tree["name"], "printlist");
-    const auto& file = tree["children"][1]["children"][0];
-    EXPECT_EQ(file["attributes"]["type"], "pdf");
-    EXPECT_EQ(file["text"], "a\tb.pdf");
-    EXPECT_EQ(tree["children"][0]["children"][1]["allText"], "text between f and after");
+    const auto& files = tree["children"][1]["children"];
+    EXPECT_EQ(files[0]["attributes"]["type"], "pdf");
+    EXPECT_EQ(files[0]["text"], "a\tb.pdf");
+    EXPECT_FALSE(files[0].contains("unknownAttributes"));
+    EXPECT_EQ(files[1]["attributes"]["other"], "shown, marked");
+    EXPECT_EQ(files[1]["unknownAttributes"], nlohmann::ordered_json::parse(R"(["other"])"));
+    const auto& parameters = tree["children"][0]["children"];
+    EXPECT_EQ(parameters[1]["children"][2], nlohmann::ordered_json::parse(R"({"node": "#text", "text": " and after"})"));
+    EXPECT_EQ(parameters[2], nlohmann::ordered_json::parse(R"({"node": "#comment", "text": " kept by hand "})"));
+    EXPECT_EQ(parameters[3], nlohmann::ordered_json::parse(R"({"node": "#pi", "name": "hold", "text": "until=monday"})"));
 
     for (const std::string& bad : {path("missing.xml"), copyFixture("malformed.xml")}) {
         const ToolRun failed = run({"show", bad});

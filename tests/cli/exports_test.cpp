@@ -263,7 +263,7 @@ TEST_F(ExportsTest, ArgumentsKeepSpacesEmptinessAndLeadingDashes) {
     const ToolRun added = run({"DIR_createDevice", path("devices.xml"), "--", "", "-x", "<&> a  b "});
     ASSERT_EQ(added.status, 0) << added;
     const std::string tree = run({"show", path("devices.xml")}).out;
-    EXPECT_NE(tree.find("\n  DEVICE\n    DEVICEID: -x\n    NAME: <&> a  b \n"), std::string::npos)
+    EXPECT_NE(tree.find("\n  DEVICE deviceType=\"\"\n    DEVICEID: -x\n    NAME: <&> a  b \n"), std::string::npos)
         << tree;
 }
 
@@ -275,7 +275,7 @@ TEST_F(ExportsTest, OptionValuesMayBeginWithADashAndDashDashEndsOptions) {
     };
     const std::vector<Case> cases = {
         {{"PM_AddParameter", job, "--name", "-x", "--value", "--json", "--flag", "-h"},
-         "    parameter name=\"-x\": --json\n      flag: -h\n"},
+         "    parameter name=\"-x\"\n      #text \"--json\"\n      flag: -h\n"},
         {{"PM_AddParameter", job, "--name=-n", "--value", "--"}, "    parameter name=\"-n\": --\n"},
         {{"PM_AddFiles", job, "--", "-f.pdf"}, "    file: -f.pdf\n"},
         {{"PM_AddFiles", job, "--sequence", "-2", "--type", "-t", "--", "--help"},
