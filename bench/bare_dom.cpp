@@ -21,12 +21,10 @@ struct DocFree {
 };
 using Doc = std::unique_ptr<xmlDoc, DocFree>;
 
+// As a host would load a file: libxml2 reads it itself.
 Doc load(const std::string& path) {
-    std::string bytes;
-    if (frame::ReadWholeFile(path, bytes) != 0) return nullptr;
-    return Doc(xmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
-                             XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR |
-                                 XML_PARSE_NOWARNING));
+    return Doc(xmlReadFile(path.c_str(), nullptr,
+                           XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
 }
 
 void save(const Doc& doc, const std::string& path) {
@@ -186,6 +184,18 @@ bool ModifyValue(const std::string& path, const char* internalName, const char* 
         xmlNewTextChild(profile, nullptr, x(key), x(newValue));
     }
     save(doc, path);
+    return true;
+}
+
+bool ListProfiles(const std::string& path, std::vector<std::string>& names) {
+    Doc doc = load(path);
+    xmlNodePtr master = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (master == nullptr) return false;
+    for (xmlNodePtr profile = child(master, nullptr); profile; profile = nextSibling(profile, nullptr)) {
+        xmlNodePtr name = child(profile, "InternalName");
+        if (name == nullptr) return false;
+        names.push_back(textOf(name));
+    }
     return true;
 }
 

@@ -2,9 +2,10 @@
 
 // The baseline: the same jobs as the library calls, written by hand directly
 // against libxml2 the way a host program would without this library. Each
-// editing job reads the file, parses it, makes its one edit, serialises the
-// document as indented UTF-8 and replaces the file with the same atomic
-// replacement the library uses.
+// job has libxml2 read and parse the file (xmlReadFile, dropping blanks); an
+// editing job then makes its one edit, serialises the document as indented
+// UTF-8 and replaces the file with the same atomic replacement the library
+// uses.
 
 #include <cstdint>
 #include <string>
@@ -37,6 +38,8 @@ bool ReadSortedFiles(const std::string& path, std::vector<FileRecord>& records);
 bool GetValue(const std::string& path, const char* internalName, const char* key, std::string& value);
 bool ModifyValue(const std::string& path, const char* internalName, const char* key,
                  const char* newValue);
+// Every profile's InternalName text, in document order.
+bool ListProfiles(const std::string& path, std::vector<std::string>& names);
 // The profile after currentName, or the first one when currentName is null.
 bool NextProfile(const std::string& path, const char* currentName, std::string& nextName);
 

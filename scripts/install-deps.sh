@@ -3,8 +3,9 @@
 # Usage: scripts/install-deps.sh [extra-package ...]
 set -euo pipefail
 
-# python3-pytest and python3-venv: the Python package's tests.
-packages=(cmake ninja-build g++ pkg-config libxml2-dev libgtest-dev libbenchmark-dev
+# python3-pytest and python3-venv: the Python package's tests; libpugixml-dev:
+# the in-memory peer of the call-pattern benchmarks.
+packages=(cmake ninja-build g++ pkg-config libxml2-dev libgtest-dev libbenchmark-dev libpugixml-dev
           libcli11-dev nlohmann-json3-dev python3-pytest python3-venv "$@")
 
 missing=()

@@ -1,0 +1,524 @@
+// Call patterns as host programs make them: many calls on one file, each a
+// whole library call. Every pattern is timed beside the same pattern written
+// directly with libxml2 (xmlReadFile on every call, as a host would) and with
+// pugixml (the in-memory peer), at several record counts, with the growth
+// exponent between counts.
+//
+//   build-up         N x DIR_createDevice on a directory that starts empty
+//   read-every-value N x SJP_GetValueFromFile, one per profile
+//   full walk        SJP_NextDestination from status 44 until it reports 55
+//
+// The reference is one listing call (SJP_GetAllDestinationsFromFile) on the
+// same file. Options:
+//   --results-md=PATH   write the tables (Markdown) to PATH
+//   --counts=A,B,...    record counts (default 100,1000,4000,5000)
+//   --budget=SECONDS    time budget of one cell (default 20): repetitions stop
+//                       once it is spent, and a cell whose single run is
+//                       predicted (from the smaller counts) to exceed it is
+//                       skipped and marked so
+//   --plot-data=FOLDER  write patterns.dat for the plot
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <pugixml.hpp>
+#include <zevxmlul/zevxmlul.h>
+
+#include "bare_dom.h"
+#include "documents.h"
+#include "frame/file_io.h"
+
+namespace {
+
+using namespace zevxmlul;
+using namespace zevxmlul::bench;
+
+constexpr double kMaxWalkToListing = 5.0;
+constexpr double kMaxWalkGrowthFor4x = 6.0;
+constexpr double kMaxValuesToListing = 10.0;
+constexpr double kMaxBuildToBare = 0.75;
+
+// ---------------------------------------------------------------------------
+// pugixml: the same jobs with the document in memory only while one call runs
+// ---------------------------------------------------------------------------
+
+namespace peer {
+
+bool load(const std::string& path, pugi::xml_document& doc) {
+    return static_cast<bool>(doc.load_file(path.c_str(), pugi::parse_default));
+}
+
+void save(const pugi::xml_document& doc, const std::string& path) {
+    std::ostringstream out;
+    doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+    frame::ReplaceFileAtomically(path, out.str());
+}
+
+pugi::xml_node profileNamed(const pugi::xml_document& doc, const char* internalName) {
+    for (pugi::xml_node profile : doc.document_element().children())
+        if (std::strcmp(profile.child("InternalName").child_value(), internalName) == 0) return profile;
+    return {};
+}
+
+bool createDevice(const std::string& path, const char* id, const char* name) {
+    pugi::xml_document doc;
+    if (!load(path, doc)) return false;
+    pugi::xml_node devices = doc.child("DEVICES");
+    if (!devices) return false;
+    pugi::xml_node device = devices.append_child("DEVICE");
+    device.append_attribute("deviceType") = "printer";
+    device.append_child("DEVICEID").text() = id;
+    device.append_child("NAME").text() = name;
+    save(doc, path);
+    return true;
+}
+
+bool getValue(const std::string& path, const char* internalName, const char* key, std::string& value) {
+    pugi::xml_document doc;
+    if (!load(path, doc)) return false;
+    pugi::xml_node element = profileNamed(doc, internalName).child(key);
+    if (!element) return false;
+    value = element.child_value();
+    return true;
+}
+
+bool nextProfile(const std::string& path, const char* currentName, std::string& nextName) {
+    pugi::xml_document doc;
+    if (!load(path, doc)) return false;
+    pugi::xml_node next = doc.document_element().first_child();
+    if (currentName != nullptr) next = profileNamed(doc, currentName).next_sibling();
+    pugi::xml_node name = next.child("InternalName");
+    if (!name) return false;
+    nextName = name.child_value();
+    return true;
+}
+
+}  // namespace peer
+
+// ---------------------------------------------------------------------------
+// The patterns
+// ---------------------------------------------------------------------------
+
+// One run of a pattern over count records; throws when a call fails.
+using Run = std::function<void(const std::string& path, std::size_t count)>;
+
+void check(bool ok, const std::string& what) {
+    if (!ok) throw std::runtime_error(what + " failed");
+}
+
+void writePlain(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string deviceName(std::size_t i) { return "Printer " + std::to_string(i); }
+
+struct Variant {
+    const char* name;  // library, libxml2, pugixml
+    Run run;
+};
+
+struct Pattern {
+    const char* name;
+    const char* description;
+    // Writes the file a run starts from (outside the timed region).
+    std::function<void(const std::string& path, std::size_t count)> prepare;
+    std::vector<Variant> variants;
+};
+
+void prepareEmptyDirectory(const std::string& path, std::size_t) {
+    check(DIR_createVersionAndDevices(path, "") == 1, "DIR_createVersionAndDevices");
+}
+
+void prepareProfiles(const std::string& path, std::size_t count) {
+    writePlain(path, MakeProfiles(count, Layout::Indented).bytes);
+}
+
+const std::vector<Pattern>& Patterns() {
+    static const std::vector<Pattern> patterns = {
+        {"build-up", "N calls of DIR_createDevice on a directory that starts empty", &prepareEmptyDirectory,
+         {{"library",
+           [](const std::string& path, std::size_t count) {
+               for (std::size_t i = 0; i < count; ++i)
+                   check(DIR_createDevice(path, "printer", DeviceId(i), deviceName(i), "") == 1,
+                         "DIR_createDevice");
+           }},
+          {"libxml2",
+           [](const std::string& path, std::size_t count) {
+               for (std::size_t i = 0; i < count; ++i)
+                   check(bare::CreateDevice(path, "printer", DeviceId(i).c_str(), deviceName(i).c_str()),
+                         "createDevice");
+           }},
+          {"pugixml", [](const std::string& path, std::size_t count) {
+               for (std::size_t i = 0; i < count; ++i)
+                   check(peer::createDevice(path, DeviceId(i).c_str(), deviceName(i).c_str()), "createDevice");
+           }}}},
+        {"read-every-value", "SJP_GetValueFromFile once for each of N profiles", &prepareProfiles,
+         {{"library",
+           [](const std::string& path, std::size_t count) {
+               for (std::size_t i = 0; i < count; ++i) {
+                   CString value;
+                   check(SJP_GetValueFromFile(path, InternalName(i), "Category", value) && value == "folder",
+                         "SJP_GetValueFromFile");
+               }
+           }},
+          {"libxml2",
+           [](const std::string& path, std::size_t count) {
+               for (std::size_t i = 0; i < count; ++i) {
+                   std::string value;
+                   check(bare::GetValue(path, InternalName(i).c_str(), "Category", value) && value == "folder",
+                         "getValue");
+               }
+           }},
+          {"pugixml", [](const std::string& path, std::size_t count) {
+               for (std::size_t i = 0; i < count; ++i) {
+                   std::string value;
+                   check(peer::getValue(path, InternalName(i).c_str(), "Category", value) && value == "folder",
+                         "getValue");
+               }
+           }}}},
+        {"full walk", "SJP_NextDestination from status 44 until it reports 55, over N profiles", &prepareProfiles,
+         {{"library",
+           [](const std::string& path, std::size_t count) {
+               CString current, next, value;
+               int status = SJP_STATUS_FIRST;
+               std::size_t steps = 0;
+               while (SJP_NextDestination(path, current, next, status, "", value)) {
+                   ++steps;
+                   current = next;
+                   status = 0;
+               }
+               check(steps == count && status == SJP_STATUS_LAST, "SJP_NextDestination walk");
+           }},
+          {"libxml2",
+           [](const std::string& path, std::size_t count) {
+               std::string next;
+               std::size_t steps = 0;
+               for (bool more = bare::NextProfile(path, nullptr, next); more;
+                    more = bare::NextProfile(path, next.c_str(), next))
+                   ++steps;
+               check(steps == count, "nextProfile walk");
+           }},
+          {"pugixml", [](const std::string& path, std::size_t count) {
+               std::string next;
+               std::size_t steps = 0;
+               for (bool more = peer::nextProfile(path, nullptr, next); more;
+                    more = peer::nextProfile(path, next.c_str(), next))
+                   ++steps;
+               check(steps == count, "nextProfile walk");
+           }}}},
+        {"listing", "one SJP_GetAllDestinationsFromFile call (one xmlReadFile for libxml2), the reference",
+         &prepareProfiles,
+         {{"library",
+           [](const std::string& path, std::size_t count) {
+               CStringList names;
+               check(SJP_GetAllDestinationsFromFile(names, path) == 1 && names.size() == count,
+                     "SJP_GetAllDestinationsFromFile");
+           }},
+          {"libxml2", [](const std::string& path, std::size_t count) {
+               std::vector<std::string> names;
+               check(bare::ListProfiles(path, names) && names.size() == count, "listProfiles");
+           }}}},
+    };
+    return patterns;
+}
+
+// ---------------------------------------------------------------------------
+// Timing
+// ---------------------------------------------------------------------------
+
+struct Options {
+    std::string resultsMarkdown;
+    std::string plotFolder;
+    std::vector<std::size_t> counts{100, 1000, 4000, 5000};
+    double budget = 20.0;
+};
+
+struct Cell {
+    std::optional<double> median;  // seconds
+    int repetitions = 0;
+    std::string note;  // why there is no figure
+};
+
+double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+// Predicts the time at count from the two largest smaller counts measured.
+std::optional<double> predict(const std::map<std::size_t, Cell>& row, std::size_t count) {
+    std::vector<std::pair<std::size_t, double>> known;
+    for (const auto& [n, cell] : row)
+        if (n < count && cell.median) known.emplace_back(n, *cell.median);
+    if (known.empty()) return std::nullopt;
+    const auto [n1, t1] = known.back();
+    double exponent = 1.0;  // one point: assume linear, the kindest guess
+    if (known.size() >= 2) {
+        const auto [n0, t0] = known[known.size() - 2];
+        exponent = std::max(1.0, std::log(t1 / t0) / std::log(static_cast<double>(n1) / n0));
+    }
+    return t1 * std::pow(static_cast<double>(count) / n1, exponent);
+}
+
+// Runs of all variants of one pattern at one count are interleaved, so that
+// the variants see the same machine.
+std::map<std::string, Cell> measure(const Pattern& pattern, std::size_t count, const std::string& path,
+                                    const std::map<std::string, std::map<std::size_t, Cell>>& earlier,
+                                    double budget) {
+    constexpr int kMinRepetitions = 3;
+    constexpr int kMaxRepetitions = 15;
+    std::map<std::string, std::vector<double>> times;
+    std::map<std::string, Cell> cells;
+    std::map<std::string, double> spent;
+    std::vector<const Variant*> active;
+    for (const Variant& variant : pattern.variants) {
+        const auto row = earlier.find(variant.name);
+        const std::optional<double> guess =
+            row != earlier.end() ? predict(row->second, count) : std::optional<double>();
+        if (guess && *guess > budget) {
+            char note[96];
+            std::snprintf(note, sizeof note, "skipped: one run would take about %.0f s", *guess);
+            cells[variant.name].note = note;
+        } else {
+            active.push_back(&variant);
+        }
+    }
+    for (int repetition = 0; repetition < kMaxRepetitions && !active.empty(); ++repetition) {
+        std::vector<const Variant*> still;
+        for (const Variant* variant : active) {
+            pattern.prepare(path, count);
+            const auto start = std::chrono::steady_clock::now();
+            variant->run(path, count);
+            const double elapsed = seconds(std::chrono::steady_clock::now() - start);
+            times[variant->name].push_back(elapsed);
+            spent[variant->name] += elapsed;
+            if (repetition + 1 < kMinRepetitions || spent[variant->name] < budget) still.push_back(variant);
+        }
+        active = std::move(still);
+    }
+    for (const auto& [name, values] : times) {
+        cells[name].median = medianOf(values);
+        cells[name].repetitions = static_cast<int>(values.size());
+    }
+    return cells;
+}
+
+// ---------------------------------------------------------------------------
+// Output
+// ---------------------------------------------------------------------------
+
+std::string format(const char* pattern, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, value);
+    return text;
+}
+
+std::string formatSeconds(double s) {
+    const double ms = s * 1e3;
+    if (ms < 1.0) return format("%.3f ms", ms);
+    if (ms < 10.0) return format("%.2f ms", ms);
+    if (ms < 1000.0) return format("%.1f ms", ms);
+    return format("%.2f s", s);
+}
+
+std::string formatCount(std::size_t n) {
+    std::string digits = std::to_string(n);
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), ",");
+    return digits;
+}
+
+std::string verdict(bool pass) { return pass ? "PASS" : "**MISS**"; }
+
+// Results by pattern, variant and count.
+using Results = std::map<std::string, std::map<std::string, std::map<std::size_t, Cell>>>;
+
+const double* medianAt(const Results& results, const char* pattern, const char* variant, std::size_t count) {
+    const auto p = results.find(pattern);
+    if (p == results.end()) return nullptr;
+    const auto v = p->second.find(variant);
+    if (v == p->second.end()) return nullptr;
+    const auto c = v->second.find(count);
+    return c != v->second.end() && c->second.median ? &*c->second.median : nullptr;
+}
+
+void writeTargets(std::ostream& out, const Results& results) {
+    out << "### Targets for the call patterns\n\n| target | limit | measured | result |\n|---|---|---|---|\n";
+    const auto row = [&out](const std::string& target, const std::string& limit, const double* a, const double* b,
+                            double bound) {
+        out << "| " << target << " | " << limit << " | ";
+        if (a && b) {
+            out << format("%.2f×", *a / *b) << " | " << verdict(*a / *b <= bound) << " |\n";
+        } else {
+            out << "— | not measured |\n";
+        }
+    };
+    row("full walk of 1,000 profiles against one listing call", "≤ 5×",
+        medianAt(results, "full walk", "library", 1000), medianAt(results, "listing", "library", 1000),
+        kMaxWalkToListing);
+    row("full walk of 4,000 profiles against that of 1,000", "≤ 6×",
+        medianAt(results, "full walk", "library", 4000), medianAt(results, "full walk", "library", 1000),
+        kMaxWalkGrowthFor4x);
+    row("one value from each of 1,000 profiles against one listing call", "≤ 10×",
+        medianAt(results, "read-every-value", "library", 1000), medianAt(results, "listing", "library", 1000),
+        kMaxValuesToListing);
+    row("building 1,000 devices with 1,000 calls against bare libxml2", "≤ 0.75×",
+        medianAt(results, "build-up", "library", 1000), medianAt(results, "build-up", "libxml2", 1000),
+        kMaxBuildToBare);
+}
+
+void writePattern(std::ostream& out, const Pattern& pattern, const Results& results,
+                  const std::vector<std::size_t>& counts) {
+    out << "\n### " << pattern.name << ": " << pattern.description << "\n\n| N |";
+    for (const Variant& variant : pattern.variants) out << " " << variant.name << " |";
+    for (std::size_t i = 1; i < pattern.variants.size(); ++i)
+        out << " library × " << pattern.variants[i].name << " |";
+    out << "\n|---|";
+    for (std::size_t i = 0; i < 2 * pattern.variants.size() - 1; ++i) out << "---|";
+    out << "\n";
+    const auto& byVariant = results.at(pattern.name);
+    for (std::size_t count : counts) {
+        out << "| " << formatCount(count) << " |";
+        for (const Variant& variant : pattern.variants) {
+            const Cell& cell = byVariant.at(variant.name).at(count);
+            out << " " << (cell.median ? formatSeconds(*cell.median) : cell.note) << " |";
+        }
+        const double* library = medianAt(results, pattern.name, "library", count);
+        for (std::size_t i = 1; i < pattern.variants.size(); ++i) {
+            const double* other = medianAt(results, pattern.name, pattern.variants[i].name, count);
+            out << " " << (library && other ? format("%.2f×", *library / *other) : "—") << " |";
+        }
+        out << "\n";
+    }
+    // Growth exponents: t ~ N^k between successive counts.
+    out << "\nGrowth exponent k (time ∝ N^k):";
+    for (const Variant& variant : pattern.variants) {
+        out << " " << variant.name;
+        bool first = true;
+        for (std::size_t i = 1; i < counts.size(); ++i) {
+            const double* a = medianAt(results, pattern.name, variant.name, counts[i - 1]);
+            const double* b = medianAt(results, pattern.name, variant.name, counts[i]);
+            if (!a || !b) continue;
+            out << (first ? " " : ", ") << formatCount(counts[i - 1]) << "→" << formatCount(counts[i]) << " "
+                << format("%.2f", std::log(*b / *a) / std::log(static_cast<double>(counts[i]) / counts[i - 1]));
+            first = false;
+        }
+        out << (first ? " —" : "") << ";";
+    }
+    out << "\n";
+}
+
+void writeMarkdown(std::ostream& out, const Results& results, const Options& options) {
+    writeTargets(out, results);
+    for (const Pattern& pattern : Patterns()) writePattern(out, pattern, results, options.counts);
+}
+
+void writePlotData(const std::string& folder, const Results& results, const Options& options) {
+    const std::string path = folder + "/patterns.dat";
+    std::ofstream out(path);
+    out << "\"N\"";
+    for (const Pattern& pattern : Patterns())
+        for (const Variant& variant : pattern.variants) out << " \"" << pattern.name << ", " << variant.name << "\"";
+    out << "\n";
+    for (std::size_t count : options.counts) {
+        out << count;
+        for (const Pattern& pattern : Patterns())
+            for (const Variant& variant : pattern.variants) {
+                const double* s = medianAt(results, pattern.name, variant.name, count);
+                out << " " << (s ? format("%.6g", *s) : std::string("NaN"));
+            }
+        out << "\n";
+    }
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        const auto value = [&](const char* prefix) -> std::optional<std::string> {
+            if (argument.rfind(prefix, 0) != 0) return std::nullopt;
+            return argument.substr(std::strlen(prefix));
+        };
+        if (const auto md = value("--results-md=")) {
+            options.resultsMarkdown = *md;
+        } else if (const auto plot = value("--plot-data=")) {
+            options.plotFolder = *plot;
+        } else if (const auto budget = value("--budget=")) {
+            options.budget = std::stod(*budget);
+        } else if (const auto counts = value("--counts=")) {
+            options.counts.clear();
+            std::stringstream list(*counts);
+            for (std::string item; std::getline(list, item, ',');) options.counts.push_back(std::stoul(item));
+            std::sort(options.counts.begin(), options.counts.end());
+        } else {
+            throw std::runtime_error("unknown option " + argument);
+        }
+    }
+    return options;
+}
+
+std::filesystem::path makeWorkFolder() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "zevxmlul-patterns-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
+    return pattern;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::filesystem::path folder;
+    try {
+        const Options options = parseOptions(argc, argv);
+        bare::Initialise();
+        folder = makeWorkFolder();
+        const std::string path = (folder / "pattern.xml").string();
+        Results results;
+        for (const Pattern& pattern : Patterns()) {
+            auto& byVariant = results[pattern.name];
+            for (std::size_t count : options.counts) {
+                std::cerr << pattern.name << ", N = " << count << " ..." << std::flush;
+                for (auto& [variant, cell] : measure(pattern, count, path, byVariant, options.budget)) {
+                    byVariant[variant][count] = cell;
+                    std::cerr << " " << variant << " "
+                              << (cell.median ? formatSeconds(*cell.median) : cell.note);
+                }
+                std::cerr << "\n";
+            }
+        }
+        writeMarkdown(std::cout, results, options);
+        if (!options.resultsMarkdown.empty()) {
+            std::ofstream out(options.resultsMarkdown);
+            writeMarkdown(out, results, options);
+            if (!out) throw std::runtime_error("cannot write " + options.resultsMarkdown);
+        }
+        if (!options.plotFolder.empty()) writePlotData(options.plotFolder, results, options);
+    } catch (const std::exception& error) {
+        std::cerr << "patterns benchmark failed: " << error.what() << "\n";
+        if (!folder.empty()) std::filesystem::remove_all(folder);
+        return 1;
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
+}
