@@ -1,10 +1,11 @@
-// Indentation: the whitespace that only indents element-only content is
-// dropped while a document loads (or right after, when the filter must step
-// aside), and kept out of xml:space="preserve" content when it is saved.
+// Indentation: dropped when a document loads (most of it never becomes a
+// node: the parser skips it, and what it skipped wrongly is put back), and
+// kept out of xml:space="preserve" content when it is saved.
 
 #include <libxml/SAX2.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -17,8 +18,6 @@ namespace zevxmlul::dom {
 namespace {
 
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-bool IsWhitespaceOnly(std::string_view text) { return std::all_of(text.begin(), text.end(), IsXmlSpace); }
 
 bool IsWhitespaceOnly(const xmlChar* text) {
     if (text == nullptr) return true;
@@ -46,30 +45,44 @@ int DeclaredSpace(xmlNodePtr element) {
     return -1;
 }
 
-// Element-only content: only elements, comments, PIs and whitespace-only text,
-// with at least one node that is not text. Text there is indentation.
-bool HoldsIndentationOnly(xmlNodePtr element) {
-    bool structure = false;
-    bool whitespace = false;
+bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\n\r") != std::string_view::npos; }
+
+std::string_view ViewOf(const xmlChar* text) {
+    return text == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(text));
+}
+
+// What an element's children are made of, as the indentation rule sees them.
+struct ContentKinds {
+    bool data = false;         // text that is not only whitespace, CDATA, entity references
+    bool structure = false;    // elements, comments, processing instructions
+    bool indentation = false;  // whitespace-only text holding a line break
+};
+
+ContentKinds ContentKindsOf(xmlNodePtr element) {
+    ContentKinds kinds;
     for (xmlNodePtr child = element->children; child; child = child->next) {
         switch (child->type) {
         case XML_ELEMENT_NODE:
         case XML_COMMENT_NODE:
-        case XML_PI_NODE: structure = true; break;
+        case XML_PI_NODE: kinds.structure = true; break;
         case XML_TEXT_NODE:
-            if (!IsWhitespaceOnly(child->content)) return false;
-            whitespace = true;
+            if (!IsWhitespaceOnly(child->content)) {
+                kinds.data = true;
+            } else if (HoldsLineBreak(ViewOf(child->content))) {
+                kinds.indentation = true;
+            }
             break;
-        default: return false;  // CDATA, entity references: data
+        default: kinds.data = true;
         }
     }
-    return structure && whitespace;
+    return kinds;
 }
 
 void DropIndentation(xmlNodePtr element) {
     for (xmlNodePtr child = element->children; child;) {
         xmlNodePtr next = child->next;
-        if (child->type == XML_TEXT_NODE) {
+        if (child->type == XML_TEXT_NODE && IsWhitespaceOnly(child->content) &&
+            HoldsLineBreak(ViewOf(child->content))) {
             xmlUnlinkNode(child);
             xmlFreeNode(child);
         }
@@ -106,137 +119,154 @@ bool ForEachElementWithSpace(xmlDocPtr doc, Visit&& visit) {
 
 }  // namespace
 
-bool RemoveIndentation(xmlDocPtr doc) {
-    return ForEachElementWithSpace(doc, [](xmlNodePtr element, bool preserve) {
-        if (!preserve && HoldsIndentationOnly(element)) DropIndentation(element);
-    });
+// psvi of an open element: the 1-based index of its last run, shifted left
+// by one, with the low bit set when it received whitespace holding a line
+// break.
+namespace {
+
+std::uintptr_t MarksOf(xmlNodePtr element) { return reinterpret_cast<std::uintptr_t>(element->psvi); }
+void SetMarks(xmlNodePtr element, std::uintptr_t marks) { element->psvi = reinterpret_cast<void*>(marks); }
+std::size_t LastRunOf(std::uintptr_t marks) { return static_cast<std::size_t>(marks >> 1); }
+
+bool IsPlainIndentation(std::string_view text) {
+    return text.size() > 1 && text.front() == '\n' && text.find_first_not_of(' ', 1) == std::string_view::npos;
 }
 
-IndentationFilter::IndentationFilter(xmlParserCtxtPtr context) : m_context(context) {
+// Whether xml:space="preserve" is in force on element, as declared on it or
+// its nearest ancestor that declares it.
+bool IsPreserved(xmlNodePtr element) {
+    for (xmlNodePtr node = element; node != nullptr && node->type == XML_ELEMENT_NODE; node = node->parent) {
+        const int space = DeclaredSpace(node);
+        if (space != -1) return space == 1;
+    }
+    return false;
+}
+
+}  // namespace
+
+SkippedBlanks::SkippedBlanks(xmlParserCtxtPtr context) : m_context(context) {
     xmlSAXHandlerPtr sax = context->sax;
     sax->startElementNs = &onStartElement;
     sax->endElementNs = &onEndElement;
     sax->characters = &onCharacters;
-    sax->ignorableWhitespace = &onCharacters;
-    sax->cdataBlock = &onCdata;
+    sax->ignorableWhitespace = &onBlank;
     context->_private = this;
 }
 
-IndentationFilter::~IndentationFilter() { m_context->_private = nullptr; }
+void SkippedBlanks::detach() { m_context->_private = nullptr; }
 
-IndentationFilter* IndentationFilter::filterFor(void* context) {
-    // Entity content is parsed in contexts of its own that share our
-    // _private; those pass straight through.
-    auto* filter = static_cast<IndentationFilter*>(static_cast<xmlParserCtxtPtr>(context)->_private);
-    return filter != nullptr && filter->m_context == context && !filter->m_steppedAside ? filter : nullptr;
+// Entity content is parsed in contexts of its own that share our _private,
+// into nodes that are copied later: those pass straight through, keeping
+// all their whitespace, and settle() sorts them out.
+SkippedBlanks* SkippedBlanks::ours(void* context) {
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    auto* blanks = static_cast<SkippedBlanks*>(parser->_private);
+    return blanks != nullptr && blanks->m_context == parser ? blanks : nullptr;
 }
 
-// The open element that the parser is adding children to, when the
-// filter is watching it.
-IndentationFilter::OpenElement* IndentationFilter::current() {
-    if (m_open.empty() || m_open.back().element != m_context->node) return nullptr;
-    return &m_open.back();
-}
-
-void IndentationFilter::onStartElement(void* context, const xmlChar* localName, const xmlChar* prefix,
-                                       const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
-                                       int attributeCount, int defaultedCount, const xmlChar** attributes) {
+void SkippedBlanks::onStartElement(void* context, const xmlChar* localName, const xmlChar* prefix,
+                                   const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
+                                   int attributeCount, int defaultedCount, const xmlChar** attributes) {
     xmlSAX2StartElementNs(context, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
                           defaultedCount, attributes);
-    if (IndentationFilter* filter = filterFor(context)) filter->opened();
+    SkippedBlanks* blanks = ours(context);
+    if (blanks == nullptr || blanks->m_spaceDeclared) return;
+    // Attributes come in fives: local name, prefix, URI, value start, value end.
+    for (int i = 0; i < attributeCount; ++i) {
+        const xmlChar* const* attribute = attributes + 5 * i;
+        if (attribute[1] != nullptr && xmlStrEqual(attribute[1], AsXml("xml")) &&
+            xmlStrEqual(attribute[0], AsXml("space")))
+            blanks->m_spaceDeclared = true;
+    }
 }
 
-void IndentationFilter::onEndElement(void* context, const xmlChar* localName, const xmlChar* prefix,
-                                     const xmlChar* uri) {
-    if (IndentationFilter* filter = filterFor(context)) filter->closing();
+void SkippedBlanks::onEndElement(void* context, const xmlChar* localName, const xmlChar* prefix,
+                                 const xmlChar* uri) {
+    SkippedBlanks* blanks = ours(context);
+    xmlNodePtr element = blanks != nullptr ? blanks->m_context->node : nullptr;
+    if (element != nullptr && element->type == XML_ELEMENT_NODE && MarksOf(element) != 0) {
+        try {
+            // Runs are only ever skipped outside preserved content.
+            blanks->settleElement(element, (MarksOf(element) & 1) != 0 && IsPreserved(element));
+        } catch (const _com_error&) {
+            xmlStopParser(blanks->m_context);
+        }
+    }
     xmlSAX2EndElementNs(context, localName, prefix, uri);
 }
 
-void IndentationFilter::onCharacters(void* context, const xmlChar* characters, int length) {
-    IndentationFilter* filter = filterFor(context);
-    if (filter == nullptr || !filter->holdBack(characters, length))
+void SkippedBlanks::onCharacters(void* context, const xmlChar* characters, int length) {
+    xmlSAX2Characters(context, characters, length);
+    if (length <= 0 || !IsXmlSpace(static_cast<char>(characters[0]))) return;
+    if (SkippedBlanks* blanks = ours(context)) blanks->noteKeptWhitespace(blanks->m_context->node, characters, length);
+}
+
+void SkippedBlanks::onBlank(void* context, const xmlChar* characters, int length) {
+    SkippedBlanks* blanks = ours(context);
+    if (blanks == nullptr) {
         xmlSAX2Characters(context, characters, length);
-}
-
-void IndentationFilter::onCdata(void* context, const xmlChar* characters, int length) {
-    if (IndentationFilter* filter = filterFor(context)) filter->dataArrives();
-    xmlSAX2CDataBlock(context, characters, length);
-}
-
-void IndentationFilter::opened() {
-    xmlNodePtr element = m_context->node;
-    if (element == nullptr || element->type != XML_ELEMENT_NODE) return;
-    if (!m_open.empty() && m_open.back().element == element) return;  // not made (out of memory)
-    if (m_open.empty() && element->doc != nullptr &&
-        (element->doc->intSubset != nullptr || element->doc->extSubset != nullptr)) {
-        m_steppedAside = true;
         return;
     }
-    const int space = DeclaredSpace(element);
-    m_spaceDeclared = m_spaceDeclared || space != -1;
-    const bool inherited = !m_open.empty() && m_open.back().preserve;
-    m_open.push_back(OpenElement{element, space == 1 || (space == -1 && inherited), false, m_heldBack.size(),
-                                 m_heldBytes.size()});
+    blanks->noteRun(blanks->m_context->node, characters, length);
 }
 
-// Whitespace-only text of an element that may hold element-only content
-// is kept aside; true when it was.
-bool IndentationFilter::holdBack(const xmlChar* characters, int length) {
-    OpenElement* open = current();
-    if (open == nullptr || open->preserve || open->holdsData) return false;
+void SkippedBlanks::noteRun(xmlNodePtr element, const xmlChar* characters, int length) {
+    if (element == nullptr || element->type != XML_ELEMENT_NODE || length <= 0) return;
+    const std::string_view bytes(reinterpret_cast<const char*>(characters), static_cast<std::size_t>(length));
+    const std::uintptr_t marks = MarksOf(element);
+    const bool plain = IsPlainIndentation(bytes);
+    m_runs.push_back(Run{element->last, m_bytes.size(), static_cast<std::uint32_t>(length),
+                         static_cast<std::uint32_t>(LastRunOf(marks)), plain});
+    if (!plain) m_bytes.append(bytes);
+    SetMarks(element, (static_cast<std::uintptr_t>(m_runs.size()) << 1) | (marks & 1));
+}
+
+void SkippedBlanks::noteKeptWhitespace(xmlNodePtr element, const xmlChar* characters, int length) {
+    if (element == nullptr || element->type != XML_ELEMENT_NODE || (MarksOf(element) & 1) != 0) return;
     const std::string_view text(reinterpret_cast<const char*>(characters), static_cast<std::size_t>(length));
-    if (!IsWhitespaceOnly(text)) {
-        dataArrives();
-        return false;
+    if (HoldsLineBreak(text) && std::all_of(text.begin(), text.end(), IsXmlSpace))
+        SetMarks(element, MarksOf(element) | 1);
+}
+
+std::string SkippedBlanks::bytesOf(const Run& run) const {
+    if (run.plain) return "\n" + std::string(run.length - 1, ' ');
+    return m_bytes.substr(run.offset, run.length);
+}
+
+void SkippedBlanks::settleElement(xmlNodePtr element, bool preserve) {
+    const std::size_t last = LastRunOf(MarksOf(element));
+    SetMarks(element, 0);
+    bool allOfThem = true;
+    ContentKinds kinds;
+    if (!preserve) {
+        kinds = ContentKindsOf(element);
+        allOfThem = kinds.data || !kinds.structure;
     }
-    xmlNodePtr after = open->element->last;
-    if (m_heldBack.size() == open->firstHeldBack || m_heldBack.back().after != after)
-        m_heldBack.push_back(HeldBack{after, m_heldBytes.size(), 0});
-    m_heldBytes.append(text);
-    m_heldBack.back().length += text.size();
-    return true;
-}
-
-// The current element holds data: everything held back is real text.
-void IndentationFilter::dataArrives() {
-    OpenElement* open = current();
-    if (open == nullptr || open->holdsData) return;
-    open->holdsData = true;
-    if (m_heldBack.size() > open->firstHeldBack) putBack(*open);
-}
-
-void IndentationFilter::closing() {
-    OpenElement* open = current();
-    if (open == nullptr) return;
-    // Whitespace that is an element's only content is data, not indentation.
-    if (m_heldBack.size() > open->firstHeldBack && open->element->children == nullptr) putBack(*open);
-    forgetHeldBack(*open);
-    m_open.pop_back();
-}
-
-void IndentationFilter::forgetHeldBack(const OpenElement& open) {
-    m_heldBack.resize(open.firstHeldBack);
-    m_heldBytes.resize(open.firstHeldByte);
-}
-
-void IndentationFilter::putBack(OpenElement& open) {
-    xmlNodePtr element = open.element;
-    for (std::size_t i = open.firstHeldBack; i < m_heldBack.size(); ++i) {
-        const HeldBack& held = m_heldBack[i];
-        xmlNodePtr text = xmlNewDocTextLen(element->doc, AsXml(m_heldBytes.data() + held.offset),
-                                           static_cast<int>(held.length));
-        if (text == nullptr) {
-            xmlStopParser(m_context);
-            return;
-        }
-        LinkBefore(element, text, held.after != nullptr ? held.after->next : element->children);
+    std::size_t earliest = 0;
+    for (std::size_t index = last; index != 0; index = m_runs[index - 1].previous) {
+        earliest = index;
+        const Run& run = m_runs[index - 1];
+        if (!allOfThem && (run.plain || HoldsLineBreak(std::string_view(m_bytes).substr(run.offset, run.length))))
+            continue;
+        const std::string bytes = bytesOf(run);
+        xmlNodePtr text = xmlNewDocTextLen(element->doc, AsXml(bytes.c_str()), static_cast<int>(bytes.size()));
+        if (text == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot load the document");
+        LinkBefore(element, text, run.after != nullptr ? run.after->next : element->children);
     }
-    forgetHeldBack(open);
-    // The parser appends later characters to its last text node using
-    // lengths it keeps for the nodes it made itself; zero makes it measure
-    // a node it did not make.
-    m_context->nodelen = 0;
-    m_context->nodemem = 0;
+    if (!allOfThem && kinds.indentation) DropIndentation(element);
+    // The element is closed: every later run belongs to its descendants,
+    // which are settled already.
+    if (earliest != 0) {
+        m_bytes.resize(m_runs[earliest - 1].offset);
+        m_runs.resize(earliest - 1);
+    }
+}
+
+bool SkippedBlanks::settle(xmlDocPtr doc) {
+    if (doc->intSubset == nullptr && doc->extSubset == nullptr) return m_spaceDeclared;
+    return ForEachElementWithSpace(doc, [this](xmlNodePtr element, bool preserve) {
+        settleElement(element, preserve);
+    });
 }
 
 namespace {

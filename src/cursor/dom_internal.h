@@ -7,6 +7,7 @@
 #include <libxml/xmlerror.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -190,68 +191,67 @@ private:
 // Indentation: dropped on load, kept out of preserved content on save
 // ---------------------------------------------------------------------------
 
-// Removes the whitespace that only indents element-only content, so that a
-// loaded tree is the same whether its file was indented or not. Returns
-// whether any element declares xml:space.
-bool RemoveIndentation(xmlDocPtr doc);
-
-// Drops the same indentation while the document is parsed, so that its text
-// nodes are never made: whitespace-only text is held back per open element
-// and put into the tree only once the element turns out to hold data (other
-// text, CDATA, or nothing but that whitespace). The result is the tree that
-// RemoveIndentation gives. Documents with a DTD may copy entity content into
-// the tree past these callbacks; for them the filter steps aside and the
-// caller runs RemoveIndentation after the parse.
-class IndentationFilter {
+// Indentation is whitespace-only text that holds a line break, in element-only
+// content (elements, comments, PIs and whitespace, outside
+// xml:space="preserve"). It is dropped on load, so that a loaded tree is the
+// same whether its file was indented or not; every other whitespace is data
+// and stays: text that is an element's only content, whitespace in mixed
+// content, and whitespace without a line break, which the serialiser never
+// writes as indentation (a value of "   " beside child elements).
+//
+// The parser's own blank handling (XML_PARSE_NOBLANKS) skips making the text
+// nodes of most indentation, which is what makes loading cheap, but its
+// heuristic also skips some whitespace that is data and keeps some that is
+// indentation. SkippedBlanks notes every run the parser skips and every
+// element that received whitespace holding a line break; when such an element
+// ends (its children still in the cache) it applies the rule above to it,
+// putting back the runs that were data and dropping indentation that was
+// kept. Entity content is copied into the tree past these callbacks, so a
+// document with a DTD gets the same rule over its whole tree in settle().
+class SkippedBlanks {
 public:
-    explicit IndentationFilter(xmlParserCtxtPtr context);
-    ~IndentationFilter();
-    IndentationFilter(const IndentationFilter&) = delete;
-    IndentationFilter& operator=(const IndentationFilter&) = delete;
+    // Installs itself on the context, for the time of the parse; call after
+    // xmlCtxtUseOptions.
+    explicit SkippedBlanks(xmlParserCtxtPtr context);
+    ~SkippedBlanks() = default;
+    SkippedBlanks(const SkippedBlanks&) = delete;
+    SkippedBlanks& operator=(const SkippedBlanks&) = delete;
 
-    bool steppedAside() const { return m_steppedAside; }
-    bool spaceDeclared() const { return m_spaceDeclared; }
+    // The parse is over: the context no longer reports here.
+    void detach();
+    // Once the parse is done. Returns whether any element declares
+    // xml:space; raises E_OUTOFMEMORY when a run cannot be put back.
+    bool settle(xmlDocPtr doc);
 
 private:
-    // Held-back runs of all open elements live in one list and one string,
-    // in the order of the open elements, so holding back allocates nothing
-    // per element.
-    struct HeldBack {
-        xmlNodePtr after;  // the child it follows; null when it comes first
-        std::size_t offset;
-        std::size_t length;
-    };
-    struct OpenElement {
-        xmlNodePtr element;
-        bool preserve;
-        bool holdsData;
-        std::size_t firstHeldBack;
-        std::size_t firstHeldByte;
+    // A skipped run. An open element points (through its psvi field, unused
+    // without a schema) at its last run, and each run at the one before it in
+    // the same element.
+    struct Run {
+        xmlNodePtr after;        // the child it followed; null when it came first
+        std::size_t offset;      // in m_bytes, where its bytes are (or would be)
+        std::uint32_t length;
+        std::uint32_t previous;  // 1-based index of the element's run before; 0 when none
+        bool plain;              // a line feed and spaces only: its bytes are not kept
     };
 
-    static IndentationFilter* filterFor(void* context);
-    OpenElement* current();
-
+    static SkippedBlanks* ours(void* context);
     static void onStartElement(void* context, const xmlChar* localName, const xmlChar* prefix,
                                const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
                                int attributeCount, int defaultedCount, const xmlChar** attributes);
     static void onEndElement(void* context, const xmlChar* localName, const xmlChar* prefix,
                              const xmlChar* uri);
     static void onCharacters(void* context, const xmlChar* characters, int length);
-    static void onCdata(void* context, const xmlChar* characters, int length);
+    static void onBlank(void* context, const xmlChar* characters, int length);
 
-    void opened();
-    bool holdBack(const xmlChar* characters, int length);
-    void dataArrives();
-    void closing();
-    void forgetHeldBack(const OpenElement& open);
-    void putBack(OpenElement& open);
+    void noteRun(xmlNodePtr element, const xmlChar* characters, int length);
+    void noteKeptWhitespace(xmlNodePtr element, const xmlChar* characters, int length);
+    void settleElement(xmlNodePtr element, bool preserve);
+    std::string bytesOf(const Run& run) const;
 
     xmlParserCtxtPtr m_context;
-    std::vector<OpenElement> m_open;
-    std::vector<HeldBack> m_heldBack;
-    std::string m_heldBytes;
-    bool m_steppedAside = false;
+    std::vector<Run> m_runs;
+    std::string m_bytes;
     bool m_spaceDeclared = false;
 };
 

@@ -17,7 +17,9 @@ namespace {
 
 // Internal entities are expanded while parsing, under libxml2's depth and
 // amplification limits, so no later text read can blow up.
-constexpr int kParseOptions = XML_PARSE_NOENT | XML_PARSE_NONET |
+// The parser's blank handling only decides which whitespace becomes a node
+// at all; SkippedBlanks keeps what it skips, so nothing is lost.
+constexpr int kParseOptions = XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOBLANKS |
                               XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOXINCNODE;
 
 }  // namespace
@@ -86,15 +88,11 @@ xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool
     }
     xmlCtxtUseOptions(context, kParseOptions | extraOptions);
     context->sax->serror = &RecordError;
-    bool filtered = false;
-    {
-        IndentationFilter filter(context);
-        t_parsingOurs = true;
-        xmlParseDocument(context);
-        t_parsingOurs = false;
-        filtered = !filter.steppedAside();
-        spaceDeclared = filter.spaceDeclared();
-    }
+    SkippedBlanks blanks(context);
+    t_parsingOurs = true;
+    xmlParseDocument(context);
+    t_parsingOurs = false;
+    blanks.detach();
     xmlDocPtr doc = context->myDoc;
     // The input stops at a NUL character or a failed read, and what came
     // before may well be a whole document.
@@ -117,7 +115,13 @@ xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool
         failure.cause = input.failedReading() ? LoadFailure::Cause::Unreadable : LoadFailure::Cause::NotWellFormed;
         return nullptr;
     }
-    if (!filtered) spaceDeclared = RemoveIndentation(doc);
+    try {
+        spaceDeclared = blanks.settle(doc);
+    } catch (const _com_error&) {
+        xmlFreeDoc(doc);
+        reason = "out of memory";
+        return nullptr;
+    }
     return doc;
 }
 

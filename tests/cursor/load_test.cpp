@@ -364,7 +364,7 @@ TEST(Load, IndentationIsDroppedButWhitespaceThatIsDataStays) {
 }
 
 TEST(Load, WhitespaceRulesOnSmallDocuments) {
-    const std::pair<const char*, const char*> cases[] = {
+    const std::pair<std::string, std::string> cases[] = {
         {"<a>\n  <b>x</b>\n  <c>y</c>\n</a>", "xy"},
         {"<a>\n  <!--c-->\n  <?p d?>\n</a>", ""},
         {"<a>   </a>", "   "},
@@ -374,9 +374,24 @@ TEST(Load, WhitespaceRulesOnSmallDocuments) {
         {"<a xml:space=\"preserve\"><r>\n <b>x</b>\n</r></a>", "\n x\n"},
         {"<a xml:space=\"preserve\"><r xml:space=\"default\">\n <b>x</b>\n</r></a>", "x"},
         {"<a>\r\n  <b>x</b>\r\n  <c>y\r\nz</c>\r\n</a>", "xy\nz"},
+        // Whitespace without a line break is never indentation.
+        {"<a><b>x</b>   <c>y</c></a>", "x   y"},
+        {"<a>   <b>x</b></a>", "   x"},
+        {"<a><b>x</b>\t</a>", "x\t"},
+        {"<a>\n  <b>x</b> \n  <c>y</c>\n</a>", "xy"},
+        // Mixed content keeps all its whitespace, line breaks included.
+        {"<a><b>x</b> and <i>y</i>\n</a>", "x and y\n"},
+        {"<a>\n<b>x</b>\n<i>y</i>\nz</a>", "\nx\ny\nz"},
+        // A run longer than the parser reads at once is still indentation.
+        {(std::string("<a>\n") + std::string(1000, ' ') + "<b>x</b>\n" + std::string(700, ' ') + "</a>"), "x"},
+        // Entity content follows the same rule wherever it is used.
+        {"<!DOCTYPE a [<!ENTITY e \"<b>x</b>\n  <c>y</c>\">]><a>\n  &e;\n  &e;\n</a>", "xyxy"},
+        {"<!DOCTYPE a [<!ENTITY e \"<b>x</b>  <c>y</c>\">]><a>&e;&e;</a>", "x  yx  y"},
+        // A DTD that declares element content does not make spaces indentation.
+        {"<!DOCTYPE a [<!ELEMENT a (b)*><!ELEMENT b (#PCDATA)>]><a> <b>x</b>\n <b>y</b> </a>", " xy "},
     };
     for (const auto& [xml, text] : cases) {
-        CXmlCursor cursor = loaded(xml);
+        CXmlCursor cursor = loaded(xml.c_str());
         ASSERT_TRUE(cursor.SeekElement("a"));
         EXPECT_EQ(cursor.ElementText(), text) << xml;
     }
