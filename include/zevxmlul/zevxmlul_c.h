@@ -176,6 +176,10 @@ ZEVXMLUL_API const char* zevxmlul_error_kind_name(int kind);
 ///         unknown or never returns result
 ZEVXMLUL_API const char* zevxmlul_result_text(const char* exportName, int result);
 
+/// Gives the version of the loaded library.
+/// @return "MAJOR.MINOR.PATCH" as a static string, never to be freed
+ZEVXMLUL_API const char* zevxmlul_version(void);
+
 /* ---- Settings of the whole process ---- */
 
 /// Chooses the code page of every string this interface takes or gives.

@@ -59,6 +59,13 @@ def test_pip_installs_from_the_source_tree_and_the_variable_names_the_library(in
     assert location.startswith(str(root)) and devices == "1"
 
 
+def test_the_package_has_the_version_of_the_library(installed, tmp_path):
+    _, python = installed
+    metadata = subprocess.run([python, "-c", "import importlib.metadata as m; print(m.version('zevxmlul'))"],
+                              cwd=tmp_path, env=_environment(), capture_output=True, text=True, check=True)
+    assert metadata.stdout.strip() == zevxmlul.__version__ == zevxmlul.library_version()
+
+
 def test_a_library_in_the_package_folder_is_found(installed, tmp_path):
     _, python = installed
     package = subprocess.run([python, "-c", "import zevxmlul, os; print(os.path.dirname(zevxmlul.__file__))"],

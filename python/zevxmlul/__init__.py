@@ -17,7 +17,7 @@ from . import _call, directory, printlist, profiles, records
 from ._errors import Error
 from ._native import ENVIRONMENT_VARIABLE, LibraryNotFound
 
-__version__ = "1.0.0"
+__version__ = "1.1.0"
 
 
 def set_code_page(name):
@@ -39,6 +39,11 @@ def code_page():
     return _call.lib().zevxmlul_code_page().decode("ascii", "replace")
 
 
+def library_version():
+    """The version of the loaded libzevxmlul, "MAJOR.MINOR.PATCH"."""
+    return _call.lib().zevxmlul_version().decode("ascii")
+
+
 def set_lock_timeout(seconds):
     """Sets how long a writing call waits for another writer of the same file
     before it raises Error (kind "file-in-use"); 0 gives up at once, a
@@ -54,4 +59,4 @@ def lock_timeout():
 
 
 __all__ = ["Error", "LibraryNotFound", "ENVIRONMENT_VARIABLE", "set_code_page", "code_page", "set_lock_timeout",
-           "lock_timeout", "directory", "printlist", "records", "profiles"]
+           "lock_timeout", "library_version", "directory", "printlist", "records", "profiles"]

@@ -65,6 +65,7 @@ _PROTOTYPES = {
     "zevxmlul_result_text": (c_char_p, [c_char_p, c_int]),
     "zevxmlul_set_code_page": (c_int, [_text]),
     "zevxmlul_code_page": (c_char_p, []),
+    "zevxmlul_version": (c_char_p, []),
     "zevxmlul_set_lock_timeout": (None, [c_int]),
     "zevxmlul_lock_timeout": (c_int, []),
     "zevxmlul_DIR_createVersionAndDevices": (c_int, [_text] * 2),

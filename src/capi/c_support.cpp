@@ -10,6 +10,7 @@
 #include "zevxmlul/locking.h"
 #include "zevxmlul/profiles.h"
 #include "zevxmlul/results.h"
+#include "zevxmlul/version.h"
 
 using namespace zevxmlul;
 using namespace zevxmlul::capi;
@@ -103,6 +104,8 @@ const char* zevxmlul_code_page(void) { return CodePage(); }
 void zevxmlul_set_lock_timeout(int milliseconds) { SetLockTimeout(milliseconds); }
 
 int zevxmlul_lock_timeout(void) { return LockTimeout(); }
+
+const char* zevxmlul_version(void) { return Version(); }
 
 const char* zevxmlul_result_text(const char* exportName, int result) { return ResultText(exportName, result); }
 

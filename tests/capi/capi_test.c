@@ -509,6 +509,7 @@ static void test_arguments(void) {
     CHECK_STR(zevxmlul_error_kind_name(ZEVXMLUL_ERROR_FILE_MISSING), "file-missing");
     CHECK_STR(zevxmlul_error_kind_name(ZEVXMLUL_ERROR_NOT_WELL_FORMED), "not-well-formed");
     CHECK_STR(zevxmlul_error_kind_name(-1), "unknown");
+    CHECK(zevxmlul_version() != NULL && zevxmlul_version()[0] >= '1');
     CHECK(zevxmlul_result_text("DIR_removeDevice", ZEVXMLUL_DIR_RESULT_NO_SUCH_DEVICE) != NULL);
     CHECK(zevxmlul_result_text("DIR_removeDevice", 42) == NULL);
     CHECK(zevxmlul_result_text(NULL, 1) == NULL);
