@@ -92,6 +92,8 @@ const std::vector<ToolOption>& globalOptions() {
         {"--compact", nullptr, nullptr, "with --json: the object on one line"},
         {"--lock-timeout", nullptr, "SECONDS",
          "how long a write waits for another writer of the same file (default 10; 0: no wait)"},
+        {"--code-page", nullptr, "NAME",
+         "the code page of arguments, outputs and profile text files (default UTF-8; e.g. windows-1252)"},
         {"--version", nullptr, nullptr, "the versions of the tool and of the library"},
         {"--help", "-h", nullptr, "this list; after a command, that command's help"},
     };

@@ -24,6 +24,7 @@ namespace zevxmlul::tool {
 namespace {
 
 constexpr const char* kLockTimeoutOption = "--lock-timeout";
+constexpr const char* kCodePageOption = "--code-page";
 // A day: more than anyone waits for a file, and well inside an int of
 // milliseconds.
 constexpr double kLongestLockTimeoutSeconds = 86400.0;
@@ -55,6 +56,7 @@ public:
         m_app.add_flag("--compact", m_format.compact, "with --json: the object on one line");
         m_app.add_option(kLockTimeoutOption, m_lockTimeoutSeconds, "seconds a write waits for its file")
             ->check(CLI::Range(0.0, kLongestLockTimeoutSeconds));
+        m_app.add_option(kCodePageOption, m_codePage, "the code page of arguments, outputs and profile texts");
         m_app.add_flag("--version", "the versions of the tool and of the library");
         m_app.require_subcommand(1);
         for (std::size_t i = 0; i < allExports().size(); ++i) addExport(allExports()[i], m_arguments[i]);
@@ -81,6 +83,8 @@ public:
         if (m_app.count(kLockTimeoutOption) == 0) return -1;
         return static_cast<int>(m_lockTimeoutSeconds * 1000.0 + 0.5);
     }
+    // The --code-page value, or null when none was given.
+    const char* codePage() const { return m_app.count(kCodePageOption) == 0 ? nullptr : m_codePage.c_str(); }
     CLI::App* chosen() const {
         auto parsed = m_app.get_subcommands();
         return parsed.empty() ? nullptr : parsed.front();
@@ -151,6 +155,7 @@ private:
     std::vector<Arguments> m_arguments;
     Format m_format;
     double m_lockTimeoutSeconds = 0;
+    std::string m_codePage;
     CLI::App* m_help = nullptr;
     CLI::App* m_show = nullptr;
     CLI::App* m_walk = nullptr;
@@ -280,6 +285,9 @@ int run(int argc, char** argv) {
     }
 
     if (const int timeout = commandLine.lockTimeoutMilliseconds(); timeout >= 0) SetLockTimeout(timeout);
+    if (const char* codePage = commandLine.codePage(); codePage != nullptr && !SetCodePage(codePage))
+        return usageError(std::string(LastErrorMessage()) + " (iconv --list names the known ones)",
+                          exportNamed(line.command));
     const CLI::App* chosen = commandLine.chosen();
     const Format& format = commandLine.format();
     try {

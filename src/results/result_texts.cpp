@@ -137,9 +137,9 @@ constexpr ResultMeaning kFileGivenType[] = {
 constexpr ResultMeaning kConvert[] = {
     {kTrue, "true", "the profile text file was converted"},
     {kFalse, "false",
-     "the profile text file could not be opened (the output is untouched), or a line is malformed: "
-     "a section line without exactly one [ and one ], a key line without a key or a value, a line "
-     "too long (the output is left empty)"},
+     "the profile text file could not be read, or a line is malformed: a section line without "
+     "exactly one [ and one ], a key line without a key or a value, a line too long, or an "
+     "InternalName that another profile already has; the output file is unchanged"},
 };
 constexpr ResultMeaning kNewProfileFile[] = {
     {kTrue, "true", "the file was written with the one profile"},

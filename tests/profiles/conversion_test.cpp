@@ -7,6 +7,8 @@
 #include <string>
 
 #include "profile_support.h"
+#include "zevxmlul/code_page.h"
+#include "zevxmlul/last_error.h"
 #include "zevxmlul/profiles.h"
 #include "zevxmlul/xml_cursor.h"
 
@@ -31,6 +33,15 @@ struct ConversionCase {
     std::string text;
     std::string expected;
 };
+
+// ASCII text as UTF-16 with its byte-order mark.
+std::string utf16(const std::string& ascii, bool bigEndian) {
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (const char c : ascii) {
+        bytes += bigEndian ? std::string(1, '\0') + c : std::string(1, c) + '\0';
+    }
+    return bytes;
+}
 
 const std::string kLine149 = "Description.all=" + std::string(149 - 16, 'x');
 const std::string kLine150 = kLine149 + "x";
@@ -64,13 +75,26 @@ const ConversionCase kConversionCases[] = {
     {"a CR before CR LF stays in the line", "[A]\nk=v\r\r\n", rootHolding("A(k=v\r)")},
     {"a CR inside a line is ordinary", "[A]\nk=a\rb\n", rootHolding("A(k=a\rb)")},
     {"empty value before CR LF fails", "[A]\r\nName=\r\n", "false"},
-    {"final line without line feed is not read", "[A]\nk=1\nk=2", rootHolding("A(k=1)")},
-    {"final section without line feed is not read", "[A]\nk=1\n[B]", rootHolding("A(k=1)")},
+    {"final line without line feed", "[A]\nk=1\nk=2", rootHolding("A(k=1,k=2)")},
+    {"final section without line feed", "[A]\nk=1\n[B]", rootHolding("A(k=1) B()")},
+    {"final CR LF line end alone", "[A]\r\nk=1\r", rootHolding("A(k=1)")},
+    {"CR-only line ends", "[A]\rk=v\r;c\r\r[B]\rk=2", rootHolding("A(k=v) B(k=2)")},
+    {"CR-only line ends with a final one", "[A]\rk=v\r", rootHolding("A(k=v)")},
+    {"UTF-8 byte-order mark is skipped", "\xEF\xBB\xBF[A]\nk=\xC3\xA9\n", rootHolding("A(k=\xC3\xA9)")},
+    {"UTF-16 little-endian", utf16("[A]\r\nk=v\r\n", false), rootHolding("A(k=v)")},
+    {"UTF-16 big-endian", utf16("[A]\nk=v", true), rootHolding("A(k=v)")},
+    {"UTF-16 cut short", utf16("[A]\nk=v\n", false) + "x", "raises 0x80070459"},
+    {"UTF-8 after its mark must be valid", "\xEF\xBB\xBF[A]\nk=\xE9\n", "raises 0x80070459"},
+    {"two profiles with the same InternalName", "[A]\nInternalName=x\n[B]\nInternalName=x\n", "false"},
+    {"only a profile's first InternalName counts", "[A]\nInternalName=x\nInternalName=y\n[B]\nInternalName=y\n",
+     rootHolding("A(InternalName=x,InternalName=y) B(InternalName=y)")},
+    {"an InternalName before the first section is the root's", "InternalName=x\n[A]\nInternalName=x\n",
+     rootHolding("InternalName=x A(InternalName=x)")},
     {"149 characters convert", "[A]\n" + kLine149 + "\n", rootHolding("A(" + kLine149 + ")")},
     {"149 characters and CR LF convert", "[A]\r\n" + kLine149 + "\r\n", rootHolding("A(" + kLine149 + ")")},
     {"150 characters fail", "[A]\n" + kLine150 + "\n", "false"},
     {"150 characters fail as a comment too", "[A]\n;" + kLine149 + "\n", "false"},
-    {"a long unterminated last line is not read", "[A]\nk=1\n" + kLine150 + kLine150, rootHolding("A(k=1)")},
+    {"a long unterminated last line fails", "[A]\nk=1\n" + kLine150 + kLine150, "false"},
     {"a zero byte in a value", std::string("[A]\nk=a\0b\n", 10), "raises " + std::string(kRaisesInvalidArg)},
     {"text that is not UTF-8", "[A]\nk=\xC3(\n", "raises 0x80070459"},
 };
@@ -99,10 +123,90 @@ TEST(ConversionTest, FixturesWithEitherLineEndGiveTheSameDocument) {
     }
 }
 
-TEST(ConversionTest, FinalLineWithoutLineFeedIsLeftOut) {
+TEST(ConversionTest, FinalLineWithoutLineFeedIsConverted) {
     TempDir folder;
     EXPECT_EQ(convert(fixture("no_final_newline.sjp"), folder.file("out.xml")),
-              rootHolding("Mail(InternalName=MAIL1)"));
+              rootHolding("Mail(InternalName=MAIL1,Category=x)"));
+}
+
+// The last-failure record of a conversion that stops names the profile text
+// file, the line and byte column, and says the output is unchanged.
+TEST(ConversionTest, FailuresNameTheFileLineAndColumn) {
+    struct Row {
+        const char* what;
+        std::string text;
+        ErrorKind kind;
+        int line;
+        int column;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"broken section", "[A]\nk=v\n[B]]\n", ErrorKind::ConversionFailed, 3, 1, "'['"},
+        {"line too long", "[A]\n" + kLine150 + "\n", ErrorKind::ConversionFailed, 2, 150, "longer than 149"},
+        {"key line without value", "[A]\r\nk=\r\n", ErrorKind::ConversionFailed, 2, 1, "a key, '=' and a value"},
+        {"bytes not in the code page", "[A]\nk=v\nk=caf\xE9!\n", ErrorKind::ConversionFailed, 3, 6, "--code-page"},
+        {"same InternalName twice", "[A]\nInternalName=x\n[B]\nk=1\nInternalName=x\n",
+         ErrorKind::ConversionFailed, 5, 1, "profile at line 2"},
+        {"name XML refuses", "[A]\nk=v\nbad key=v\n", ErrorKind::ConversionFailed, 3, 1, "bad key"},
+        {"last line without line feed", "[A]\nk=v\n[B", ErrorKind::ConversionFailed, 3, 1, "'['"},
+        {"CR-only line ends", "[A]\rk=v\r\rnovalue\r", ErrorKind::ConversionFailed, 4, 1, "'='"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TempDir folder;
+        const std::string input = folder.file("in.sjp");
+        writeFile(input, row.text);
+        const std::string output = folder.file("out.xml");
+        ClearLastError();
+        const std::string outcome = convert(input, output);
+        EXPECT_TRUE(outcome == "false" || outcome.rfind("raises ", 0) == 0) << outcome;
+        const ErrorRecord& record = LastError();
+        EXPECT_EQ(record.kind, row.kind) << record.message;
+        EXPECT_EQ(record.file, input);
+        EXPECT_EQ(record.line, row.line);
+        EXPECT_EQ(record.column, row.column);
+        EXPECT_NE(record.message.find(row.says), std::string::npos) << record.message;
+        EXPECT_NE(record.message.find(output + " is unchanged"), std::string::npos) << record.message;
+        EXPECT_FALSE(fileExists(output));
+    }
+}
+
+TEST(ConversionTest, AMissingProfileTextIsRecordedAsMissing) {
+    TempDir folder;
+    ClearLastError();
+    EXPECT_FALSE(SJP_ConvertsSJPtoXML(folder.file("missing.sjp"), folder.file("out.xml")));
+    EXPECT_EQ(LastError().kind, ErrorKind::FileMissing);
+    EXPECT_EQ(LastError().file, folder.file("missing.sjp"));
+    EXPECT_FALSE(SJP_ConvertsSJPtoXML(folder.path(), folder.file("out.xml")));
+    EXPECT_EQ(LastError().kind, ErrorKind::NotReadable);
+}
+
+// A profile text saved by a Windows editor: accented names in windows-1252.
+TEST(ConversionTest, ProfileTextInTheCodePage) {
+    const std::string text = "[Caf\xE9 cr\xE8me]\r\nInternalName=CAF\xC9\r\nDescription=br\xFBl\xE9" "e \x80 5\r\n";
+    TempDir folder;
+    const std::string input = folder.file("win.sjp");
+    writeFile(input, text);
+    const std::string output = folder.file("out.xml");
+
+    // In the default code page, UTF-8, the first accented byte stops it.
+    ClearLastError();
+    EXPECT_EQ(convert(input, output), "raises 0x80070459");
+    EXPECT_EQ(LastError().line, 1);
+    EXPECT_EQ(LastError().column, 5);
+    EXPECT_NE(LastError().message.find("--code-page"), std::string::npos) << LastError().message;
+    EXPECT_FALSE(fileExists(output));
+
+    ASSERT_TRUE(SetCodePage("windows-1252"));
+    const bool converted = SJP_ConvertsSJPtoXML(input, output);
+    CStringList names;
+    const int listed = SJP_GetAllDestinationsFromFile(names, output);
+    ASSERT_TRUE(SetCodePage("UTF-8"));
+    ASSERT_TRUE(converted);
+    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(joined(names), "CAF\xC9") << "results come back in the code page";
+    EXPECT_EQ(profilesIn(output),
+              rootHolding("Caf\xC3\xA9_cr\xC3\xA8me(InternalName=CAF\xC3\x89,Description=br\xC3\xBBl\xC3\xA9" "e \xE2\x82\xAC 5)"));
 }
 
 TEST(ConversionTest, OutputHoldsExactlyTheDocumentText) {
