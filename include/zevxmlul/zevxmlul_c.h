@@ -89,22 +89,22 @@ typedef struct zevxmlul_cursor zevxmlul_cursor;
 /// A list of strings. items holds count zero-terminated strings followed by
 /// a null pointer; items is null when count is 0.
 typedef struct zevxmlul_strings {
-    size_t count;
-    char** items;
+    size_t count;  ///< how many strings
+    char** items;  ///< the strings, then a null pointer; null when count is 0
 } zevxmlul_strings;
 
 /// One file record of a print list.
 typedef struct zevxmlul_record {
-    int32_t sequenceNum;
-    char* fileName;
-    char* fileType;
+    int32_t sequenceNum;  ///< the file's sequence number
+    char* fileName;       ///< the file's name
+    char* fileType;       ///< the file's type
 } zevxmlul_record;
 
 /// A list of file records; items is null when count is 0. As an input, the
 /// caller may build it from memory of its own (null names read as "").
 typedef struct zevxmlul_records {
-    size_t count;
-    zevxmlul_record* items;
+    size_t count;            ///< how many records
+    zevxmlul_record* items;  ///< the records; null when count is 0
 } zevxmlul_records;
 
 /// This thread's last failure, as zevxmlul_last_error reads it.

@@ -2,6 +2,7 @@
 it, never a crash, and the file as it was."""
 
 import fcntl
+import threading
 
 import pytest
 
@@ -127,3 +128,27 @@ def test_a_file_another_writer_holds_raises_file_in_use(directory_file):
     assert raised.value.file == str(directory_file)
     assert directory_file.read_bytes() == before
     directory.create_device(directory_file, "printer", "D2", "n")
+
+
+def test_each_thread_sees_its_own_failure(tmp_path):
+    # The calls run outside the interpreter lock, so the threads' failures
+    # interleave; each Error must still name its own thread's file.
+    errors, mismatches = [], []
+
+    def fail_repeatedly(index):
+        path = tmp_path / f"missing-{index}.xml"
+        for _ in range(200):
+            try:
+                records.read(path)
+            except zevxmlul.Error as error:
+                if error.file != str(path) or error.kind != "file-missing":
+                    mismatches.append((index, error.file, error.kind))
+            else:
+                errors.append(index)
+
+    threads = [threading.Thread(target=fail_repeatedly, args=(i,)) for i in range(8)]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    assert not errors and not mismatches
