@@ -63,3 +63,23 @@ def test_new_file_holds_one_profile(tmp_path):
     path = tmp_path / "single.xml"
     profiles.new_file(path, "Only", "d", "1", "ONLY1", "Key", "file", "archive", "ps")
     assert profiles.destinations(path) == ["ONLY1"]
+
+
+@pytest.mark.parametrize(
+    "text, kind, line",
+    [
+        ("[A]\nInternalName=X\n[B]\nInternalName=X\n", "conversion-failed", 4),
+        (None, "file-missing", None),
+    ],
+    ids=["internal_name_twice", "missing_text_file"],
+)
+def test_a_failed_conversion_names_the_text_file_and_line(tmp_path, profile_file, text, kind, line):
+    sjp = tmp_path / "bad.sjp"
+    if text is not None:
+        sjp.write_text(text)
+    before = profile_file.read_bytes()
+    with pytest.raises(zevxmlul.Error) as raised:
+        profiles.convert(sjp, profile_file)
+    error = raised.value
+    assert (error.result, error.kind, error.file, error.line) == (0, kind, str(sjp), line)
+    assert profile_file.read_bytes() == before
