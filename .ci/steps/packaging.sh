@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-scripts/install-deps.sh make binutils dpkg-dev file lintian
+scripts/install-deps.sh make binutils dpkg-dev file lintian man-db groff-base
 
 build=build-packaging
 deb_build=build-packaging-deb
@@ -167,7 +167,8 @@ check_package "$dev_deb" '^\./usr/lib/[^/]+/libzevxmlul\.so$' \
     '^\./usr/include/zevxmlul/version\.h$' '^\./usr/share/doc/libzevxmlul-dev/CHANGELOG\.md$' \
     '^\./usr/lib/[^/]+/cmake/zevxmlul/zevxmlul-config\.cmake$' \
     '^\./usr/lib/[^/]+/pkgconfig/zevxmlul\.pc$'
-$tool_expected && check_package "$tool_deb" '^\./usr/bin/zevxmlul$'
+$tool_expected && check_package "$tool_deb" '^\./usr/bin/zevxmlul$' \
+    '^\./usr/share/man/man1/zevxmlul\.1\.gz$' '^\./usr/share/bash-completion/completions/zevxmlul$'
 grep -E 'include|cmake|pkgconfig|\.so$|bin/' "$work/libzevxmlul1.contents" \
     && fail "libzevxmlul1 holds development files or programs (listed above)"
 grep -E '\.so\.|bin/' "$work/libzevxmlul-dev.contents" \
@@ -231,5 +232,9 @@ LD_LIBRARY_PATH=$stage_libdir "$work/consumer-deb-pc/consumer" >/dev/null \
     || fail "the pkg-config host built against the packages failed"
 if $tool_expected; then
     LD_LIBRARY_PATH=$stage_libdir "$stage/usr/bin/zevxmlul" --help >/dev/null || fail "the packaged tool does not run"
+    man -l "$stage/usr/share/man/man1/zevxmlul.1.gz" 2>/dev/null | grep -q 'zevxmlul - call the exports' \
+        || fail "the packaged manual page does not render"
+    bash -c 'source "$1" && complete -p zevxmlul' _ "$stage/usr/share/bash-completion/completions/zevxmlul" \
+        >/dev/null || fail "the packaged bash completion does not register for zevxmlul"
 fi
 echo "   built with: $flags"

@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The generated manual page renders without warnings and names every command
+# and option; the generated bash completion completes commands, options of the
+# command at hand, and files.
+# Usage: docs_test.sh MANUAL.1.gz COMPLETION TOOL
+set -euo pipefail
+manual=$1 completion=$2 tool=$3
+fail() { echo "docs_test: $*" >&2; exit 1; }
+
+warnings=$(zcat "$manual" | groff -man -ww -z 2>&1) || fail "groff failed: $warnings"
+[ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
+text=$(zcat "$manual" | groff -man -Tutf8 -P-cbou 2>/dev/null)
+for word in NAME SYNOPSIS OPTIONS COMMANDS EXPORTS 'EXIT STATUS' DIR_createDevice SJP_ModifyXMLFile \
+            'show FILE' 'walk FILE' --json --compact --version --sequence --from; do
+    grep -qF -- "$word" <<<"$text" || fail "the manual page lacks \"$word\""
+done
+exports=$(grep -cE '^       (DIR|PM|SB|SJP)_[A-Za-z0-9]+( |$)' <<<"$text" || true)
+[ "$exports" -eq 39 ] || fail "the manual page lists $exports exports, not 39"
+
+# shellcheck source=/dev/null
+source "$completion"
+complete_line() {  # the words of a line being typed; prints the offers
+    COMP_WORDS=("$@")
+    COMP_CWORD=$(($# - 1))
+    COMPREPLY=()
+    _zevxmlul
+    printf '%s\n' "${COMPREPLY[@]}"
+}
+expect_offers() {  # expected offers (space-separated), then the line's words
+    local expected=$1; shift
+    local offered; offered=$(complete_line "$@" | sort | tr '\n' ' ')
+    [ "$offered" = "$expected " ] || fail "completing \"$*\": offered \"$offered\", expected \"$expected \""
+}
+dir=$(mktemp -d)
+trap 'rm -rf "$dir"' EXIT
+touch "$dir/job.xml" "$dir/jobs.xml"
+
+expect_offers "DIR_createDevice DIR_createDevice2 DIR_createDeviceWithStatus DIR_createDeviceWithStatus2" \
+    zevxmlul DIR_createDev
+expect_offers "show" zevxmlul sh
+expect_offers "--compact" zevxmlul --co
+expect_offers "SJP_GetValue SJP_GetValueFromFile" zevxmlul help SJP_GetVal
+expect_offers "--sequence" zevxmlul PM_AddFiles job.xml a.ps --se
+expect_offers "--from" zevxmlul --json SB_getFilegivenSeq 1 --fr
+expect_offers "$dir/job.xml $dir/jobs.xml" zevxmlul SB_getSortedCsbList "$dir/jo"
+expect_offers "$dir/job.xml $dir/jobs.xml" zevxmlul SB_getFilegivenSeq 1 --from "$dir/jo"
+expect_offers "" zevxmlul PM_AddFiles job.xml a.ps --type ""
+# An option's value is not taken for the command.
+expect_offers "DIR_getVersion DIR_getXMLCode" zevxmlul --lock-timeout 5 DIR_get
+
+# Every command the completion offers is one the tool knows.
+for command in $(complete_line zevxmlul ""); do
+    "$tool" help "$command" >/dev/null || fail "the completion offers $command, which help does not know"
+done
+echo "docs_test: manual page and completion as expected"
