@@ -38,7 +38,7 @@ touch "$dir/job.xml" "$dir/jobs.xml"
 expect_offers "DIR_createDevice DIR_createDevice2 DIR_createDeviceWithStatus DIR_createDeviceWithStatus2" \
     zevxmlul DIR_createDev
 expect_offers "show" zevxmlul sh
-expect_offers "--compact" zevxmlul --co
+expect_offers "--compact" zevxmlul --com
 expect_offers "SJP_GetValue SJP_GetValueFromFile" zevxmlul help SJP_GetVal
 expect_offers "--sequence" zevxmlul PM_AddFiles job.xml a.ps --se
 expect_offers "--from" zevxmlul --json SB_getFilegivenSeq 1 --fr
