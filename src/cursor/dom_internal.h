@@ -276,6 +276,43 @@ private:
 // Parser input and parsing
 // ---------------------------------------------------------------------------
 
+// libxml2 2.9 compares each attribute of a start tag with all those before
+// it, so one element with 100,000 attributes (a 1 MB file) takes half a
+// minute to parse. The bytes on their way to the parser are scanned for start
+// tags, and the input fails at the first element with more than
+// kMaxAttributesPerElement attributes, long before the parser spends that
+// time. An attribute is counted by its '=' outside quoted values; comments,
+// CDATA sections and processing instructions are skipped, and in the
+// document type declaration each quoted literal (an entity's replacement
+// text) counts on its own. For a document in a wide encoding the zero bytes
+// are passed over, which counts ASCII markup alike.
+class AttributeLimit {
+public:
+    static constexpr std::size_t kMaxAttributesPerElement = 10000;
+
+    // False once an element has more than the limit.
+    bool scan(std::string_view piece);
+    // The line where that element starts.
+    int line() const { return m_tagLine; }
+
+private:
+    enum class State { Text, Open, Bang, Declaration, Comment, Cdata, Instruction, EndTag, Tag, Value };
+
+    bool step(char c);
+    bool countAttribute();
+
+    State m_state = State::Text;
+    State m_afterComment = State::Text;  // comments also stand in the document type declaration
+    char m_quote = 0;
+    int m_skip = 0;       // bytes of "<!--" or "<![CDATA[" still to pass over
+    int m_run = 0;        // '-', ']' or '?' just before: how a section may end
+    int m_depth = 0;      // '[' open in the document type declaration
+    std::size_t m_count = 0;
+    int m_line = 1;
+    int m_tagLine = 0;
+    char m_last[3] = {0, 0, 0};  // the bytes before, for "<!--" in the declaration
+};
+
 // The bytes of a document on their way to the parser, from memory or from a
 // file, handed over through a read callback as libxml2 asks for them. Given
 // one large block of memory instead, libxml2 refuses an attribute value that
@@ -291,6 +328,9 @@ public:
     explicit ParserInput(frame::FileReader& file) : m_file(&file) {}
 
     bool metNul() const { return m_metNul; }
+    // An element had more attributes than AttributeLimit allows; at line.
+    bool metAttributeLimit() const { return m_metAttributeLimit; }
+    int attributeLimitLine() const { return m_attributes.line(); }
     bool failedReading() const { return m_failedReading; }
     // errno of the read that failed.
     int readError() const { return m_readError; }
@@ -310,6 +350,8 @@ private:
     std::size_t m_unitFill = 0;
     bool m_unitAllZero = true;
     bool m_metNul = false;
+    bool m_metAttributeLimit = false;
+    AttributeLimit m_attributes;
     bool m_failedReading = false;
     int m_readError = 0;
 };

@@ -1,6 +1,7 @@
 // Parsing: the bytes of a document handed to libxml2's parser, and the
 // parse itself.
 
+#include <libxml/SAX2.h>
 #include <libxml/parserInternals.h>
 
 #include <algorithm>
@@ -21,6 +22,23 @@ namespace {
 // at all; SkippedBlanks keeps what it skips, so nothing is lost.
 constexpr int kParseOptions = XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOBLANKS |
                               XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOXINCNODE;
+
+// An external entity is never loaded (see RefuseExternalLoads), and with
+// entities substituted a reference to one would leave nothing in the tree, so
+// a write-back would drop it. For such a reference substitution is turned off
+// for just that reference, which makes the parser hand it to the reference
+// callback: the tree keeps an entity reference node, written back as it was.
+xmlEntityPtr GetEntityKeepingExternalReferences(void* context, const xmlChar* name) {
+    xmlEntityPtr entity = xmlSAX2GetEntity(context, name);
+    if (entity != nullptr && entity->etype == XML_EXTERNAL_GENERAL_PARSED_ENTITY)
+        static_cast<xmlParserCtxtPtr>(context)->replaceEntities = 0;
+    return entity;
+}
+
+void KeepReference(void* context, const xmlChar* name) {
+    xmlSAX2Reference(context, name);
+    static_cast<xmlParserCtxtPtr>(context)->replaceEntities = 1;
+}
 
 }  // namespace
 
@@ -44,7 +62,130 @@ int ParserInput::next(char* buffer, std::size_t length) {
         m_metNul = true;
         return -1;
     }
+    if (!m_attributes.scan(piece)) {
+        m_metAttributeLimit = true;
+        return -1;
+    }
     return static_cast<int>(count);
+}
+
+bool AttributeLimit::scan(std::string_view piece) {
+    const char* c = piece.data();
+    const char* const end = c + piece.size();
+    while (c != end) {
+        if (m_state == State::Text) {
+            // Most bytes are text: find the next markup at once.
+            const void* open = std::memchr(c, '<', static_cast<std::size_t>(end - c));
+            const char* stop = open != nullptr ? static_cast<const char*>(open) : end;
+            m_line += static_cast<int>(std::count(c, stop, '\n'));
+            if (stop == end) return true;
+            m_state = State::Open;
+            c = stop + 1;
+            continue;
+        }
+        if (*c == '\n') ++m_line;
+        if (*c != '\0' && !step(*c)) return false;
+        ++c;
+    }
+    return true;
+}
+
+bool AttributeLimit::countAttribute() { return ++m_count <= kMaxAttributesPerElement; }
+
+bool AttributeLimit::step(char c) {
+    const bool commentOpens = m_last[0] == '<' && m_last[1] == '!' && m_last[2] == '-' && c == '-';
+    m_last[0] = m_last[1];
+    m_last[1] = m_last[2];
+    m_last[2] = c;
+    if (m_skip > 0) {
+        --m_skip;
+        return true;
+    }
+    switch (m_state) {
+    case State::Text:
+        break;
+    case State::Open:
+        m_count = 0;
+        m_tagLine = m_line;
+        m_run = 0;
+        if (c == '!') {
+            m_state = State::Bang;
+        } else if (c == '?') {
+            m_state = State::Instruction;
+        } else if (c == '/') {
+            m_state = State::EndTag;
+        } else {
+            m_state = c == '>' ? State::Text : State::Tag;
+        }
+        break;
+    case State::Bang:
+        if (c == '-') {
+            m_state = State::Comment;
+            m_afterComment = State::Text;
+            m_skip = 1;
+        } else if (c == '[') {
+            m_state = State::Cdata;
+            m_skip = 6;  // CDATA[
+        } else {
+            m_state = State::Declaration;
+            m_depth = 0;
+            m_quote = 0;
+        }
+        break;
+    case State::Declaration:
+        if (m_quote != 0) {
+            if (c == m_quote) {
+                m_quote = 0;
+            } else if (c == '=' && !countAttribute()) {
+                return false;
+            }
+        } else if (commentOpens) {
+            m_state = State::Comment;
+            m_afterComment = State::Declaration;
+            m_run = 0;
+        } else if (c == '"' || c == '\'') {
+            m_quote = c;
+            m_count = 0;
+            m_tagLine = m_line;
+        } else if (c == '[') {
+            ++m_depth;
+        } else if (c == ']') {
+            --m_depth;
+        } else if (c == '>' && m_depth <= 0) {
+            m_state = State::Text;
+        }
+        break;
+    case State::Comment:
+    case State::Cdata:
+    case State::Instruction: {
+        const char closing = m_state == State::Comment ? '-' : m_state == State::Cdata ? ']' : '?';
+        const int needed = m_state == State::Instruction ? 1 : 2;
+        if (c == '>' && m_run >= needed) {
+            m_state = m_state == State::Comment ? m_afterComment : State::Text;
+            m_run = 0;
+        } else {
+            m_run = c == closing ? m_run + 1 : 0;
+        }
+        break;
+    }
+    case State::EndTag:
+        if (c == '>') m_state = State::Text;
+        break;
+    case State::Tag:
+        if (c == '"' || c == '\'') {
+            m_quote = c;
+            m_state = State::Value;
+        } else if (c == '=') {
+            if (!countAttribute()) return false;
+        } else if (c == '>') {
+            m_state = State::Text;
+        }
+        break;
+    case State::Value:
+        if (c == m_quote) m_state = State::Tag;
+        break;
+    }
+    return true;
 }
 
 // The width of the code units of a document in a wide encoding (UTF-16 or
@@ -88,6 +229,8 @@ xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool
     }
     xmlCtxtUseOptions(context, kParseOptions | extraOptions);
     context->sax->serror = &RecordError;
+    context->sax->getEntity = &GetEntityKeepingExternalReferences;
+    context->sax->reference = &KeepReference;
     SkippedBlanks blanks(context);
     t_parsingOurs = true;
     xmlParseDocument(context);
@@ -100,6 +243,12 @@ xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool
         failure.line = 0;
         failure.column = 0;
         reason = input.metNul() ? "the document holds a NUL character" : "the file could not be read";
+    }
+    if (input.metAttributeLimit()) {
+        failure.line = input.attributeLimitLine();
+        failure.column = 0;
+        reason = "an element has more than " + std::to_string(AttributeLimit::kMaxAttributesPerElement) +
+                 " attributes, more than this library reads";
     }
     // An error the parser recovers from (bytes that do not decode in the
     // declared encoding, for one) leaves a document without that part: a load
