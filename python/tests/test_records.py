@@ -64,3 +64,12 @@ def test_bytes_that_are_not_utf8_survive_a_sort():
     # Sorting never touches XML: any bytes go through, as the library keeps them.
     odd = Record(2, b"caf\xc3\x28.ps".decode("utf-8", "surrogateescape"), "ps")
     assert records.sort_by_sequence([odd, Record(1, "a.ps", "ps")])[1] == odd
+
+
+@pytest.mark.parametrize("call", [
+    lambda: records.sort_by_sequence([Record(2**31, "a.ps", "ps")]),
+    lambda: records.file_for_sequence(MINE, -2**31 - 1),
+], ids=["in_a_record", "looked_for"])
+def test_sequence_numbers_beyond_32_bits_are_refused_not_cut(call):
+    with pytest.raises(OverflowError):
+        call()

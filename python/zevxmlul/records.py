@@ -19,11 +19,18 @@ class Record:
     file_type: str
 
 
+def _sequence(value):
+    number = int(value)
+    if not -2**31 <= number < 2**31:
+        raise OverflowError(f"sequence number {number} does not fit in 32 bits")
+    return number
+
+
 class _Input:
     """A record list handed to the library; it keeps the bytes alive."""
 
     def __init__(self, records):
-        self.keep = [(int(r.sequence), text(r.file_name), text(r.file_type)) for r in records]
+        self.keep = [(_sequence(r.sequence), text(r.file_name), text(r.file_type)) for r in records]
         array = (_CRecord * len(self.keep))(*self.keep) if self.keep else None
         self.list = _CRecords(len(self.keep), array)
 
@@ -99,7 +106,7 @@ def _file_name(export, records, key, convert):
 
 def file_for_sequence(records, sequence):
     """The file name of the first record with the sequence number."""
-    return _file_name("SB_getFilegivenSeq", records, sequence, int)
+    return _file_name("SB_getFilegivenSeq", records, sequence, _sequence)
 
 
 def file_for_type(records, file_type):
