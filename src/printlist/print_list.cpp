@@ -6,6 +6,7 @@
 #include "frame/edited_file.h"
 #include "frame/file_io.h"
 #include "frame/last_error.h"
+#include "frame/wrong_document.h"
 #include "frame/string_arguments.h"
 #include "printlist/print_list_text.h"
 #include "zevxmlul/printlist.h"
@@ -80,6 +81,12 @@ bool WritePrintList(frame::EditedFile& file, const UpdateSource& source) {
     return true;
 }
 
+// False, having recorded why when the document is no print list at all.
+bool RefuseWrongDocument(CXmlCursor& cursor, const CString& path) {
+    frame::RecordIfWrongRoot(cursor, path, "printlist", "print list");
+    return false;
+}
+
 bool IsEmpty(const CpmParameter& parameter) {
     return parameter.name.empty() && parameter.flags.empty() && parameter.value.empty();
 }
@@ -95,7 +102,7 @@ bool PM_AddParameter(CString xmlFilePath, const CpmParameter& parameter) {
     frame::EditedFile edited(xmlFilePath);
     CXmlCursor& cursor = edited.cursor();
     const UpdateSource source = LoadForUpdate(edited);
-    if (!EnterParameters(cursor, source)) return false;
+    if (!EnterParameters(cursor, source)) return RefuseWrongDocument(cursor, edited.path());
 
     if (!cursor.InsertChildElementAfter("parameter", parameter.value.c_str())) return false;
     if (!parameter.name.empty() && !cursor.AssignChildAttribute("name", parameter.name.c_str())) return false;
@@ -123,7 +130,7 @@ bool PM_AddFiles(CString xmlFilePath, const CpmFile& file) {
     frame::EditedFile edited(xmlFilePath);
     CXmlCursor& cursor = edited.cursor();
     const UpdateSource source = LoadForUpdate(edited);
-    if (!EnterFiles(cursor, source)) return false;
+    if (!EnterFiles(cursor, source)) return RefuseWrongDocument(cursor, edited.path());
 
     if (!cursor.InsertChildElementAfter("file", file.fileName.c_str())) return false;
     if (!file.sequence.empty() && !cursor.AssignChildAttribute("sequence", file.sequence.c_str())) return false;
@@ -139,7 +146,7 @@ bool PM_GetFileList(CString xmlFilePath, CStringList& fileNames) {
     CXmlCursor cursor;
     if (!cursor.ReadFromFile(xmlFilePath.c_str())) return false;
     if (!cursor.SeekElement("printlist") || !cursor.SeekChildElement("files") || !cursor.DescendIntoChild())
-        return false;
+        return RefuseWrongDocument(cursor, xmlFilePath);
 
     while (cursor.SeekChildElement("file")) fileNames.push_back(cursor.ChildElementText());
     return true;

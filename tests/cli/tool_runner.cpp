@@ -26,12 +26,22 @@ std::ostream& operator<<(std::ostream& os, const ToolRun& run) {
 }
 
 ToolRun Tool::run(const std::vector<std::string>& arguments, const std::string& input) const {
+    return start({}, arguments, input);
+}
+
+ToolRun Tool::runThrough(const std::vector<std::string>& launcher, const std::vector<std::string>& arguments) const {
+    return start(launcher, arguments, "");
+}
+
+ToolRun Tool::start(const std::vector<std::string>& launcher, const std::vector<std::string>& arguments,
+                    const std::string& input) const {
     const std::string inPath = m_streams.file("stdin");
     const std::string outPath = m_streams.file("stdout");
     const std::string errPath = m_streams.file("stderr");
     writeFile(inPath, input);
 
-    std::vector<std::string> words{ZEVXMLUL_TOOL};
+    std::vector<std::string> words = launcher;
+    words.emplace_back(ZEVXMLUL_TOOL);
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (std::string& word : words) argv.push_back(word.data());
@@ -45,7 +55,7 @@ ToolRun Tool::run(const std::vector<std::string>& arguments, const std::string& 
 
     ToolRun result;
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) {
         ADD_FAILURE() << "cannot start " << ZEVXMLUL_TOOL;
