@@ -150,8 +150,10 @@ ZEVXMLUL_API void zevxmlul_cursor_free(zevxmlul_cursor* cursor);
 /// @retval ZEVXMLUL_C_RAISED the document could not be written as text
 ZEVXMLUL_API int zevxmlul_cursor_text(zevxmlul_cursor* cursor, char** textOut);
 
-/// Reads this thread's last failure. Every function of this interface starts
-/// by clearing the record, so after a call it describes that call alone.
+/// Reads this thread's last failure. The functions that stand for exports,
+/// zevxmlul_cursor_create, zevxmlul_cursor_text and zevxmlul_set_code_page
+/// start by clearing the record, so after one of them it describes that
+/// call alone.
 /// @param[out] error filled in; its strings stay valid until this thread's
 ///             next call into the library. Null is ignored.
 ZEVXMLUL_API void zevxmlul_last_error(zevxmlul_error* error);
