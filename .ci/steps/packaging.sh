@@ -111,6 +111,11 @@ mkdir -p "$work/consumer-pc"
 PKG_CONFIG_PATH=$pc_dir make -s -C examples/consumer OUT="$work/consumer-pc" CXXFLAGS="-O2 -Wall -Wextra -Werror"
 run_consumer "$work/consumer-pc/consumer"
 
+step "C host program through pkg-config"
+mkdir -p "$work/c-consumer-pc"
+PKG_CONFIG_PATH=$pc_dir make -s -C examples/c_consumer OUT="$work/c-consumer-pc" CFLAGS="-O2 -Wall -Wextra -Werror"
+run_consumer "$work/c-consumer-pc/c_consumer"
+
 step "host program with the sources through add_subdirectory"
 cmake -S examples/consumer -B "$work/consumer-subdir" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DZEVXMLUL_SOURCE_DIR="$PWD" >/dev/null
@@ -164,6 +169,7 @@ check_package() {
 check_package "$runtime_deb" "^\\./usr/lib/[^/]+/libzevxmlul\\.so\\.${library_version//./\\.}\$" '^\./usr/lib/[^/]+/libzevxmlul\.so\.1$'
 check_package "$dev_deb" '^\./usr/lib/[^/]+/libzevxmlul\.so$' \
     '^\./usr/include/zevxmlul/zevxmlul\.h$' '^\./usr/include/zevxmlul/xml_cursor\.h$' \
+    '^\./usr/include/zevxmlul/zevxmlul_c\.h$' \
     '^\./usr/include/zevxmlul/version\.h$' '^\./usr/share/doc/libzevxmlul-dev/CHANGELOG\.md$' \
     '^\./usr/lib/[^/]+/cmake/zevxmlul/zevxmlul-config\.cmake$' \
     '^\./usr/lib/[^/]+/pkgconfig/zevxmlul\.pc$'
