@@ -195,7 +195,8 @@ ZEVXMLUL_API const char* zevxmlul_version(void);
 ZEVXMLUL_API int zevxmlul_set_code_page(const char* name);
 
 /// Names the code page chosen with zevxmlul_set_code_page.
-/// @return the name, "UTF-8" by default; valid for the life of the process
+/// @return the name, "UTF-8" by default; valid for the life of the process;
+///         "" when memory ran out on the first call
 ZEVXMLUL_API const char* zevxmlul_code_page(void);
 
 /// The lock wait that applies until zevxmlul_set_lock_timeout is called.

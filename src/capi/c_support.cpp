@@ -99,7 +99,14 @@ int zevxmlul_set_code_page(const char* name) {
     return Guarded(nullptr, [&] { return FromBool(SetCodePage(name)); });
 }
 
-const char* zevxmlul_code_page(void) { return CodePage(); }
+const char* zevxmlul_code_page(void) {
+    // Its first call sets up the process's code page, which allocates.
+    try {
+        return CodePage();
+    } catch (...) {
+        return "";
+    }
+}
 
 void zevxmlul_set_lock_timeout(int milliseconds) { SetLockTimeout(milliseconds); }
 
