@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -39,12 +38,6 @@ struct Format {
         return value.dump(compact ? -1 : kIndent, ' ', false, Json::error_handler_t::replace) + "\n";
     }
 };
-
-std::string hex(HRESULT hr) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
-    return text;
-}
 
 // The command line, parsed by CLI11 into one subcommand per export plus the
 // tool's own commands.
@@ -184,12 +177,12 @@ int runExport(const Export& exported, const Arguments& arguments, const Format& 
         outcome = exported.handler(call);
     } catch (const _com_error& error) {
         std::string message = error.what();
-        if (message.find(hex(error.Error())) == std::string::npos)
-            message = "HRESULT " + hex(error.Error()) + ": " + message;
+        if (message.find(FormatHResult(error.Error())) == std::string::npos)
+            message = "HRESULT " + FormatHResult(error.Error()) + ": " + message;
         const FailureReport report = RecordedFailure().value_or(FailureReport{"", message, "", 0, 0});
         std::cerr << DiagnosticLine(report, "error") << exported.name << ": _com_error: " << message << "\n";
         if (format.json) {
-            Json object{{"hresult", hex(error.Error())}, {"message", message}, {"error", error.what()}};
+            Json object{{"hresult", FormatHResult(error.Error())}, {"message", message}, {"error", error.what()}};
             AddFailureFields(object, report);
             std::cout << format.dump(object);
         }

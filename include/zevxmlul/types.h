@@ -55,6 +55,13 @@ private:
     std::string m_message;
 };
 
+/// Writes an HRESULT as the library's messages do: "0x" and eight upper-case
+/// hex digits.
+/// @param[in] hr Any HRESULT, success or failure.
+/// @return The text, such as "0x80070005" for E_ACCESSDENIED.
+/// Thread rule: may be called from any thread at any time.
+ZEVXMLUL_API std::string FormatHResult(HRESULT hr);
+
 // 8-bit text; UTF-8 on Linux.
 using CString = std::string;
 using CStringList = std::list<CString>;

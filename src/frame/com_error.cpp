@@ -28,14 +28,18 @@ const char* MeaningOf(HRESULT hr) {
 }
 
 std::string MessageFor(HRESULT hr, const std::string& cause) {
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
-    std::string message = std::string("HRESULT ") + code + " (" + MeaningOf(hr) + ")";
+    std::string message = "HRESULT " + FormatHResult(hr) + " (" + MeaningOf(hr) + ")";
     if (!cause.empty()) message += ": " + cause;
     return message;
 }
 
 }  // namespace
+
+std::string FormatHResult(HRESULT hr) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(hr));
+    return text;
+}
 
 _com_error::_com_error(HRESULT hr, const std::string& cause)
     : m_hr(hr), m_message(MessageFor(hr, cause)) {}

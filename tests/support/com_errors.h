@@ -7,7 +7,7 @@
 namespace zevxmlul::test {
 
 // HRESULT in hex ("0x80070005") for readable assertion messages.
-std::string hex(HRESULT hr);
+inline std::string hex(HRESULT hr) { return FormatHResult(hr); }
 
 // What a call raised: the hex of a _com_error, "none" when it raised nothing.
 template <class Call>
