@@ -1,5 +1,8 @@
 #include "profiles/new_profile.h"
 
+#include <utility>
+
+#include "frame/string_arguments.h"
 #include "profiles/profile_walk.h"
 
 namespace zevxmlul::profiles {
@@ -21,13 +24,27 @@ constexpr StandardKey kStandardKeys[] = {
     {"SupportFileTypes", &NewProfile::supportFileTypes},
 };
 
-}  // namespace
-
 bool HasEmptyArgument(const CString& xmlFilePath, const NewProfile& profile) {
     if (xmlFilePath.empty() || profile.profileName.empty()) return true;
     for (const StandardKey& key : kStandardKeys)
         if ((profile.*key.text).empty()) return true;
     return false;
+}
+
+}  // namespace
+
+std::optional<NewProfile> ProfileFromArguments(const CString& xmlFilePath, CString profileName,
+                                               CString description, CString profileVersion,
+                                               CString internalName, CString pathRegistryKey,
+                                               CString accessMethod, CString category,
+                                               CString supportFileTypes) {
+    frame::RefuseZeroBytes(xmlFilePath, profileName, description, profileVersion, internalName, pathRegistryKey,
+                           accessMethod, category, supportFileTypes);
+    NewProfile profile{std::move(profileName), std::move(description),   std::move(profileVersion),
+                       std::move(internalName), std::move(pathRegistryKey), std::move(accessMethod),
+                       std::move(category),     std::move(supportFileTypes)};
+    if (HasEmptyArgument(xmlFilePath, profile)) return std::nullopt;
+    return profile;
 }
 
 bool InsertStandardKeys(CXmlCursor& cursor, const NewProfile& profile) {

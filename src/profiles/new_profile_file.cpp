@@ -1,7 +1,7 @@
+#include <optional>
 #include <utility>
 
 #include "frame/edited_file.h"
-#include "frame/string_arguments.h"
 #include "profiles/new_profile.h"
 #include "profiles/profile_walk.h"
 #include "zevxmlul/profiles.h"
@@ -15,12 +15,12 @@ extern "C" {
 bool SJP_AddNewProfile2NewXMLFile(CString xmlFilePath, CString profileName, CString description,
                                   CString profileVersion, CString internalName, CString pathRegistryKey,
                                   CString accessMethod, CString category, CString supportFileTypes) {
-    frame::RefuseZeroBytes(xmlFilePath, profileName, description, profileVersion, internalName, pathRegistryKey,
-                           accessMethod, category, supportFileTypes);
-    const NewProfile profile{std::move(profileName), std::move(description),   std::move(profileVersion),
-                             std::move(internalName), std::move(pathRegistryKey), std::move(accessMethod),
-                             std::move(category),     std::move(supportFileTypes)};
-    if (HasEmptyArgument(xmlFilePath, profile)) return false;
+    const std::optional<NewProfile> arguments = ProfileFromArguments(
+        xmlFilePath, std::move(profileName), std::move(description), std::move(profileVersion),
+        std::move(internalName), std::move(pathRegistryKey), std::move(accessMethod), std::move(category),
+        std::move(supportFileTypes));
+    if (!arguments) return false;
+    const NewProfile& profile = *arguments;
 
     frame::EditedFile file(xmlFilePath);
     CXmlCursor& cursor = file.cursor();

@@ -2,6 +2,7 @@
 // value. The document is changed in memory and the file is written only by
 // the final save, so every earlier return leaves it as it was.
 
+#include <optional>
 #include <utility>
 
 #include "frame/edited_file.h"
@@ -49,12 +50,12 @@ extern "C" {
 int SJP_AddNewProfile(CString xmlFilePath, CString profileName, CString description, CString profileVersion,
                       CString internalName, CString pathRegistryKey, CString accessMethod, CString category,
                       CString supportFileTypes) {
-    frame::RefuseZeroBytes(xmlFilePath, profileName, description, profileVersion, internalName, pathRegistryKey,
-                           accessMethod, category, supportFileTypes);
-    const NewProfile profile{std::move(profileName), std::move(description),   std::move(profileVersion),
-                             std::move(internalName), std::move(pathRegistryKey), std::move(accessMethod),
-                             std::move(category),     std::move(supportFileTypes)};
-    if (HasEmptyArgument(xmlFilePath, profile)) return SJP_RESULT_FAILED;
+    const std::optional<NewProfile> arguments = ProfileFromArguments(
+        xmlFilePath, std::move(profileName), std::move(description), std::move(profileVersion),
+        std::move(internalName), std::move(pathRegistryKey), std::move(accessMethod), std::move(category),
+        std::move(supportFileTypes));
+    if (!arguments) return SJP_RESULT_FAILED;
+    const NewProfile& profile = *arguments;
 
     frame::EditedFile file(xmlFilePath);
     CXmlCursor& cursor = file.cursor();
