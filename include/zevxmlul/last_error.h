@@ -5,6 +5,13 @@
 #include "zevxmlul/export.h"
 #include "zevxmlul/types.h"
 
+// The COM names this header uses are set aside while it declares, as in
+// zevxmlul/types.h, so that a host's macros of them change nothing here.
+#pragma push_macro("HRESULT")
+#undef HRESULT
+#pragma push_macro("S_OK")
+#undef S_OK
+
 namespace zevxmlul {
 
 /// What kind of failure the last failing call of this thread met.
@@ -68,3 +75,6 @@ ZEVXMLUL_API void ClearLastError() noexcept;
 ZEVXMLUL_API const char* ErrorKindName(ErrorKind kind) noexcept;
 
 }  // namespace zevxmlul
+
+#pragma pop_macro("HRESULT")
+#pragma pop_macro("S_OK")

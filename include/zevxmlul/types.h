@@ -8,6 +8,52 @@
 
 #include "zevxmlul/export.h"
 
+// A host may already have defined these COM names as macros, as <windows.h>
+// and Windows-minded code do. They are set aside while this header declares
+// its own and put back at its end, so that the host's code keeps its meaning.
+#pragma push_macro("HRESULT")
+#undef HRESULT
+#pragma push_macro("S_OK")
+#undef S_OK
+#pragma push_macro("S_FALSE")
+#undef S_FALSE
+#pragma push_macro("E_POINTER")
+#undef E_POINTER
+#pragma push_macro("E_OUTOFMEMORY")
+#undef E_OUTOFMEMORY
+#pragma push_macro("E_INVALIDARG")
+#undef E_INVALIDARG
+#pragma push_macro("E_FAIL")
+#undef E_FAIL
+#pragma push_macro("E_ACCESSDENIED")
+#undef E_ACCESSDENIED
+#pragma push_macro("REGDB_E_CLASSNOTREG")
+#undef REGDB_E_CLASSNOTREG
+#pragma push_macro("HRESULT_FROM_WIN32")
+#undef HRESULT_FROM_WIN32
+#pragma push_macro("ERROR_FILE_NOT_FOUND")
+#undef ERROR_FILE_NOT_FOUND
+#pragma push_macro("ERROR_PATH_NOT_FOUND")
+#undef ERROR_PATH_NOT_FOUND
+#pragma push_macro("ERROR_ACCESS_DENIED")
+#undef ERROR_ACCESS_DENIED
+#pragma push_macro("ERROR_WRITE_FAULT")
+#undef ERROR_WRITE_FAULT
+#pragma push_macro("ERROR_READ_FAULT")
+#undef ERROR_READ_FAULT
+#pragma push_macro("ERROR_SHARING_VIOLATION")
+#undef ERROR_SHARING_VIOLATION
+#pragma push_macro("ERROR_HANDLE_DISK_FULL")
+#undef ERROR_HANDLE_DISK_FULL
+#pragma push_macro("ERROR_DISK_FULL")
+#undef ERROR_DISK_FULL
+#pragma push_macro("ERROR_FILENAME_EXCED_RANGE")
+#undef ERROR_FILENAME_EXCED_RANGE
+#pragma push_macro("ERROR_DIRECTORY")
+#undef ERROR_DIRECTORY
+#pragma push_macro("ERROR_NO_UNICODE_TRANSLATION")
+#undef ERROR_NO_UNICODE_TRANSLATION
+
 namespace zevxmlul {
 
 // Result type of the COM-style error model: negative values are failures.
@@ -77,3 +123,25 @@ using MessageHandler = void (*)(const char* text);
 ZEVXMLUL_API MessageHandler SetMessageHandler(MessageHandler handler);
 
 }  // namespace zevxmlul
+
+#pragma pop_macro("HRESULT")
+#pragma pop_macro("S_OK")
+#pragma pop_macro("S_FALSE")
+#pragma pop_macro("E_POINTER")
+#pragma pop_macro("E_OUTOFMEMORY")
+#pragma pop_macro("E_INVALIDARG")
+#pragma pop_macro("E_FAIL")
+#pragma pop_macro("E_ACCESSDENIED")
+#pragma pop_macro("REGDB_E_CLASSNOTREG")
+#pragma pop_macro("HRESULT_FROM_WIN32")
+#pragma pop_macro("ERROR_FILE_NOT_FOUND")
+#pragma pop_macro("ERROR_PATH_NOT_FOUND")
+#pragma pop_macro("ERROR_ACCESS_DENIED")
+#pragma pop_macro("ERROR_WRITE_FAULT")
+#pragma pop_macro("ERROR_READ_FAULT")
+#pragma pop_macro("ERROR_SHARING_VIOLATION")
+#pragma pop_macro("ERROR_HANDLE_DISK_FULL")
+#pragma pop_macro("ERROR_DISK_FULL")
+#pragma pop_macro("ERROR_FILENAME_EXCED_RANGE")
+#pragma pop_macro("ERROR_DIRECTORY")
+#pragma pop_macro("ERROR_NO_UNICODE_TRANSLATION")
