@@ -83,13 +83,15 @@ function(zevxmlul_install_package_docs component package)
     set(ZEVXMLUL_CHANGELOG_PACKAGE ${package})
     set(changelog ${PROJECT_BINARY_DIR}/debian/${package}/changelog.Debian)
     configure_file(${PROJECT_SOURCE_DIR}/cmake/changelog.Debian.in ${changelog} @ONLY)
-    # -n leaves name and time out of the gzip header, so that a rebuild makes
-    # the same bytes.
-    add_custom_command(OUTPUT ${changelog}.gz
-        COMMAND ${ZEVXMLUL_GZIP} -9nc ${changelog} > ${changelog}.gz
-        DEPENDS ${changelog}
-        VERBATIM)
-    add_custom_target(zevxmlul_changelog_${component} ALL DEPENDS ${changelog}.gz)
+    # Written when configuring, so that installing a component needs no build
+    # of anything but its binaries. -n leaves name and time out of the gzip
+    # header: the same changelog gives the same bytes.
+    execute_process(COMMAND ${ZEVXMLUL_GZIP} -9nc ${changelog}
+        OUTPUT_FILE ${changelog}.gz
+        RESULT_VARIABLE gzip_failed)
+    if(gzip_failed)
+        message(FATAL_ERROR "gzip could not compress ${changelog}")
+    endif()
     install(FILES ${changelog}.gz DESTINATION ${docdir} COMPONENT ${component})
 endfunction()
 
