@@ -18,11 +18,18 @@ namespace {
 // The process code page. Names are kept for the life of the process so that
 // CodePage() can hand out a pointer that never dangles; each change bumps the
 // generation, which tells threads to open a converter for the new one.
+bool namesUtf8(const std::string& name);
+
 struct ProcessCodePage {
+    ProcessCodePage() : names{DefaultCodePageName()}, name(&*names.begin()) {
+        nameText.store(name->c_str());
+        utf8.store(namesUtf8(*name));
+    }
+
     std::mutex mutex;
-    std::set<std::string> names{"UTF-8"};
-    const std::string* name = &*names.begin();
-    std::atomic<const char*> nameText{"UTF-8"};
+    std::set<std::string> names;
+    const std::string* name;
+    std::atomic<const char*> nameText{nullptr};
     std::atomic<bool> utf8{true};
     std::atomic<unsigned> generation{0};
 };

@@ -70,6 +70,10 @@ ConvertedText Utf16ToUtf8(std::string_view bytes, bool bigEndian);
 
 // --- One per platform (code_page_iconv.cpp, code_page_windows.cpp) ---------
 
+// The name of the code page 8-bit strings are in until SetCodePage()
+// chooses another: "UTF-8" on POSIX, the process's ANSI code page on Windows.
+std::string DefaultCodePageName();
+
 // Converts between one code page and UTF-8. Used by one thread at a time.
 class CodePageConverter {
 public:

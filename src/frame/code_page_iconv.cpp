@@ -73,6 +73,8 @@ private:
 
 }  // namespace
 
+std::string DefaultCodePageName() { return "UTF-8"; }
+
 std::unique_ptr<CodePageConverter> CodePageConverter::Open(const std::string& name) {
     auto converter = std::make_unique<IconvConverter>(name);
     if (!converter->opened()) return nullptr;

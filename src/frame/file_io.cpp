@@ -15,24 +15,38 @@ HRESULT HResultFromErrno(int error) {
     case EISDIR:
     case ETXTBSY: return E_ACCESSDENIED;
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
     case EFBIG: return HRESULT_FROM_WIN32(ERROR_DISK_FULL);
     case ENAMETOOLONG: return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
     case EIO: return HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
     case ENOMEM: return E_OUTOFMEMORY;
+    case EILSEQ: return HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
     default: return E_FAIL;
     }
 }
 
+namespace {
+
+// Windows takes either slash in a path.
+#ifdef _WIN32
+constexpr const char* kSeparators = "/\\";
+#else
+constexpr const char* kSeparators = "/";
+#endif
+
+}  // namespace
+
 std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
+    const auto slash = path.find_last_of(kSeparators);
     if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
+    if (slash == 0) return path.substr(0, 1);
     return path.substr(0, slash);
 }
 
 std::string BaseNameOf(const std::string& path) {
-    const auto slash = path.rfind('/');
+    const auto slash = path.find_last_of(kSeparators);
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 

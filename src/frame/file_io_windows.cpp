@@ -1,0 +1,248 @@
+#include "frame/file_io.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+
+#include "frame/last_error.h"
+#include "frame/windows_text.h"
+
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+namespace zevxmlul::frame {
+
+namespace {
+
+// Every failure of a write is reported against the file the caller named,
+// whichever step of the replacement failed.
+[[noreturn]] void raise(const char* step, DWORD error, const std::string& path) {
+    // A missing file on the way to a write is a path error, as on POSIX.
+    if (error == ERROR_FILE_NOT_FOUND) error = ERROR_PATH_NOT_FOUND;
+    RaiseFailure(ErrorKind::WriteFailed, HRESULT_FROM_WIN32(error), path,
+                 std::string(step) + ": " + SystemErrorText(error));
+}
+
+[[noreturn]] void refuse(const char* step, const std::string& path, const char* reason) {
+    RaiseFailure(ErrorKind::WriteFailed, E_ACCESSDENIED, path, std::string(step) + ": " + reason);
+}
+
+[[noreturn]] void raiseLastError(const char* step, const std::string& path) {
+    raise(step, ::GetLastError(), path);
+}
+
+// The errno that FileReader::Open reports for a Win32 error.
+int errnoFor(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION: return EACCES;
+    case ERROR_DIRECTORY: return EISDIR;
+    case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY: return ENOMEM;
+    case ERROR_NO_UNICODE_TRANSLATION: return EILSEQ;
+    default: return EIO;
+    }
+}
+
+class Handle {
+public:
+    explicit Handle(HANDLE handle = INVALID_HANDLE_VALUE) : m_handle(handle) {}
+    ~Handle() { close(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    bool valid() const { return m_handle != INVALID_HANDLE_VALUE; }
+    HANDLE get() const { return m_handle; }
+    void reset(HANDLE handle) {
+        close();
+        m_handle = handle;
+    }
+    bool close() {
+        if (!valid()) return true;
+        const BOOL closed = ::CloseHandle(m_handle);
+        m_handle = INVALID_HANDLE_VALUE;
+        return closed != FALSE;
+    }
+
+private:
+    HANDLE m_handle;
+};
+
+void writeAll(HANDLE file, std::string_view bytes, const std::string& path) {
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
+        DWORD written = 0;
+        if (!::WriteFile(file, data, piece, &written, nullptr)) raiseLastError("cannot write the new content", path);
+        data += written;
+        left -= written;
+    }
+}
+
+// A new file beside the target, removed again unless it has replaced the
+// target. Nobody else may open it while it is written.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(const std::string& target) {
+        static std::atomic<unsigned> counter{0};
+        const std::string stem = FolderOf(target) + "/." + BaseNameOf(target) + ".tmp-";
+        DWORD error = ERROR_FILE_EXISTS;
+        for (int attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
+            const unsigned salt = counter.fetch_add(1) ^ static_cast<unsigned>(::GetCurrentProcessId()) * 2654435761u ^
+                                  static_cast<unsigned>(::GetTickCount64());
+            char suffix[16];
+            std::snprintf(suffix, sizeof suffix, "%08x", salt);
+            m_path = stem + suffix;
+            m_widePath = WidePath(m_path);
+            HANDLE handle = ::CreateFileW(m_widePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (handle != INVALID_HANDLE_VALUE) {
+                m_file.reset(handle);
+                return;
+            }
+            error = ::GetLastError();
+        }
+        m_committed = true;  // nothing of ours to remove
+        raise("cannot create a file in the folder of", error, target);
+    }
+    ~TemporaryFile() {
+        m_file.close();
+        if (!m_committed) ::DeleteFileW(m_widePath.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    HANDLE handle() const { return m_file.get(); }
+    const std::string& path() const { return m_path; }
+    const std::wstring& widePath() const { return m_widePath; }
+
+    void close(const std::string& target) {
+        if (!m_file.close()) raiseLastError("cannot close the new content", target);
+    }
+    void committed() { m_committed = true; }
+
+private:
+    std::string m_path;
+    std::wstring m_widePath;
+    Handle m_file;
+    bool m_committed = false;
+};
+
+// Puts the written file in the place of an existing one. ReplaceFileW keeps
+// what the old file had besides its bytes: attributes, security, creation
+// time. When it fails after taking the old file away, the new one is moved
+// into the empty place.
+void replaceExisting(TemporaryFile& temporary, const std::wstring& wideTarget, const std::string& target) {
+    if (::ReplaceFileW(wideTarget.c_str(), temporary.widePath().c_str(), nullptr,
+                       REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
+        temporary.committed();
+        return;
+    }
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
+        raise("cannot replace", error, target);
+    if (!::MoveFileExW(temporary.widePath().c_str(), wideTarget.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        raiseLastError("cannot replace", target);
+    temporary.committed();
+}
+
+void moveIntoPlace(TemporaryFile& temporary, const std::wstring& wideTarget, const std::string& target) {
+    if (!::MoveFileExW(temporary.widePath().c_str(), wideTarget.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        raiseLastError("cannot create", target);
+    temporary.committed();
+}
+
+}  // namespace
+
+FileReader::~FileReader() {
+    if (m_fd >= 0) ::_close(m_fd);
+}
+
+int FileReader::Open(const std::string& path) {
+    std::wstring wide;
+    if (!WidenPath(path, wide)) return EILSEQ;
+    const DWORD attributes = ::GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+    // Others may go on reading, writing, and replacing the file by name while
+    // it is read: the open handle keeps the old content.
+    HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return errnoFor(::GetLastError());
+    LARGE_INTEGER size{};
+    if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileSizeEx(handle, &size)) {
+        ::CloseHandle(handle);
+        return EINVAL;
+    }
+    const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        ::CloseHandle(handle);
+        return EMFILE;
+    }
+    if (m_fd >= 0) ::_close(m_fd);
+    m_fd = fd;
+    m_size = static_cast<std::size_t>(size.QuadPart);
+    return 0;
+}
+
+long FileReader::Read(char* buffer, std::size_t length) {
+    if (m_fd < 0) return -1;
+    const unsigned piece = static_cast<unsigned>(std::min<std::size_t>(length, INT_MAX));
+    return static_cast<long>(::_read(m_fd, buffer, piece));
+}
+
+int ReadWholeFile(const std::string& path, std::string& bytes) {
+    FileReader file;
+    if (const int error = file.Open(path); error != 0) return error;
+    std::string content;
+    content.reserve(file.Size());
+    char buffer[65536];
+    for (;;) {
+        const long got = file.Read(buffer, sizeof buffer);
+        if (got < 0) return EIO;
+        if (got == 0) break;
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+    bytes.swap(content);
+    return 0;
+}
+
+// Symbolic links are rare on Windows and need privileges to make; a path is
+// taken as it is.
+std::string ResolveWriteTarget(const std::string& path) { return path; }
+
+void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
+    if (path.empty()) raise("cannot write to an empty path", ERROR_PATH_NOT_FOUND, path);
+    const std::wstring wideTarget = WidePath(path);
+
+    const DWORD attributes = ::GetFileAttributesW(wideTarget.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists) {
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) refuse("cannot write", path, "it is a folder");
+        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) refuse("cannot write", path, "the file is read-only");
+    }
+
+    TemporaryFile temporary(path);
+    writeAll(temporary.handle(), bytes, path);
+    if (!::FlushFileBuffers(temporary.handle())) raiseLastError("cannot flush the new content", path);
+    temporary.close(path);
+    if (exists)
+        replaceExisting(temporary, wideTarget, path);
+    else
+        moveIntoPlace(temporary, wideTarget, path);
+}
+
+}  // namespace zevxmlul::frame
