@@ -2,7 +2,13 @@
 // encodings, whitespace, and the reason kept for a failed parse.
 
 #include <gtest/gtest.h>
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <climits>
 #include <filesystem>
@@ -15,20 +21,27 @@
 namespace zevxmlul::test {
 namespace {
 
+#ifdef _WIN32
+int makePipe(int ends[2]) { return _pipe(ends, 65536, _O_BINARY); }
+#else
+int makePipe(int ends[2]) { return pipe(ends); }
+#endif
+
 // Standard input holds a loadable document while alive, so that reading it by
 // mistake shows up as a successful load instead of a hang.
 class StandardInputHolding {
 public:
-    explicit StandardInputHolding(const std::string& bytes) : m_saved(dup(STDIN_FILENO)) {
+    explicit StandardInputHolding(const std::string& bytes) : m_saved(dup(0)) {
         int ends[2];
-        EXPECT_EQ(pipe(ends), 0);
-        EXPECT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        EXPECT_EQ(makePipe(ends), 0);
+        EXPECT_EQ(write(ends[1], bytes.data(), static_cast<unsigned>(bytes.size())),
+                  static_cast<int>(bytes.size()));
         close(ends[1]);
-        dup2(ends[0], STDIN_FILENO);
+        dup2(ends[0], 0);
         close(ends[0]);
     }
     ~StandardInputHolding() {
-        dup2(m_saved, STDIN_FILENO);
+        dup2(m_saved, 0);
         close(m_saved);
     }
     StandardInputHolding(const StandardInputHolding&) = delete;
@@ -40,18 +53,15 @@ private:
 
 class WorkingFolder {
 public:
-    explicit WorkingFolder(const std::string& path) {
-        char previous[PATH_MAX];
-        EXPECT_NE(getcwd(previous, sizeof previous), nullptr);
-        m_previous = previous;
-        EXPECT_EQ(chdir(path.c_str()), 0);
+    explicit WorkingFolder(const std::string& path) : m_previous(std::filesystem::current_path()) {
+        std::filesystem::current_path(path);
     }
-    ~WorkingFolder() { EXPECT_EQ(chdir(m_previous.c_str()), 0); }
+    ~WorkingFolder() { std::filesystem::current_path(m_previous); }
     WorkingFolder(const WorkingFolder&) = delete;
     WorkingFolder& operator=(const WorkingFolder&) = delete;
 
 private:
-    std::string m_previous;
+    std::filesystem::path m_previous;
 };
 
 std::string rootName(CXmlCursor& cursor) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -299,7 +300,7 @@ TEST(UnloadableFile, StaysWhenItsCopyCannotBeWritten) {
         TempDir dir;
         const std::string path = dir.file("list.xml");
         writeFile(path, "<printlist>");
-        ASSERT_EQ(::mkdir((path + ".unreadable").c_str(), 0755), 0);
+        ASSERT_TRUE(std::filesystem::create_directory(path + ".unreadable"));
 
         EXPECT_EQ(raised([&] { update.call(path); }), hex(E_ACCESSDENIED));
         EXPECT_EQ(readFile(path), "<printlist>");
@@ -314,7 +315,7 @@ TEST(UnloadableFile, ThatCannotBeReadIsNotReplaced) {
 
         // A folder where the print list should be.
         const std::string folder = dir.file("folder.xml");
-        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        ASSERT_TRUE(std::filesystem::create_directory(folder));
         EXPECT_EQ(raised([&] { update.call(folder); }), hex(E_ACCESSDENIED));
         EXPECT_EQ(listFolder(folder), "");
 

@@ -9,6 +9,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -129,6 +130,8 @@ TEST_P(WriteFaults, SucceedsWithoutAFault) {
     EXPECT_TRUE(loads(path));
 }
 
+#ifndef _WIN32
+// Needs a child process with a file size limit.
 TEST_P(WriteFaults, FullFileSystem) {
     const std::string path = prepareTarget();
     const std::string before = listFolder(folder.path());
@@ -139,6 +142,7 @@ TEST_P(WriteFaults, FullFileSystem) {
     EXPECT_EQ(readFile(path), original);
     expectFolderUnchanged(before);
 }
+#endif
 
 TEST_P(WriteFaults, ReadOnlyFile) {
     const std::string path = prepareTarget();
@@ -160,7 +164,7 @@ TEST_P(WriteFaults, MissingFolder) {
 
 TEST_P(WriteFaults, TargetIsAFolder) {
     const std::string path = folder.file("target.xml");
-    ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(path));
     writeFile(path + "/inside", "kept");
     const std::string before = listFolder(folder.path());
     const std::string expected =

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <vector>
 
@@ -14,15 +17,35 @@ namespace fs = std::filesystem;
 
 namespace zevxmlul::test {
 
+namespace {
+
+std::string uniqueSuffix() {
+    static std::atomic<unsigned> counter{0};
+    static const unsigned seed = std::random_device{}();
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, "%08x%04x", seed, counter.fetch_add(1) & 0xFFFFu);
+    return suffix;
+}
+
+}  // namespace
+
 TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "zevxmlul-test-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (mkdtemp(buffer.data()) == nullptr) {
-        ADD_FAILURE() << "mkdtemp failed for " << pattern;
+    std::error_code error;
+    const fs::path base = fs::temp_directory_path(error);
+    if (error) {
+        ADD_FAILURE() << "no temporary folder: " << error.message();
         return;
     }
-    m_path = buffer.data();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate = base / ("zevxmlul-test-" + uniqueSuffix());
+        if (fs::create_directory(candidate, error)) {
+            fs::permissions(candidate, fs::perms::owner_all, fs::perm_options::replace, error);
+            m_path = candidate.string();
+            return;
+        }
+        if (error) break;
+    }
+    ADD_FAILURE() << "cannot make a temporary folder under " << base.string() << ": " << error.message();
 }
 
 TempDir::~TempDir() {
