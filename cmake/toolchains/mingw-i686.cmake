@@ -8,6 +8,12 @@ set(CMAKE_C_COMPILER ${ZEVXMLUL_MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${ZEVXMLUL_MINGW_TRIPLE}-g++-posix)
 set(CMAKE_RC_COMPILER ${ZEVXMLUL_MINGW_TRIPLE}-windres)
 
+# Floating point in SSE2 registers, so that a double is a double as on every
+# other target: x87's wider intermediates round differently (33 / 2.2 then
+# truncates to 15, not 14, and the record sort would take other gaps).
+set(CMAKE_C_FLAGS_INIT "-msse2 -mfpmath=sse")
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+
 # Libraries and headers come from the MinGW sysroot and from the prefixes
 # given in CMAKE_PREFIX_PATH (the cross-built libxml2 and GoogleTest), never
 # from the build machine; its programs (bash, wine) still can be found.
