@@ -66,35 +66,57 @@ std::size_t Utf8CharacterLength(std::string_view utf8, std::size_t i) {
     return length;
 }
 
+// Microsoft's windows-125x tables leave a few bytes of 0x80-0x9F undefined
+// (0x81, 0x8D, 0x8F, 0x90 and 0x9D in windows-1252), yet MultiByteToWideChar
+// turns them into the C1 control characters of the same number. Those are
+// refused both ways, so that a text converts alike here and with iconv.
+bool HasTableHoles(UINT codePage) { return codePage >= 1250 && codePage <= 1258; }
+
+bool HoldsC1Control(std::wstring_view wide) {
+    for (const wchar_t c : wide)
+        if (c >= 0x80 && c <= 0x9F) return true;
+    return false;
+}
+
 class WindowsConverter : public CodePageConverter {
 public:
     explicit WindowsConverter(UINT codePage) : m_codePage(codePage) {}
 
     bool ToUtf8(std::string_view bytes, std::string& utf8, std::size_t& invalidAt) override {
-        std::wstring wide;
-        if (WidenText(bytes, m_codePage, wide) && NarrowText(wide, CP_UTF8, utf8)) return true;
+        if (Widened(bytes, utf8)) return true;
         invalidAt = FirstFailure(bytes, [&](std::size_t i) { return CharacterLength(m_codePage, bytes, i); },
                                  [&](std::string_view piece) {
-                                     std::wstring w;
-                                     std::string u;
-                                     return WidenText(piece, m_codePage, w) && NarrowText(w, CP_UTF8, u);
+                                     std::string ignored;
+                                     return Widened(piece, ignored);
                                  });
         return false;
     }
 
     bool FromUtf8(std::string_view utf8, std::string& bytes, std::size_t& invalidAt) override {
-        std::wstring wide;
-        if (WidenText(utf8, CP_UTF8, wide) && NarrowText(wide, m_codePage, bytes)) return true;
+        if (Narrowed(utf8, bytes)) return true;
         invalidAt = FirstFailure(utf8, [&](std::size_t i) { return Utf8CharacterLength(utf8, i); },
                                  [&](std::string_view piece) {
-                                     std::wstring w;
-                                     std::string b;
-                                     return WidenText(piece, CP_UTF8, w) && NarrowText(w, m_codePage, b);
+                                     std::string ignored;
+                                     return Narrowed(piece, ignored);
                                  });
         return false;
     }
 
 private:
+    bool Widened(std::string_view bytes, std::string& utf8) const {
+        std::wstring wide;
+        if (!WidenText(bytes, m_codePage, wide)) return false;
+        if (HasTableHoles(m_codePage) && HoldsC1Control(wide)) return false;
+        return NarrowText(wide, CP_UTF8, utf8);
+    }
+
+    bool Narrowed(std::string_view utf8, std::string& bytes) const {
+        std::wstring wide;
+        if (!WidenText(utf8, CP_UTF8, wide)) return false;
+        if (HasTableHoles(m_codePage) && HoldsC1Control(wide)) return false;
+        return NarrowText(wide, m_codePage, bytes);
+    }
+
     // The offset of the first character that does not convert on its own.
     template <class Length, class Converts>
     static std::size_t FirstFailure(std::string_view text, Length length, Converts converts) {
