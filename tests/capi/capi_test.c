@@ -15,6 +15,16 @@
 
 #include "zevxmlul/zevxmlul_c.h"
 
+#ifdef _WIN32
+#include <direct.h>
+
+/* mkdtemp as the C runtime of Windows allows it. */
+static char* mkdtemp(char* pattern) {
+    if (_mktemp_s(pattern, strlen(pattern) + 1) != 0 || _mkdir(pattern) != 0) return NULL;
+    return pattern;
+}
+#endif
+
 static int failures;
 static char folder[1024];
 
@@ -99,6 +109,7 @@ static int remove_entry(const char* path, const struct stat* status, int type, s
 
 static void make_folder(void) {
     const char* base = getenv("TMPDIR");
+    if (base == NULL || *base == '\0') base = getenv("TEMP");
     snprintf(folder, sizeof folder, "%s/zevxmlul-capi-XXXXXX", base != NULL && *base != '\0' ? base : "/tmp");
     if (mkdtemp(folder) == NULL) {
         perror("mkdtemp");

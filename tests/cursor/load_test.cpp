@@ -152,6 +152,10 @@ TEST(Load, ThePathNamesAFileNotAUrlOrAStream) {
     for (const Case& c : cases) {
         CXmlCursor cursor;
         EXPECT_FALSE(cursor.ReadFromFile(c.path.c_str())) << c.path;
+#ifdef _WIN32
+        // A Windows file name cannot hold a colon, so these cannot be made.
+        if (c.fileName.find(':') != std::string::npos) continue;
+#endif
 
         const std::string created = dir.file(c.fileName);
         std::filesystem::create_directories(std::filesystem::path(created).parent_path());

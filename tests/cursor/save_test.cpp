@@ -198,6 +198,9 @@ TEST(Save, ANameTooLongIsRefusedAndNothingIsCreated) {
 }
 
 TEST(Save, WriteToFileKeepsTheTargetsPermissionBits) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits and links; the Windows suite checks read-only files and attributes";
+#endif
     TempDir dir;
     for (unsigned mode : {0640u, 0600u, 0604u, 0755u, 0664u}) {
         writeFile(dir.file("d.xml"), "<old/>");
@@ -210,6 +213,9 @@ TEST(Save, WriteToFileKeepsTheTargetsPermissionBits) {
 }
 
 TEST(Save, WriteToFileThroughASymbolicLinkReplacesTheFileItNames) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits and links; the Windows suite checks read-only files and attributes";
+#endif
     struct Case {
         const char* label;
         std::string linkFolder;
@@ -245,6 +251,9 @@ TEST(Save, WriteToFileThroughASymbolicLinkReplacesTheFileItNames) {
 }
 
 TEST(Save, AReadOnlyTargetIsRefusedAndKept) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits and links; the Windows suite checks read-only files and attributes";
+#endif
     TempDir dir;
     for (unsigned mode : {0444u, 0400u, 0555u}) {
         writeFile(dir.file("d.xml"), "<old/>");

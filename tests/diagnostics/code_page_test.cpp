@@ -22,7 +22,10 @@ protected:
     TempDir dir;
 };
 
+#ifndef _WIN32
+// On Windows the default is the ANSI code page: see the Windows suite.
 TEST_F(CodePageTest, DefaultIsUtf8) { EXPECT_STREQ(CodePage(), "UTF-8"); }
+#endif
 
 TEST_F(CodePageTest, NamesAreCheckedAtOnce) {
     struct Row {

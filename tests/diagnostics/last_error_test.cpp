@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -46,7 +47,7 @@ const std::vector<FailureCase>& failureCases() {
          "nowhere/a.xml", false},
         {"folder",
          [](const TempDir& dir) {
-             ::mkdir(dir.file("sub").c_str(), 0755);
+             std::filesystem::create_directory(dir.file("sub"));
              readFile(dir, "sub");
          },
          ErrorKind::NotReadable, "sub", false},
@@ -82,7 +83,7 @@ const std::vector<FailureCase>& failureCases() {
          ErrorKind::WriteFailed, "nowhere/d.xml", true},
         {"write over a folder",
          [](const TempDir& dir) {
-             ::mkdir(dir.file("sub").c_str(), 0755);
+             std::filesystem::create_directory(dir.file("sub"));
              DIR_createVersionAndDevices(dir.file("sub"), "");
          },
          ErrorKind::WriteFailed, "sub", true},
