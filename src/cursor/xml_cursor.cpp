@@ -237,15 +237,12 @@ bool CXmlCursor::InsertElementAfter(const char* name, const char* text) {
     name = nameUtf8.c_str();
     const frame::ConvertedText textUtf8 = InUtf8(text);
     text = textUtf8.c_str();
+    // The positions move only once the element is in: a refused insert
+    // leaves them where they were.
+    const dom::Node parent = m_main ? dom::ParentNode(m_main) : RequireDocument(m_document).asNode();
+    const dom::Node reference = m_main ? dom::NextSibling(m_main) : dom::Node();
+    m_main = CreateAndInsertElement(RequireDocument(m_document), parent, reference, name, text);
     m_child = dom::Node();
-    dom::Node parent;
-    if (m_main) {
-        parent = dom::ParentNode(m_main);
-        m_main = dom::NextSibling(m_main);
-    } else {
-        parent = RequireDocument(m_document).asNode();
-    }
-    m_main = CreateAndInsertElement(RequireDocument(m_document), parent, m_main, name, text);
     return static_cast<bool>(m_main);
 }
 
@@ -297,8 +294,8 @@ bool CXmlCursor::InsertChildElementAfter(const char* name, const char* text) {
     const frame::ConvertedText textUtf8 = InUtf8(text);
     text = textUtf8.c_str();
     if (!m_main) return false;
-    if (m_child) m_child = dom::NextSibling(m_child);
-    m_child = CreateAndInsertElement(RequireDocument(m_document), m_main, m_child, name, text);
+    const dom::Node reference = m_child ? dom::NextSibling(m_child) : dom::Node();
+    m_child = CreateAndInsertElement(RequireDocument(m_document), m_main, reference, name, text);
     return static_cast<bool>(m_child);
 }
 

@@ -159,6 +159,18 @@ TEST(Editing, ASecondTopLevelElementIsRefusedAndChangesNothing) {
     }
 }
 
+TEST(Editing, ARefusedInsertLeavesThePositionsWhereTheyWere) {
+    const EditCase cases[] = {
+        // A name XML refuses.
+        {"<R><A/><B/></R>", "seek down insert:1x", "0x80070057", "R(A,B)", "A/-"},
+        {"<R><A/><B/></R>", "child:A insertchild:1x", "0x80070057", "R(A,B)", "R/A"},
+        // A second top-level element.
+        {"<R><A/></R>", "seek insert:X", "0x80004005", "R(A)", "R/-"},
+        {"<R><A/></R>", "seek up insertchild:X", "0x80004005", "R(A)", "#document/R"},
+    };
+    for (const EditCase& c : cases) expectEdit(c);
+}
+
 TEST(Editing, ASecondRootOnAFreshDocumentIsRefused) {
     CXmlCursor cursor;
     ASSERT_TRUE(cursor.InsertElementAfter("A", nullptr));
