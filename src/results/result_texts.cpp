@@ -106,12 +106,12 @@ constexpr ResultMeaning kSortBySequence[] = {
     {SB_RESULT_EMPTY_LIST, "-6", "the list is empty"},
 };
 constexpr ResultMeaning kListFilesOfType[] = {
-    {SB_RESULT_SUCCESS, "1", "the records of that type were copied (possibly none)"},
+    {SB_RESULT_SUCCESS, "1", "the records of that type were appended to targetList (possibly none)"},
     {SB_RESULT_EMPTY_LIST, "-6", "the source list is empty"},
 };
 constexpr ResultMeaning kSortListOfFileType[] = {
-    {SB_RESULT_SUCCESS, "1", "the records of that type were copied and sorted"},
-    {SB_RESULT_EMPTY_LIST, "-6", "no record has that type"},
+    {SB_RESULT_SUCCESS, "1", "the records of that type were appended to targetList, and targetList was sorted"},
+    {SB_RESULT_EMPTY_LIST, "-6", "targetList is still empty: no record has that type and it held none before"},
 };
 constexpr ResultMeaning kSortByTypeAndSequence[] = {
     {SB_RESULT_SUCCESS, "1", "the records were grouped and sorted (always, also for an empty list)"},
@@ -208,7 +208,7 @@ constexpr ResultMeaning kAddProfile[] = {
      "an argument is empty, the document has no root element or no profile, a profile has no "
      "InternalName, or a step failed; the file is unchanged"},
     {SJP_RESULT_NOT_LOADED, "33", "the file did not load (missing or not well-formed)"},
-    {SJP_RESULT_ELEMENT_EXISTS, "88", "a later profile's element already has that (converted) name"},
+    {SJP_RESULT_ELEMENT_EXISTS, "88", "a profile element already has that (converted) name"},
     {SJP_RESULT_INTERNAL_NAME_TAKEN, "99", "a profile already has that InternalName"},
 };
 constexpr ResultMeaning kModify[] = {
