@@ -6,7 +6,7 @@
 /// A record (CsbFile) is one file entry of a print list (see printlist.h):
 /// its text as the file name, its sequence attribute as a number and its
 /// type attribute as the file type. The functions that return an int return
-/// #SB_RESULT_SUCCESS or a negative SB_RESULT_ code; ResultText() gives them
+/// SB_RESULT_SUCCESS or a negative SB_RESULT_ code; ResultText() gives them
 /// in words. Only SB_getListOfFilesAndXMLCode and SB_getSortedCsbList read a
 /// file; the others work on the caller's lists alone. The sorts by sequence
 /// number are Shell sorts: records with equal numbers may change their order.
@@ -182,7 +182,7 @@ ZEVXMLUL_API int SB_getSortedCsbList(CString xmlFilePath, CList<CsbFile, CsbFile
 /// Gives the file name of the first record with a sequence number.
 ///
 /// Only the first record with the number counts: when its name is empty the
-/// result is #SB_RESULT_NO_FILE_NAME, whatever later records hold.
+/// result is SB_RESULT_NO_FILE_NAME, whatever later records hold.
 /// @param[in]  csbList     the records; not changed.
 /// @param[in]  sequenceNum the sequence number to look for.
 /// @param[out] fileName    emptied first, whatever the result; then the name

@@ -15,7 +15,7 @@
 ///   </DEVICE>
 /// </DEVICES>
 /// @endcode
-/// Every function returns #DIR_RESULT_SUCCESS or a negative DIR_RESULT_ code;
+/// Every function returns DIR_RESULT_SUCCESS or a negative DIR_RESULT_ code;
 /// ResultText() gives any of them in words. A device is found by the text of
 /// its first DEVICEID; the first device with that text is the one used.
 ///
@@ -23,8 +23,8 @@
 /// file's writer lock while they load, edit and write it (see \ref zevxmlul_threads):
 /// a file that does not load is never written; a file that loads is written
 /// back in the library's layout, also when the result is a failure such as
-/// #DIR_RESULT_NO_SUCH_DEVICE (its content then stays what it was); an edit
-/// that fails half-way (#DIR_RESULT_DEVICE_NOT_WRITTEN and the like) is written
+/// DIR_RESULT_NO_SUCH_DEVICE (its content then stays what it was); an edit
+/// that fails half-way (DIR_RESULT_DEVICE_NOT_WRITTEN and the like) is written
 /// back with what was added so far. A raised _com_error leaves the file as it
 /// was.
 ///
@@ -43,6 +43,7 @@ namespace zevxmlul {
 /// @name Result codes of the DIR_ functions
 /// Values are fixed; ResultText() gives the meaning for a given function.
 /// @{
+
 /// The call did what it was asked.
 constexpr int DIR_RESULT_SUCCESS = 1;
 
@@ -195,8 +196,8 @@ ZEVXMLUL_API int DIR_createDevice2(const char* xmlFilePath, const char* deviceTy
 /// Appends a DEVICE with DEVICEID, NAME and a STATUS holding one ACTION.
 ///
 /// Mind the order of the parameters: the action comes before the identifier.
-/// A file that does not load has no container: #DIR_RESULT_DEVICE_NOT_WRITTEN
-/// without a status, #DIR_RESULT_NO_CONTAINER with one, and nothing is written.
+/// A file that does not load has no container: DIR_RESULT_DEVICE_NOT_WRITTEN
+/// without a status, DIR_RESULT_NO_CONTAINER with one, and nothing is written.
 /// @param[in] xmlFilePath  the device directory file.
 /// @param[in] deviceType   the device's deviceType attribute (written also
 ///                         when empty).

@@ -78,23 +78,28 @@ extern "C" {
 /// The text has "[Title]" section lines, each starting a profile, and
 /// "key=value" lines, each adding a key to the current profile (or to the root
 /// before the first section); empty lines and lines starting with ';' are
-/// skipped. Nothing is trimmed. A line ends at a line feed (a carriage return
-/// before it is dropped) and may hold 149 bytes; text after the last line feed
-/// is ignored. The text is in the code page (SetCodePage()).
+/// skipped. Nothing is trimmed. Lines end with LF or CR LF (or CR alone in a
+/// text without any LF), the last one also without a line end, and may hold
+/// 149 bytes. After a UTF-8 byte-order mark the text is UTF-8, after a UTF-16
+/// one it is decoded; otherwise it is in the code page (SetCodePage()). Two
+/// profiles may not have the same InternalName.
 /// @param[in] sjpFilePath the profile text file; only read.
 /// @param[in] xmlFilePath the destination profile file to create or replace;
 ///                        written only when every line has converted.
 /// @retval true  the file was converted and written.
 /// @retval false the text file could not be read, or a line is malformed: a
 ///               section line without exactly one '[' and one ']', a key line
-///               without a key or a value, a line that is too long; the
-///               output file is left as it was.
-/// @throws _com_error with E_INVALIDARG when a string holds a zero byte, or a
-///         name or character XML cannot carry (a profile name such as "-Fax"),
-///         HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION) when a string is not
-///         valid in the code page, HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)
-///         when another writer holds the file longer than LockTimeout(), or a
-///         write failure (\ref zevxmlul_failures); the file is then as it was.
+///               without a key or a value, a line that is too long, an
+///               InternalName that another profile already has; the output
+///               file is left as it was, and LastError() names the text file,
+///               line and column.
+/// @throws _com_error with E_INVALIDARG when a path holds a zero byte, or a
+///         title or key XML cannot take as an element name (such as "1st"),
+///         HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION) when a line is not
+///         valid in its encoding, HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)
+///         when another writer holds xmlFilePath longer than LockTimeout(), or
+///         a write failure (\ref zevxmlul_failures); the message names the
+///         line, and the output file is then as it was.
 /// @par Thread rule
 /// A writer of xmlFilePath (\ref zevxmlul_threads).
 ZEVXMLUL_API bool SJP_ConvertsSJPtoXML(CString sjpFilePath, CString xmlFilePath);
@@ -262,21 +267,21 @@ ZEVXMLUL_API bool SJP_GetAllValues(CString xmlFilePath, CString internalName,
 /// One step of a walk over the profiles: gives the first profile, or the one
 /// after a given one.
 ///
-/// A walk starts with status #SJP_STATUS_FIRST and then passes each name it
+/// A walk starts with status SJP_STATUS_FIRST and then passes each name it
 /// got back as currentInternalName with any other status, until the call
-/// returns false with #SJP_STATUS_LAST. The file is loaded anew at each step.
+/// returns false with SJP_STATUS_LAST. The file is loaded anew at each step.
 /// When two profiles share an InternalName, a step from it always continues
 /// after the first of them.
 /// @param[in]     xmlFilePath         the destination profile file; only read.
 /// @param[in]     currentInternalName where the walk is; not read with
-///                                    #SJP_STATUS_FIRST.
+///                                    SJP_STATUS_FIRST.
 /// @param[out]    nextInternalName    the InternalName of the profile reached;
 ///                                    unchanged on false.
-/// @param[in,out] status              in: #SJP_STATUS_FIRST for the first
+/// @param[in,out] status              in: SJP_STATUS_FIRST for the first
 ///                                    profile, any other value for the next
 ///                                    one. Out: unchanged on true; on false
-///                                    #SJP_STATUS_NOT_LOADED, #SJP_STATUS_LAST,
-///                                    #SJP_STATUS_UNKNOWN, or unchanged when the
+///                                    SJP_STATUS_NOT_LOADED, SJP_STATUS_LAST,
+///                                    SJP_STATUS_UNKNOWN, or unchanged when the
 ///                                    document has no root element or no
 ///                                    profile, or a profile without
 ///                                    InternalName stopped the walk.

@@ -1,5 +1,9 @@
 #pragma once
 
+/// @file
+/// The types every other header uses: strings and lists, the HRESULT values
+/// of the error model, _com_error, and the message handler.
+
 #include <cstdint>
 #include <exception>
 #include <list>
@@ -56,44 +60,76 @@
 
 namespace zevxmlul {
 
-// Result type of the COM-style error model: negative values are failures.
+/// Result type of the COM-style error model: negative values are failures.
 using HRESULT = std::int32_t;
 
-constexpr HRESULT S_OK = 0;
-constexpr HRESULT S_FALSE = 1;
+/// @name HRESULT values
+/// The values _com_error carries; \ref zevxmlul_failures tells when each is
+/// raised.
+/// @{
+
+constexpr HRESULT S_OK = 0;     ///< Success; also LastError().hr when none applies.
+constexpr HRESULT S_FALSE = 1;  ///< Success with a false outcome; not raised.
+/// No document (its creation failed) or no position where one is needed.
 constexpr HRESULT E_POINTER = static_cast<HRESULT>(0x80004003u);
+/// Memory ran out.
 constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
+/// A refused argument: a zero byte in a string, a name or text XML refuses.
 constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
+/// A structure XML does not allow, or another failure without a better code.
 constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+/// The file or its folder may not be written (permission, read-only).
 constexpr HRESULT E_ACCESSDENIED = static_cast<HRESULT>(0x80070005u);
+/// The document could not be created because its class is missing; the first
+/// message the handler gets then is "MSXML not registered".
 constexpr HRESULT REGDB_E_CLASSNOTREG = static_cast<HRESULT>(0x80040154u);
 
-// Wraps a system error number in the failure HRESULT space (facility 7).
+/// @}
+
+/// Wraps a system error number in the failure HRESULT space (facility 7).
+/// @param[in] error a system error number, such as ERROR_DISK_FULL.
+/// @return S_OK for 0, else 0x8007XXXX with the low 16 bits of error.
 constexpr HRESULT HRESULT_FROM_WIN32(std::uint32_t error) {
     return error == 0 ? S_OK : static_cast<HRESULT>((error & 0xFFFFu) | 0x80070000u);
 }
 
-// System error numbers used for file and text failures.
-constexpr std::uint32_t ERROR_FILE_NOT_FOUND = 2;
-constexpr std::uint32_t ERROR_PATH_NOT_FOUND = 3;
-constexpr std::uint32_t ERROR_ACCESS_DENIED = 5;
-constexpr std::uint32_t ERROR_WRITE_FAULT = 29;
-constexpr std::uint32_t ERROR_READ_FAULT = 30;
-constexpr std::uint32_t ERROR_SHARING_VIOLATION = 32;
-constexpr std::uint32_t ERROR_HANDLE_DISK_FULL = 39;
-constexpr std::uint32_t ERROR_DISK_FULL = 112;
-constexpr std::uint32_t ERROR_FILENAME_EXCED_RANGE = 206;
-constexpr std::uint32_t ERROR_DIRECTORY = 267;
-constexpr std::uint32_t ERROR_NO_UNICODE_TRANSLATION = 1113;
+/// @name System error numbers
+/// Raised as HRESULT_FROM_WIN32(number) for file and text failures.
+/// @{
 
-// Raised by cursor operations when the document, a position or a DOM call
-// fails. No exported function catches it.
+constexpr std::uint32_t ERROR_FILE_NOT_FOUND = 2;           ///< The file does not exist.
+constexpr std::uint32_t ERROR_PATH_NOT_FOUND = 3;           ///< A folder on the path does not exist.
+constexpr std::uint32_t ERROR_ACCESS_DENIED = 5;            ///< Access denied (raised as E_ACCESSDENIED).
+constexpr std::uint32_t ERROR_WRITE_FAULT = 29;             ///< The device failed while writing.
+constexpr std::uint32_t ERROR_READ_FAULT = 30;              ///< The device failed while reading.
+constexpr std::uint32_t ERROR_SHARING_VIOLATION = 32;       ///< Another writer held the file too long.
+constexpr std::uint32_t ERROR_HANDLE_DISK_FULL = 39;        ///< The disk is full.
+constexpr std::uint32_t ERROR_DISK_FULL = 112;              ///< The disk or the quota is full, or the file too big.
+constexpr std::uint32_t ERROR_FILENAME_EXCED_RANGE = 206;   ///< A path or file name is too long.
+constexpr std::uint32_t ERROR_DIRECTORY = 267;              ///< A name that should be a file is a folder.
+constexpr std::uint32_t ERROR_NO_UNICODE_TRANSLATION = 1113;///< Text not valid in, or not representable in, the code page.
+
+/// @}
+
+/// The exception the library raises when the document, a position, an
+/// argument, a file operation or the lock fails.
+///
+/// No exported function catches it: it reaches the caller, and the call that
+/// raised it has left the file as it was. LastError() holds the same failure
+/// with its parts apart.
 class ZEVXMLUL_API _com_error : public std::exception {
 public:
+    /// Makes an error with an HRESULT and its cause.
+    /// @param[in] hr    the HRESULT, a failure value.
+    /// @param[in] cause what failed and where, such as "cannot replace it: /path/file.xml".
     explicit _com_error(HRESULT hr, const std::string& cause = std::string());
 
+    /// Gives the HRESULT.
+    /// @return the value given when the error was made.
     HRESULT Error() const noexcept { return m_hr; }
-    // "0x80070005: access denied: /path/file.xml" and the like.
+    /// Gives the message: the HRESULT in hex, its meaning and the cause.
+    /// @return "HRESULT 0x80070005 (access denied): cannot write: /path/file.xml"
+    ///         and the like; valid as long as the error.
     const char* what() const noexcept override { return m_message.c_str(); }
 
 private:
@@ -105,21 +141,33 @@ private:
 /// hex digits.
 /// @param[in] hr Any HRESULT, success or failure.
 /// @return The text, such as "0x80070005" for E_ACCESSDENIED.
-/// Thread rule: may be called from any thread at any time.
+/// @par Thread rule
+/// May be called from any thread at any time.
 ZEVXMLUL_API std::string FormatHResult(HRESULT hr);
 
-// 8-bit text; UTF-8 on Linux.
+/// 8-bit text in the code page (SetCodePage(), UTF-8 by default).
 using CString = std::string;
+/// A list of strings, as the exports fill and read them.
 using CStringList = std::list<CString>;
-// The record list. Elements are held by value; indexed access is direct.
+/// The record list. Elements are held by value; indexed access is direct.
+/// @tparam T   the element type.
+/// @tparam ARG kept for source compatibility; not used.
 template <class T, class ARG = const T&>
 using CList = std::vector<T>;
 
-// Receives the two messages shown when a DOM document cannot be created.
+/// Receives the two messages shown when a DOM document cannot be created.
+/// @param[in] text one message, zero-terminated, without a line end.
 using MessageHandler = void (*)(const char* text);
 
-// Installs a message handler and returns the previous one. A null handler
-// restores the default, which writes the text and a newline to stderr.
+/// Installs the handler that receives the messages shown when a cursor's
+/// document cannot be created.
+///
+/// @param[in] handler the new handler; null restores the default, which writes
+///                    the text and a newline to stderr.
+/// @return the handler installed before.
+/// @par Thread rule
+/// Process-wide; safe from any thread. The handler may be called on any
+/// thread that makes a CXmlCursor, also at the same time on several.
 ZEVXMLUL_API MessageHandler SetMessageHandler(MessageHandler handler);
 
 }  // namespace zevxmlul

@@ -18,6 +18,7 @@ const char* MeaningOf(HRESULT hr) {
     case 0x80070003u: return "path not found";
     case 0x8007001Du: return "write fault";
     case 0x8007001Eu: return "read fault";
+    case 0x80070020u: return "sharing violation: the file is in use";
     case 0x80070027u:
     case 0x80070070u: return "disk full";
     case 0x800700CEu: return "file name too long";
