@@ -329,6 +329,9 @@ public:
     const CString& ErrorText() const { return m_errorText; }
 
 private:
+    // The library's own calls load, write and search through it.
+    friend struct CursorCalls;
+
     std::shared_ptr<dom::Document> m_document;  // null when creation failed
     dom::Node m_main;
     dom::Node m_child;

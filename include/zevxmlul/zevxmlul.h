@@ -95,6 +95,7 @@
 #include "zevxmlul/last_error.h"
 #include "zevxmlul/code_page.h"
 #include "zevxmlul/locking.h"
+#include "zevxmlul/document_cache.h"
 #include "zevxmlul/xml_cursor.h"
 #include "zevxmlul/directory.h"
 #include "zevxmlul/printlist.h"

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "csblist/sequence_number.h"
+#include "cursor/call_cursor.h"
 #include "frame/string_arguments.h"
 #include "zevxmlul/csblist.h"
 #include "zevxmlul/xml_cursor.h"
@@ -34,7 +35,7 @@ extern "C" {
 int SB_getListOfFilesAndXMLCode(CString xmlFilePath, CList<CsbFile, CsbFile>& csbList) {
     frame::RefuseZeroBytes(xmlFilePath);
     CXmlCursor cursor;
-    if (!cursor.ReadFromFile(xmlFilePath.c_str())) return SB_RESULT_NOT_LOADED;
+    if (!CursorCalls::Load(cursor, xmlFilePath)) return SB_RESULT_NOT_LOADED;
     SeekFirstEntry(cursor);
 
     // Records go straight into the caller's list: those read before a

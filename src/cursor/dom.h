@@ -4,10 +4,14 @@
 // over libxml2, with the results a conforming DOM gives. This is the only
 // code that sees libxml2; everything here speaks UTF-8 and dom::Node.
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "frame/file_io.h"
 #include "zevxmlul/xml_cursor.h"
 
 struct _xmlDoc;
@@ -69,6 +73,17 @@ public:
     // Writes xml() to path, replacing the file atomically.
     void save(const char* path) const;
 
+    // The document of one library call on the file at path: load takes the
+    // tree from the document cache when the file still has the stamp it had
+    // when the tree was put there, and parses the file otherwise. When the
+    // document goes, its tree goes back to the cache if it still is the
+    // file's content: unedited since this load, or since a saveForCall.
+    bool loadForCall(const char* path);
+    // Writes xml() to target (path with its links followed) for a call that
+    // loaded path; from then on the tree stands for the new file. A failed
+    // write raises, and the tree is not put back.
+    void saveForCall(const char* path, const char* target);
+
     Node asNode() const;
     // New nodes, not yet in the tree. Names must be XML names and texts XML
     // characters, else E_INVALIDARG.
@@ -77,11 +92,25 @@ public:
     Node createAttribute(const char* name) const;
 
 private:
+    // The file content the tree matches, as of the tree's generation then.
+    struct Origin {
+        std::string path;
+        frame::FileStamp stamp;
+        std::uint64_t generation = 0;
+    };
+
     Document();
     // Takes doc (an empty document when null) as the new content.
     void replaceTree(::_xmlDoc* doc, bool spaceDeclared);
 
+    // Takes tree, with the reference its giver held, as the new content.
+    void adoptTree(Tree* tree);
+    // Parses the opened file (openError: the errno of opening it, 0 when it
+    // opened) into a new tree, recording why when it fails.
+    bool parseFile(frame::FileReader& file, int openError);
+
     Tree* m_tree = nullptr;
+    std::optional<Origin> m_origin;
     std::string m_parseError;
     LoadFailure m_failure;
 };
@@ -116,5 +145,24 @@ void InsertBefore(const Node& parent, const Node& newChild, const Node& referenc
 void AppendChild(const Node& parent, const Node& newChild);
 void ReplaceChild(const Node& parent, const Node& newChild, const Node& oldChild);
 void RemoveChild(const Node& parent, const Node& child);
+
+// Searches by key: among parent's element children named elementName (any
+// element when it is null or empty), in document order, the first whose
+// first child element named keyName has exactly keyText as its text. A child
+// without that key element has the empty text, or, when missingKeyStops,
+// ends the search. Lookups share an index kept with the tree until its next
+// edit, so that many of them cost one walk.
+enum class KeySearch { Found, StoppedAtMissingKey, NotFound };
+struct KeyMatch {
+    Node element;  // Found: the element; StoppedAtMissingKey: the one without the key
+    Node key;      // Found: its key element, none when it has none
+};
+KeySearch FindChildByKey(const Node& parent, const char* elementName, const char* keyName,
+                         const std::string& keyText, bool missingKeyStops, KeyMatch& match);
+
+// The document cache's bound, in estimated bytes of parsed documents; 0
+// turns the cache off and empties it.
+void SetCacheLimit(std::size_t bytes);
+std::size_t CacheLimit();
 
 }  // namespace zevxmlul::dom

@@ -25,6 +25,11 @@ xmlDocPtr NewEmptyDocument() {
 
 std::atomic<HRESULT> g_creationFailure{S_OK};
 
+// A parsed document takes about this many bytes of memory per byte of its
+// file (6 to 12 in measurements of the three kinds of file): what the cache
+// counts against its limit.
+constexpr std::size_t kMemoryPerFileByte = 10;
+
 }  // namespace
 
 void FailDocumentCreation(HRESULT hr) { g_creationFailure.store(hr); }
@@ -32,7 +37,14 @@ void FailDocumentCreation(HRESULT hr) { g_creationFailure.store(hr); }
 Document::Document() = default;
 
 Document::~Document() {
-    if (m_tree != nullptr) m_tree->release();
+    if (m_tree == nullptr) return;
+    // Back to the cache only what still is the file's content, with no node
+    // of it held anywhere.
+    if (m_origin && m_tree->generation() == m_origin->generation && m_tree->heldOnlyOnce()) {
+        PutCachedTree(m_origin->path, m_origin->stamp, m_tree);
+    } else {
+        m_tree->release();
+    }
 }
 
 HRESULT Document::Create(std::shared_ptr<Document>& document) {
@@ -55,28 +67,55 @@ void Document::replaceTree(xmlDocPtr doc, bool spaceDeclared) {
     Tree* tree = new Tree(doc != nullptr ? doc : NewEmptyDocument());
     if (spaceDeclared) tree->noteSpaceAttribute();
     tree->retain();
+    adoptTree(tree);
+}
+
+void Document::adoptTree(Tree* tree) {
+    m_origin.reset();
     if (m_tree != nullptr) m_tree->release();
     m_tree = tree;
 }
 
 bool Document::load(const char* path) {
     frame::FileReader file;
+    const int error = path != nullptr ? file.Open(path) : ENOENT;
+    return parseFile(file, error);
+}
+
+bool Document::parseFile(frame::FileReader& file, int openError) {
     bool spaceDeclared = false;
     xmlDocPtr doc = nullptr;
-    const int error = path != nullptr ? file.Open(path) : ENOENT;
-    if (error == 0) {
+    if (openError == 0) {
         ParserInput input(file);
         doc = Parse(input, 0, m_failure, spaceDeclared);
         if (m_failure.cause == LoadFailure::Cause::Unreadable) m_failure.error = input.readError();
     } else {
         m_failure = LoadFailure();
-        m_failure.cause = error == ENOENT || error == ENOTDIR ? LoadFailure::Cause::Missing
-                                                              : LoadFailure::Cause::Unreadable;
-        m_failure.error = error;
-        m_failure.reason = std::strerror(error);
+        m_failure.cause = openError == ENOENT || openError == ENOTDIR ? LoadFailure::Cause::Missing
+                                                                      : LoadFailure::Cause::Unreadable;
+        m_failure.error = openError;
+        m_failure.reason = std::strerror(openError);
     }
     replaceTree(doc, spaceDeclared);
+    m_tree->setEstimatedBytes(file.Size() * kMemoryPerFileByte);
     return doc != nullptr;
+}
+
+bool Document::loadForCall(const char* path) {
+    if (path == nullptr || !CacheIsOn()) return load(path);
+    frame::FileReader file;
+    const int error = file.Open(path);
+    if (error == 0) {
+        if (Tree* cached = TakeCachedTree(path, file.Stamp())) {
+            adoptTree(cached);
+            m_failure = LoadFailure();
+            m_origin = Origin{path, file.Stamp(), cached->generation()};
+            return true;
+        }
+    }
+    if (!parseFile(file, error)) return false;
+    m_origin = Origin{path, file.Stamp(), m_tree->generation()};
+    return true;
 }
 
 bool Document::loadXML(const char* text) {
@@ -120,6 +159,18 @@ std::string Document::xml() const { return std::string(Serialised(*m_tree).bytes
 
 void Document::save(const char* path) const {
     frame::ReplaceFileAtomically(path != nullptr ? path : "", Serialised(*m_tree).bytes());
+}
+
+void Document::saveForCall(const char* path, const char* target) {
+    const Serialised serialised(*m_tree);
+    // Until the write has succeeded the tree stands for no file: a failed
+    // write leaves the old file, which this tree may no longer match.
+    m_origin.reset();
+    frame::FileStamp written;
+    frame::ReplaceFileAtomically(target != nullptr ? target : "", serialised.bytes(), &written);
+    if (path == nullptr) return;
+    m_tree->setEstimatedBytes(serialised.bytes().size() * kMemoryPerFileByte);
+    m_origin = Origin{path, written, m_tree->generation()};
 }
 
 Node Document::asNode() const { return Access::wrap(reinterpret_cast<xmlNodePtr>(m_tree->doc())); }

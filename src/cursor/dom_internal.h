@@ -10,8 +10,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "cursor/dom.h"
@@ -29,6 +30,19 @@ namespace zevxmlul::dom {
 // references to it in its _private field; an orphan subtree is freed as soon
 // as no node in it is referenced, and whatever is left goes with the tree.
 // ---------------------------------------------------------------------------
+
+// What a search by key found among an element's children: the first child
+// for each key text, and where a search stops (at the first child without
+// the key, when a missing key stops it). Valid while the tree is not edited.
+struct KeyIndex {
+    xmlNodePtr parent = nullptr;
+    std::string elementName;  // empty: any element
+    std::string keyName;
+    bool missingKeyStops = false;
+    std::uint64_t generation = 0;
+    std::unordered_map<std::string, std::pair<xmlNodePtr, xmlNodePtr>> first;  // element, its key element
+    xmlNodePtr stop = nullptr;
+};
 
 class Tree {
 public:
@@ -58,12 +72,45 @@ public:
     bool mayPreserveSpace() const { return m_mayPreserveSpace; }
     void noteSpaceAttribute() { m_mayPreserveSpace = true; }
 
+    // Counts the edits of the tree: what was learnt about it (the key
+    // indexes, a cached copy's match with its file) holds while it stays.
+    std::uint64_t generation() const { return m_generation; }
+    void noteEdit() { ++m_generation; }
+    // Whether only the one holder of the tree refers to it: no node
+    // reference and no orphan.
+    bool heldOnlyOnce() const { return m_references == 1 && m_orphans.empty(); }
+    std::vector<KeyIndex>& keyIndexes() { return m_keyIndexes; }
+
+    // About how much memory the tree takes, for the document cache.
+    std::size_t estimatedBytes() const { return m_estimatedBytes; }
+    void setEstimatedBytes(std::size_t bytes) { m_estimatedBytes = bytes; }
+
 private:
     xmlDocPtr m_doc;
     bool m_mayPreserveSpace = false;
     std::size_t m_references = 0;
+    std::uint64_t m_generation = 0;
+    std::size_t m_estimatedBytes = 0;
     std::unordered_set<xmlNodePtr> m_orphans;
+    std::vector<KeyIndex> m_keyIndexes;
 };
+
+// ---------------------------------------------------------------------------
+// The per-process cache of parsed documents, keyed by path and checked
+// against the file's stamp. A tree is in the cache or in one Document, never
+// both, so no two threads ever share one.
+// ---------------------------------------------------------------------------
+
+// The tree last put back for path, when its stamp is stamp; taken out of the
+// cache (the caller holds its reference). Null on a miss; a tree whose stamp
+// no longer matches is dropped.
+Tree* TakeCachedTree(const std::string& path, const frame::FileStamp& stamp);
+// Hands tree (held only by the caller) to the cache as the content of path
+// at stamp, dropping the least recently used trees beyond the limit; a tree
+// that does not fit, or any tree while the cache is off, is released.
+void PutCachedTree(const std::string& path, const frame::FileStamp& stamp, Tree* tree);
+// Whether the cache takes trees at all (its limit is not 0).
+bool CacheIsOn();
 
 inline bool IsDocumentNode(xmlNodePtr node) {
     return node->type == XML_DOCUMENT_NODE || node->type == XML_HTML_DOCUMENT_NODE;
@@ -363,6 +410,11 @@ xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool
 // ---------------------------------------------------------------------------
 // Shared by node reads and tree edits
 // ---------------------------------------------------------------------------
+
+// The character data below node in document order (DOM text content).
+std::string ContentOf(xmlNodePtr node);
+// Whether raw is an element whose qualified name is name.
+bool IsElementNamedRaw(xmlNodePtr raw, const char* name);
 
 // The attribute of element whose qualified name is name; null when none.
 xmlAttrPtr FindAttribute(xmlNodePtr element, const char* name);

@@ -27,8 +27,9 @@ int NodeTypeOf(const Node& node) {
     }
 }
 
-bool IsElementNamed(const Node& node, const char* name) {
-    xmlNodePtr raw = Require(node);
+bool IsElementNamed(const Node& node, const char* name) { return IsElementNamedRaw(Require(node), name); }
+
+bool IsElementNamedRaw(xmlNodePtr raw, const char* name) {
     if (raw->type != XML_ELEMENT_NODE || name == nullptr) return false;
     const char* local = name;
     if (raw->ns != nullptr && raw->ns->prefix != nullptr) {
@@ -105,6 +106,8 @@ bool AppendCharacterData(xmlNodePtr node, std::string& out) {
     return true;
 }
 
+}  // namespace
+
 std::string ContentOf(xmlNodePtr node) {
     switch (node->type) {
     case XML_ELEMENT_NODE:
@@ -123,8 +126,6 @@ std::string ContentOf(xmlNodePtr node) {
     LibxmlCallGuard guard;
     return TakeXml(xmlNodeGetContent(node));
 }
-
-}  // namespace
 
 std::string Text(const Node& node) {
     xmlNodePtr raw = Require(node);

@@ -24,6 +24,7 @@ void SetNamedItem(const Node& element, const Node& attributeNode) {
     xmlNodePtr owner = RequireElement(element);
     xmlAttrPtr attribute = RequireDetachedAttribute(attributeNode, owner->doc);
     Tree& tree = *Tree::of(owner);
+    tree.noteEdit();
     const std::string name = QualifiedName(attribute->name, attribute->ns);
     xmlAttrPtr old = FindAttribute(owner, name.c_str());
     if (name == "xml:space") tree.noteSpaceAttribute();
@@ -58,6 +59,7 @@ void SetValue(const Node& attributeNode, const char* value) {
     // The value is stored as given: no entity references are interpreted.
     xmlNodePtr text = xmlNewDocText(raw->doc, AsXml(content));
     if (text == nullptr) Raise(E_OUTOFMEMORY, "cannot create an attribute value");
+    Tree::of(raw)->noteEdit();
     xmlFreeNodeList(raw->children);
     text->parent = raw;
     raw->children = raw->last = text;
@@ -143,6 +145,7 @@ void InsertBefore(const Node& parentNode, const Node& newChildNode, const Node& 
     if (reference != nullptr && reference->parent != parent)
         RefuseStructure("the reference node is not a child of the parent");
     RequireInsertable(parent, newChild, newChild->parent == parent ? newChild : nullptr);
+    Tree::of(parent)->noteEdit();
     TakeOut(*Tree::of(parent), newChild);
     LinkBefore(parent, newChild, reference);
 }
@@ -157,6 +160,7 @@ void ReplaceChild(const Node& parentNode, const Node& newChildNode, const Node& 
     if (newChild == oldChild) return;
     RequireInsertable(parent, newChild, oldChild);
     Tree& tree = *Tree::of(parent);
+    tree.noteEdit();
     TakeOut(tree, newChild);
     LinkBefore(parent, newChild, oldChild);
     xmlUnlinkNode(oldChild);
@@ -167,6 +171,7 @@ void RemoveChild(const Node& parentNode, const Node& childNode) {
     xmlNodePtr parent = Require(parentNode);
     xmlNodePtr child = Require(childNode);
     if (child->parent != parent) RefuseStructure("the node to remove is not a child of the parent");
+    Tree::of(parent)->noteEdit();
     xmlUnlinkNode(child);
     Detached(*Tree::of(parent), child);
 }

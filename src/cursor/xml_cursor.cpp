@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cursor/call_cursor.h"
 #include "cursor/dom.h"
 #include "frame/code_page.h"
 #include "frame/file_io.h"
@@ -142,6 +143,41 @@ bool CXmlCursor::ReadFromFile(const char* path) {
     ClearPositions();
     if (!loaded) RecordLoadFailure(document.lastFailure(), path != nullptr ? path : "");
     return loaded;
+}
+
+bool CursorCalls::Load(CXmlCursor& cursor, const CString& path) {
+    dom::Document& document = RequireDocument(cursor.m_document);
+    const bool loaded = document.loadForCall(path.c_str());
+    cursor.ClearPositions();
+    if (!loaded) RecordLoadFailure(document.lastFailure(), path);
+    return loaded;
+}
+
+void CursorCalls::Write(CXmlCursor& cursor, const CString& path, const CString& target) {
+    RequireDocument(cursor.m_document).saveForCall(path.c_str(), target.c_str());
+}
+
+CursorCalls::Seek CursorCalls::SeekByKey(CXmlCursor& cursor, const char* elementName, const char* keyName,
+                                         const CString& keyText, bool missingKeyStops) {
+    RequirePosition(cursor.m_main, "main position");
+    const dom::Node parent = dom::ParentNode(cursor.m_main);
+    if (!parent) RaiseInternal("the main position has no parent");
+    // A text the code page cannot carry is in no document: it matches no key.
+    const frame::ConvertedText text = frame::ToUtf8(keyText);
+    const std::string wanted = text.ok() ? std::string(text.view()) : std::string("\xFF");
+    dom::KeyMatch match;
+    switch (dom::FindChildByKey(parent, elementName, keyName, wanted, missingKeyStops, match)) {
+    case dom::KeySearch::Found:
+        cursor.m_main = std::move(match.element);
+        cursor.m_child = std::move(match.key);
+        return Seek::Found;
+    case dom::KeySearch::StoppedAtMissingKey:
+        cursor.m_main = std::move(match.element);
+        cursor.m_child = dom::Node();
+        return Seek::StoppedAtMissingKey;
+    case dom::KeySearch::NotFound: break;
+    }
+    return Seek::NotFound;
 }
 
 bool CXmlCursor::WriteToFile(const char* path) {

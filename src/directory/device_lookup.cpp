@@ -1,5 +1,7 @@
 #include "directory/device_lookup.h"
 
+#include "cursor/call_cursor.h"
+
 namespace zevxmlul::directory {
 
 namespace {
@@ -18,13 +20,9 @@ bool FindDeviceById(CXmlCursor& cursor, const CString& deviceId) {
     if (!cursor.SeekElement("DEVICES")) return false;
     if (!cursor.DescendIntoChild()) return false;
 
-    // SeekElement also clears the child position, so each candidate's
-    // DEVICEID search starts at its first child.
-    bool candidate = cursor.ElementName() == "DEVICE" || cursor.SeekElement("DEVICE");
-    for (; candidate; candidate = cursor.SeekElement("DEVICE")) {
-        if (IdentifierMatches(cursor, "DEVICEID", deviceId)) return true;
-    }
-    return false;
+    // A device without DEVICEID has the empty identifier. Repeated lookups
+    // in one unedited document share an index instead of walking again.
+    return CursorCalls::SeekByKey(cursor, "DEVICE", "DEVICEID", deviceId, false) == CursorCalls::Seek::Found;
 }
 
 SettingsLookup FindSettingsById(CXmlCursor& cursor, const CString& deviceId, const CString& settingsId) {

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "cursor/call_cursor.h"
 #include "frame/edited_file.h"
 #include "frame/string_arguments.h"
 
@@ -33,7 +34,7 @@ int DIR_getVersion(CString xmlFilePath, CString& versionOut) {
     frame::RefuseZeroBytes(xmlFilePath);
     versionOut.clear();
     CXmlCursor cursor;
-    cursor.ReadFromFile(xmlFilePath.c_str());
+    CursorCalls::Load(cursor, xmlFilePath);
     cursor.ClearPositions();
     if (cursor.SeekElement("VERSION")) versionOut = cursor.ElementAttribute("NUMBER");
     return DIR_RESULT_SUCCESS;

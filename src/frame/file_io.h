@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,28 @@ HRESULT HResultFromErrno(int error);
 // Reads the whole of a file's bytes. Returns 0 on success, else the errno of
 // the failing step (ENOENT for a missing file, EISDIR for a folder).
 int ReadWholeFile(const std::string& path, std::string& bytes);
+
+// What tells one version of a file from another without reading it: the
+// file's identity (device and inode), its size, and its modification and
+// status-change times in nanoseconds. Any write, rename over it or change of
+// its times gives a new stamp (where the file system keeps fine-grained
+// times).
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    std::int64_t changedSeconds = 0;
+    std::int64_t changedNanoseconds = 0;
+
+    friend bool operator==(const FileStamp& a, const FileStamp& b) {
+        return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+               a.modifiedSeconds == b.modifiedSeconds && a.modifiedNanoseconds == b.modifiedNanoseconds &&
+               a.changedSeconds == b.changedSeconds && a.changedNanoseconds == b.changedNanoseconds;
+    }
+    friend bool operator!=(const FileStamp& a, const FileStamp& b) { return !(a == b); }
+};
 
 // A regular file read from start to end in pieces.
 class FileReader {
@@ -31,10 +54,13 @@ public:
     long Read(char* buffer, std::size_t length);
     // The file's size when it was opened.
     std::size_t Size() const { return m_size; }
+    // The stamp of the opened file, taken right after it was opened.
+    const FileStamp& Stamp() const { return m_stamp; }
 
 private:
     int m_fd = -1;
     std::size_t m_size = 0;
+    FileStamp m_stamp;
 };
 
 // The path of the file that a write through path replaces: symbolic links,
@@ -55,6 +81,8 @@ std::string BaseNameOf(const std::string& path);
 // permission bits. A target whose bits grant no write permission is refused
 // (also for root). Every failure raises _com_error with an HRESULT derived
 // from the error, leaving the old file as it was and no temporary file.
-void ReplaceFileAtomically(const std::string& path, std::string_view bytes);
+// When written is given, it receives the stamp of the new file as it stands
+// after the rename.
+void ReplaceFileAtomically(const std::string& path, std::string_view bytes, FileStamp* written = nullptr);
 
 }  // namespace zevxmlul::frame

@@ -140,10 +140,51 @@ void FillNewContent(TemporaryFile& temporary, const std::string& target, const s
     if (::fsync(temporary.fd()) != 0) Raise("cannot sync the new content", errno, target);
 }
 
-void RenameOver(TemporaryFile& temporary, const std::string& target) {
+FileStamp StampOf(const struct stat& info) {
+    FileStamp stamp;
+    stamp.device = static_cast<std::uint64_t>(info.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(info.st_ino);
+    stamp.size = static_cast<std::uint64_t>(info.st_size);
+    stamp.modifiedSeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
+    stamp.modifiedNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+    stamp.changedSeconds = static_cast<std::int64_t>(info.st_ctim.tv_sec);
+    stamp.changedNanoseconds = static_cast<std::int64_t>(info.st_ctim.tv_nsec);
+    return stamp;
+}
+
+// A second descriptor of the new content, kept across the close and the
+// rename, so that the stamp read afterwards is that of our own file even if
+// another writer has replaced the name in the meantime.
+class StampWitness {
+public:
+    StampWitness(int fd, FileStamp* written) : m_written(written) {
+        if (written != nullptr) m_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    }
+    ~StampWitness() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    StampWitness(const StampWitness&) = delete;
+    StampWitness& operator=(const StampWitness&) = delete;
+
+    // A stamp that cannot be read stays empty, which matches no file.
+    void record() const {
+        if (m_written == nullptr) return;
+        *m_written = FileStamp();
+        struct stat info {};
+        if (m_fd >= 0 && ::fstat(m_fd, &info) == 0) *m_written = StampOf(info);
+    }
+
+private:
+    FileStamp* m_written;
+    int m_fd = -1;
+};
+
+void RenameOver(TemporaryFile& temporary, const std::string& target, FileStamp* written) {
+    const StampWitness witness(temporary.fd(), written);
     temporary.close();
     temporary.renameOver(target);
     SyncFolder(FolderOf(target));
+    witness.record();
 }
 
 }  // namespace
@@ -178,6 +219,7 @@ int FileReader::Open(const std::string& path) {
     if (m_fd >= 0) ::close(m_fd);
     m_fd = fd;
     m_size = static_cast<std::size_t>(info.st_size);
+    m_stamp = StampOf(info);
     return 0;
 }
 
@@ -206,7 +248,7 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
     return 0;
 }
 
-void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
+void ReplaceFileAtomically(const std::string& path, std::string_view bytes, FileStamp* written) {
     if (path.empty()) Raise("cannot write to an empty path", ENOENT, path);
     const std::string target = ResolveWriteTarget(path);
 
@@ -227,13 +269,13 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
         FillNewContent(temporary, target, old, bytes);
         // The name comes only now, so the file has one for no longer than the
         // rename takes.
-        if (temporary.named() || temporary.name()) return RenameOver(temporary, target);
+        if (temporary.named() || temporary.name()) return RenameOver(temporary, target, written);
     }
     // The file system made an unnamed file but will not name it: written
     // again under a name.
     TemporaryFile temporary(target, TemporaryFile::Kind::Named);
     FillNewContent(temporary, target, old, bytes);
-    RenameOver(temporary, target);
+    RenameOver(temporary, target, written);
 }
 
 }  // namespace zevxmlul::frame

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "cursor/call_cursor.h"
 #include "frame/edited_file.h"
 #include "frame/file_io.h"
 #include "frame/last_error.h"
@@ -144,7 +145,7 @@ bool PM_GetFileList(CString xmlFilePath, CStringList& fileNames) {
     fileNames.clear();
 
     CXmlCursor cursor;
-    if (!cursor.ReadFromFile(xmlFilePath.c_str())) return false;
+    if (!CursorCalls::Load(cursor, xmlFilePath)) return false;
     if (!cursor.SeekElement("printlist") || !cursor.SeekChildElement("files") || !cursor.DescendIntoChild())
         return RefuseWrongDocument(cursor, xmlFilePath);
 

@@ -60,7 +60,8 @@ void SJP_LoadXMLFile(CString xmlFilePath, CXmlCursor** cursorOut) {
     frame::RefuseZeroBytes(xmlFilePath);
     if (cursorOut == nullptr) return;
     std::unique_ptr<CXmlCursor> cursor(new (std::nothrow) CXmlCursor);
-    if (cursor && !LoadProfileFile(*cursor, xmlFilePath)) cursor.reset();
+    // The caller keeps this cursor: it owns its document, apart from the cache.
+    if (cursor && !cursor->ReadFromFile(xmlFilePath.c_str())) cursor.reset();
     *cursorOut = cursor.release();
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "cursor/call_cursor.h"
+
 namespace zevxmlul::profiles {
 
 CString ProfileElementName(CString title) {
@@ -11,7 +13,7 @@ CString ProfileElementName(CString title) {
 }
 
 bool LoadProfileFile(CXmlCursor& cursor, const CString& xmlFilePath) {
-    return cursor.ReadFromFile(xmlFilePath.c_str());
+    return CursorCalls::Load(cursor, xmlFilePath);
 }
 
 bool StandOnFirstProfile(CXmlCursor& cursor) {
@@ -37,7 +39,12 @@ std::optional<CString> ReadKey(CXmlCursor& cursor, const CString& key) {
 }
 
 WalkEnd FindProfile(CXmlCursor& cursor, const CString& internalName) {
-    return WalkProfiles(cursor, [&](const CString& name) { return name == internalName; });
+    switch (CursorCalls::SeekByKey(cursor, nullptr, kInternalNameKey, internalName, true)) {
+    case CursorCalls::Seek::Found: return WalkEnd::AtMatch;
+    case CursorCalls::Seek::StoppedAtMissingKey: return WalkEnd::NoInternalName;
+    case CursorCalls::Seek::NotFound: break;
+    }
+    return WalkEnd::AfterLast;
 }
 
 }  // namespace zevxmlul::profiles

@@ -60,7 +60,12 @@ WalkEnd WalkProfiles(CXmlCursor& cursor, Visit&& visit) {
     }
 }
 
-// Walks to the first profile whose InternalName text is internalName.
+// Finds the first profile whose InternalName text is internalName, as a
+// walk from the first profile would: the main position must be on a profile,
+// and the search covers all of them from the first. Ends as WalkProfiles
+// does; at a match the child position is on the InternalName element. An
+// index kept with the document until its next edit answers repeated
+// searches without walking again.
 WalkEnd FindProfile(CXmlCursor& cursor, const CString& internalName);
 
 }  // namespace zevxmlul::profiles

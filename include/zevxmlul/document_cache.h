@@ -1,0 +1,55 @@
+#pragma once
+
+// The per-process cache of parsed documents.
+//
+// Every exported function works on a whole file. So that a host making many
+// calls on one file does not pay for parsing it each time, a call puts the
+// document it parsed (or wrote) into a cache kept by path, and the next call
+// on that path takes it from there instead of parsing the file again, but
+// only if the file still has the stamp it had: the same device and inode,
+// size, modification time and status-change time (in nanoseconds, from
+// fstat of the file the call has just opened). So a change made by any other
+// writer, another process or a text editor included, is seen at the next
+// call, because any change gives the file a new stamp. A call has the
+// document to itself while it runs; two threads never share one. Writing
+// calls take and put back their document while they hold the file's writer
+// lock; a failed write drops it. A cursor that a host holds (from
+// SJP_LoadXMLFile, DIR_getXMLCode or its own ReadFromFile) owns its document
+// and never sees the cache.
+//
+// The cache holds at most a bounded amount of parsed documents, counted as
+// ten bytes of memory for each byte of their files; the least recently used
+// go first. Turn it off (a limit of 0) on a file system whose stamps cannot
+// be trusted to change with the content: some network file systems, and
+// file systems whose times are coarser than the rate at which other
+// programs rewrite a file in place at an unchanged size.
+
+#include <cstddef>
+
+#include "zevxmlul/export.h"
+
+namespace zevxmlul {
+
+/// The cache bound that applies until SetDocumentCacheLimit is called: 64 MB.
+constexpr std::size_t kDefaultDocumentCacheLimit = std::size_t{64} << 20;
+
+/// Sets how many bytes of parsed documents the cache may hold, or turns it
+/// off.
+///
+/// Documents beyond the new bound leave the cache at once, least recently
+/// used first; a document larger than the bound is never kept.
+/// @param[in] bytes  the bound, in bytes of memory (ten per byte of file);
+///                   0 turns the cache off and empties it.
+/// Thread rule: applies to the whole process; safe to call from any thread at
+/// any time. A call already running keeps its document and puts it back
+/// under the bound in force when it ends.
+ZEVXMLUL_API void SetDocumentCacheLimit(std::size_t bytes) noexcept;
+
+/// The bound the cache currently works to.
+/// @return the bytes last given to SetDocumentCacheLimit, or
+///         kDefaultDocumentCacheLimit when it was never called; 0 when the
+///         cache is off.
+/// Thread rule: safe from any thread.
+ZEVXMLUL_API std::size_t DocumentCacheLimit() noexcept;
+
+}  // namespace zevxmlul

@@ -1,0 +1,36 @@
+#pragma once
+
+// What the library's own calls do with a cursor beyond its public members:
+// load and write the file of one call through the document cache, and find
+// an element by the text of a key child through an index instead of a walk.
+// A cursor a host holds never goes through these.
+
+#include "zevxmlul/types.h"
+#include "zevxmlul/xml_cursor.h"
+
+namespace zevxmlul {
+
+struct CursorCalls {
+    // ReadFromFile for the file of one call: the parsed document comes from
+    // the cache when the file is unchanged since it was put there. Once the
+    // cursor and its copies are gone, the document goes back to the cache if
+    // it still is the file's content.
+    static bool Load(CXmlCursor& cursor, const CString& path);
+    // WriteToFile for a call that loaded path: writes target (path with its
+    // links followed); the document then stands for the new file.
+    static void Write(CXmlCursor& cursor, const CString& path, const CString& target);
+
+    enum class Seek { Found, StoppedAtMissingKey, NotFound };
+    // Among the elements beside the main position (all element children of
+    // its parent, from the first) named elementName (any when null or
+    // empty), the first whose first child named keyName has the text
+    // keyText. A candidate without that child has the empty text or, when
+    // missingKeyStops, ends the search. Found: the main position is the
+    // element and the child position its key element (none without one);
+    // StoppedAtMissingKey: the main position is the element without the key;
+    // NotFound: the positions stay. Raises when there is no main position.
+    static Seek SeekByKey(CXmlCursor& cursor, const char* elementName, const char* keyName,
+                          const CString& keyText, bool missingKeyStops);
+};
+
+}  // namespace zevxmlul
