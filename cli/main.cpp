@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ constexpr const char* kCodePageOption = "--code-page";
 // A day: more than anyone waits for a file, and well inside an int of
 // milliseconds.
 constexpr double kLongestLockTimeoutSeconds = 86400.0;
+constexpr const char* kCacheLimitOption = "--cache-limit";
+// A terabyte of parsed documents: more than any machine holds.
+constexpr double kLargestCacheLimitMegabytes = 1048576.0;
 
 // How results are printed: lines, or one JSON object, indented or compact.
 struct Format {
@@ -50,6 +54,8 @@ public:
         m_app.add_option(kLockTimeoutOption, m_lockTimeoutSeconds, "seconds a write waits for its file")
             ->check(CLI::Range(0.0, kLongestLockTimeoutSeconds));
         m_app.add_option(kCodePageOption, m_codePage, "the code page of arguments, outputs and profile texts");
+        m_app.add_option(kCacheLimitOption, m_cacheLimitMegabytes, "megabytes of parsed documents kept (0: none)")
+            ->check(CLI::Range(0.0, kLargestCacheLimitMegabytes));
         m_app.add_flag("--version", "the versions of the tool and of the library");
         m_app.require_subcommand(1);
         for (std::size_t i = 0; i < allExports().size(); ++i) addExport(allExports()[i], m_arguments[i]);
@@ -78,6 +84,11 @@ public:
     }
     // The --code-page value, or null when none was given.
     const char* codePage() const { return m_app.count(kCodePageOption) == 0 ? nullptr : m_codePage.c_str(); }
+    // The --cache-limit value in bytes, or nothing when none was given.
+    std::optional<std::size_t> cacheLimitBytes() const {
+        if (m_app.count(kCacheLimitOption) == 0) return std::nullopt;
+        return static_cast<std::size_t>(m_cacheLimitMegabytes * 1048576.0 + 0.5);
+    }
     CLI::App* chosen() const {
         auto parsed = m_app.get_subcommands();
         return parsed.empty() ? nullptr : parsed.front();
@@ -149,6 +160,7 @@ private:
     Format m_format;
     double m_lockTimeoutSeconds = 0;
     std::string m_codePage;
+    double m_cacheLimitMegabytes = 0;
     CLI::App* m_help = nullptr;
     CLI::App* m_show = nullptr;
     CLI::App* m_walk = nullptr;
@@ -281,6 +293,7 @@ int run(int argc, char** argv) {
     if (const char* codePage = commandLine.codePage(); codePage != nullptr && !SetCodePage(codePage))
         return usageError(std::string(LastErrorMessage()) + " (iconv --list names the known ones)",
                           exportNamed(line.command));
+    if (const std::optional<std::size_t> limit = commandLine.cacheLimitBytes()) SetDocumentCacheLimit(*limit);
     const CLI::App* chosen = commandLine.chosen();
     const Format& format = commandLine.format();
     try {

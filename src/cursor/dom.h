@@ -164,5 +164,7 @@ KeySearch FindChildByKey(const Node& parent, const char* elementName, const char
 // turns the cache off and empties it.
 void SetCacheLimit(std::size_t bytes);
 std::size_t CacheLimit();
+// The paths whose documents the cache holds, most recently put back first.
+std::vector<std::string> CachedPaths();
 
 }  // namespace zevxmlul::dom

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "cursor/dom_internal.h"
 
@@ -54,6 +55,13 @@ public:
     std::size_t limit() {
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_limit;
+    }
+
+    std::vector<std::string> paths() {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<std::string> paths;
+        for (const Entry& entry : m_entries) paths.push_back(entry.path);
+        return paths;
     }
 
 private:
@@ -123,5 +131,7 @@ bool CacheIsOn() { return Cache().limit() != 0; }
 void SetCacheLimit(std::size_t bytes) { Cache().setLimit(bytes); }
 
 std::size_t CacheLimit() { return Cache().limit(); }
+
+std::vector<std::string> CachedPaths() { return Cache().paths(); }
 
 }  // namespace zevxmlul::dom

@@ -1,0 +1,254 @@
+// The document cache: a call never answers from a document that is not the
+// file's content, whoever changed the file and however; a failed write drops
+// its document; the cache keeps the most recently used documents within its
+// limit; and threads calling on one file never share a tree.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cursor/dom.h"
+#include "support/com_errors.h"
+#include "support/test_files.h"
+#include "zevxmlul/zevxmlul.h"
+
+namespace zevxmlul::test {
+namespace {
+
+// Restores the limit a test changed, whatever the test run set.
+class CacheLimitScope {
+public:
+    explicit CacheLimitScope(std::size_t bytes) : m_previous(DocumentCacheLimit()) { SetDocumentCacheLimit(bytes); }
+    ~CacheLimitScope() { SetDocumentCacheLimit(m_previous); }
+    CacheLimitScope(const CacheLimitScope&) = delete;
+    CacheLimitScope& operator=(const CacheLimitScope&) = delete;
+
+private:
+    std::size_t m_previous;
+};
+
+void newProfileFile(const std::string& file, const std::string& category) {
+    ASSERT_TRUE(SJP_AddNewProfile2NewXMLFile(file, "Folder", "Copies", "1.0", "F1", "Key", "file", category, "pdf"));
+}
+
+std::string category(const std::string& file) {
+    CString value;
+    return SJP_GetValueFromFile(file, "F1", "Category", value) ? value : "<not read>";
+}
+
+// The file's bytes with the first `from` replaced by `to`.
+std::string replaced(const std::string& file, const std::string& from, const std::string& to) {
+    std::string bytes = readFile(file);
+    const std::size_t at = bytes.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) bytes.replace(at, from.size(), to);
+    return bytes;
+}
+
+void writeInPlace(const std::string& file, const std::string& bytes) {
+    const int fd = ::open(file.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(bytes.size())), 0);
+    ::close(fd);
+}
+
+struct OtherWriter {
+    const char* label;
+    std::function<void(const std::string& file, const std::string& bytes)> write;
+};
+
+const std::vector<OtherWriter>& otherWriters() {
+    static const std::vector<OtherWriter> writers = {
+        {"renames a new file over it",
+         [](const std::string& file, const std::string& bytes) {
+             writeFile(file + ".new", bytes);
+             ASSERT_EQ(std::rename((file + ".new").c_str(), file.c_str()), 0);
+         }},
+        {"rewrites it in place at the same size", &writeInPlace},
+        {"rewrites it in place at the same size and puts the modification time back",
+         [](const std::string& file, const std::string& bytes) {
+             struct stat before {};
+             ASSERT_EQ(::stat(file.c_str(), &before), 0);
+             writeInPlace(file, bytes);
+             const timespec times[2] = {before.st_atim, before.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+         }},
+        {"truncates and rewrites it", [](const std::string& file, const std::string& bytes) { writeFile(file, bytes); }},
+    };
+    return writers;
+}
+
+TEST(DocumentCache, AnotherWritersChangeIsSeenAtTheNextCall) {
+    for (const OtherWriter& writer : otherWriters()) {
+        SCOPED_TRACE(writer.label);
+        TempDir dir;
+        const std::string file = dir.file("profiles.xml");
+        newProfileFile(file, "folder1");
+        ASSERT_EQ(category(file), "folder1");
+        ASSERT_EQ(SJP_ModifyXMLFile(file, "F1", "AccessMethod", "ftp"), 1);
+        ASSERT_EQ(category(file), "folder1");
+
+        // Right away: within the same second, at the same size.
+        writer.write(file, replaced(file, "folder1", "folder2"));
+        EXPECT_EQ(category(file), "folder2");
+
+        // An edit starts from what the other writer left.
+        ASSERT_EQ(SJP_ModifyXMLFile(file, "F1", "AccessMethod", "smb"), 1);
+        writer.write(file, replaced(file, "folder2", "folder3"));
+        ASSERT_EQ(SJP_ModifyXMLFile(file, "F1", "SupportFileTypes", "tif"), 1);
+        EXPECT_EQ(category(file), "folder3");
+        CString value;
+        EXPECT_TRUE(SJP_GetValueFromFile(file, "F1", "AccessMethod", value));
+        EXPECT_EQ(value, "smb");
+    }
+}
+
+TEST(DocumentCache, AFileThatGoesOrStopsLoadingIsSeenAtTheNextCall) {
+    TempDir dir;
+    const std::string file = dir.file("profiles.xml");
+    newProfileFile(file, "folder1");
+    ASSERT_EQ(category(file), "folder1");
+    ASSERT_EQ(std::remove(file.c_str()), 0);
+    CString value;
+    EXPECT_FALSE(SJP_GetValueFromFile(file, "F1", "Category", value));
+
+    newProfileFile(file, "folder1");
+    ASSERT_EQ(category(file), "folder1");
+    writeInPlace(file, replaced(file, "<Category>", "<Category "));
+    EXPECT_FALSE(SJP_GetValueFromFile(file, "F1", "Category", value));
+}
+
+TEST(DocumentCache, AFailedWriteLeavesTheNextCallWithTheFile) {
+    TempDir dir;
+    const std::string file = dir.file("profiles.xml");
+    newProfileFile(file, "folder1");
+    ASSERT_EQ(category(file), "folder1");
+    // The writer refuses a file whose mode grants no write permission.
+    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
+    EXPECT_EQ(raised([&] { SJP_ModifyXMLFile(file, "F1", "Category", "folder2"); }), hex(E_ACCESSDENIED));
+    EXPECT_EQ(category(file), "folder1");
+    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
+    ASSERT_EQ(SJP_ModifyXMLFile(file, "F1", "Category", "folder2"), 1);
+    EXPECT_EQ(category(file), "folder2");
+}
+
+TEST(DocumentCache, ACursorAHostHoldsKeepsItsOwnDocument) {
+    TempDir dir;
+    const std::string file = dir.file("profiles.xml");
+    newProfileFile(file, "folder1");
+    CXmlCursor* handle = nullptr;
+    SJP_LoadXMLFile(file, &handle);
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(SJP_ModifyXMLFile(file, "F1", "Category", "folder2"), 1);
+    CString value;
+    EXPECT_TRUE(SJP_GetValue(handle, "F1", "Category", value));
+    EXPECT_EQ(value, "folder1");
+    delete handle;
+    EXPECT_EQ(category(file), "folder2");
+}
+
+TEST(DocumentCache, KeepsTheMostRecentlyUsedWithinItsLimit) {
+    TempDir dir;
+    std::vector<std::string> files;
+    for (const char* name : {"a.xml", "b.xml", "c.xml", "d.xml", "big.xml"}) {
+        files.push_back(dir.file(name));
+        newProfileFile(files.back(), "folder1");
+    }
+    // A document counts ten bytes for each byte of its file.
+    const std::size_t one = 10 * readFile(files[0]).size();
+    ASSERT_EQ(SJP_AddNewProfile(files[4], "Other", "More", "1.0", "F2", "Key", "file", "folder", "pdf"), 1);
+    const CacheLimitScope limit(3 * one);
+    EXPECT_EQ(DocumentCacheLimit(), 3 * one);
+    const auto cached = [] { return dom::CachedPaths(); };
+
+    for (int i : {0, 1, 2}) ASSERT_EQ(category(files[i]), "folder1");
+    EXPECT_EQ(cached(), (std::vector<std::string>{files[2], files[1], files[0]}));
+    ASSERT_EQ(category(files[3]), "folder1");
+    EXPECT_EQ(cached(), (std::vector<std::string>{files[3], files[2], files[1]}));
+    ASSERT_EQ(category(files[1]), "folder1");
+    EXPECT_EQ(cached(), (std::vector<std::string>{files[1], files[3], files[2]}));
+
+    SetDocumentCacheLimit(2 * one);
+    EXPECT_EQ(cached(), (std::vector<std::string>{files[1], files[3]}));
+    SetDocumentCacheLimit(one + one / 2);
+    ASSERT_EQ(category(files[4]), "folder1");  // larger than one: never kept
+    EXPECT_EQ(cached(), (std::vector<std::string>{files[1]}));
+
+    SetDocumentCacheLimit(0);
+    EXPECT_TRUE(cached().empty());
+    ASSERT_EQ(category(files[0]), "folder1");
+    EXPECT_TRUE(cached().empty());
+}
+
+TEST(DocumentCache, IndexedLookupsKeepTheFirstOfDuplicatesAndFollowEdits) {
+    TempDir dir;
+    const std::string file = dir.file("devices.xml");
+    ASSERT_EQ(DIR_createVersionAndDevices(file, ""), 1);
+    ASSERT_EQ(DIR_createDevice(file, "printer", "D1", "first", ""), 1);
+    ASSERT_EQ(DIR_createDevice(file, "printer", "D1", "second", ""), 1);
+    ASSERT_EQ(DIR_createService(file, "D1", "S1", "print", ""), 1);
+    ASSERT_EQ(DIR_removeDevice(file, "D1"), 1);
+    // The service went with the first device; the second is found now.
+    EXPECT_EQ(DIR_removeService(file, "D1", "S1"), DIR_RESULT_NO_SUCH_SERVICE);
+    ASSERT_EQ(DIR_createService(file, "D1", "S2", "scan", ""), 1);
+    EXPECT_EQ(DIR_removeService(file, "D1", "S2"), 1);
+    EXPECT_EQ(DIR_removeDevice(file, "D1"), 1);
+    EXPECT_EQ(DIR_removeDevice(file, "D1"), DIR_RESULT_NO_SUCH_DEVICE);
+
+    const std::string profiles = dir.file("profiles.xml");
+    newProfileFile(profiles, "folder1");
+    ASSERT_EQ(SJP_AddNewProfile(profiles, "Second", "More", "1.0", "F2", "Key", "file", "folder2", "pdf"), 1);
+    ASSERT_EQ(SJP_ModifyXMLFile(profiles, "F2", "InternalName", "F3"), 1);
+    CString value;
+    EXPECT_FALSE(SJP_GetValueFromFile(profiles, "F2", "Category", value));
+    EXPECT_TRUE(SJP_GetValueFromFile(profiles, "F3", "Category", value));
+    EXPECT_EQ(value, "folder2");
+}
+
+// Every thread reads and edits the same files; the writer lock orders the
+// edits, and no document is ever in two calls at once (ThreadSanitizer sees
+// any tree two threads touch).
+TEST(Threads, CallsOnOneFileNeverShareADocument) {
+    TempDir dir;
+    const std::string profiles = dir.file("profiles.xml");
+    const std::string devices = dir.file("devices.xml");
+    newProfileFile(profiles, "folder0");
+    ASSERT_EQ(DIR_createVersionAndDevices(devices, ""), 1);
+    constexpr int kThreads = 6;
+    constexpr int kRounds = 40;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                const std::string id = "D" + std::to_string(t) + "-" + std::to_string(round);
+                if (DIR_createDevice(devices, "printer", id, "n", "") != 1) ++failures;
+                if (DIR_removeDevice(devices, id) != 1) ++failures;
+                if (round % 4 == t % 4 && SJP_ModifyXMLFile(profiles, "F1", "Category", "folder" + id) != 1)
+                    ++failures;
+                CString value;
+                if (!SJP_GetValueFromFile(profiles, "F1", "Category", value) || value.rfind("folder", 0) != 0)
+                    ++failures;
+                CString next;
+                int status = SJP_STATUS_FIRST;
+                if (!SJP_NextDestination(profiles, "", next, status, "", value) || next != "F1") ++failures;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(DIR_removeDevice(devices, "D0-0"), DIR_RESULT_NO_SUCH_DEVICE);
+}
+
+}  // namespace
+}  // namespace zevxmlul::test
