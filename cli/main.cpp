@@ -250,7 +250,13 @@ int runHelp(const std::string& topic) {
 int runShow(const std::string& path, const Format& format) {
     const std::optional<TreeNode> tree = readTree(path);
     if (!tree) {
-        std::cerr << "show: " << path << " did not load (missing, unreadable or not well-formed)\n";
+        const std::string message = path + " did not load (missing, unreadable or not well-formed)";
+        std::cerr << "show: " << message << "\n";
+        if (format.json) {
+            Json object{{"result", false}, {"message", message}};
+            if (const std::optional<FailureReport> failure = RecordedFailure()) AddFailureFields(object, *failure);
+            std::cout << format.dump(object);
+        }
         return kExitResult;
     }
     std::cout << (format.json ? format.dump(treeAsJson(*tree)) : renderTree(*tree));

@@ -100,13 +100,22 @@ zevxmlul_install_package_docs(dev ${ZEVXMLUL_DEV_PACKAGE})
 if(ZEVXMLUL_BUILD_TOOL)
     zevxmlul_install_package_docs(tool ${ZEVXMLUL_TOOL_PACKAGE})
 endif()
-foreach(doc README.md CHANGELOG.md)
-    if(EXISTS ${PROJECT_SOURCE_DIR}/${doc})
-        install(FILES ${PROJECT_SOURCE_DIR}/${doc}
-            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${ZEVXMLUL_DEV_PACKAGE}
-            COMPONENT dev)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${ZEVXMLUL_DEV_PACKAGE}
+    COMPONENT dev)
+# The list of changes goes where Debian looks for an upstream changelog.
+if(ZEVXMLUL_GZIP AND EXISTS ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+    execute_process(COMMAND ${ZEVXMLUL_GZIP} -9nc ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+        OUTPUT_FILE ${PROJECT_BINARY_DIR}/debian/changelog.gz
+        RESULT_VARIABLE gzip_failed)
+    if(gzip_failed)
+        message(FATAL_ERROR "gzip could not compress CHANGELOG.md")
     endif()
-endforeach()
+    install(FILES ${PROJECT_BINARY_DIR}/debian/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${ZEVXMLUL_DEV_PACKAGE}
+        COMPONENT dev)
+endif()
 
 # Debian packages, one per component (cpack -G DEB). The first line of each
 # description is the package's synopsis.

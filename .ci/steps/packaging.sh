@@ -170,7 +170,7 @@ check_package "$runtime_deb" "^\\./usr/lib/[^/]+/libzevxmlul\\.so\\.${library_ve
 check_package "$dev_deb" '^\./usr/lib/[^/]+/libzevxmlul\.so$' \
     '^\./usr/include/zevxmlul/zevxmlul\.h$' '^\./usr/include/zevxmlul/xml_cursor\.h$' \
     '^\./usr/include/zevxmlul/zevxmlul_c\.h$' \
-    '^\./usr/include/zevxmlul/version\.h$' '^\./usr/share/doc/libzevxmlul-dev/CHANGELOG\.md$' \
+    '^\./usr/include/zevxmlul/version\.h$' '^\./usr/share/doc/libzevxmlul-dev/changelog\.gz$' \
     '^\./usr/lib/[^/]+/cmake/zevxmlul/zevxmlul-config\.cmake$' \
     '^\./usr/lib/[^/]+/pkgconfig/zevxmlul\.pc$'
 $tool_expected && check_package "$tool_deb" '^\./usr/bin/zevxmlul$' \

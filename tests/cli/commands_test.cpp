@@ -186,6 +186,10 @@ TEST_F(ToolTest, ShowPrintsEveryNodeAndMarksAttributesNoFormatDefines) {
         const ToolRun failed = run({"show", bad});
         EXPECT_EQ(failed.status, 1) << failed;
         EXPECT_EQ(failed.err, "show: " + bad + " did not load (missing, unreadable or not well-formed)\n");
+        const ToolRun json = run({"--json", "show", bad});
+        EXPECT_EQ(json.status, 1) << json;
+        EXPECT_EQ(json.json().value("message", ""), bad + " did not load (missing, unreadable or not well-formed)");
+        EXPECT_EQ(json.json()["result"], false);
     }
 }
 
