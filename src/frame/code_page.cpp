@@ -18,12 +18,12 @@ namespace {
 // The process code page. Names are kept for the life of the process so that
 // CodePage() can hand out a pointer that never dangles; each change bumps the
 // generation, which tells threads to open a converter for the new one.
-bool namesUtf8(const std::string& name);
+bool NamesUtf8(const std::string& name);
 
 struct ProcessCodePage {
     ProcessCodePage() : names{DefaultCodePageName()}, name(&*names.begin()) {
         nameText.store(name->c_str());
-        utf8.store(namesUtf8(*name));
+        utf8.store(NamesUtf8(*name));
     }
 
     std::mutex mutex;
@@ -34,7 +34,7 @@ struct ProcessCodePage {
     std::atomic<unsigned> generation{0};
 };
 
-ProcessCodePage& processCodePage() {
+ProcessCodePage& TheProcessCodePage() {
     static ProcessCodePage page;
     return page;
 }
@@ -47,9 +47,9 @@ struct ThreadConverter {
     std::unique_ptr<CodePageConverter> converter;
 };
 
-CodePageConverter& threadConverter() {
+CodePageConverter& ThisThreadsConverter() {
     thread_local ThreadConverter current;
-    ProcessCodePage& page = processCodePage();
+    ProcessCodePage& page = TheProcessCodePage();
     const unsigned generation = page.generation.load();
     if (current.generation != generation || !current.converter) {
         std::string name;
@@ -66,7 +66,7 @@ CodePageConverter& threadConverter() {
 }
 
 // "UTF-8", "utf8", "UTF_8" all name UTF-8, which needs no converter.
-bool namesUtf8(const std::string& name) {
+bool NamesUtf8(const std::string& name) {
     std::string folded;
     for (const char c : name)
         if (c != '-' && c != '_') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -75,7 +75,7 @@ bool namesUtf8(const std::string& name) {
 
 // Decodes one character of valid UTF-8 at text[i]; returns its length, 0 when
 // the bytes there are not strict UTF-8.
-std::size_t utf8Length(std::string_view text, std::size_t i) {
+std::size_t Utf8Length(std::string_view text, std::size_t i) {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
     const unsigned char lead = byte(i);
     std::size_t length;
@@ -101,7 +101,7 @@ std::size_t utf8Length(std::string_view text, std::size_t i) {
     return length;
 }
 
-void appendUtf8(std::string& out, std::uint32_t c) {
+void AppendUtf8(std::string& out, std::uint32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -146,7 +146,7 @@ std::size_t FirstInvalidUtf8(std::string_view text) {
             ++i;
             continue;
         }
-        const std::size_t length = utf8Length(text, i);
+        const std::size_t length = Utf8Length(text, i);
         if (length == 0) return i;
         i += length;
     }
@@ -172,14 +172,14 @@ ConvertedText Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
             c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
             i += 2;
         }
-        appendUtf8(utf8, c);
+        AppendUtf8(utf8, c);
     }
     return ConvertedText::Owned(std::move(utf8));
 }
 
-bool CodePageIsUtf8() { return t_utf8Scopes > 0 || processCodePage().utf8.load(std::memory_order_relaxed); }
+bool CodePageIsUtf8() { return t_utf8Scopes > 0 || TheProcessCodePage().utf8.load(std::memory_order_relaxed); }
 
-const char* CodePageName() { return t_utf8Scopes > 0 ? "UTF-8" : processCodePage().nameText.load(); }
+const char* CodePageName() { return t_utf8Scopes > 0 ? "UTF-8" : TheProcessCodePage().nameText.load(); }
 
 Utf8Scope::Utf8Scope() { ++t_utf8Scopes; }
 Utf8Scope::~Utf8Scope() { --t_utf8Scopes; }
@@ -191,7 +191,7 @@ ConvertedText ToUtf8(std::string_view bytes) {
     }
     std::string utf8;
     std::size_t invalidAt = 0;
-    if (!threadConverter().ToUtf8(bytes, utf8, invalidAt)) return ConvertedText::Failed(invalidAt);
+    if (!ThisThreadsConverter().ToUtf8(bytes, utf8, invalidAt)) return ConvertedText::Failed(invalidAt);
     return ConvertedText::Owned(std::move(utf8));
 }
 
@@ -199,7 +199,7 @@ ConvertedText FromUtf8(std::string_view utf8) {
     if (CodePageIsUtf8()) return ConvertedText::Borrowed(utf8);
     std::string bytes;
     std::size_t invalidAt = 0;
-    if (!threadConverter().FromUtf8(utf8, bytes, invalidAt)) return ConvertedText::Failed(invalidAt);
+    if (!ThisThreadsConverter().FromUtf8(utf8, bytes, invalidAt)) return ConvertedText::Failed(invalidAt);
     return ConvertedText::Owned(std::move(bytes));
 }
 
@@ -221,13 +221,13 @@ bool SetCodePage(const char* name) {
         return false;
     }
     const std::string wanted = name;
-    const bool utf8 = frame::namesUtf8(wanted);
+    const bool utf8 = frame::NamesUtf8(wanted);
     if (!utf8 && !frame::CodePageConverter::Open(wanted)) {
         frame::RecordFailure(ErrorKind::BadArgument, E_INVALIDARG, std::string(),
                              "unknown code page \"" + wanted + "\"");
         return false;
     }
-    frame::ProcessCodePage& page = frame::processCodePage();
+    frame::ProcessCodePage& page = frame::TheProcessCodePage();
     std::lock_guard<std::mutex> lock(page.mutex);
     page.name = &*page.names.insert(wanted).first;
     page.nameText.store(page.name->c_str());
@@ -236,6 +236,6 @@ bool SetCodePage(const char* name) {
     return true;
 }
 
-const char* CodePage() { return frame::processCodePage().nameText.load(); }
+const char* CodePage() { return frame::TheProcessCodePage().nameText.load(); }
 
 }  // namespace zevxmlul

@@ -11,13 +11,13 @@ namespace zevxmlul {
 
 namespace {
 
-std::atomic<int> lockTimeout{kDefaultLockTimeoutMilliseconds};
+std::atomic<int> g_lockTimeout{kDefaultLockTimeoutMilliseconds};
 
 }  // namespace
 
-void SetLockTimeout(int milliseconds) noexcept { lockTimeout.store(milliseconds); }
+void SetLockTimeout(int milliseconds) noexcept { g_lockTimeout.store(milliseconds); }
 
-int LockTimeout() noexcept { return lockTimeout.load(); }
+int LockTimeout() noexcept { return g_lockTimeout.load(); }
 
 namespace frame {
 
