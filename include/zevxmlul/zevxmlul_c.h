@@ -1,28 +1,29 @@
 #ifndef ZEVXMLUL_ZEVXMLUL_C_H
 #define ZEVXMLUL_ZEVXMLUL_C_H
 
-/* The C interface: every export of the four families as a plain C function,
-   for C programs and for other languages through their foreign-function
-   interface. No C++ exception leaves any of these functions.
-
-   Conventions, for every function below unless its block says otherwise:
-   - Strings are zero-terminated, in the code page chosen with
-     zevxmlul_set_code_page (UTF-8 unless chosen). A null input string reads
-     as "".
-   - Each function returns the int result of the export it stands for
-     (true is 1, false is 0), or ZEVXMLUL_C_RAISED when the library raised
-     (the last-failure record then holds the HRESULT, the file and why), or
-     ZEVXMLUL_C_NULL_ARGUMENT when a pointer it cannot do without is null.
-   - Outputs are allocated by the library and set on entry: a string output
-     to NULL, a list output to an empty list. A string output stays NULL
-     where the export leaves its output as it was, and on any failure value
-     below -999. The caller frees a string with zevxmlul_free and a list with
-     zevxmlul_strings_free or zevxmlul_records_free. A null output pointer
-     means the caller does not want that output.
-   - Input lists are only read; the caller owns them.
-   - Thread rule: as for the exports. Calls on different files may run at
-     once on any threads; a cursor handle is used by one thread at a time.
-     The last-failure record is per thread. */
+/// @file
+/// The C interface: every export of the four families as a plain C function,
+/// for C programs and for other languages through their foreign-function
+/// interface. No C++ exception leaves any of these functions.
+///
+/// Conventions, for every function below unless its block says otherwise:
+/// - Strings are zero-terminated, in the code page chosen with
+///   zevxmlul_set_code_page (UTF-8 unless chosen). A null input string reads
+///   as "".
+/// - Each function returns the int result of the export it stands for
+///   (true is 1, false is 0), or ZEVXMLUL_C_RAISED when the library raised
+///   (the last-failure record then holds the HRESULT, the file and why), or
+///   ZEVXMLUL_C_NULL_ARGUMENT when a pointer it cannot do without is null.
+/// - Outputs are allocated by the library and set on entry: a string output
+///   to NULL, a list output to an empty list. A string output stays NULL
+///   where the export leaves its output as it was, and on any failure value
+///   below -999. The caller frees a string with zevxmlul_free and a list with
+///   zevxmlul_strings_free or zevxmlul_records_free. A null output pointer
+///   means the caller does not want that output.
+/// - Input lists are only read; the caller owns them.
+/// - Thread rule: as for the exports. Calls may run at once on any threads
+///   (writers of one file wait for each other); a cursor handle is used by
+///   one thread at a time. The last-failure record is per thread.
 
 #include <stddef.h>
 #include <stdint.h>
@@ -225,6 +226,7 @@ ZEVXMLUL_API int zevxmlul_DIR_createVersionAndDevices(const char* xmlFilePath, c
 
 /// The same as zevxmlul_DIR_createVersionAndDevices, under the name of the
 /// plain-string export.
+/// @copydetails zevxmlul_DIR_createVersionAndDevices
 ZEVXMLUL_API int zevxmlul_DIR_createVersionAndDevices2(const char* xmlFilePath, const char* reserved);
 
 /// Loads the directory file into the cursor. See DIR_getXMLCode.
@@ -253,6 +255,7 @@ ZEVXMLUL_API int zevxmlul_DIR_createDevice(const char* xmlFilePath, const char* 
 
 /// The same as zevxmlul_DIR_createDevice, under the name of the
 /// plain-string export.
+/// @copydetails zevxmlul_DIR_createDevice
 ZEVXMLUL_API int zevxmlul_DIR_createDevice2(const char* xmlFilePath, const char* deviceType,
                                             const char* deviceId, const char* deviceName,
                                             const char* deviceStatus);
@@ -271,6 +274,7 @@ ZEVXMLUL_API int zevxmlul_DIR_createDeviceWithStatus(const char* xmlFilePath, co
 
 /// The same as zevxmlul_DIR_createDeviceWithStatus, under the name of the
 /// plain-string export.
+/// @copydetails zevxmlul_DIR_createDeviceWithStatus
 ZEVXMLUL_API int zevxmlul_DIR_createDeviceWithStatus2(const char* xmlFilePath, const char* deviceType,
                                                       const char* action, const char* deviceId,
                                                       const char* deviceName, const char* deviceStatus);
@@ -294,6 +298,7 @@ ZEVXMLUL_API int zevxmlul_DIR_createService(const char* xmlFilePath, const char*
 
 /// The same as zevxmlul_DIR_createService, under the name of the
 /// plain-string export.
+/// @copydetails zevxmlul_DIR_createService
 ZEVXMLUL_API int zevxmlul_DIR_createService2(const char* xmlFilePath, const char* deviceId,
                                              const char* serviceId, const char* action,
                                              const char* serviceStatus);
@@ -325,6 +330,7 @@ ZEVXMLUL_API int zevxmlul_DIR_createSettings(const char* xmlFilePath, const char
 
 /// The same as zevxmlul_DIR_createSettings, under the name of the
 /// plain-string export.
+/// @copydetails zevxmlul_DIR_createSettings
 ZEVXMLUL_API int zevxmlul_DIR_createSettings2(const char* xmlFilePath, const char* deviceId,
                                               const char* settingsId, const char* action);
 
