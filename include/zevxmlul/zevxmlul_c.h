@@ -215,6 +215,22 @@ ZEVXMLUL_API void zevxmlul_set_lock_timeout(int milliseconds);
 /// @return the value last set, or ZEVXMLUL_DEFAULT_LOCK_TIMEOUT_MS
 ZEVXMLUL_API int zevxmlul_lock_timeout(void);
 
+/// The cache bound that applies until zevxmlul_set_document_cache_limit is
+/// called: 64 MB.
+#define ZEVXMLUL_DEFAULT_DOCUMENT_CACHE_LIMIT ((size_t)64 << 20)
+
+/// Sets how many bytes of parsed documents the per-process cache may hold,
+/// or turns it off. See SetDocumentCacheLimit.
+/// @param[in] bytes the bound, in bytes of memory (ten per byte of file); 0
+///            turns the cache off and empties it
+/// Thread rule: the whole process; any thread at any time.
+ZEVXMLUL_API void zevxmlul_set_document_cache_limit(size_t bytes);
+
+/// The bound the document cache works to now.
+/// @return the bytes last set, ZEVXMLUL_DEFAULT_DOCUMENT_CACHE_LIMIT when
+///         never set, 0 when the cache is off
+ZEVXMLUL_API size_t zevxmlul_document_cache_limit(void);
+
 /* ---- DIR_: device directories (1 success, negative codes otherwise) ---- */
 
 /// Creates a device directory with its version and an empty device list,

@@ -27,3 +27,15 @@ def test_text_other_than_ascii_goes_in_and_out(tmp_path):
     path = tmp_path / "job.xml"
     printlist.add_file(path, "übersicht-日本.ps", 1, "ps")
     assert printlist.get_file_list(path) == ["übersicht-日本.ps"]
+
+
+@pytest.mark.parametrize("limit", [64 << 20, 0], ids=["cache_on", "cache_off"])
+def test_a_change_by_another_writer_is_seen(print_list, limit):
+    zevxmlul.set_document_cache_limit(limit)
+    try:
+        assert zevxmlul.document_cache_limit() == limit
+        assert len(printlist.get_file_list(print_list)) == 3
+        print_list.write_text("<printlist><files><file>only.ps</file></files></printlist>")
+        assert printlist.get_file_list(print_list) == ["only.ps"]
+    finally:
+        zevxmlul.set_document_cache_limit(64 << 20)

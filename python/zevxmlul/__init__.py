@@ -58,5 +58,19 @@ def lock_timeout():
     return -1 if milliseconds < 0 else milliseconds / 1000
 
 
+def set_document_cache_limit(limit):
+    """Sets how many bytes of parsed documents the per-process cache may hold
+    (ten per byte of file); 0 turns the cache off."""
+    if limit < 0:
+        raise ValueError("the cache limit cannot be negative")
+    _call.lib().zevxmlul_set_document_cache_limit(limit)
+
+
+def document_cache_limit():
+    """The bound the document cache works to now, in bytes; 0 when off."""
+    return _call.lib().zevxmlul_document_cache_limit()
+
+
 __all__ = ["Error", "LibraryNotFound", "ENVIRONMENT_VARIABLE", "set_code_page", "code_page", "set_lock_timeout",
-           "lock_timeout", "library_version", "directory", "printlist", "records", "profiles"]
+           "lock_timeout", "set_document_cache_limit", "document_cache_limit", "library_version", "directory",
+           "printlist", "records", "profiles"]

@@ -68,6 +68,8 @@ _PROTOTYPES = {
     "zevxmlul_version": (c_char_p, []),
     "zevxmlul_set_lock_timeout": (None, [c_int]),
     "zevxmlul_lock_timeout": (c_int, []),
+    "zevxmlul_set_document_cache_limit": (None, [c_size_t]),
+    "zevxmlul_document_cache_limit": (c_size_t, []),
     "zevxmlul_DIR_createVersionAndDevices": (c_int, [_text] * 2),
     "zevxmlul_DIR_getXMLCode": (c_int, [_text, _cursor]),
     "zevxmlul_DIR_getVersion": (c_int, [_text, _out_text]),

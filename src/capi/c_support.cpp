@@ -6,6 +6,7 @@
 #include "capi/c_calls.h"
 #include "zevxmlul/code_page.h"
 #include "zevxmlul/directory.h"
+#include "zevxmlul/document_cache.h"
 #include "zevxmlul/last_error.h"
 #include "zevxmlul/locking.h"
 #include "zevxmlul/profiles.h"
@@ -42,6 +43,7 @@ static_assert(ZEVXMLUL_SJP_STATUS_NOT_LOADED == SJP_STATUS_NOT_LOADED);
 static_assert(ZEVXMLUL_SJP_STATUS_LAST == SJP_STATUS_LAST);
 static_assert(ZEVXMLUL_SJP_STATUS_UNKNOWN == SJP_STATUS_UNKNOWN);
 static_assert(ZEVXMLUL_DEFAULT_LOCK_TIMEOUT_MS == kDefaultLockTimeoutMilliseconds);
+static_assert(ZEVXMLUL_DEFAULT_DOCUMENT_CACHE_LIMIT == kDefaultDocumentCacheLimit);
 static_assert(ZEVXMLUL_ERROR_INTERNAL == static_cast<int>(ErrorKind::Internal));
 
 extern "C" {
@@ -111,6 +113,10 @@ const char* zevxmlul_code_page(void) {
 void zevxmlul_set_lock_timeout(int milliseconds) { SetLockTimeout(milliseconds); }
 
 int zevxmlul_lock_timeout(void) { return LockTimeout(); }
+
+void zevxmlul_set_document_cache_limit(size_t bytes) { SetDocumentCacheLimit(bytes); }
+
+size_t zevxmlul_document_cache_limit(void) { return DocumentCacheLimit(); }
 
 const char* zevxmlul_version(void) { return Version(); }
 

@@ -585,6 +585,33 @@ static void test_file_in_use(void) {
     free(before);
 }
 
+/* ---- the document cache ---- */
+
+static void test_document_cache(void) {
+    char path[1200];
+    make_print_list(PATH(path, "job.xml"));
+    CHECK(zevxmlul_document_cache_limit() == ZEVXMLUL_DEFAULT_DOCUMENT_CACHE_LIMIT);
+
+    /* Cached or not, a call sees what another writer put in the file. */
+    const size_t limits[] = {ZEVXMLUL_DEFAULT_DOCUMENT_CACHE_LIMIT, 0};
+    for (size_t i = 0; i < sizeof limits / sizeof limits[0]; ++i) {
+        zevxmlul_set_document_cache_limit(limits[i]);
+        CHECK(zevxmlul_document_cache_limit() == limits[i]);
+        zevxmlul_strings names;
+        CHECK_INT(zevxmlul_PM_GetFileList(path, &names), 1);
+        CHECK_INT(names.count, 3);
+        zevxmlul_strings_free(&names);
+        write_file(path, "<printlist><files><file>only.ps</file></files></printlist>");
+        CHECK_INT(zevxmlul_PM_GetFileList(path, &names), 1);
+        CHECK_INT(names.count, 1);
+        if (names.count == 1) CHECK_STR(names.items[0], "only.ps");
+        zevxmlul_strings_free(&names);
+        remove(path);
+        make_print_list(path);
+    }
+    zevxmlul_set_document_cache_limit(ZEVXMLUL_DEFAULT_DOCUMENT_CACHE_LIMIT);
+}
+
 static const struct group {
     const char* name;
     void (*run)(void);
@@ -592,6 +619,7 @@ static const struct group {
     {"directory", test_directory}, {"printlist", test_printlist}, {"csblist", test_csblist},
     {"profiles", test_profiles},   {"bad_utf8", test_bad_utf8},   {"arguments", test_arguments},
     {"code_page", test_code_page}, {"file_in_use", test_file_in_use},
+    {"document_cache", test_document_cache},
 };
 
 int main(int argc, char** argv) {
