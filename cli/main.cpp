@@ -248,13 +248,16 @@ int runHelp(const std::string& topic) {
 }
 
 int runShow(const std::string& path, const Format& format) {
+    ClearLastError();
     const std::optional<TreeNode> tree = readTree(path);
     if (!tree) {
         const std::string message = path + " did not load (missing, unreadable or not well-formed)";
+        const std::optional<FailureReport> failure = RecordedFailure();
+        if (failure) std::cerr << DiagnosticLine(*failure, "error");
         std::cerr << "show: " << message << "\n";
         if (format.json) {
             Json object{{"result", false}, {"message", message}};
-            if (const std::optional<FailureReport> failure = RecordedFailure()) AddFailureFields(object, *failure);
+            if (failure) AddFailureFields(object, *failure);
             std::cout << format.dump(object);
         }
         return kExitResult;
@@ -264,9 +267,11 @@ int runShow(const std::string& path, const Format& format) {
 }
 
 int runWalk(const std::string& path, const std::string& key, bool withValues, const Format& format) {
+    ClearLastError();
     const Walk walk = walkProfiles(path, key);
     std::cout << (format.json ? format.dump(walkAsJson(walk)) : renderWalk(walk, withValues));
     if (walk.failure.empty()) return kExitSuccess;
+    if (const auto report = RecordedFailure()) std::cerr << DiagnosticLine(*report, "error");
     std::cerr << "walk: " << walk.failure << "\n";
     return kExitResult;
 }
@@ -308,6 +313,7 @@ int run(int argc, char** argv) {
         if (commandLine.isWalk(chosen))
             return runWalk(commandLine.file(), commandLine.key(), commandLine.keyGiven(), format);
     } catch (const _com_error& error) {
+        if (const auto report = RecordedFailure()) std::cerr << DiagnosticLine(*report, "error");
         std::cerr << chosen->get_name() << ": _com_error: " << error.what() << "\n";
         return kExitComError;
     }

@@ -185,7 +185,11 @@ TEST_F(ToolTest, ShowPrintsEveryNodeAndMarksAttributesNoFormatDefines) {
     for (const std::string& bad : {path("missing.xml"), copyFixture("malformed.xml")}) {
         const ToolRun failed = run({"show", bad});
         EXPECT_EQ(failed.status, 1) << failed;
-        EXPECT_EQ(failed.err, "show: " + bad + " did not load (missing, unreadable or not well-formed)\n");
+        // The reason in the compilers' form first, then what show makes of it.
+        EXPECT_EQ(failed.err.rfind(bad + ":", 0), 0u) << failed;
+        EXPECT_TRUE(contains(failed.err, ": error: ")) << failed;
+        EXPECT_TRUE(contains(failed.err, "\nshow: " + bad + " did not load (missing, unreadable or not well-formed)\n"))
+            << failed;
         const ToolRun json = run({"--json", "show", bad});
         EXPECT_EQ(json.status, 1) << json;
         EXPECT_EQ(json.json().value("message", ""), bad + " did not load (missing, unreadable or not well-formed)");
@@ -215,7 +219,8 @@ TEST_F(ToolTest, WalkGoesFromStatus44To55OneProfileALine) {
 TEST_F(ToolTest, WalkReportsWhatStoppedIt) {
     const ToolRun missing = run({"walk", path("missing.xml")});
     EXPECT_EQ(missing.status, 1) << missing;
-    EXPECT_EQ(missing.err, "walk: SJP_NextDestination: result false, status 33: the file did not load\n");
+    EXPECT_EQ(missing.err, path("missing.xml") + ": error: cannot open: No such file or directory\n"
+                           "walk: SJP_NextDestination: result false, status 33: the file did not load\n");
 
     const ToolRun empty = run({"walk", copyFixture("no_profiles.xml")});
     EXPECT_EQ(empty.status, 1) << empty;
