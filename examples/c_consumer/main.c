@@ -28,8 +28,10 @@ int main(void) {
     snprintf(profiles, sizeof profiles, "%s/profiles.xml", folder);
 
     expect("DIR_createVersionAndDevices", zevxmlul_DIR_createVersionAndDevices(devices, NULL), 1);
-    expect("DIR_createDevice", zevxmlul_DIR_createDevice(devices, "printer", "D1", "Front desk", NULL), 1);
-    expect("DIR_createDevice (not UTF-8)", zevxmlul_DIR_createDevice(devices, "printer", "D2", "caf\xC3\x28", NULL),
+    expect("DIR_createDevice",
+           zevxmlul_DIR_createDevice(devices, "printer", "D1", "Front desk", NULL), 1);
+    expect("DIR_createDevice (not UTF-8)",
+           zevxmlul_DIR_createDevice(devices, "printer", "D2", "caf\xC3\x28", NULL),
            ZEVXMLUL_C_RAISED);
     printf("  %s\n", zevxmlul_last_error_message());
 
@@ -42,11 +44,12 @@ int main(void) {
     zevxmlul_records_free(&records);
 
     expect("SJP_AddNewProfile2NewXMLFile",
-           zevxmlul_SJP_AddNewProfile2NewXMLFile(profiles, "Mail Room", "To the mail room", "1", "MAIL1", "Mail",
-                                                 "smtp", "mail", "pdf"),
+           zevxmlul_SJP_AddNewProfile2NewXMLFile(profiles, "Mail Room", "To the mail room", "1",
+                                                 "MAIL1", "Mail", "smtp", "mail", "pdf"),
            1);
     char* category = NULL;
-    expect("SJP_GetValueFromFile", zevxmlul_SJP_GetValueFromFile(profiles, "MAIL1", "Category", &category), 1);
+    expect("SJP_GetValueFromFile",
+           zevxmlul_SJP_GetValueFromFile(profiles, "MAIL1", "Category", &category), 1);
     printf("  Category of MAIL1: %s\n", category != NULL ? category : "(none)");
     zevxmlul_free(category);
 

@@ -43,27 +43,27 @@ extern "C" {
 #define ZEVXMLUL_C_NULL_ARGUMENT (-1001)
 
 /* Result codes of the exports, under the names of the C++ headers. */
-#define ZEVXMLUL_DIR_RESULT_SUCCESS 1                ///< DIR_: success
-#define ZEVXMLUL_DIR_RESULT_NO_CONTAINER (-1)        ///< DIR_: no element to hold the new entry
-#define ZEVXMLUL_DIR_RESULT_FILE_NOT_LOADED (-2)     ///< DIR_createDevice: the file did not load
-#define ZEVXMLUL_DIR_RESULT_NO_SUCH_DEVICE (-3)      ///< DIR_: no device has the identifier
-#define ZEVXMLUL_DIR_RESULT_NO_SUCH_SERVICE (-4)     ///< DIR_: the device has no such service
-#define ZEVXMLUL_DIR_RESULT_DOCUMENT_NOT_LOADED (-5) ///< DIR_getXMLCode: the file did not load
-#define ZEVXMLUL_DIR_RESULT_ROOT_NOT_CREATED (-8)    ///< DIR_createVersionAndDevices: no root made
-#define ZEVXMLUL_DIR_RESULT_DEVICE_NOT_WRITTEN (-9)  ///< DIR_: a step of writing a device failed
-#define ZEVXMLUL_DIR_RESULT_SERVICE_NOT_WRITTEN (-10) ///< DIR_: a step of writing a service failed
-#define ZEVXMLUL_DIR_RESULT_ENTRY_NOT_WRITTEN (-11)  ///< DIR_: a step of writing a setting or status failed
-#define ZEVXMLUL_SB_RESULT_SUCCESS 1                 ///< SB_: success
-#define ZEVXMLUL_SB_RESULT_NOT_LOADED (-5)           ///< SB_: the print list did not load
-#define ZEVXMLUL_SB_RESULT_EMPTY_LIST (-6)           ///< SB_: the list is empty where records are needed
-#define ZEVXMLUL_SB_RESULT_NO_FILE_NAME (-7)         ///< SB_: no record with the number has a file name
-#define ZEVXMLUL_SJP_RESULT_SUCCESS 1                ///< SJP_: success
-#define ZEVXMLUL_SJP_RESULT_FAILED 0                 ///< SJP_: an empty argument, no profile, or a failed step
-#define ZEVXMLUL_SJP_RESULT_LIST_NOT_LOADED 2        ///< SJP_GetAllDestinationsFromFile: no load
-#define ZEVXMLUL_SJP_RESULT_NOT_LOADED 33            ///< SJP_ editing: the file did not load
-#define ZEVXMLUL_SJP_RESULT_NO_SUCH_PROFILE 77       ///< SJP_: no profile has the InternalName
-#define ZEVXMLUL_SJP_RESULT_ELEMENT_EXISTS 88        ///< SJP_AddNewProfile: the profile element exists
-#define ZEVXMLUL_SJP_RESULT_INTERNAL_NAME_TAKEN 99   ///< SJP_: a profile already has the InternalName
+#define ZEVXMLUL_DIR_RESULT_SUCCESS 1                 ///< DIR_: success
+#define ZEVXMLUL_DIR_RESULT_NO_CONTAINER (-1)         ///< DIR_: no element to hold the new entry
+#define ZEVXMLUL_DIR_RESULT_FILE_NOT_LOADED (-2)      ///< DIR_createDevice: the file did not load
+#define ZEVXMLUL_DIR_RESULT_NO_SUCH_DEVICE (-3)       ///< DIR_: no device has the identifier
+#define ZEVXMLUL_DIR_RESULT_NO_SUCH_SERVICE (-4)      ///< DIR_: the device has no such service
+#define ZEVXMLUL_DIR_RESULT_DOCUMENT_NOT_LOADED (-5)  ///< DIR_getXMLCode: the file did not load
+#define ZEVXMLUL_DIR_RESULT_ROOT_NOT_CREATED (-8)     ///< DIR_createVersionAndDevices: no root made
+#define ZEVXMLUL_DIR_RESULT_DEVICE_NOT_WRITTEN (-9)   ///< DIR_: a step of writing a device failed
+#define ZEVXMLUL_DIR_RESULT_SERVICE_NOT_WRITTEN (-10)  ///< DIR_: a step of writing a service failed
+#define ZEVXMLUL_DIR_RESULT_ENTRY_NOT_WRITTEN (-11)    ///< DIR_: writing a setting or status failed
+#define ZEVXMLUL_SB_RESULT_SUCCESS 1                   ///< SB_: success
+#define ZEVXMLUL_SB_RESULT_NOT_LOADED (-5)             ///< SB_: the print list did not load
+#define ZEVXMLUL_SB_RESULT_EMPTY_LIST (-6)      ///< SB_: the list is empty where records are needed
+#define ZEVXMLUL_SB_RESULT_NO_FILE_NAME (-7)    ///< SB_: no record with the number has a file name
+#define ZEVXMLUL_SJP_RESULT_SUCCESS 1           ///< SJP_: success
+#define ZEVXMLUL_SJP_RESULT_FAILED 0            ///< SJP_: empty argument, no profile, failed step
+#define ZEVXMLUL_SJP_RESULT_LIST_NOT_LOADED 2   ///< SJP_GetAllDestinationsFromFile: no load
+#define ZEVXMLUL_SJP_RESULT_NOT_LOADED 33       ///< SJP_ editing: the file did not load
+#define ZEVXMLUL_SJP_RESULT_NO_SUCH_PROFILE 77  ///< SJP_: no profile has the InternalName
+#define ZEVXMLUL_SJP_RESULT_ELEMENT_EXISTS 88   ///< SJP_AddNewProfile: the profile element exists
+#define ZEVXMLUL_SJP_RESULT_INTERNAL_NAME_TAKEN 99  ///< SJP_: the InternalName is taken
 
 /* Kinds of failure in zevxmlul_error.kind. */
 #define ZEVXMLUL_ERROR_NONE 0               ///< nothing failed
@@ -110,13 +110,13 @@ typedef struct zevxmlul_records {
 
 /// This thread's last failure, as zevxmlul_last_error reads it.
 typedef struct zevxmlul_error {
-    int kind;            ///< ZEVXMLUL_ERROR_*; ZEVXMLUL_ERROR_NONE when nothing failed
-    int32_t hresult;     ///< the HRESULT raised, or 0 for a failure told by a result code
-    int result;          ///< the result the failing call returned
-    const char* file;    ///< the file concerned ("" when none)
-    int line;            ///< line in that file (0 when unknown)
-    int column;          ///< column in that line (0 when unknown)
-    const char* message; ///< what failed and why ("" when nothing failed)
+    int kind;             ///< ZEVXMLUL_ERROR_*; ZEVXMLUL_ERROR_NONE when nothing failed
+    int32_t hresult;      ///< the HRESULT raised or derived; 0 when none applies
+    int result;           ///< the result the failing call returned
+    const char* file;     ///< the file concerned ("" when none)
+    int line;             ///< line in that file (0 when unknown)
+    int column;           ///< column in that line (0 when unknown)
+    const char* message;  ///< what failed and why ("" when nothing failed)
 } zevxmlul_error;
 
 /* ---- Memory, cursors and the last failure ---- */
@@ -238,12 +238,14 @@ ZEVXMLUL_API size_t zevxmlul_document_cache_limit(void);
 /// @param[in] xmlFilePath the directory file
 /// @param[in] reserved not used
 /// @return the export's result, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_DIR_createVersionAndDevices(const char* xmlFilePath, const char* reserved);
+ZEVXMLUL_API int zevxmlul_DIR_createVersionAndDevices(const char* xmlFilePath,
+                                                      const char* reserved);
 
 /// The same as zevxmlul_DIR_createVersionAndDevices, under the name of the
 /// plain-string export.
 /// @copydetails zevxmlul_DIR_createVersionAndDevices
-ZEVXMLUL_API int zevxmlul_DIR_createVersionAndDevices2(const char* xmlFilePath, const char* reserved);
+ZEVXMLUL_API int zevxmlul_DIR_createVersionAndDevices2(const char* xmlFilePath,
+                                                       const char* reserved);
 
 /// Loads the directory file into the cursor. See DIR_getXMLCode.
 /// @param[in] xmlFilePath the directory file
@@ -284,16 +286,18 @@ ZEVXMLUL_API int zevxmlul_DIR_createDevice2(const char* xmlFilePath, const char*
 /// @param[in] deviceName its name
 /// @param[in] deviceStatus its status, may be ""
 /// @return the export's result, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_DIR_createDeviceWithStatus(const char* xmlFilePath, const char* deviceType,
-                                                     const char* action, const char* deviceId,
-                                                     const char* deviceName, const char* deviceStatus);
+ZEVXMLUL_API int zevxmlul_DIR_createDeviceWithStatus(const char* xmlFilePath,
+                                                     const char* deviceType, const char* action,
+                                                     const char* deviceId, const char* deviceName,
+                                                     const char* deviceStatus);
 
 /// The same as zevxmlul_DIR_createDeviceWithStatus, under the name of the
 /// plain-string export.
 /// @copydetails zevxmlul_DIR_createDeviceWithStatus
-ZEVXMLUL_API int zevxmlul_DIR_createDeviceWithStatus2(const char* xmlFilePath, const char* deviceType,
-                                                      const char* action, const char* deviceId,
-                                                      const char* deviceName, const char* deviceStatus);
+ZEVXMLUL_API int zevxmlul_DIR_createDeviceWithStatus2(const char* xmlFilePath,
+                                                      const char* deviceType, const char* action,
+                                                      const char* deviceId, const char* deviceName,
+                                                      const char* deviceStatus);
 
 /// Removes a device with everything under it. See DIR_removeDevice.
 /// @param[in] xmlFilePath the directory file
@@ -355,7 +359,8 @@ ZEVXMLUL_API int zevxmlul_DIR_createSettings2(const char* xmlFilePath, const cha
 /// @param[in] deviceId the device's identifier
 /// @param[in] settingsId the setting's identifier
 /// @return the export's result, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_DIR_createSettingsWithSubmenu2(const char* xmlFilePath, const char* deviceId,
+ZEVXMLUL_API int zevxmlul_DIR_createSettingsWithSubmenu2(const char* xmlFilePath,
+                                                         const char* deviceId,
                                                          const char* settingsId);
 
 /// Adds a setting to the submenu of a setting. See DIR_createSubmenu2.
@@ -379,8 +384,9 @@ ZEVXMLUL_API int zevxmlul_DIR_createSubmenu2(const char* xmlFilePath, const char
 /// @param[in] flagCount how many flags
 /// @return 1 or 0 as the export returns true or false,
 ///         ZEVXMLUL_C_NULL_ARGUMENT, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_PM_AddParameter(const char* xmlFilePath, const char* name, const char* value,
-                                          const char* const* flags, size_t flagCount);
+ZEVXMLUL_API int zevxmlul_PM_AddParameter(const char* xmlFilePath, const char* name,
+                                          const char* value, const char* const* flags,
+                                          size_t flagCount);
 
 /// Adds a file entry. See PM_AddFiles.
 /// @param[in] xmlFilePath the print list, created when missing
@@ -412,8 +418,8 @@ ZEVXMLUL_API int zevxmlul_SB_sortListBySequenceNum(const zevxmlul_records* csbLi
 /// @param[out] targetList the selected records (the export appends them to
 ///             the list it is given; here that list starts empty)
 /// @return the export's result, ZEVXMLUL_C_NULL_ARGUMENT, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_SB_listFilesOfType(const zevxmlul_records* sourceList, const char* fileType,
-                                             zevxmlul_records* targetList);
+ZEVXMLUL_API int zevxmlul_SB_listFilesOfType(const zevxmlul_records* sourceList,
+                                             const char* fileType, zevxmlul_records* targetList);
 
 /// Selects the records of one type, sorted by sequence number.
 /// See SB_sortListOfFileType.
@@ -421,8 +427,8 @@ ZEVXMLUL_API int zevxmlul_SB_listFilesOfType(const zevxmlul_records* sourceList,
 /// @param[in] fileType the type to select
 /// @param[out] targetList the selected records, sorted
 /// @return the export's result, ZEVXMLUL_C_NULL_ARGUMENT, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_SB_sortListOfFileType(const zevxmlul_records* sourceList, const char* fileType,
-                                                zevxmlul_records* targetList);
+ZEVXMLUL_API int zevxmlul_SB_sortListOfFileType(const zevxmlul_records* sourceList,
+                                                const char* fileType, zevxmlul_records* targetList);
 
 /// Groups records by type, each group sorted by sequence number.
 /// See SB_sortListByFileTypeAndSequenceNum.
@@ -436,7 +442,8 @@ ZEVXMLUL_API int zevxmlul_SB_sortListByFileTypeAndSequenceNum(const zevxmlul_rec
 /// @param[in] xmlFilePath the print list
 /// @param[out] csbList the records in file order
 /// @return the export's result, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_SB_getListOfFilesAndXMLCode(const char* xmlFilePath, zevxmlul_records* csbList);
+ZEVXMLUL_API int zevxmlul_SB_getListOfFilesAndXMLCode(const char* xmlFilePath,
+                                                      zevxmlul_records* csbList);
 
 /// Reads the file records of a print list sorted by sequence number.
 /// See SB_getSortedCsbList.
@@ -481,11 +488,10 @@ ZEVXMLUL_API int zevxmlul_SJP_ConvertsSJPtoXML(const char* sjpFilePath, const ch
 /// @param[in] category its category
 /// @param[in] supportFileTypes the file types it supports
 /// @return 1 or 0 as the export returns true or false, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_SJP_AddNewProfile2NewXMLFile(const char* xmlFilePath, const char* profileName,
-                                                       const char* description, const char* profileVersion,
-                                                       const char* internalName, const char* pathRegistryKey,
-                                                       const char* accessMethod, const char* category,
-                                                       const char* supportFileTypes);
+ZEVXMLUL_API int zevxmlul_SJP_AddNewProfile2NewXMLFile(
+    const char* xmlFilePath, const char* profileName, const char* description,
+    const char* profileVersion, const char* internalName, const char* pathRegistryKey,
+    const char* accessMethod, const char* category, const char* supportFileTypes);
 
 /// Loads a profile file once, for zevxmlul_SJP_GetAllDestinations and
 /// zevxmlul_SJP_GetValue. See SJP_LoadXMLFile.
@@ -512,7 +518,8 @@ ZEVXMLUL_API int zevxmlul_SJP_GetAllDestinationsFromFile(zevxmlul_strings* desti
 /// @param[in] cursor a cursor of zevxmlul_SJP_LoadXMLFile (null: the
 ///            export's failure result)
 /// @return the export's result, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_SJP_GetAllDestinations(zevxmlul_strings* destinations, zevxmlul_cursor* cursor);
+ZEVXMLUL_API int zevxmlul_SJP_GetAllDestinations(zevxmlul_strings* destinations,
+                                                 zevxmlul_cursor* cursor);
 
 /// Reads one value of a profile. See SJP_GetValueFromFile.
 /// @param[in] xmlFilePath the profile file
@@ -530,8 +537,8 @@ ZEVXMLUL_API int zevxmlul_SJP_GetValueFromFile(const char* xmlFilePath, const ch
 /// @param[in] key the key element's name
 /// @param[out] valueOut as for zevxmlul_SJP_GetValueFromFile
 /// @return 1 or 0 as the export returns true or false, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_SJP_GetValue(zevxmlul_cursor* cursor, const char* internalName, const char* key,
-                                       char** valueOut);
+ZEVXMLUL_API int zevxmlul_SJP_GetValue(zevxmlul_cursor* cursor, const char* internalName,
+                                       const char* key, char** valueOut);
 
 /// Reads every key and value of a profile. See SJP_GetAllValues.
 /// @param[in] xmlFilePath the profile file
@@ -553,7 +560,8 @@ ZEVXMLUL_API int zevxmlul_SJP_GetAllValues(const char* xmlFilePath, const char* 
 ///             as it was
 /// @return 1 or 0 as the export returns true or false,
 ///         ZEVXMLUL_C_NULL_ARGUMENT when status is null, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_SJP_NextDestination(const char* xmlFilePath, const char* currentInternalName,
+ZEVXMLUL_API int zevxmlul_SJP_NextDestination(const char* xmlFilePath,
+                                              const char* currentInternalName,
                                               char** nextInternalName, int* status, const char* key,
                                               char** valueOut);
 
@@ -584,7 +592,7 @@ ZEVXMLUL_API int zevxmlul_SJP_ModifyXMLFile(const char* xmlFilePath, const char*
                                             const char* key, const char* newValue);
 
 #ifdef __cplusplus
-}  /* extern "C" */
+} /* extern "C" */
 #endif
 
 #endif /* ZEVXMLUL_ZEVXMLUL_C_H */

@@ -53,7 +53,8 @@ int Read(const char* xmlFilePath, zevxmlul_records* csbList, Export read) {
 
 extern "C" {
 
-int zevxmlul_SB_sortListBySequenceNum(const zevxmlul_records* csbList, zevxmlul_records* sortedOut) {
+int zevxmlul_SB_sortListBySequenceNum(const zevxmlul_records* csbList,
+                                      zevxmlul_records* sortedOut) {
     return Reordered(csbList, sortedOut, SB_sortListBySequenceNum);
 }
 
@@ -80,7 +81,8 @@ int zevxmlul_SB_getSortedCsbList(const char* xmlFilePath, zevxmlul_records* csbL
     return Read(xmlFilePath, csbList, SB_getSortedCsbList);
 }
 
-int zevxmlul_SB_getFilegivenSeq(const zevxmlul_records* csbList, int32_t sequenceNum, char** fileName) {
+int zevxmlul_SB_getFilegivenSeq(const zevxmlul_records* csbList, int32_t sequenceNum,
+                                char** fileName) {
     Clear(fileName);
     return Guarded(nullptr, [&] {
         CsbFileList records = ToRecords(csbList, kItems);
@@ -91,7 +93,8 @@ int zevxmlul_SB_getFilegivenSeq(const zevxmlul_records* csbList, int32_t sequenc
     });
 }
 
-int zevxmlul_SB_getFilegivenType(const zevxmlul_records* csbList, const char* fileType, char** fileName) {
+int zevxmlul_SB_getFilegivenType(const zevxmlul_records* csbList, const char* fileType,
+                                 char** fileName) {
     Clear(fileName);
     return Guarded(nullptr, [&] {
         CsbFileList records = ToRecords(csbList, kItems);

@@ -9,11 +9,13 @@ using namespace zevxmlul::capi;
 extern "C" {
 
 int zevxmlul_DIR_createVersionAndDevices(const char* xmlFilePath, const char* reserved) {
-    return Guarded(xmlFilePath, [&] { return DIR_createVersionAndDevices(Str(xmlFilePath), Str(reserved)); });
+    return Guarded(xmlFilePath,
+                   [&] { return DIR_createVersionAndDevices(Str(xmlFilePath), Str(reserved)); });
 }
 
 int zevxmlul_DIR_createVersionAndDevices2(const char* xmlFilePath, const char* reserved) {
-    return Guarded(xmlFilePath, [&] { return DIR_createVersionAndDevices2(xmlFilePath, reserved); });
+    return Guarded(xmlFilePath,
+                   [&] { return DIR_createVersionAndDevices2(xmlFilePath, reserved); });
 }
 
 int zevxmlul_DIR_getXMLCode(const char* xmlFilePath, zevxmlul_cursor* cursor) {
@@ -41,8 +43,9 @@ int zevxmlul_DIR_createDevice(const char* xmlFilePath, const char* deviceType, c
     });
 }
 
-int zevxmlul_DIR_createDevice2(const char* xmlFilePath, const char* deviceType, const char* deviceId,
-                               const char* deviceName, const char* deviceStatus) {
+int zevxmlul_DIR_createDevice2(const char* xmlFilePath, const char* deviceType,
+                               const char* deviceId, const char* deviceName,
+                               const char* deviceStatus) {
     return Guarded(xmlFilePath, [&] {
         return DIR_createDevice2(xmlFilePath, deviceType, deviceId, deviceName, deviceStatus);
     });
@@ -52,8 +55,8 @@ int zevxmlul_DIR_createDeviceWithStatus(const char* xmlFilePath, const char* dev
                                         const char* action, const char* deviceId,
                                         const char* deviceName, const char* deviceStatus) {
     return Guarded(xmlFilePath, [&] {
-        return DIR_createDeviceWithStatus(Str(xmlFilePath), Str(deviceType), Str(action), Str(deviceId),
-                                          Str(deviceName), Str(deviceStatus));
+        return DIR_createDeviceWithStatus(Str(xmlFilePath), Str(deviceType), Str(action),
+                                          Str(deviceId), Str(deviceName), Str(deviceStatus));
     });
 }
 
@@ -78,43 +81,48 @@ int zevxmlul_DIR_createService(const char* xmlFilePath, const char* deviceId, co
     });
 }
 
-int zevxmlul_DIR_createService2(const char* xmlFilePath, const char* deviceId, const char* serviceId,
-                                const char* action, const char* serviceStatus) {
+int zevxmlul_DIR_createService2(const char* xmlFilePath, const char* deviceId,
+                                const char* serviceId, const char* action,
+                                const char* serviceStatus) {
     return Guarded(xmlFilePath, [&] {
         return DIR_createService2(xmlFilePath, deviceId, serviceId, action, serviceStatus);
     });
 }
 
-int zevxmlul_DIR_removeService(const char* xmlFilePath, const char* deviceId, const char* serviceId) {
-    return Guarded(xmlFilePath,
-                   [&] { return DIR_removeService(Str(xmlFilePath), Str(deviceId), Str(serviceId)); });
+int zevxmlul_DIR_removeService(const char* xmlFilePath, const char* deviceId,
+                               const char* serviceId) {
+    return Guarded(xmlFilePath, [&] {
+        return DIR_removeService(Str(xmlFilePath), Str(deviceId), Str(serviceId));
+    });
 }
 
 int zevxmlul_DIR_createStatus2(const char* xmlFilePath, const char* deviceId, const char* action) {
     return Guarded(xmlFilePath, [&] { return DIR_createStatus2(xmlFilePath, deviceId, action); });
 }
 
-int zevxmlul_DIR_createSettings(const char* xmlFilePath, const char* deviceId, const char* settingsId,
-                                const char* action) {
+int zevxmlul_DIR_createSettings(const char* xmlFilePath, const char* deviceId,
+                                const char* settingsId, const char* action) {
     return Guarded(xmlFilePath, [&] {
         return DIR_createSettings(Str(xmlFilePath), Str(deviceId), Str(settingsId), Str(action));
     });
 }
 
-int zevxmlul_DIR_createSettings2(const char* xmlFilePath, const char* deviceId, const char* settingsId,
-                                 const char* action) {
+int zevxmlul_DIR_createSettings2(const char* xmlFilePath, const char* deviceId,
+                                 const char* settingsId, const char* action) {
     return Guarded(xmlFilePath,
                    [&] { return DIR_createSettings2(xmlFilePath, deviceId, settingsId, action); });
 }
 
 int zevxmlul_DIR_createSettingsWithSubmenu2(const char* xmlFilePath, const char* deviceId,
                                             const char* settingsId) {
-    return Guarded(xmlFilePath,
-                   [&] { return DIR_createSettingsWithSubmenu2(xmlFilePath, deviceId, settingsId); });
+    return Guarded(xmlFilePath, [&] {
+        return DIR_createSettingsWithSubmenu2(xmlFilePath, deviceId, settingsId);
+    });
 }
 
 int zevxmlul_DIR_createSubmenu2(const char* xmlFilePath, const char* deviceId,
-                                const char* parentSettingsId, const char* settingsId, const char* action) {
+                                const char* parentSettingsId, const char* settingsId,
+                                const char* action) {
     return Guarded(xmlFilePath, [&] {
         return DIR_createSubmenu2(xmlFilePath, deviceId, parentSettingsId, settingsId, action);
     });

@@ -25,7 +25,8 @@ void RecordRaise(ErrorKind kind, HRESULT hr, const char* file, const std::string
         frame::RecordFailure(kind, hr, path, message);
     } else if (LastError().file.empty() && !path.empty()) {
         const ErrorRecord record = LastError();
-        frame::RecordFailure(record.kind, record.hr, path, record.message, record.line, record.column);
+        frame::RecordFailure(record.kind, record.hr, path, record.message, record.line,
+                             record.column);
     }
     frame::RecordResult(ZEVXMLUL_C_RAISED);
 }

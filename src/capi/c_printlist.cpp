@@ -11,7 +11,8 @@ extern "C" {
 int zevxmlul_PM_AddParameter(const char* xmlFilePath, const char* name, const char* value,
                              const char* const* flags, size_t flagCount) {
     return Guarded(xmlFilePath, [&] {
-        const CpmParameter parameter{Str(name), Str(value), ToStrings(flags, flagCount, "the flags")};
+        const CpmParameter parameter{Str(name), Str(value),
+                                     ToStrings(flags, flagCount, "the flags")};
         return FromBool(PM_AddParameter(Str(xmlFilePath), parameter));
     });
 }

@@ -10,15 +10,18 @@ using namespace zevxmlul::capi;
 
 namespace {
 
-CXmlCursor* CursorOf(zevxmlul_cursor* handle) { return handle != nullptr ? &handle->cursor : nullptr; }
+CXmlCursor* CursorOf(zevxmlul_cursor* handle) {
+    return handle != nullptr ? &handle->cursor : nullptr;
+}
 
 }  // namespace
 
 extern "C" {
 
 int zevxmlul_SJP_ConvertsSJPtoXML(const char* sjpFilePath, const char* xmlFilePath) {
-    return Guarded(xmlFilePath,
-                   [&] { return FromBool(SJP_ConvertsSJPtoXML(Str(sjpFilePath), Str(xmlFilePath))); });
+    return Guarded(xmlFilePath, [&] {
+        return FromBool(SJP_ConvertsSJPtoXML(Str(sjpFilePath), Str(xmlFilePath)));
+    });
 }
 
 int zevxmlul_SJP_AddNewProfile2NewXMLFile(const char* xmlFilePath, const char* profileName,
@@ -27,10 +30,10 @@ int zevxmlul_SJP_AddNewProfile2NewXMLFile(const char* xmlFilePath, const char* p
                                           const char* accessMethod, const char* category,
                                           const char* supportFileTypes) {
     return Guarded(xmlFilePath, [&] {
-        return FromBool(SJP_AddNewProfile2NewXMLFile(Str(xmlFilePath), Str(profileName), Str(description),
-                                                     Str(profileVersion), Str(internalName),
-                                                     Str(pathRegistryKey), Str(accessMethod),
-                                                     Str(category), Str(supportFileTypes)));
+        return FromBool(SJP_AddNewProfile2NewXMLFile(
+            Str(xmlFilePath), Str(profileName), Str(description), Str(profileVersion),
+            Str(internalName), Str(pathRegistryKey), Str(accessMethod), Str(category),
+            Str(supportFileTypes)));
     });
 }
 
@@ -48,7 +51,8 @@ int zevxmlul_SJP_LoadXMLFile(const char* xmlFilePath, zevxmlul_cursor** cursorOu
     });
 }
 
-int zevxmlul_SJP_GetAllDestinationsFromFile(zevxmlul_strings* destinations, const char* xmlFilePath) {
+int zevxmlul_SJP_GetAllDestinationsFromFile(zevxmlul_strings* destinations,
+                                            const char* xmlFilePath) {
     Clear(destinations);
     return Guarded(xmlFilePath, [&] {
         CStringList names;
@@ -68,12 +72,13 @@ int zevxmlul_SJP_GetAllDestinations(zevxmlul_strings* destinations, zevxmlul_cur
     });
 }
 
-int zevxmlul_SJP_GetValueFromFile(const char* xmlFilePath, const char* internalName, const char* key,
-                                  char** valueOut) {
+int zevxmlul_SJP_GetValueFromFile(const char* xmlFilePath, const char* internalName,
+                                  const char* key, char** valueOut) {
     Clear(valueOut);
     return Guarded(xmlFilePath, [&] {
         CString value = Unset();
-        const bool result = SJP_GetValueFromFile(Str(xmlFilePath), Str(internalName), Str(key), value);
+        const bool result =
+            SJP_GetValueFromFile(Str(xmlFilePath), Str(internalName), Str(key), value);
         Put(valueOut, value);
         return FromBool(result);
     });
@@ -102,7 +107,8 @@ int zevxmlul_SJP_GetAllValues(const char* xmlFilePath, const char* internalName,
 }
 
 int zevxmlul_SJP_NextDestination(const char* xmlFilePath, const char* currentInternalName,
-                                 char** nextInternalName, int* status, const char* key, char** valueOut) {
+                                 char** nextInternalName, int* status, const char* key,
+                                 char** valueOut) {
     Clear(nextInternalName);
     Clear(valueOut);
     return Guarded(xmlFilePath, [&] {
@@ -119,14 +125,15 @@ int zevxmlul_SJP_NextDestination(const char* xmlFilePath, const char* currentInt
     });
 }
 
-int zevxmlul_SJP_AddNewProfile(const char* xmlFilePath, const char* profileName, const char* description,
-                               const char* profileVersion, const char* internalName,
-                               const char* pathRegistryKey, const char* accessMethod, const char* category,
+int zevxmlul_SJP_AddNewProfile(const char* xmlFilePath, const char* profileName,
+                               const char* description, const char* profileVersion,
+                               const char* internalName, const char* pathRegistryKey,
+                               const char* accessMethod, const char* category,
                                const char* supportFileTypes) {
     return Guarded(xmlFilePath, [&] {
-        return SJP_AddNewProfile(Str(xmlFilePath), Str(profileName), Str(description), Str(profileVersion),
-                                 Str(internalName), Str(pathRegistryKey), Str(accessMethod), Str(category),
-                                 Str(supportFileTypes));
+        return SJP_AddNewProfile(Str(xmlFilePath), Str(profileName), Str(description),
+                                 Str(profileVersion), Str(internalName), Str(pathRegistryKey),
+                                 Str(accessMethod), Str(category), Str(supportFileTypes));
     });
 }
 

@@ -120,6 +120,8 @@ size_t zevxmlul_document_cache_limit(void) { return DocumentCacheLimit(); }
 
 const char* zevxmlul_version(void) { return Version(); }
 
-const char* zevxmlul_result_text(const char* exportName, int result) { return ResultText(exportName, result); }
+const char* zevxmlul_result_text(const char* exportName, int result) {
+    return ResultText(exportName, result);
+}
 
 }  // extern "C"

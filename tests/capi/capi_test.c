@@ -33,30 +33,31 @@ static void report(const char* file, int line, const char* what) {
     ++failures;
 }
 
-#define CHECK(condition) \
-    do { \
+#define CHECK(condition)                                          \
+    do {                                                          \
         if (!(condition)) report(__FILE__, __LINE__, #condition); \
     } while (0)
 
-#define CHECK_INT(actual, expected) \
-    do { \
-        const long actual_ = (long)(actual), expected_ = (long)(expected); \
-        if (actual_ != expected_) { \
-            fprintf(stderr, "%s:%d: %s is %ld, expected %ld (last failure: %s)\n", __FILE__, __LINE__, \
-                    #actual, actual_, expected_, zevxmlul_last_error_message()); \
-            ++failures; \
-        } \
+#define CHECK_INT(actual, expected)                                                          \
+    do {                                                                                     \
+        const long actual_ = (long)(actual), expected_ = (long)(expected);                   \
+        if (actual_ != expected_) {                                                          \
+            fprintf(stderr, "%s:%d: %s is %ld, expected %ld (last failure: %s)\n", __FILE__, \
+                    __LINE__, #actual, actual_, expected_, zevxmlul_last_error_message());   \
+            ++failures;                                                                      \
+        }                                                                                    \
     } while (0)
 
 /* A null actual matches only a null expected. */
 #define CHECK_STR(actual, expected) check_str(__FILE__, __LINE__, #actual, actual, expected)
 
-static void check_str(const char* file, int line, const char* what, const char* actual, const char* expected) {
+static void check_str(const char* file, int line, const char* what, const char* actual,
+                      const char* expected) {
     if (actual == NULL && expected == NULL) return;
     if (actual != NULL && expected != NULL && strcmp(actual, expected) == 0) return;
     fprintf(stderr, "%s:%d: %s is %s%s%s, expected %s%s%s\n", file, line, what, actual ? "\"" : "",
-            actual ? actual : "NULL", actual ? "\"" : "", expected ? "\"" : "", expected ? expected : "NULL",
-            expected ? "\"" : "");
+            actual ? actual : "NULL", actual ? "\"" : "", expected ? "\"" : "",
+            expected ? expected : "NULL", expected ? "\"" : "");
     ++failures;
 }
 
@@ -98,7 +99,9 @@ static char* read_file(const char* path) {
     return text;
 }
 
-static int contains(const char* text, const char* part) { return text != NULL && strstr(text, part) != NULL; }
+static int contains(const char* text, const char* part) {
+    return text != NULL && strstr(text, part) != NULL;
+}
 
 static int remove_entry(const char* path, const struct stat* status, int type, struct FTW* walk) {
     (void)status;
@@ -110,7 +113,8 @@ static int remove_entry(const char* path, const struct stat* status, int type, s
 static void make_folder(void) {
     const char* base = getenv("TMPDIR");
     if (base == NULL || *base == '\0') base = getenv("TEMP");
-    snprintf(folder, sizeof folder, "%s/zevxmlul-capi-XXXXXX", base != NULL && *base != '\0' ? base : "/tmp");
+    snprintf(folder, sizeof folder, "%s/zevxmlul-capi-XXXXXX",
+             base != NULL && *base != '\0' ? base : "/tmp");
     if (mkdtemp(folder) == NULL) {
         perror("mkdtemp");
         exit(2);
@@ -123,7 +127,8 @@ static void remove_folder(void) { nftw(folder, remove_entry, 16, FTW_DEPTH | FTW
 
 static void make_directory(const char* path) {
     CHECK_INT(zevxmlul_DIR_createVersionAndDevices(path, ""), ZEVXMLUL_DIR_RESULT_SUCCESS);
-    CHECK_INT(zevxmlul_DIR_createDevice(path, "printer", "D1", "Front desk", ""), ZEVXMLUL_DIR_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_DIR_createDevice(path, "printer", "D1", "Front desk", ""),
+              ZEVXMLUL_DIR_RESULT_SUCCESS);
 }
 
 static void make_print_list(const char* path) {
@@ -153,18 +158,27 @@ static void test_directory(void) {
     char path[1200];
     PATH(path, "devices.xml");
     CHECK_INT(zevxmlul_DIR_createVersionAndDevices2(path, NULL), ZEVXMLUL_DIR_RESULT_SUCCESS);
-    CHECK_INT(zevxmlul_DIR_createDevice(path, "printer", "D1", "Front desk", ""), ZEVXMLUL_DIR_RESULT_SUCCESS);
-    CHECK_INT(zevxmlul_DIR_createDevice2(path, "scanner", "D2", "Back office", NULL), ZEVXMLUL_DIR_RESULT_SUCCESS);
-    CHECK_INT(zevxmlul_DIR_createDeviceWithStatus(path, "fax", "poll", "D3", "Fax", "idle"), ZEVXMLUL_DIR_RESULT_SUCCESS);
-    CHECK_INT(zevxmlul_DIR_createDeviceWithStatus2(path, "fax", "poll", "D4", "Fax 2", NULL), ZEVXMLUL_DIR_RESULT_SUCCESS);
-    CHECK_INT(zevxmlul_DIR_createService(path, "D1", "S1", "print", ""), ZEVXMLUL_DIR_RESULT_SUCCESS);
-    CHECK_INT(zevxmlul_DIR_createService2(path, "D1", "S2", "staple", NULL), ZEVXMLUL_DIR_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_DIR_createDevice(path, "printer", "D1", "Front desk", ""),
+              ZEVXMLUL_DIR_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_DIR_createDevice2(path, "scanner", "D2", "Back office", NULL),
+              ZEVXMLUL_DIR_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_DIR_createDeviceWithStatus(path, "fax", "poll", "D3", "Fax", "idle"),
+              ZEVXMLUL_DIR_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_DIR_createDeviceWithStatus2(path, "fax", "poll", "D4", "Fax 2", NULL),
+              ZEVXMLUL_DIR_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_DIR_createService(path, "D1", "S1", "print", ""),
+              ZEVXMLUL_DIR_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_DIR_createService2(path, "D1", "S2", "staple", NULL),
+              ZEVXMLUL_DIR_RESULT_SUCCESS);
     CHECK_INT(zevxmlul_DIR_removeService(path, "D1", "S2"), ZEVXMLUL_DIR_RESULT_SUCCESS);
     CHECK_INT(zevxmlul_DIR_createStatus2(path, "D1", "ping"), ZEVXMLUL_DIR_RESULT_SUCCESS);
     CHECK_INT(zevxmlul_DIR_createSettings(path, "D1", "T1", "tray"), ZEVXMLUL_DIR_RESULT_SUCCESS);
-    CHECK_INT(zevxmlul_DIR_createSettings2(path, "D1", "T2", "duplex"), ZEVXMLUL_DIR_RESULT_SUCCESS);
-    CHECK_INT(zevxmlul_DIR_createSettingsWithSubmenu2(path, "D1", "M1"), ZEVXMLUL_DIR_RESULT_SUCCESS);
-    CHECK_INT(zevxmlul_DIR_createSubmenu2(path, "D1", "M1", "M1a", "colour"), ZEVXMLUL_DIR_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_DIR_createSettings2(path, "D1", "T2", "duplex"),
+              ZEVXMLUL_DIR_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_DIR_createSettingsWithSubmenu2(path, "D1", "M1"),
+              ZEVXMLUL_DIR_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_DIR_createSubmenu2(path, "D1", "M1", "M1a", "colour"),
+              ZEVXMLUL_DIR_RESULT_SUCCESS);
     CHECK_INT(zevxmlul_DIR_removeDevice(path, "D2"), ZEVXMLUL_DIR_RESULT_SUCCESS);
 
     CHECK_INT(zevxmlul_DIR_removeDevice(path, "D9"), ZEVXMLUL_DIR_RESULT_NO_SUCH_DEVICE);
@@ -185,11 +199,13 @@ static void test_directory(void) {
     CHECK_INT(zevxmlul_DIR_getXMLCode(path, cursor), ZEVXMLUL_DIR_RESULT_SUCCESS);
     char* text = NULL;
     CHECK_INT(zevxmlul_cursor_text(cursor, &text), 1);
-    CHECK(contains(text, "D1") && contains(text, "M1a") && contains(text, "ping") && !contains(text, "D2"));
+    CHECK(contains(text, "D1") && contains(text, "M1a") && contains(text, "ping") &&
+          !contains(text, "D2"));
     zevxmlul_free(text);
 
     char missing[1200];
-    CHECK_INT(zevxmlul_DIR_getXMLCode(PATH(missing, "missing.xml"), cursor), ZEVXMLUL_DIR_RESULT_DOCUMENT_NOT_LOADED);
+    CHECK_INT(zevxmlul_DIR_getXMLCode(PATH(missing, "missing.xml"), cursor),
+              ZEVXMLUL_DIR_RESULT_DOCUMENT_NOT_LOADED);
     zevxmlul_cursor_free(cursor);
 }
 
@@ -252,7 +268,8 @@ static void test_csblist(void) {
     zevxmlul_records_free(&sorted);
 
     /* A list the caller made itself, from its own memory. */
-    zevxmlul_record own[] = {{5, "e.ps", "ps"}, {3, "c.pdf", "pdf"}, {4, NULL, "ps"}, {1, "a.ps", "ps"}};
+    zevxmlul_record own[] = {
+        {5, "e.ps", "ps"}, {3, "c.pdf", "pdf"}, {4, NULL, "ps"}, {1, "a.ps", "ps"}};
     const zevxmlul_records mine = {4, own};
     CHECK_INT(zevxmlul_SB_sortListBySequenceNum(&mine, &sorted), ZEVXMLUL_SB_RESULT_SUCCESS);
     sequence_of(&sorted, order, sizeof order);
@@ -260,7 +277,8 @@ static void test_csblist(void) {
     CHECK_INT(own[0].sequenceNum, 5); /* the input stays as it was */
     zevxmlul_records_free(&sorted);
 
-    CHECK_INT(zevxmlul_SB_sortListByFileTypeAndSequenceNum(&mine, &sorted), ZEVXMLUL_SB_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_SB_sortListByFileTypeAndSequenceNum(&mine, &sorted),
+              ZEVXMLUL_SB_RESULT_SUCCESS);
     CHECK_INT(sorted.count, 4);
     zevxmlul_records_free(&sorted);
 
@@ -273,14 +291,16 @@ static void test_csblist(void) {
     sequence_of(&selected, order, sizeof order);
     CHECK_STR(order, "1 4 5");
     zevxmlul_records_free(&selected);
-    CHECK_INT(zevxmlul_SB_sortListOfFileType(&mine, "tiff", &selected), ZEVXMLUL_SB_RESULT_EMPTY_LIST);
+    CHECK_INT(zevxmlul_SB_sortListOfFileType(&mine, "tiff", &selected),
+              ZEVXMLUL_SB_RESULT_EMPTY_LIST);
     CHECK_INT(selected.count, 0);
 
     char* name = NULL;
     CHECK_INT(zevxmlul_SB_getFilegivenSeq(&read, 3, &name), ZEVXMLUL_SB_RESULT_SUCCESS);
     CHECK_STR(name, "back.ps");
     zevxmlul_free(name);
-    CHECK_INT(zevxmlul_SB_getFilegivenSeq(&mine, 4, &name), ZEVXMLUL_SB_RESULT_NO_FILE_NAME); /* a null name reads as "" */
+    CHECK_INT(zevxmlul_SB_getFilegivenSeq(&mine, 4, &name),
+              ZEVXMLUL_SB_RESULT_NO_FILE_NAME); /* a null name reads as "" */
     CHECK_STR(name, "");
     zevxmlul_free(name);
     CHECK_INT(zevxmlul_SB_getFilegivenType(&read, "ps", &name), ZEVXMLUL_SB_RESULT_NOT_LOADED);
@@ -293,7 +313,8 @@ static void test_csblist(void) {
     CHECK_INT(zevxmlul_SB_getFilegivenSeq(&empty, 1, &name), ZEVXMLUL_SB_RESULT_EMPTY_LIST);
     zevxmlul_free(name);
     char missing[1200];
-    CHECK_INT(zevxmlul_SB_getSortedCsbList(PATH(missing, "missing.xml"), &sorted), ZEVXMLUL_SB_RESULT_NOT_LOADED);
+    CHECK_INT(zevxmlul_SB_getSortedCsbList(PATH(missing, "missing.xml"), &sorted),
+              ZEVXMLUL_SB_RESULT_NOT_LOADED);
 }
 
 static void test_profiles(void) {
@@ -329,7 +350,9 @@ static void test_profiles(void) {
     CHECK_STR(value, "");
     zevxmlul_free(value);
     char missing[1200];
-    CHECK_INT(zevxmlul_SJP_GetValueFromFile(PATH(missing, "missing.xml"), "FOLDER1", "Category", &value), 0);
+    CHECK_INT(
+        zevxmlul_SJP_GetValueFromFile(PATH(missing, "missing.xml"), "FOLDER1", "Category", &value),
+        0);
     CHECK_STR(value, NULL);
     zevxmlul_error error;
     zevxmlul_last_error(&error);
@@ -343,11 +366,15 @@ static void test_profiles(void) {
     CHECK(pairs.count >= 4 && pairs.count % 2 == 0);
     zevxmlul_strings_free(&pairs);
 
-    CHECK_INT(zevxmlul_SJP_AddNewProfile(path, "Print Shop", "To the shop", "1", "SHOP1", "Shop", "ftp", "print", "ps"),
+    CHECK_INT(zevxmlul_SJP_AddNewProfile(path, "Print Shop", "To the shop", "1", "SHOP1", "Shop",
+                                         "ftp", "print", "ps"),
               1);
-    CHECK_INT(zevxmlul_SJP_AddNewProfile(path, "Other", "d", "1", "SHOP1", "Shop", "ftp", "print", "ps"), ZEVXMLUL_SJP_RESULT_INTERNAL_NAME_TAKEN);
+    CHECK_INT(
+        zevxmlul_SJP_AddNewProfile(path, "Other", "d", "1", "SHOP1", "Shop", "ftp", "print", "ps"),
+        ZEVXMLUL_SJP_RESULT_INTERNAL_NAME_TAKEN);
     CHECK_INT(zevxmlul_SJP_ModifyXMLFile(path, "SHOP1", "Category", "press"), 1);
-    CHECK_INT(zevxmlul_SJP_ModifyXMLFile(path, "NOBODY", "Category", "press"), ZEVXMLUL_SJP_RESULT_NO_SUCH_PROFILE);
+    CHECK_INT(zevxmlul_SJP_ModifyXMLFile(path, "NOBODY", "Category", "press"),
+              ZEVXMLUL_SJP_RESULT_NO_SUCH_PROFILE);
 
     /* Walk every profile from the first to the end, reading a key. */
     char walked[200] = "";
@@ -356,13 +383,15 @@ static void test_profiles(void) {
     for (int steps = 0; steps < 10; ++steps) {
         char* next = NULL;
         value = NULL;
-        const int found = zevxmlul_SJP_NextDestination(path, current, &next, &status, "Category", &value);
+        const int found =
+            zevxmlul_SJP_NextDestination(path, current, &next, &status, "Category", &value);
         if (found != 1) {
             CHECK_INT(found, 0);
             CHECK_STR(next, NULL);
             break;
         }
-        snprintf(walked + strlen(walked), sizeof walked - strlen(walked), "%s=%s;", next, value ? value : "?");
+        snprintf(walked + strlen(walked), sizeof walked - strlen(walked), "%s=%s;", next,
+                 value ? value : "?");
         zevxmlul_free(value);
         zevxmlul_free(current);
         current = next;
@@ -373,8 +402,8 @@ static void test_profiles(void) {
     CHECK_STR(walked, "FOLDER1=archive;SHOP1=press;MAIL1=mail;");
 
     char single[1200];
-    CHECK_INT(zevxmlul_SJP_AddNewProfile2NewXMLFile(PATH(single, "single.xml"), "Only", "d", "1", "ONLY1", "Key", "file",
-                                                    "archive", "ps"),
+    CHECK_INT(zevxmlul_SJP_AddNewProfile2NewXMLFile(PATH(single, "single.xml"), "Only", "d", "1",
+                                                    "ONLY1", "Key", "file", "archive", "ps"),
               1);
     CHECK_INT(zevxmlul_SJP_GetAllDestinationsFromFile(&names, single), 1);
     CHECK_INT(names.count, 1);
@@ -383,15 +412,25 @@ static void test_profiles(void) {
 
 /* ---- bad input: an error value and the file as it was ---- */
 
-#define BAD "caf\xC3\x28"  /* a broken two-byte sequence */
+#define BAD "caf\xC3\x28" /* a broken two-byte sequence */
 
 enum target { DIRECTORY, PRINT_LIST, PROFILES };
 
-static int bad_create_device(const char* path) { return zevxmlul_DIR_createDevice(path, "printer", "D2", BAD, ""); }
-static int bad_device_type(const char* path) { return zevxmlul_DIR_createDevice2(path, BAD, "D2", "n", NULL); }
-static int bad_service(const char* path) { return zevxmlul_DIR_createService(path, "D1", BAD, "print", ""); }
-static int bad_settings(const char* path) { return zevxmlul_DIR_createSettings(path, "D1", "T1", BAD); }
-static int bad_submenu(const char* path) { return zevxmlul_DIR_createSubmenu2(path, "D1", "M1", "M2", BAD); }
+static int bad_create_device(const char* path) {
+    return zevxmlul_DIR_createDevice(path, "printer", "D2", BAD, "");
+}
+static int bad_device_type(const char* path) {
+    return zevxmlul_DIR_createDevice2(path, BAD, "D2", "n", NULL);
+}
+static int bad_service(const char* path) {
+    return zevxmlul_DIR_createService(path, "D1", BAD, "print", "");
+}
+static int bad_settings(const char* path) {
+    return zevxmlul_DIR_createSettings(path, "D1", "T1", BAD);
+}
+static int bad_submenu(const char* path) {
+    return zevxmlul_DIR_createSubmenu2(path, "D1", "M1", "M2", BAD);
+}
 static int bad_status(const char* path) { return zevxmlul_DIR_createStatus2(path, "D1", BAD); }
 static int bad_parameter(const char* path) {
     const char* flags[] = {BAD};
@@ -401,7 +440,9 @@ static int bad_file_name(const char* path) { return zevxmlul_PM_AddFiles(path, B
 static int bad_profile(const char* path) {
     return zevxmlul_SJP_AddNewProfile(path, "New", BAD, "1", "NEW1", "Key", "ftp", "print", "ps");
 }
-static int bad_value(const char* path) { return zevxmlul_SJP_ModifyXMLFile(path, "MAIL1", "Category", BAD); }
+static int bad_value(const char* path) {
+    return zevxmlul_SJP_ModifyXMLFile(path, "MAIL1", "Category", BAD);
+}
 static int bad_key(const char* path) { return zevxmlul_SJP_ModifyXMLFile(path, "MAIL1", BAD, "x"); }
 
 static const struct bad_call {
@@ -426,7 +467,8 @@ static void make_target(enum target target, const char* path) {
     switch (target) {
     case DIRECTORY:
         make_directory(path);
-        CHECK_INT(zevxmlul_DIR_createSettingsWithSubmenu2(path, "D1", "M1"), ZEVXMLUL_DIR_RESULT_SUCCESS);
+        CHECK_INT(zevxmlul_DIR_createSettingsWithSubmenu2(path, "D1", "M1"),
+                  ZEVXMLUL_DIR_RESULT_SUCCESS);
         break;
     case PRINT_LIST: make_print_list(path); break;
     case PROFILES: make_profiles(path); break;
@@ -462,13 +504,15 @@ static void test_bad_utf8(void) {
 
     /* Bad text in a file to read: the load fails, with the family's code. */
     char path[1200];
-    write_file(PATH(path, "broken.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><files><file>" BAD
-                                         "</file></files></root>\n");
+    write_file(PATH(path, "broken.xml"),
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root><files><file>" BAD
+               "</file></files></root>\n");
     zevxmlul_records records;
     CHECK_INT(zevxmlul_SB_getListOfFilesAndXMLCode(path, &records), ZEVXMLUL_SB_RESULT_NOT_LOADED);
     CHECK_INT(records.count, 0);
     zevxmlul_strings names;
-    CHECK_INT(zevxmlul_SJP_GetAllDestinationsFromFile(&names, path), ZEVXMLUL_SJP_RESULT_LIST_NOT_LOADED);
+    CHECK_INT(zevxmlul_SJP_GetAllDestinationsFromFile(&names, path),
+              ZEVXMLUL_SJP_RESULT_LIST_NOT_LOADED);
     zevxmlul_cursor* cursor = zevxmlul_cursor_create();
     CHECK_INT(zevxmlul_DIR_getXMLCode(path, cursor), ZEVXMLUL_DIR_RESULT_DOCUMENT_NOT_LOADED);
     zevxmlul_cursor_free(cursor);
@@ -488,7 +532,8 @@ static void test_arguments(void) {
     CHECK(contains(error.message, "cursor"));
     CHECK_INT(zevxmlul_cursor_text(NULL, NULL), ZEVXMLUL_C_NULL_ARGUMENT);
     CHECK_INT(zevxmlul_SJP_LoadXMLFile(path, NULL), ZEVXMLUL_C_NULL_ARGUMENT);
-    CHECK_INT(zevxmlul_SJP_NextDestination(path, "", NULL, NULL, "", NULL), ZEVXMLUL_C_NULL_ARGUMENT);
+    CHECK_INT(zevxmlul_SJP_NextDestination(path, "", NULL, NULL, "", NULL),
+              ZEVXMLUL_C_NULL_ARGUMENT);
     const zevxmlul_records holes = {2, NULL};
     zevxmlul_records sorted;
     CHECK_INT(zevxmlul_SB_sortListBySequenceNum(&holes, &sorted), ZEVXMLUL_C_NULL_ARGUMENT);
@@ -545,7 +590,8 @@ static void test_code_page(void) {
 
     /* "caf\xE9" in ISO-8859-1 goes in and comes back out as the same bytes. */
     CHECK_INT(zevxmlul_set_code_page("ISO-8859-1"), 1);
-    CHECK_INT(zevxmlul_SJP_ModifyXMLFile(path, "MAIL1", "Category", "caf\xE9"), ZEVXMLUL_SJP_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_SJP_ModifyXMLFile(path, "MAIL1", "Category", "caf\xE9"),
+              ZEVXMLUL_SJP_RESULT_SUCCESS);
     char* value = NULL;
     CHECK_INT(zevxmlul_SJP_GetValueFromFile(path, "MAIL1", "Category", &value), 1);
     CHECK_STR(value, "caf\xE9");
@@ -580,7 +626,8 @@ static void test_file_in_use(void) {
     free(after);
 
     close(held);
-    CHECK_INT(zevxmlul_DIR_createDevice(path, "printer", "D2", "n", ""), ZEVXMLUL_DIR_RESULT_SUCCESS);
+    CHECK_INT(zevxmlul_DIR_createDevice(path, "printer", "D2", "n", ""),
+              ZEVXMLUL_DIR_RESULT_SUCCESS);
     zevxmlul_set_lock_timeout(ZEVXMLUL_DEFAULT_LOCK_TIMEOUT_MS);
     free(before);
 }
@@ -616,9 +663,14 @@ static const struct group {
     const char* name;
     void (*run)(void);
 } groups[] = {
-    {"directory", test_directory}, {"printlist", test_printlist}, {"csblist", test_csblist},
-    {"profiles", test_profiles},   {"bad_utf8", test_bad_utf8},   {"arguments", test_arguments},
-    {"code_page", test_code_page}, {"file_in_use", test_file_in_use},
+    {"directory", test_directory},
+    {"printlist", test_printlist},
+    {"csblist", test_csblist},
+    {"profiles", test_profiles},
+    {"bad_utf8", test_bad_utf8},
+    {"arguments", test_arguments},
+    {"code_page", test_code_page},
+    {"file_in_use", test_file_in_use},
     {"document_cache", test_document_cache},
 };
 
