@@ -10,6 +10,7 @@
 
 #include "cursor/document_factory.h"
 #include "cursor/dom_internal.h"
+#include "cursor/dom_parsing.h"
 #include "frame/file_io.h"
 
 namespace zevxmlul::dom {

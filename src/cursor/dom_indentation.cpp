@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cursor/dom_internal.h"
+#include "cursor/dom_parsing.h"
 
 namespace zevxmlul::dom {
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "cursor/dom_internal.h"
+#include "cursor/dom_parsing.h"
 
 namespace zevxmlul::dom {
 

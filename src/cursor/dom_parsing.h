@@ -1,0 +1,194 @@
+#pragma once
+
+// The DOM layer's way from bytes to a tree and back: the parser input, the
+// parse, the indentation rule applied while loading and the shield that keeps
+// it while saving. Only the DOM layer includes this.
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cursor/dom.h"
+#include "frame/file_io.h"
+
+namespace zevxmlul::dom {
+
+// ---------------------------------------------------------------------------
+// Indentation: dropped on load, kept out of preserved content on save
+// ---------------------------------------------------------------------------
+
+// Indentation is whitespace-only text that holds a line break, in element-only
+// content (elements, comments, PIs and whitespace, outside
+// xml:space="preserve"). It is dropped on load, so that a loaded tree is the
+// same whether its file was indented or not; every other whitespace is data
+// and stays: text that is an element's only content, whitespace in mixed
+// content, and whitespace without a line break, which the serialiser never
+// writes as indentation (a value of "   " beside child elements).
+//
+// The parser's own blank handling (XML_PARSE_NOBLANKS) skips making the text
+// nodes of most indentation, which is what makes loading cheap, but its
+// heuristic also skips some whitespace that is data and keeps some that is
+// indentation. SkippedBlanks notes every run the parser skips and every
+// element that received whitespace holding a line break; when such an element
+// ends (its children still in the cache) it applies the rule above to it,
+// putting back the runs that were data and dropping indentation that was
+// kept. Entity content is copied into the tree past these callbacks, so a
+// document with a DTD gets the same rule over its whole tree in settle().
+class SkippedBlanks {
+public:
+    // Installs itself on the context, for the time of the parse; call after
+    // xmlCtxtUseOptions.
+    explicit SkippedBlanks(xmlParserCtxtPtr context);
+    ~SkippedBlanks() = default;
+    SkippedBlanks(const SkippedBlanks&) = delete;
+    SkippedBlanks& operator=(const SkippedBlanks&) = delete;
+
+    // The parse is over: the context no longer reports here.
+    void detach();
+    // Once the parse is done. Returns whether any element declares
+    // xml:space; raises E_OUTOFMEMORY when a run cannot be put back.
+    bool settle(xmlDocPtr doc);
+
+private:
+    // A skipped run. An open element points (through its psvi field, unused
+    // without a schema) at its last run, and each run at the one before it in
+    // the same element.
+    struct Run {
+        xmlNodePtr after;        // the child it followed; null when it came first
+        std::size_t offset;      // in m_bytes, where its bytes are (or would be)
+        std::uint32_t length;
+        std::uint32_t previous;  // 1-based index of the element's run before; 0 when none
+        bool plain;              // a line feed and spaces only: its bytes are not kept
+    };
+
+    static SkippedBlanks* ours(void* context);
+    static void onStartElement(void* context, const xmlChar* localName, const xmlChar* prefix,
+                               const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
+                               int attributeCount, int defaultedCount, const xmlChar** attributes);
+    static void onEndElement(void* context, const xmlChar* localName, const xmlChar* prefix,
+                             const xmlChar* uri);
+    static void onCharacters(void* context, const xmlChar* characters, int length);
+    static void onBlank(void* context, const xmlChar* characters, int length);
+
+    void noteRun(xmlNodePtr element, const xmlChar* characters, int length);
+    void noteKeptWhitespace(xmlNodePtr element, const xmlChar* characters, int length);
+    void settleElement(xmlNodePtr element, bool preserve);
+    std::string bytesOf(const Run& run) const;
+
+    xmlParserCtxtPtr m_context;
+    std::vector<Run> m_runs;
+    std::string m_bytes;
+    bool m_spaceDeclared = false;
+};
+
+// The serialiser indents every element that holds no text. Inside
+// xml:space="preserve" that indentation would become data, so each such
+// element gets an empty text node for the time of the save: it writes
+// nothing and keeps the serialiser from indenting there.
+class PreservedSpaceShield {
+public:
+    explicit PreservedSpaceShield(xmlDocPtr doc);
+    ~PreservedSpaceShield();
+    PreservedSpaceShield(const PreservedSpaceShield&) = delete;
+    PreservedSpaceShield& operator=(const PreservedSpaceShield&) = delete;
+
+private:
+    void shield(xmlNodePtr element);
+
+    std::vector<xmlNodePtr> m_shields;
+};
+
+// ---------------------------------------------------------------------------
+// Parser input and parsing
+// ---------------------------------------------------------------------------
+
+// libxml2 2.9 compares each attribute of a start tag with all those before
+// it, so one element with 100,000 attributes (a 1 MB file) takes half a
+// minute to parse. The bytes on their way to the parser are scanned for start
+// tags, and the input fails at the first element with more than
+// kMaxAttributesPerElement attributes, long before the parser spends that
+// time. An attribute is counted by its '=' outside quoted values; comments,
+// CDATA sections and processing instructions are skipped, and in the
+// document type declaration each quoted literal (an entity's replacement
+// text) counts on its own. For a document in a wide encoding the zero bytes
+// are passed over, which counts ASCII markup alike.
+class AttributeLimit {
+public:
+    static constexpr std::size_t kMaxAttributesPerElement = 10000;
+
+    // False once an element has more than the limit.
+    bool scan(std::string_view piece);
+    // The line where that element starts.
+    int line() const { return m_tagLine; }
+
+private:
+    enum class State { Text, Open, Bang, Declaration, Comment, Cdata, Instruction, EndTag, Tag, Value };
+
+    bool step(char c);
+    bool countAttribute();
+
+    State m_state = State::Text;
+    State m_afterComment = State::Text;  // comments also stand in the document type declaration
+    char m_quote = 0;
+    int m_skip = 0;       // bytes of "<!--" or "<![CDATA[" still to pass over
+    int m_run = 0;        // '-', ']' or '?' just before: how a section may end
+    int m_depth = 0;      // '[' open in the document type declaration
+    std::size_t m_count = 0;
+    int m_line = 1;
+    int m_tagLine = 0;
+    char m_last[3] = {0, 0, 0};  // the bytes before, for "<!--" in the declaration
+};
+
+// The bytes of a document on their way to the parser, from memory or from a
+// file, handed over through a read callback as libxml2 asks for them. Given
+// one large block of memory instead, libxml2 refuses an attribute value that
+// stands beyond the first 10 MB ("Huge input lookup"); read from a file, the
+// document needs no copy of its own in memory.
+//
+// libxml2 takes a NUL character for the end of the input, so a document
+// holding one would load without whatever follows it and a write-back would
+// lose that part: the input fails when it meets one.
+class ParserInput {
+public:
+    explicit ParserInput(std::string_view bytes) : m_memory(bytes) {}
+    explicit ParserInput(frame::FileReader& file) : m_file(&file) {}
+
+    bool metNul() const { return m_metNul; }
+    // An element had more attributes than AttributeLimit allows; at line.
+    bool metAttributeLimit() const { return m_metAttributeLimit; }
+    int attributeLimitLine() const { return m_attributes.line(); }
+    bool failedReading() const { return m_failedReading; }
+    // errno of the read that failed.
+    int readError() const { return m_readError; }
+
+    static int read(void* input, char* buffer, int length) {
+        return static_cast<ParserInput*>(input)->next(buffer, static_cast<std::size_t>(length));
+    }
+
+private:
+    int next(char* buffer, std::size_t length);
+    static std::size_t codeUnitWidth(std::string_view start);
+    bool holdsNul(std::string_view piece);
+
+    std::string_view m_memory;
+    frame::FileReader* m_file = nullptr;
+    std::size_t m_unitWidth = 0;
+    std::size_t m_unitFill = 0;
+    bool m_unitAllZero = true;
+    bool m_metNul = false;
+    bool m_metAttributeLimit = false;
+    AttributeLimit m_attributes;
+    bool m_failedReading = false;
+    int m_readError = 0;
+};
+
+// Parses a whole document; null (with the first error, its line and column,
+// in failure) when it is not well-formed.
+xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool& spaceDeclared);
+
+}  // namespace zevxmlul::dom
