@@ -133,7 +133,8 @@ const std::vector<ToolCommand>& toolCommands() {
          "explains each of its parameters in the export's order and every result it can give. "
          "With a command of the tool, says what the command does."},
         {"show", "FILE", "any XML file as an indented tree of every node it holds",
-         "Prints the file's root element and, indented below it, every node it holds: "
+         "Prints the file's root element and, indented below it, every node it holds (and the "
+         "comments and processing instructions around the root): "
          "elements with all their attributes and their own text, comments (#comment), "
          "processing instructions (#pi), CDATA sections (#cdata) and text between child elements "
          "(#text). An attribute that none of the four formats defines is marked \"(not in the "

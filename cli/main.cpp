@@ -249,7 +249,7 @@ int runHelp(const std::string& topic) {
 
 int runShow(const std::string& path, const Format& format) {
     ClearLastError();
-    const std::optional<TreeNode> tree = readTree(path);
+    const std::optional<FileTree> tree = readTree(path);
     if (!tree) {
         const std::string message = path + " did not load (missing, unreadable or not well-formed)";
         const std::optional<FailureReport> failure = RecordedFailure();

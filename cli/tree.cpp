@@ -104,6 +104,8 @@ void render(const TreeNode& node, std::size_t depth, std::string& out) {
     for (const TreeNode& child : node.children) render(child, depth + 1, out);
 }
 
+Json nodeAsJson(const TreeNode& node);
+
 const char* jsonNodeName(XmlNodeKind kind) {
     switch (kind) {
     case XmlNodeKind::Text: return "#text";
@@ -123,20 +125,44 @@ const std::vector<const char*>& knownAttributeNames() {
     return names;
 }
 
-std::optional<TreeNode> readTree(const std::string& path) {
+std::optional<FileTree> readTree(const std::string& path) {
     CXmlCursor cursor;
     if (!cursor.ReadFromFile(path.c_str())) return std::nullopt;
     if (!cursor.SeekElement(nullptr)) return std::nullopt;
-    return readElement(cursor);
+    FileTree file;
+    file.root = readElement(cursor);
+    if (!cursor.AscendToParent()) return file;  // now at the document
+    bool afterRoot = false;
+    for (const XmlChildNode& node : cursor.ElementChildNodes()) {
+        if (node.kind == XmlNodeKind::Element) afterRoot = true;
+        if (node.kind != XmlNodeKind::Comment && node.kind != XmlNodeKind::ProcessingInstruction) continue;
+        (afterRoot ? file.after : file.before).push_back(leafOf(node));
+    }
+    return file;
 }
 
-std::string renderTree(const TreeNode& root) {
+std::string renderTree(const FileTree& file) {
     std::string out;
-    render(root, 0, out);
+    for (const TreeNode& node : file.before) render(node, 0, out);
+    render(file.root, 0, out);
+    for (const TreeNode& node : file.after) render(node, 0, out);
     return out;
 }
 
-Json treeAsJson(const TreeNode& node) {
+Json treeAsJson(const FileTree& file) {
+    Json object = nodeAsJson(file.root);
+    for (const auto& [key, nodes] : {std::pair{"before", &file.before}, std::pair{"after", &file.after}}) {
+        if (nodes->empty()) continue;
+        Json list = Json::array();
+        for (const TreeNode& node : *nodes) list.push_back(nodeAsJson(node));
+        object[key] = list;
+    }
+    return object;
+}
+
+namespace {
+
+Json nodeAsJson(const TreeNode& node) {
     if (node.kind != XmlNodeKind::Element) {
         Json leaf{{"node", jsonNodeName(node.kind)}};
         if (!node.name.empty()) leaf["name"] = node.name;
@@ -153,10 +179,12 @@ Json treeAsJson(const TreeNode& node) {
     if (node.text) object["text"] = *node.text;
     if (!node.children.empty()) {
         Json children = Json::array();
-        for (const TreeNode& child : node.children) children.push_back(treeAsJson(child));
+        for (const TreeNode& child : node.children) children.push_back(nodeAsJson(child));
         object["children"] = children;
     }
     return object;
 }
+
+}  // namespace
 
 }  // namespace zevxmlul::tool

@@ -33,10 +33,20 @@ struct TreeNode {
 // (name, sequence, type).
 const std::vector<const char*>& knownAttributeNames();
 
-// The tree of the file's root element; none when the file does not load.
-std::optional<TreeNode> readTree(const std::string& path);
+// A whole file: its root element's tree, and the comments and processing
+// instructions before and after the root.
+struct FileTree {
+    std::vector<TreeNode> before;
+    TreeNode root;
+    std::vector<TreeNode> after;
+};
 
-std::string renderTree(const TreeNode& root);
-Json treeAsJson(const TreeNode& root);
+// None when the file does not load.
+std::optional<FileTree> readTree(const std::string& path);
+
+std::string renderTree(const FileTree& file);
+// The root's object, with "before" and "after" arrays when there are such
+// nodes.
+Json treeAsJson(const FileTree& file);
 
 }  // namespace zevxmlul::tool

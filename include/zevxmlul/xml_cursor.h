@@ -193,14 +193,17 @@ public:
     /// @return the qualified names of its attributes in document order (read
     ///         each with ElementAttribute); empty when it has none. Namespace
     ///         declarations (xmlns) are not among them.
-    /// @throws _com_error E_POINTER when there is no main position.
+    /// @throws _com_error E_POINTER when there is no main position or it is
+    ///         the document itself.
     CStringList ElementAttributeNames();
     /// Lists every node directly inside the element at the main position:
     /// child elements, text, CDATA sections, comments, processing
     /// instructions and entity references, in document order.
     ///
     /// @return one entry per node; indentation that loading dropped is not
-    ///         among them.
+    ///         among them. At the document itself (ElementName() "#document"):
+    ///         the comments and processing instructions around the root, the
+    ///         root element, and the document type as XmlNodeKind::Other.
     /// @throws _com_error E_POINTER when there is no main position.
     std::vector<XmlChildNode> ElementChildNodes();
     /// Inserts a new element directly after the main position and moves the

@@ -152,6 +152,7 @@ TEST_F(ToolTest, ShowPrintsEveryNodeAndMarksAttributesNoFormatDefines) {
     const ToolRun shown = run({"show", copyFixture("mixed.xml")});
     ASSERT_EQ(shown.status, 0) << shown;
     EXPECT_EQ(shown.out,
+              "#comment:  before the root \n"
               "printlist\n"
               "  parameters\n"
               "    parameter name=\"copies\"\n"
@@ -167,10 +168,13 @@ TEST_F(ToolTest, ShowPrintsEveryNodeAndMarksAttributesNoFormatDefines) {
               "  files\n"
               "    file sequence=\"1\" type=\"pdf\": a\\tb.pdf\n"
               "    file other=\"shown, marked\" (not in the format): c.ps\n"
-              "    file: <d>.ps\n");
+              "    file: <d>.ps\n"
+              "#pi after-root: done\n");
 
     const auto tree = run({"--json", "show", path("mixed.xml")}).json();
     EXPECT_EQ(tree["name"], "printlist");
+    EXPECT_EQ(tree["before"], nlohmann::ordered_json::parse(R"([{"node": "#comment", "text": " before the root "}])"));
+    EXPECT_EQ(tree["after"], nlohmann::ordered_json::parse(R"([{"node": "#pi", "name": "after-root", "text": "done"}])"));
     const auto& files = tree["children"][1]["children"];
     EXPECT_EQ(files[0]["attributes"]["type"], "pdf");
     EXPECT_EQ(files[0]["text"], "a\tb.pdf");

@@ -78,6 +78,15 @@ TEST(Enumeration, ListsWhatTheMainPositionHoldsAfterMovingDown) {
     EXPECT_EQ(described(cursor.ElementChildNodes()), "comment:=c,element:B=");
 }
 
+TEST(Enumeration, AtTheDocumentListsTheNodesAroundTheRoot) {
+    CXmlCursor cursor = loaded("<?xml version=\"1.0\"?><!DOCTYPE R><!--before--><?app x?><R a=\"1\"/><!--after-->");
+    ASSERT_TRUE(cursor.SeekElement(nullptr));
+    ASSERT_TRUE(cursor.AscendToParent());
+    ASSERT_EQ(cursor.ElementName(), "#document");
+    EXPECT_EQ(described(cursor.ElementChildNodes()), "other:R=,comment:=before,pi:app=x,element:R=,comment:=after");
+    EXPECT_EQ(raised([&] { cursor.ElementAttributeNames(); }), kRaisesPointer);
+}
+
 TEST(Enumeration, WithoutAMainPositionRaisesPointer) {
     CXmlCursor cursor = loaded("<R a=\"1\">t</R>");
     EXPECT_EQ(raised([&] { cursor.ElementAttributeNames(); }), kRaisesPointer);
