@@ -10,7 +10,7 @@
 /// file records read from print lists (SB_, csblist.h) and destination
 /// profiles (SJP_, profiles.h). Every call loads the whole file through one
 /// XML cursor (CXmlCursor, xml_cursor.h), walks or edits it, writes it back
-/// and returns a result. The hand-written guide (\ref guide "the guide") shows
+/// and returns a result. The hand-written \ref guide "guide" shows
 /// the four formats and how the calls fit together; this page states the
 /// rules that hold for every call.
 ///
