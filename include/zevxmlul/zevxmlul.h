@@ -67,9 +67,9 @@
 /// - A CXmlCursor and all its copies share one document that is not locked:
 ///   they belong to one thread at a time. A handle from SJP_LoadXMLFile is a
 ///   cursor like any other.
-/// - The settings (SetCodePage(), SetLockTimeout(), SetMessageHandler()) are
-///   process-wide; set them at start-up. The last-failure record is per
-///   thread.
+/// - The settings (SetCodePage(), SetLockTimeout(), SetDocumentCacheLimit(),
+///   SetMessageHandler()) are process-wide; set them at start-up. The
+///   last-failure record is per thread.
 ///
 /// @section zevxmlul_ownership Who owns what
 /// - Every output argument belongs to the caller; each doc block says whether
@@ -83,6 +83,16 @@
 /// - Strings returned as `const char*` (ResultText(), Version(), CodePage(),
 ///   ErrorKindName()) are static; LastErrorMessage() is valid until the
 ///   thread's next failure.
+///
+/// @section zevxmlul_cache The document cache
+/// The exports keep the documents they parsed in a per-process cache by path,
+/// and use one again only while the file has the stamp it had (device, inode,
+/// size, modification and status-change time): a change by any other writer
+/// is seen at the next call. A call has its document to itself; a cursor the
+/// host holds (from SJP_LoadXMLFile, DIR_getXMLCode or ReadFromFile) owns its
+/// document and never sees the cache. SetDocumentCacheLimit() bounds it (64 MB
+/// by default) or turns it off with 0, which a file system whose stamps do not
+/// follow every change needs (document_cache.h).
 ///
 /// @section zevxmlul_code_page Text and the code page
 /// Every 8-bit string the library takes or gives (names, texts, values,
