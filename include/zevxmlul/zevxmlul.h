@@ -47,13 +47,14 @@
 /// _com_error::what() gives the HRESULT, its meaning and what failed where.
 ///
 /// @section zevxmlul_last_error The last-failure record
-/// A call that raises, or that cannot load or read its file, records why in
-/// a record of the calling thread: LastError() gives its kind, HRESULT,
-/// result, file, line, column and reason, LastErrorMessage() the
+/// A call that raises, that cannot load or read its file, or that finds a
+/// document of another kind than it works on (ErrorKind::WrongDocument)
+/// records why in a record of the calling thread: LastError() gives its kind,
+/// HRESULT, result, file, line, column and reason, LastErrorMessage() the
 /// "file:line:column: reason" line (last_error.h). Any other call leaves the
 /// record as it was, also one that returns a failure result about the content
-/// (such as DIR_RESULT_NO_SUCH_DEVICE): call ClearLastError() first to tell
-/// what one call met.
+/// of a right document (such as DIR_RESULT_NO_SUCH_DEVICE): call
+/// ClearLastError() first to tell what one call met.
 ///
 /// @section zevxmlul_threads Threads and processes
 /// - Calls on different files may run at the same time on any threads.
