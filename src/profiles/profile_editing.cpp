@@ -17,14 +17,14 @@ using namespace profiles;
 
 namespace {
 
-// From the first profile on, whether some profile already carries
-// internalName, as a result code: SJP_RESULT_SUCCESS when none does. Leaves the positions
-// anywhere.
-int CheckInternalNameIsFree(CXmlCursor& cursor, const CString& internalName) {
+// From the first profile on, the result to refuse internalName with: some
+// profile already carries it, or a profile without InternalName stops the
+// search. Nothing when the name is free. Leaves the positions anywhere.
+std::optional<int> RefusalOfInternalName(CXmlCursor& cursor, const CString& internalName) {
     switch (FindProfile(cursor, internalName)) {
     case WalkEnd::AtMatch: return SJP_RESULT_INTERNAL_NAME_TAKEN;
     case WalkEnd::NoInternalName: return SJP_RESULT_FAILED;
-    case WalkEnd::AfterLast: return SJP_RESULT_SUCCESS;
+    case WalkEnd::AfterLast: return std::nullopt;
     }
     return SJP_RESULT_FAILED;
 }
@@ -62,8 +62,8 @@ int SJP_AddNewProfile(CString xmlFilePath, CString profileName, CString descript
     if (!file.Load()) return SJP_RESULT_NOT_LOADED;
     if (!StandOnFirstProfile(cursor)) return SJP_RESULT_FAILED;
 
-    const int nameCheck = CheckInternalNameIsFree(cursor, profile.internalName);
-    if (nameCheck != SJP_RESULT_SUCCESS) return nameCheck;
+    if (const std::optional<int> refusal = RefusalOfInternalName(cursor, profile.internalName))
+        return *refusal;
 
     const CString elementName = ProfileElementName(profile.profileName);
     if (!ReturnToFirstProfile(cursor)) return SJP_RESULT_FAILED;
@@ -87,8 +87,7 @@ int SJP_ModifyXMLFile(CString xmlFilePath, CString internalName, CString key, CS
     if (!StandOnFirstProfile(cursor)) return SJP_RESULT_FAILED;
 
     if (key == kInternalNameKey) {
-        const int nameCheck = CheckInternalNameIsFree(cursor, newValue);
-        if (nameCheck != SJP_RESULT_SUCCESS) return nameCheck;
+        if (const std::optional<int> refusal = RefusalOfInternalName(cursor, newValue)) return *refusal;
         if (!ReturnToFirstProfile(cursor)) return SJP_RESULT_FAILED;
     }
 
