@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/com_errors.h"
 #include "support/test_files.h"
@@ -123,6 +125,30 @@ TEST_F(CodePageTest, OtherThreadsFollowAChange) {
         name = cursor.DocumentText();
     }).join();
     EXPECT_NE(name.find("<\xC3\xA9/>"), std::string::npos) << name;
+}
+
+// Calls on other threads while the code page changes under them: each call
+// converts with one code page or the other, never with half of one. Both
+// code pages here map 0xE9 to the same character.
+TEST(Threads, TheCodePageChangesWhileOtherThreadsConvert) {
+    ASSERT_TRUE(SetCodePage("windows-1252"));
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> converters;
+    for (int t = 0; t < 4; ++t) {
+        converters.emplace_back([&] {
+            while (!stop.load()) {
+                CXmlCursor cursor;
+                cursor.InsertElementAfter("caf\xE9", nullptr);
+                if (cursor.ElementName() != "caf\xE9") ++wrong;
+            }
+        });
+    }
+    for (int i = 0; i < 200; ++i) ASSERT_TRUE(SetCodePage(i % 2 == 0 ? "ISO-8859-1" : "windows-1252"));
+    stop.store(true);
+    for (std::thread& converter : converters) converter.join();
+    EXPECT_EQ(wrong.load(), 0);
+    ASSERT_TRUE(SetCodePage("UTF-8"));
 }
 
 }  // namespace
