@@ -6,9 +6,13 @@
 // no lock: the atomic replace already shows them a whole old or new file.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace zevxmlul::frame {
+
+// A thread's place among the threads of its process that want the same lock.
+class ThreadTurn;
 
 class FileLock {
 public:
@@ -32,6 +36,7 @@ private:
 
     std::string m_target;
     std::intptr_t m_handle = kNoHandle;
+    std::unique_ptr<ThreadTurn> m_turn;
 };
 
 // The lock file that guards target: ".NAME.lock" in target's folder.

@@ -7,7 +7,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <set>
+#include <utility>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -160,6 +163,93 @@ bool WaitForLock(int fd, const std::string& lockPath, int timeoutMilliseconds, b
     return outcome == LockWaiter::Outcome::Locked;
 }
 
+
+using Clock = std::chrono::steady_clock;
+
+// The threads of this process that want one lock file, served first come
+// first served. Only the thread whose turn it is waits on the file lock, so
+// sibling threads do not race each other for it, and a thread's wait grows
+// with the number of threads before it rather than with luck.
+class TurnLine {
+public:
+    unsigned long Join() {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        return m_next++;
+    }
+
+    // Waits until ticket is served or the deadline passes (none: no limit).
+    // A ticket that times out is given up and skipped later.
+    bool AwaitTurn(unsigned long ticket, const Clock::time_point* deadline) {
+        std::unique_lock<std::mutex> hold(m_mutex);
+        const auto served = [&] { return m_serving == ticket; };
+        const bool turn = deadline ? m_changed.wait_until(hold, *deadline, served) : (m_changed.wait(hold, served), true);
+        if (!turn) m_givenUp.insert(ticket);
+        return turn;
+    }
+
+    void EndTurn() {
+        const std::lock_guard<std::mutex> hold(m_mutex);
+        ++m_serving;
+        while (m_givenUp.erase(m_serving) > 0) ++m_serving;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    unsigned long m_next = 0;
+    unsigned long m_serving = 0;
+    std::set<unsigned long> m_givenUp;
+};
+
+// The line of a lock file, by the file's identity, so that every spelling of
+// its path meets in one line.
+std::shared_ptr<TurnLine> LineOf(const struct stat& lockFile) {
+    static std::mutex linesMutex;
+    static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<TurnLine>> lines;
+    const std::lock_guard<std::mutex> hold(linesMutex);
+    if (lines.size() > 64) {
+        for (auto it = lines.begin(); it != lines.end();) it = it->second.expired() ? lines.erase(it) : std::next(it);
+    }
+    std::weak_ptr<TurnLine>& known = lines[{lockFile.st_dev, lockFile.st_ino}];
+    std::shared_ptr<TurnLine> line = known.lock();
+    if (!line) {
+        line = std::make_shared<TurnLine>();
+        known = line;
+    }
+    return line;
+}
+
+}  // namespace
+
+class ThreadTurn {
+public:
+    explicit ThreadTurn(std::shared_ptr<TurnLine> line) : m_line(std::move(line)), m_ticket(m_line->Join()) {}
+    ~ThreadTurn() {
+        if (m_holds) m_line->EndTurn();
+    }
+    ThreadTurn(const ThreadTurn&) = delete;
+    ThreadTurn& operator=(const ThreadTurn&) = delete;
+
+    bool Await(const Clock::time_point* deadline) {
+        m_holds = m_line->AwaitTurn(m_ticket, deadline);
+        return m_holds;
+    }
+
+private:
+    std::shared_ptr<TurnLine> m_line;
+    unsigned long m_ticket;
+    bool m_holds = false;
+};
+
+namespace {
+
+// The milliseconds left until deadline, none below zero; -1 without one.
+int MillisecondsLeft(const Clock::time_point* deadline) {
+    if (!deadline) return -1;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
 }  // namespace
 
 FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path)) {
@@ -172,9 +262,18 @@ FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path))
     }
     bool handedOver = false;
     try {
+        struct stat identity {};
+        if (::fstat(fd, &identity) != 0) Raise("cannot look at this lock file", errno, lockPath);
         const int timeout = LockTimeout();
-        if (!TryLock(fd, lockPath) && (timeout == 0 || !WaitForLock(fd, lockPath, timeout, handedOver)))
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeout);
+        const Clock::time_point* limit = timeout < 0 ? nullptr : &deadline;
+
+        auto turn = std::make_unique<ThreadTurn>(LineOf(identity));
+        if (!turn->Await(limit)) RaiseFileInUse(m_target, timeout);
+        const int left = MillisecondsLeft(limit);
+        if (!TryLock(fd, lockPath) && (left == 0 || !WaitForLock(fd, lockPath, left, handedOver)))
             RaiseFileInUse(m_target, timeout);
+        m_turn = std::move(turn);
     } catch (...) {
         if (!handedOver) ::close(fd);
         throw;
@@ -189,6 +288,7 @@ FileLock::~FileLock() {
     // and closing ours alone would leave the lock held.
     ::flock(fd, LOCK_UN);
     ::close(fd);
+    m_turn.reset();  // the next thread of this process finds the file lock free
 }
 
 }  // namespace zevxmlul::frame

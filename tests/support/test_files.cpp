@@ -36,6 +36,13 @@ TempDir::TempDir() {
         ADD_FAILURE() << "no temporary folder: " << error.message();
         return;
     }
+    makeIn(base);
+}
+
+TempDir::TempDir(const std::string& base) { makeIn(base); }
+
+void TempDir::makeIn(const std::filesystem::path& base) {
+    std::error_code error;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const fs::path candidate = base / ("zevxmlul-test-" + uniqueSuffix());
         if (fs::create_directory(candidate, error)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace zevxmlul::test {
@@ -9,6 +10,8 @@ namespace zevxmlul::test {
 class TempDir {
 public:
     TempDir();
+    // The folder is made in base instead.
+    explicit TempDir(const std::string& base);
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -18,6 +21,8 @@ public:
     std::string file(const std::string& name) const;
 
 private:
+    void makeIn(const std::filesystem::path& base);
+
     std::string m_path;
 };
 
