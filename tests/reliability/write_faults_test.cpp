@@ -1,5 +1,6 @@
 // Every editing export against every way a write can fail: a full file
-// system, a read-only file, a missing folder, a target that is a folder.
+// system, a read-only file, a missing folder, a target that is a folder, a
+// file that another writer holds.
 // A failed write raises _com_error and leaves the old file byte for byte,
 // with no temporary file beside it; where the file cannot even be loaded,
 // an export that needs its content returns its load-failure result instead
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/file_lock.h"
 #include "reliability_support.h"
 #include "support/test_files.h"
 #include "zevxmlul/zevxmlul.h"
@@ -173,6 +175,40 @@ TEST_P(WriteFaults, TargetIsAFolder) {
     expectFolderUnchanged(before);
     EXPECT_EQ(listFolder(path), "inside\n");
     EXPECT_EQ(readFile(path + "/inside"), "kept");
+}
+
+// Another writer holds the file's lock for longer than this call waits: the
+// call gives up with the in-use failure naming the file, and touches nothing.
+// The lock is taken through a second spelling of the path (a symbolic link,
+// where the system lets the test make one), which must meet the same lock.
+TEST_P(WriteFaults, FileInUse) {
+    const std::string path = prepareTarget();
+    const std::string link = folder.file("link.xml");
+    std::error_code noLink;
+    std::filesystem::create_symlink("target.xml", link, noLink);
+    const std::string before = listFolder(folder.path());
+    const frame::FileLock otherWriter(noLink ? path : link);
+    struct ShortWait {
+        int previous = LockTimeout();
+        ShortWait() { SetLockTimeout(20); }
+        ~ShortWait() { SetLockTimeout(previous); }
+    } shortWait;
+
+    std::string message;
+    const std::string got = outcome([&] {
+        try {
+            return GetParam().call(path);
+        } catch (const _com_error& error) {
+            message = error.what();
+            throw;
+        }
+    });
+    EXPECT_EQ(got, raisedText(HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)));
+    EXPECT_NE(message.find(path), std::string::npos) << message;
+    EXPECT_NE(message.find("in use"), std::string::npos) << message;
+    EXPECT_EQ(LastError().kind, ErrorKind::FileInUse);
+    EXPECT_EQ(readFile(path), original);
+    expectFolderUnchanged(before);
 }
 
 INSTANTIATE_TEST_SUITE_P(EditingExports, WriteFaults, ::testing::ValuesIn(editingExports()),
