@@ -9,11 +9,11 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <set>
-#include <utility>
 #include <mutex>
+#include <set>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "frame/file_io.h"
 #include "frame/file_lock.h"
@@ -257,8 +257,9 @@ FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path))
     const std::string lockPath = LockFilePathOf(m_target);
     const int fd = OpenLockFile(lockPath, folder);
     if (fd < 0) {
-        if (FolderRefusesWrites(errno, folder)) return;
-        Raise("cannot open this lock file", errno, lockPath);
+        const int error = errno;
+        if (FolderRefusesWrites(error, folder)) return;
+        Raise("cannot open this lock file", error, lockPath);
     }
     bool handedOver = false;
     try {
