@@ -73,21 +73,64 @@ int ParserInput::next(char* buffer, std::size_t length) {
 bool AttributeLimit::scan(std::string_view piece) {
     const char* c = piece.data();
     const char* const end = c + piece.size();
+    // Line feeds are counted up to where a line number is needed, and for the
+    // rest of the piece at its end.
+    const char* counted = c;
+    const auto countLinesUpTo = [&](const char* at) {
+        m_line += static_cast<int>(std::count(counted, at, '\n'));
+        counted = at;
+    };
+    const auto skipTo = [&](const char* found) { return found != nullptr ? found : end; };
     while (c != end) {
-        if (m_state == State::Text) {
-            // Most bytes are text: find the next markup at once.
-            const void* open = std::memchr(c, '<', static_cast<std::size_t>(end - c));
-            const char* stop = open != nullptr ? static_cast<const char*>(open) : end;
-            m_line += static_cast<int>(std::count(c, stop, '\n'));
-            if (stop == end) return true;
+        const std::size_t left = static_cast<std::size_t>(end - c);
+        // Text, values, end tags and the inside of start tags are most of a
+        // document: each is passed over to its next byte that matters.
+        switch (m_state) {
+        case State::Text:
+            c = skipTo(static_cast<const char*>(std::memchr(c, '<', left)));
+            if (c == end) break;
+            countLinesUpTo(c);
+            m_tagLine = m_line;
             m_state = State::Open;
-            c = stop + 1;
+            ++c;
+            continue;
+        case State::Value:
+            c = skipTo(static_cast<const char*>(std::memchr(c, m_quote, left)));
+            if (c == end) break;
+            m_state = State::Tag;
+            ++c;
+            continue;
+        case State::EndTag:
+            c = skipTo(static_cast<const char*>(std::memchr(c, '>', left)));
+            if (c == end) break;
+            m_state = State::Text;
+            ++c;
+            continue;
+        case State::Tag:
+            for (; c != end; ++c) {
+                const char byte = *c;
+                if (byte == '=') {
+                    if (!countAttribute()) return false;
+                } else if (byte == '"' || byte == '\'') {
+                    m_quote = byte;
+                    m_state = State::Value;
+                    ++c;
+                    break;
+                } else if (byte == '>') {
+                    m_state = State::Text;
+                    ++c;
+                    break;
+                }
+            }
+            continue;
+        default:
+            countLinesUpTo(c);
+            if (*c != '\0' && !step(*c)) return false;
+            ++c;
             continue;
         }
-        if (*c == '\n') ++m_line;
-        if (*c != '\0' && !step(*c)) return false;
-        ++c;
     }
+    countLinesUpTo(end);
     return true;
 }
 
@@ -104,10 +147,12 @@ bool AttributeLimit::step(char c) {
     }
     switch (m_state) {
     case State::Text:
-        break;
+    case State::EndTag:
+    case State::Tag:
+    case State::Value:
+        break;  // scan passes over these itself
     case State::Open:
         m_count = 0;
-        m_tagLine = m_line;
         m_run = 0;
         if (c == '!') {
             m_state = State::Bang;
@@ -169,22 +214,6 @@ bool AttributeLimit::step(char c) {
         }
         break;
     }
-    case State::EndTag:
-        if (c == '>') m_state = State::Text;
-        break;
-    case State::Tag:
-        if (c == '"' || c == '\'') {
-            m_quote = c;
-            m_state = State::Value;
-        } else if (c == '=') {
-            if (!countAttribute()) return false;
-        } else if (c == '>') {
-            m_state = State::Text;
-        }
-        break;
-    case State::Value:
-        if (c == m_quote) m_state = State::Tag;
-        break;
     }
     return true;
 }

@@ -129,6 +129,8 @@ public:
 private:
     enum class State { Text, Open, Bang, Declaration, Comment, Cdata, Instruction, EndTag, Tag, Value };
 
+    // One byte of the rarer markup (the start of a tag, declarations,
+    // comments, CDATA, instructions), which scan hands over one by one.
     bool step(char c);
     bool countAttribute();
 
