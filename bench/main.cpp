@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <zevxmlul/document_cache.h>
+
 #include "file_benchmarks.h"
 #include "sort_benchmarks.h"
 #include "summary.h"
@@ -68,6 +70,11 @@ int main(int argc, char** argv) {
     int count = static_cast<int>(arguments.size()) - 1;
     benchmark::Initialize(&count, arguments.data());
     if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
+
+    // Every call here is a single cold call, as the bare libxml2 job is: the
+    // document cache would otherwise answer the repeated reads of one
+    // unchanged file. zevxmlul_bench_patterns measures the cache at work.
+    zevxmlul::SetDocumentCacheLimit(0);
 
     const std::filesystem::path folder = makeWorkFolder();
     int status = 0;
