@@ -34,12 +34,15 @@ namespace zevxmlul::dom {
 // What a search by key found among an element's children: the first child
 // for each key text, and where a search stops (at the first child without
 // the key, when a missing key stops it). Valid while the tree is not edited.
+// The first search of a tree walks; only a second one builds the index, so
+// that a single call on a freshly parsed file pays nothing for it.
 struct KeyIndex {
     xmlNodePtr parent = nullptr;
     std::string elementName;  // empty: any element
     std::string keyName;
     bool missingKeyStops = false;
     std::uint64_t generation = 0;
+    bool built = false;  // a tree searched only once is walked, not indexed
     std::unordered_map<std::string, std::pair<xmlNodePtr, xmlNodePtr>> first;  // element, its key element
     xmlNodePtr stop = nullptr;
 };

@@ -20,9 +20,41 @@ xmlNodePtr FirstChildNamed(xmlNodePtr parent, const std::string& name) {
     return nullptr;
 }
 
+// Whether key's text is text, without building it in the common case of a
+// key holding one text node.
+bool KeyTextIs(xmlNodePtr key, const std::string& text) {
+    if (key == nullptr) return text.empty();
+    xmlNodePtr only = key->children;
+    if (only == nullptr) return text.empty();
+    if (only->next == nullptr && only->type == XML_TEXT_NODE && only->content != nullptr)
+        return std::strcmp(reinterpret_cast<const char*>(only->content), text.c_str()) == 0 &&
+               text.find('\0') == std::string::npos;
+    return ContentOf(key) == text;
+}
+
+// The search as a walk over the children.
+KeySearch Walk(xmlNodePtr parent, const std::string& elementName, const std::string& keyName,
+               const std::string& keyText, bool missingKeyStops, xmlNodePtr& element, xmlNodePtr& key) {
+    for (xmlNodePtr child = parent->children; child != nullptr; child = child->next) {
+        if (!NamedOrAny(child, elementName)) continue;
+        xmlNodePtr candidateKey = FirstChildNamed(child, keyName);
+        if (candidateKey == nullptr && missingKeyStops) {
+            element = child;
+            return KeySearch::StoppedAtMissingKey;
+        }
+        if (KeyTextIs(candidateKey, keyText)) {
+            element = child;
+            key = candidateKey;
+            return KeySearch::Found;
+        }
+    }
+    return KeySearch::NotFound;
+}
+
 void Build(KeyIndex& index) {
     index.first.clear();
     index.stop = nullptr;
+    index.built = true;
     for (xmlNodePtr child = index.parent->children; child != nullptr; child = child->next) {
         if (!NamedOrAny(child, index.elementName)) continue;
         xmlNodePtr key = FirstChildNamed(child, index.keyName);
@@ -36,32 +68,27 @@ void Build(KeyIndex& index) {
     }
 }
 
-KeyIndex& IndexFor(Tree& tree, xmlNodePtr parent, const std::string& elementName, const std::string& keyName,
+// The index for this search, built when this is not the tree's first such
+// search since its last edit; null when the search should walk.
+KeyIndex* IndexFor(Tree& tree, xmlNodePtr parent, const std::string& elementName, const std::string& keyName,
                    bool missingKeyStops) {
     std::vector<KeyIndex>& indexes = tree.keyIndexes();
-    KeyIndex* index = nullptr;
-    for (KeyIndex& candidate : indexes) {
-        if (candidate.parent == parent && candidate.elementName == elementName && candidate.keyName == keyName &&
-            candidate.missingKeyStops == missingKeyStops) {
-            index = &candidate;
-            break;
+    // An edit makes every index of the tree stale.
+    if (!indexes.empty() && indexes.front().generation != tree.generation()) indexes.clear();
+    for (KeyIndex& index : indexes) {
+        if (index.parent == parent && index.elementName == elementName && index.keyName == keyName &&
+            index.missingKeyStops == missingKeyStops) {
+            if (!index.built) Build(index);
+            return &index;
         }
     }
-    if (index != nullptr && index->generation == tree.generation()) return *index;
-    // An edit makes every index of the tree stale; they are built again as
-    // they are asked for.
-    if (index == nullptr) {
-        if (!indexes.empty() && indexes.front().generation != tree.generation()) indexes.clear();
-        indexes.emplace_back();
-        index = &indexes.back();
-        index->parent = parent;
-        index->elementName = elementName;
-        index->keyName = keyName;
-        index->missingKeyStops = missingKeyStops;
-    }
-    index->generation = tree.generation();
-    Build(*index);
-    return *index;
+    KeyIndex& first = indexes.emplace_back();
+    first.parent = parent;
+    first.elementName = elementName;
+    first.keyName = keyName;
+    first.missingKeyStops = missingKeyStops;
+    first.generation = tree.generation();
+    return nullptr;
 }
 
 }  // namespace
@@ -70,16 +97,24 @@ KeySearch FindChildByKey(const Node& parentNode, const char* elementName, const 
                          const std::string& keyText, bool missingKeyStops, KeyMatch& match) {
     xmlNodePtr parent = Require(parentNode);
     if (keyName == nullptr || *keyName == '\0') RefuseStructure("a search by key needs the key's name");
-    const KeyIndex& index = IndexFor(*Tree::of(parent), parent, elementName != nullptr ? elementName : "",
-                                     keyName, missingKeyStops);
-    const auto found = index.first.find(keyText);
-    if (found != index.first.end()) {
+    const std::string element = elementName != nullptr ? elementName : "";
+    const KeyIndex* index = IndexFor(*Tree::of(parent), parent, element, keyName, missingKeyStops);
+    if (index == nullptr) {
+        xmlNodePtr found = nullptr;
+        xmlNodePtr key = nullptr;
+        const KeySearch result = Walk(parent, element, keyName, keyText, missingKeyStops, found, key);
+        match.element = Access::wrap(found);
+        match.key = Access::wrap(key);
+        return result;
+    }
+    const auto found = index->first.find(keyText);
+    if (found != index->first.end()) {
         match.element = Access::wrap(found->second.first);
         match.key = Access::wrap(found->second.second);
         return KeySearch::Found;
     }
-    if (index.stop != nullptr) {
-        match.element = Access::wrap(index.stop);
+    if (index->stop != nullptr) {
+        match.element = Access::wrap(index->stop);
         match.key = Node();
         return KeySearch::StoppedAtMissingKey;
     }
