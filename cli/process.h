@@ -3,13 +3,14 @@
 // What the tool does about signals and about its own output, beside the
 // library calls it makes.
 
-#include <signal.h>
+#include <memory>
 
 namespace zevxmlul::tool {
 
 // SIGINT and SIGTERM end the tool with status 128 + the signal's number
 // (130, 143) and a line on stderr; SIGXFSZ is ignored, so that a write past
-// a file-size limit fails with its message instead of killing the tool.
+// a file-size limit fails with its message instead of killing the tool. On
+// Windows, Ctrl+C and Ctrl+Break (and closing the console) end it with 130.
 void SetUpSignals();
 
 // While one exists, SIGINT and SIGTERM are held back: the library call in
@@ -23,7 +24,8 @@ public:
     HeldSignals& operator=(const HeldSignals&) = delete;
 
 private:
-    sigset_t m_previous;
+    struct Previous;
+    std::unique_ptr<Previous> m_previous;
 };
 
 // Flushes stdout and checks that everything printed reached it. Returns
