@@ -45,6 +45,7 @@ LIBXML2_OPTIONS=(
     -DLIBXML2_WITH_THREADS=ON
     -DLIBXML2_WITH_ISO8859X=ON
     -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_PROJECT_INCLUDE="$root/cmake/windows-libxml2.cmake"
 )
 
 say() { echo "build-windows: $*" >&2; }
@@ -93,7 +94,8 @@ libxml2_source() {
 stamp_of() {
     local what=$1 arch=$2
     shift 2
-    printf '%s\n' "$what" "$arch" "$@" "$(cat "$root/cmake/toolchains/mingw-$arch.cmake")"
+    printf '%s\n' "$what" "$arch" "$@" "$(cat "$root/cmake/toolchains/mingw-$arch.cmake" \
+        "$root/cmake/windows-libxml2.cmake")"
 }
 
 build_cached() {

@@ -29,8 +29,3 @@ list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZEVXMLUL_WINDOWS_DEPS)
 if(ZEVXMLUL_WINDOWS_DEPS)
     list(APPEND CMAKE_FIND_ROOT_PATH ${ZEVXMLUL_WINDOWS_DEPS})
 endif()
-
-# The GCC runtime (libgcc, libstdc++, winpthread) is linked into every
-# program and DLL, so that zevxmlul.dll needs only system DLLs.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
