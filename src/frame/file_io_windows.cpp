@@ -239,10 +239,16 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
     writeAll(temporary.handle(), bytes, path);
     if (!::FlushFileBuffers(temporary.handle())) raiseLastError("cannot flush the new content", path);
     temporary.close(path);
-    if (exists)
+    if (exists) {
+        // ReplaceFileW keeps them too, but not every implementation of it does.
+        const DWORD kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                                         FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+        if (kept != 0 && !::SetFileAttributesW(temporary.widePath().c_str(), kept))
+            raiseLastError("cannot give the new content the file's attributes", path);
         replaceExisting(temporary, wideTarget, path);
-    else
+    } else {
         moveIntoPlace(temporary, wideTarget, path);
+    }
 }
 
 }  // namespace zevxmlul::frame
