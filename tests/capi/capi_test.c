@@ -17,12 +17,36 @@
 
 #ifdef _WIN32
 #include <direct.h>
+#include <windows.h>
+
+typedef HANDLE held_lock;
+
+/* Another writer's lock, as every writer takes it: on the whole lock file. */
+static int hold_lock(const char* path, held_lock* held) {
+    OVERLAPPED whole;
+    memset(&whole, 0, sizeof whole);
+    *held = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                        NULL, OPEN_ALWAYS, 0, NULL);
+    return *held != INVALID_HANDLE_VALUE && LockFileEx(*held, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole);
+}
+
+static void release_lock(held_lock held) { CloseHandle(held); }
 
 /* mkdtemp as the C runtime of Windows allows it. */
 static char* mkdtemp(char* pattern) {
     if (_mktemp_s(pattern, strlen(pattern) + 1) != 0 || _mkdir(pattern) != 0) return NULL;
     return pattern;
 }
+#else
+typedef int held_lock;
+
+/* Another writer's lock, as every writer takes it: an flock on the lock file. */
+static int hold_lock(const char* path, held_lock* held) {
+    *held = open(path, O_RDWR | O_CREAT, 0644);
+    return *held >= 0 && flock(*held, LOCK_EX) == 0;
+}
+
+static void release_lock(held_lock held) { close(held); }
 #endif
 
 static int failures;
@@ -611,8 +635,8 @@ static void test_file_in_use(void) {
     CHECK_INT(zevxmlul_lock_timeout(), ZEVXMLUL_DEFAULT_LOCK_TIMEOUT_MS);
 
     /* Another writer: a lock on the file's lock file, as every writer takes. */
-    const int held = open(PATH(lock, ".devices.xml.lock"), O_RDWR | O_CREAT, 0644);
-    CHECK(held >= 0 && flock(held, LOCK_EX) == 0);
+    held_lock held;
+    CHECK(hold_lock(PATH(lock, ".devices.xml.lock"), &held));
     zevxmlul_set_lock_timeout(0);
     CHECK_INT(zevxmlul_lock_timeout(), 0);
     CHECK_INT(zevxmlul_DIR_createDevice(path, "printer", "D2", "n", ""), ZEVXMLUL_C_RAISED);
@@ -625,7 +649,7 @@ static void test_file_in_use(void) {
     CHECK(before != NULL && after != NULL && strcmp(before, after) == 0);
     free(after);
 
-    close(held);
+    release_lock(held);
     CHECK_INT(zevxmlul_DIR_createDevice(path, "printer", "D2", "n", ""),
               ZEVXMLUL_DIR_RESULT_SUCCESS);
     zevxmlul_set_lock_timeout(ZEVXMLUL_DEFAULT_LOCK_TIMEOUT_MS);
@@ -677,6 +701,11 @@ static const struct group {
 int main(int argc, char** argv) {
     const size_t count = sizeof groups / sizeof groups[0];
     int ran = 0;
+#ifdef _WIN32
+    /* The checks pass UTF-8 strings; on Windows the default code page is the
+       ANSI one. */
+    if (zevxmlul_set_code_page("UTF-8") != 1) return 2;
+#endif
     for (size_t i = 0; i < count; ++i) {
         if (argc > 1 && strcmp(argv[1], groups[i].name) != 0) continue;
         make_folder();
