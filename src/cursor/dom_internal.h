@@ -209,6 +209,10 @@ extern thread_local bool t_parsingOurs;
 // its line and column, in the sink of the innermost LibxmlCallGuard.
 void RecordError(void*, xmlErrorPtr error);
 
+// Registers with libxml2 the encodings that documents may declare and that
+// this libxml2 lacks (windows-1252 without iconv). Called once, at set-up.
+void AddMissingEncodings();
+
 // Set up before anything reads libxml2's per-thread globals: their first
 // read on a thread creates that thread's state, which needs the library
 // initialised.

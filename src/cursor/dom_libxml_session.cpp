@@ -28,6 +28,7 @@ void InitialiseLibxml() {
     static std::once_flag once;
     std::call_once(once, [] {
         xmlInitParser();
+        AddMissingEncodings();
         g_previousLoader = xmlGetExternalEntityLoader();
         xmlSetExternalEntityLoader(&RefuseExternalLoads);
     });
