@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 
 #include "frame/last_error.h"
@@ -166,6 +167,40 @@ void moveIntoPlace(TemporaryFile& temporary, const std::wstring& wideTarget, con
     temporary.committed();
 }
 
+// 100-nanosecond ticks as seconds and nanoseconds.
+void SplitTicks(std::int64_t ticks, std::int64_t& seconds, std::int64_t& nanoseconds) {
+    seconds = ticks / 10000000;
+    nanoseconds = (ticks % 10000000) * 100;
+}
+
+// The stamp of an open file: volume, file index, size, last write and last
+// change times. A stamp that cannot be read stays empty, which matches no
+// file.
+FileStamp StampOf(HANDLE file) {
+    FileStamp stamp;
+    BY_HANDLE_FILE_INFORMATION info{};
+    FILE_BASIC_INFO times{};
+    if (!::GetFileInformationByHandle(file, &info) ||
+        !::GetFileInformationByHandleEx(file, FileBasicInfo, &times, sizeof times))
+        return FileStamp();
+    stamp.device = info.dwVolumeSerialNumber;
+    stamp.inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    stamp.size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    SplitTicks(times.LastWriteTime.QuadPart, stamp.modifiedSeconds, stamp.modifiedNanoseconds);
+    SplitTicks(times.ChangeTime.QuadPart, stamp.changedSeconds, stamp.changedNanoseconds);
+    return stamp;
+}
+
+// The stamp of the file now at path. Read right after the replace, while
+// this writer still holds the file's writer lock, so no other writer of the
+// library can have replaced it in between.
+FileStamp StampAt(const std::wstring& path) {
+    Handle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return file.valid() ? StampOf(file.get()) : FileStamp();
+}
+
 }  // namespace
 
 FileReader::~FileReader() {
@@ -187,6 +222,7 @@ int FileReader::Open(const std::string& path) {
         ::CloseHandle(handle);
         return EINVAL;
     }
+    const FileStamp stamp = StampOf(handle);
     const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
     if (fd < 0) {
         ::CloseHandle(handle);
@@ -195,6 +231,7 @@ int FileReader::Open(const std::string& path) {
     if (m_fd >= 0) ::_close(m_fd);
     m_fd = fd;
     m_size = static_cast<std::size_t>(size.QuadPart);
+    m_stamp = stamp;
     return 0;
 }
 
@@ -224,7 +261,7 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
 // taken as it is.
 std::string ResolveWriteTarget(const std::string& path) { return path; }
 
-void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
+void ReplaceFileAtomically(const std::string& path, std::string_view bytes, FileStamp* written) {
     if (path.empty()) raise("cannot write to an empty path", ERROR_PATH_NOT_FOUND, path);
     const std::wstring wideTarget = WidePath(path);
 
@@ -249,6 +286,7 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
     } else {
         moveIntoPlace(temporary, wideTarget, path);
     }
+    if (written != nullptr) *written = StampAt(wideTarget);
 }
 
 }  // namespace zevxmlul::frame
