@@ -67,6 +67,11 @@ bool WaitForLock(HANDLE handle, const std::string& lockPath, int timeoutMillisec
 
 }  // namespace
 
+// LockFileEx excludes every other handle of the lock file, this process's own
+// too, so threads of one process wait on it like other processes; they take
+// no turns of their own here.
+class ThreadTurn {};
+
 FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path)) {
     const std::string lockPath = LockFilePathOf(m_target);
     HANDLE handle = OpenLockFile(WidePath(lockPath));
