@@ -161,8 +161,10 @@ TEST_P(KilledWriter, FileHoldsEveryFinishedCall) {
     RecordProperty("finished_calls", reportedCalls);
     RecordProperty("kills_during_a_write", strayFiles);
     EXPECT_GT(reportedCalls, 0) << "no writer got a call done before it was killed";
-    // A writer killed between creating and renaming its temporary file
-    // leaves it behind; that is the only residue, at most one per kill.
+    // New content has no name until just before its rename where the file
+    // system allows that, so only a writer killed between those two steps,
+    // or one on a file system without unnamed files, leaves a temporary
+    // file behind: at most one per kill.
     EXPECT_LE(strayFiles, kRounds);
     EXPECT_EQ(listFolder(folder.path()), "target.xml\n");
 }
