@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -11,7 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -83,88 +83,27 @@ bool TryLock(int fd, const std::string& lockPath) {
     }
 }
 
-// A blocking lock has no time limit, so it is waited for in a thread of its
-// own that the caller may leave behind. A thread left behind unlocks and
-// closes the descriptor as soon as it gets the lock.
-class LockWaiter {
-public:
-    enum class Outcome { Locked, TimedOut, Failed };
-
-    static Outcome Wait(int fd, int timeoutMilliseconds, int& error) {
-        auto waiter = std::make_shared<LockWaiter>();
-        std::thread([waiter, fd] { waiter->block(fd); }).detach();
-        return waiter->awaitLock(timeoutMilliseconds, error);
-    }
-
-private:
-    void block(int fd) {
-        int error = 0;
-        while (::flock(fd, LOCK_EX) != 0) {
-            if (errno != EINTR) {
-                error = errno;
-                break;
-            }
-        }
-        const std::lock_guard<std::mutex> hold(m_mutex);
-        if (m_abandoned) {
-            if (error == 0) ::flock(fd, LOCK_UN);
-            ::close(fd);
-            return;
-        }
-        m_error = error;
-        m_finished = true;
-        m_changed.notify_one();
-    }
-
-    Outcome awaitLock(int timeoutMilliseconds, int& error) {
-        std::unique_lock<std::mutex> hold(m_mutex);
-        const auto finished = [this] { return m_finished; };
-        if (timeoutMilliseconds < 0)
-            m_changed.wait(hold, finished);
-        else
-            m_changed.wait_for(hold, std::chrono::milliseconds(timeoutMilliseconds), finished);
-        if (!m_finished) {
-            m_abandoned = true;
-            return Outcome::TimedOut;
-        }
-        error = m_error;
-        return error == 0 ? Outcome::Locked : Outcome::Failed;
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_finished = false;
-    bool m_abandoned = false;
-    int m_error = 0;
-};
-
-// Used only when no waiting thread can be started.
-bool PollForLock(int fd, const std::string& lockPath, int timeoutMilliseconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
-    while (timeoutMilliseconds < 0 || std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (TryLock(fd, lockPath)) return true;
-    }
-    return false;
-}
-
-// Waits for a lock that another holder has; true once it is ours. On false
-// the descriptor belongs to a waiting thread that was left behind.
-bool WaitForLock(int fd, const std::string& lockPath, int timeoutMilliseconds, bool& handedOver) {
-    int error = 0;
-    LockWaiter::Outcome outcome;
-    try {
-        outcome = LockWaiter::Wait(fd, timeoutMilliseconds, error);
-    } catch (const std::system_error&) {
-        return PollForLock(fd, lockPath, timeoutMilliseconds);
-    }
-    if (outcome == LockWaiter::Outcome::Failed) Raise("cannot take this lock", error, lockPath);
-    handedOver = outcome == LockWaiter::Outcome::TimedOut;
-    return outcome == LockWaiter::Outcome::Locked;
-}
-
-
 using Clock = std::chrono::steady_clock;
+
+// Takes the lock of fd, trying again after pauses that grow from 1 ms to
+// 16 ms, until the deadline (none: no limit); false when it stayed taken.
+// The wait stays on the caller's thread: a thread left blocking in flock
+// after a timeout would run library code after the call returned, and keep
+// its descriptor for as long as the holder keeps the lock.
+bool WaitForLock(int fd, const std::string& lockPath, const Clock::time_point* deadline) {
+    constexpr auto kLongestPause = std::chrono::milliseconds(16);
+    Clock::duration pause = std::chrono::milliseconds(1);
+    for (;;) {
+        if (TryLock(fd, lockPath)) return true;
+        if (deadline) {
+            const Clock::time_point now = Clock::now();
+            if (now >= *deadline) return false;
+            pause = std::min(pause, *deadline - now);
+        }
+        std::this_thread::sleep_for(pause);
+        pause = std::min<Clock::duration>(pause * 2, kLongestPause);
+    }
+}
 
 // The threads of this process that want one lock file, served first come
 // first served. Only the thread whose turn it is waits on the file lock, so
@@ -242,15 +181,6 @@ private:
     bool m_holds = false;
 };
 
-namespace {
-
-// The milliseconds left until deadline, none below zero; -1 without one.
-int MillisecondsLeft(const Clock::time_point* deadline) {
-    if (!deadline) return -1;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-}  // namespace
 
 FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path)) {
     const std::string folder = FolderOf(m_target);
@@ -261,7 +191,6 @@ FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path))
         if (FolderRefusesWrites(error, folder)) return;
         Raise("cannot open this lock file", error, lockPath);
     }
-    bool handedOver = false;
     try {
         struct stat identity {};
         if (::fstat(fd, &identity) != 0) Raise("cannot look at this lock file", errno, lockPath);
@@ -270,13 +199,10 @@ FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path))
         const Clock::time_point* limit = timeout < 0 ? nullptr : &deadline;
 
         auto turn = std::make_unique<ThreadTurn>(LineOf(identity));
-        if (!turn->Await(limit)) RaiseFileInUse(m_target, timeout);
-        const int left = MillisecondsLeft(limit);
-        if (!TryLock(fd, lockPath) && (left == 0 || !WaitForLock(fd, lockPath, left, handedOver)))
-            RaiseFileInUse(m_target, timeout);
+        if (!turn->Await(limit) || !WaitForLock(fd, lockPath, limit)) RaiseFileInUse(m_target, timeout);
         m_turn = std::move(turn);
     } catch (...) {
-        if (!handedOver) ::close(fd);
+        ::close(fd);
         throw;
     }
     m_handle = fd;
