@@ -85,4 +85,13 @@ std::string BaseNameOf(const std::string& path);
 // after the rename.
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes, FileStamp* written = nullptr);
 
+// Removes the temporary files of target that a writer killed between naming
+// its new content and renaming it over target left behind: those whose
+// writer process no longer exists. Temporaries of live processes, of other
+// targets and any other file are kept. Called by the holder of target's
+// writer lock, so no writer of target is midway; failures are ignored, as
+// the next holder tries again. (The POSIX file layer names its temporaries
+// by process; this is its call.)
+void RemoveLeftoverTemporaries(const std::string& target);
+
 }  // namespace zevxmlul::frame

@@ -1,10 +1,13 @@
 #include "frame/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -48,6 +51,24 @@ void SyncFolder(const std::string& folder) {
     ::close(fd);
 }
 
+// The start of the names of target's temporary files, without the folder.
+std::string TemporaryPrefixOf(const std::string& target) { return "." + BaseNameOf(target) + ".tmp-"; }
+
+// The writer's process id in the name of one of target's temporary files
+// (prefix, decimal id, '-', 8 hex digits); 0 for any other name.
+pid_t WriterOfTemporary(const std::string& name, const std::string& prefix) {
+    if (name.compare(0, prefix.size(), prefix) != 0) return 0;
+    const char* at = name.c_str() + prefix.size();
+    unsigned long pid = 0;
+    const char* digits = at;
+    for (; *at >= '0' && *at <= '9' && at - digits < 10; ++at) pid = pid * 10 + static_cast<unsigned long>(*at - '0');
+    if (at == digits || *at != '-' || pid == 0 || pid > static_cast<unsigned long>(INT_MAX)) return 0;
+    const char* salt = ++at;
+    for (; std::isxdigit(static_cast<unsigned char>(*at)); ++at) {
+    }
+    return at - salt == 8 && *at == '\0' ? static_cast<pid_t>(pid) : 0;
+}
+
 // The new content's file beside the target. Where the file system allows it
 // the file has no name until it is complete (O_TMPFILE), so a process that
 // dies while writing leaves nothing behind; elsewhere it has a temporary name
@@ -59,7 +80,7 @@ public:
     enum class Kind { PreferUnnamed, Named };
 
     TemporaryFile(const std::string& target, Kind kind)
-        : m_target(target), m_stem(FolderOf(target) + "/." + BaseNameOf(target) + ".tmp-") {
+        : m_target(target), m_stem(FolderOf(target) + "/" + TemporaryPrefixOf(target)) {
         if (kind == Kind::PreferUnnamed) {
             m_fd = ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
             if (m_fd >= 0) return;
@@ -110,12 +131,15 @@ public:
     }
 
 private:
+    // "<pid>-<8 hex digits>" after the stem: the process id tells a later
+    // writer whether the file's writer is still alive.
     std::string nextCandidate() const {
         static std::atomic<unsigned> counter{0};
-        const unsigned salt = counter.fetch_add(1) ^ static_cast<unsigned>(::getpid()) * 2654435761u ^
+        const unsigned pid = static_cast<unsigned>(::getpid());
+        const unsigned salt = counter.fetch_add(1) ^ pid * 2654435761u ^
                               static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%08x", salt);
+        char suffix[32];
+        std::snprintf(suffix, sizeof suffix, "%u-%08x", pid, salt);
         return m_stem + suffix;
     }
 
@@ -188,6 +212,22 @@ void RenameOver(TemporaryFile& temporary, const std::string& target, FileStamp* 
 }
 
 }  // namespace
+
+void RemoveLeftoverTemporaries(const std::string& target) {
+    const std::string folder = FolderOf(target);
+    DIR* entries = ::opendir(folder.c_str());
+    if (entries == nullptr) return;  // nothing to tidy where the folder cannot be listed
+    const std::string prefix = TemporaryPrefixOf(target);
+    const pid_t self = ::getpid();
+    while (const dirent* entry = ::readdir(entries)) {
+        const pid_t writer = WriterOfTemporary(entry->d_name, prefix);
+        if (writer == 0 || writer == self) continue;
+        // EPERM means the process lives under another user: it is left alone.
+        if (::kill(writer, 0) == 0 || errno != ESRCH) continue;
+        ::unlinkat(::dirfd(entries), entry->d_name, 0);
+    }
+    ::closedir(entries);
+}
 
 std::string ResolveWriteTarget(const std::string& path) {
     std::string current = path;

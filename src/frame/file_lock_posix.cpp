@@ -206,6 +206,7 @@ FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path))
         throw;
     }
     m_handle = fd;
+    RemoveLeftoverTemporaries(m_target);
 }
 
 FileLock::~FileLock() {

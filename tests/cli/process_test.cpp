@@ -1,7 +1,8 @@
 // The tool as a process among others: stopped by a signal in the middle of a
-// large write it leaves the file whole and no temporary file; output it
-// cannot write is a failure; a file-size limit fails the write with its
-// message instead of killing the tool.
+// large write it leaves the file whole and no temporary file (killed, at
+// most one, gone after the next call); output it cannot write is a failure;
+// a file-size limit fails the write with its message instead of killing the
+// tool.
 
 #include <gtest/gtest.h>
 
@@ -91,8 +92,10 @@ class StoppedWrite : public ToolTest, public ::testing::WithParamInterface<Stopp
 
 // Each round adds one device to a file of several megabytes and sends the
 // signal at a random moment of the call. The call either finished (one
-// device more) or did not (the old file); either way the file loads and no
-// temporary file is left. SIGINT and SIGTERM end the tool with 130 and 143.
+// device more) or did not (the old file); either way the file loads. SIGINT
+// and SIGTERM end the tool with 130 and 143 and leave no temporary file.
+// SIGKILL between naming the new content and renaming it over the file
+// leaves that one temporary file, which the next call on the file removes.
 TEST_P(StoppedWrite, LeavesTheFileWholeAndNothingBeside) {
     const Stopping& stopping = GetParam();
     const std::string target = path("big.xml");
@@ -112,6 +115,7 @@ TEST_P(StoppedWrite, LeavesTheFileWholeAndNothingBeside) {
     std::uniform_int_distribution<long> moment(0, callMicroseconds + callMicroseconds / 5);
     int devices = initial + 1;
     int stoppedMidway = 0;
+    int leftByKill = 0;
     constexpr int kRounds = 8;
     for (int round = 0; round < kRounds; ++round) {
         const pid_t tool = startTool({"DIR_createDevice", target, "printer", "R" + std::to_string(round), "n"}, out, err);
@@ -126,8 +130,21 @@ TEST_P(StoppedWrite, LeavesTheFileWholeAndNothingBeside) {
         const int count = deviceCount(target);
         ASSERT_TRUE(count == devices || count == devices + 1) << "round " << round << ": " << count;
         devices = count;
-        ASSERT_EQ(strayTemporaryFiles(folder), 0) << "round " << round << ":\n" << listFolder(folder);
+        if (stopping.signal != SIGKILL || strayTemporaryFiles(folder) == 0) {
+            ASSERT_EQ(strayTemporaryFiles(folder), 0) << "round " << round << ":\n" << listFolder(folder);
+            continue;
+        }
+        ASSERT_EQ(strayTemporaryFiles(folder), 1) << "round " << round << ":\n" << listFolder(folder);
+        ++leftByKill;
+        ASSERT_EQ(waitFor(startTool({"DIR_createDevice", target, "printer", "N" + std::to_string(round), "n"}, out,
+                                    err)),
+                  0)
+            << readFile(err);
+        ++devices;
+        ASSERT_EQ(strayTemporaryFiles(folder), 0) << "round " << round << ", after the next call:\n"
+                                                  << listFolder(folder);
     }
+    RecordProperty("left_by_kill", leftByKill);
     RecordProperty("stopped_midway", stoppedMidway);
 }
 

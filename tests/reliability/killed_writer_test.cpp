@@ -2,7 +2,9 @@
 // call after another, never leaves a file that fails to load or lacks an
 // entry whose call had returned. Each family that adds to a file is run: the
 // directory, the print list (which would quietly start a new list over a
-// file that no longer loads) and the destination profiles.
+// file that no longer loads) and the destination profiles. The temporary
+// file a writer killed just before its rename leaves is removed by the next
+// writer of that file.
 
 #include <gtest/gtest.h>
 
@@ -167,6 +169,45 @@ TEST_P(KilledWriter, FileHoldsEveryFinishedCall) {
     // file behind: at most one per kill.
     EXPECT_LE(strayFiles, kRounds);
     EXPECT_EQ(listFolder(folder.path()), "target.xml\n");
+}
+
+// A process id that no process has any longer: a child that has exited and
+// been reaped.
+pid_t goneProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// The next writer of a file, holding its lock, removes the temporary files
+// that dead writers of that file left, and nothing else.
+TEST(LeftoverTemporaries, TheNextWriterRemovesThoseOfDeadWritersOnly) {
+    TempDir folder;
+    const std::string path = folder.file("target.xml");
+    ASSERT_EQ(DIR_createVersionAndDevices(path, ""), DIR_RESULT_SUCCESS);
+    const std::string dead = std::to_string(goneProcess());
+    const std::string alive = std::to_string(::getpid());
+    struct Leftover {
+        std::string name;
+        bool removed;
+    };
+    const std::vector<Leftover> leftovers = {
+        {".target.xml.tmp-" + dead + "-0123abcd", true},
+        {".target.xml.tmp-" + alive + "-0123abcd", false},    // its writer still runs
+        {".other.xml.tmp-" + dead + "-0123abcd", false},      // another file's
+        {".target.xml.tmp-0123abcd", false},                  // says not whose it is
+        {".target.xml.tmp-" + dead + "-0123abcd.x", false},   // not a temporary name
+        {".target.xml.tmp-" + dead + "-0123abc", false},
+        {"target.xml.tmp-" + dead + "-0123abcd", false},
+    };
+    for (const Leftover& leftover : leftovers) writeFile(folder.file(leftover.name), "left");
+
+    ASSERT_EQ(DIR_createDevice(path, "printer", "D1", "first", ""), DIR_RESULT_SUCCESS);
+    for (const Leftover& leftover : leftovers)
+        EXPECT_EQ(std::filesystem::exists(folder.file(leftover.name)), !leftover.removed) << leftover.name;
+    EXPECT_EQ(deviceCount(path), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, KilledWriter, ::testing::ValuesIn(kAdders),
