@@ -21,6 +21,10 @@ i686 | x86_64) targets=("$target") ;;
 esac
 
 export WINEPREFIX=$build/wineprefix WINEDEBUG=-all
+# Wine takes the ANSI code page from the locale. The suites expect that of a
+# western system (windows-1252), which every English or C locale gives;
+# a shell set to another locale would give another one.
+export LC_ALL=C.UTF-8
 unset DISPLAY WAYLAND_DISPLAY
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "test-windows: making the wine prefix $WINEPREFIX"
