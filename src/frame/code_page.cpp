@@ -7,6 +7,7 @@
 #include <set>
 
 #include "frame/last_error.h"
+#include "frame/utf8.h"
 #include "zevxmlul/code_page.h"
 
 namespace zevxmlul {
@@ -73,34 +74,6 @@ bool NamesUtf8(const std::string& name) {
     return folded == "utf8" || folded == "cp65001";
 }
 
-// Decodes one character of valid UTF-8 at text[i]; returns its length, 0 when
-// the bytes there are not strict UTF-8.
-std::size_t Utf8Length(std::string_view text, std::size_t i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length;
-    std::uint32_t minimum;
-    std::uint32_t codePoint;
-    if (lead < 0x80) return 1;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, minimum = 0x80, codePoint = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, minimum = 0x800, codePoint = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, minimum = 0x10000, codePoint = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) return 0;
-        codePoint = (codePoint << 6) | (byte(i + k) & 0x3F);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF) return 0;
-    if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return 0;
-    return length;
-}
-
 void AppendUtf8(std::string& out, std::uint32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -141,12 +114,13 @@ ConvertedText ConvertedText::Failed(std::size_t invalidAt) {
 }
 
 std::size_t FirstInvalidUtf8(std::string_view text) {
+    std::uint32_t codePoint = 0;
     for (std::size_t i = 0; i < text.size();) {
         if (static_cast<unsigned char>(text[i]) < 0x80) {
             ++i;
             continue;
         }
-        const std::size_t length = Utf8Length(text, i);
+        const std::size_t length = DecodeUtf8(text, i, codePoint);
         if (length == 0) return i;
         i += length;
     }
