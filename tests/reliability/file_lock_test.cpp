@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "frame/file_lock.h"
@@ -48,15 +49,12 @@ TEST(FileLock, DefaultWaitIsTenSecondsAndTheSettingSticks) {
     EXPECT_EQ(LockTimeout(), kDefaultLockTimeoutMilliseconds);
 }
 
-// A writer killed while it holds the lock does not hold up the next one: the
-// system releases a dead process's lock.
-TEST(FileLock, AKilledHolderReleasesIt) {
-    TempDir folder;
-    const std::string path = makeDirectory(folder);
+// A child process that takes path's writer lock and keeps it until it is
+// killed; returns once the child holds it (-1 when that failed).
+pid_t holdInChild(const std::string& path) {
     int held[2];
-    ASSERT_EQ(::pipe(held), 0);
+    if (::pipe(held) != 0) return -1;
     const pid_t holder = ::fork();
-    ASSERT_GE(holder, 0);
     if (holder == 0) {
         const frame::FileLock lock(path);
         const char ready = 'x';
@@ -66,8 +64,33 @@ TEST(FileLock, AKilledHolderReleasesIt) {
     }
     ::close(held[1]);
     char ready = 0;
-    ASSERT_EQ(::read(held[0], &ready, 1), 1);
+    const bool holds = holder > 0 && ::read(held[0], &ready, 1) == 1;
     ::close(held[0]);
+    return holds ? holder : -1;
+}
+
+void stopHolder(pid_t holder) {
+    ::kill(holder, SIGKILL);
+    int status = 0;
+    ::waitpid(holder, &status, 0);
+}
+
+// How many entries a /proc/self folder has (threads in "task", descriptors
+// in "fd").
+int entriesOf(const char* folder) {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(std::string("/proc/self/") + folder))
+        ++count;
+    return count;
+}
+
+// A writer killed while it holds the lock does not hold up the next one: the
+// system releases a dead process's lock.
+TEST(FileLock, AKilledHolderReleasesIt) {
+    TempDir folder;
+    const std::string path = makeDirectory(folder);
+    const pid_t holder = holdInChild(path);
+    ASSERT_GT(holder, 0);
     {
         const LockWait wait(0);
         EXPECT_EQ(outcome([&] { return result(DIR_createDevice(path, "printer", "D2", "n", "")); }),
@@ -82,6 +105,29 @@ TEST(FileLock, AKilledHolderReleasesIt) {
     const LockWait wait(0);
     EXPECT_EQ(DIR_createDevice(path, "printer", "D3", "n", ""), DIR_RESULT_SUCCESS);
     EXPECT_EQ(deviceIds(path), "D1 D3 ");
+}
+
+// A call that gives up waiting leaves nothing of itself running: no thread
+// still waiting for the lock and no descriptor of the lock file, however
+// often it is tried while the holder keeps the lock.
+TEST(FileLock, AWriterThatGivesUpLeavesNoThreadOrDescriptor) {
+    TempDir folder;
+    const std::string path = makeDirectory(folder);
+    const pid_t holder = holdInChild(path);
+    ASSERT_GT(holder, 0);
+    const int threads = entriesOf("task");
+    const int descriptors = entriesOf("fd");
+    {
+        const LockWait wait(20);
+        for (int attempt = 0; attempt < 5; ++attempt)
+            EXPECT_EQ(outcome([&] { return result(DIR_createDevice(path, "printer", "D2", "n", "")); }),
+                      raisedText(HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)))
+                << "attempt " << attempt;
+    }
+    EXPECT_EQ(entriesOf("task"), threads);
+    EXPECT_EQ(entriesOf("fd"), descriptors);
+    stopHolder(holder);
+    EXPECT_EQ(deviceIds(path), "D1 ");
 }
 
 // Readers take no lock: with a writer holding it and no wait allowed, every
