@@ -3,6 +3,10 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <mutex>
+#include <map>
+#include <memory>
+#include <string>
 
 #include "frame/code_page.h"
 
@@ -71,6 +75,21 @@ private:
     IconvDirection m_fromUtf8;
 };
 
+// The C library loads the module of a code page when the first converter
+// for it opens and unloads it when the last one closes. Threads that change
+// the code page while others convert would load and unload it over and over,
+// and an unload racing a load is outside what the loader's callers can
+// order. One pair of converters per code page ever used stays open for the
+// life of the process, so its module stays loaded; a process uses a handful.
+void KeepModuleLoaded(const std::string& name) {
+    static std::mutex mutex;
+    // Never destroyed, like the converters it holds.
+    static auto* kept = new std::map<std::string, std::unique_ptr<IconvConverter>>();
+    const std::lock_guard<std::mutex> hold(mutex);
+    if (kept->count(name) != 0) return;
+    (*kept)[name] = std::make_unique<IconvConverter>(name);
+}
+
 }  // namespace
 
 std::string DefaultCodePageName() { return "UTF-8"; }
@@ -78,6 +97,7 @@ std::string DefaultCodePageName() { return "UTF-8"; }
 std::unique_ptr<CodePageConverter> CodePageConverter::Open(const std::string& name) {
     auto converter = std::make_unique<IconvConverter>(name);
     if (!converter->opened()) return nullptr;
+    KeepModuleLoaded(name);
     return converter;
 }
 
