@@ -50,4 +50,21 @@ std::string BaseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+int ReadWholeFile(const std::string& path, std::string& bytes) {
+    FileReader file;
+    if (const int error = file.Open(path); error != 0) return error;
+    std::string content;
+    content.reserve(file.Size());
+    char buffer[65536];
+    for (;;) {
+        errno = 0;
+        const long got = file.Read(buffer, sizeof buffer);
+        if (got < 0) return errno != 0 ? errno : EIO;
+        if (got == 0) break;
+        content.append(buffer, static_cast<std::size_t>(got));
+    }
+    bytes.swap(content);
+    return 0;
+}
+
 }  // namespace zevxmlul::frame

@@ -272,22 +272,6 @@ long FileReader::Read(char* buffer, std::size_t length) {
     }
 }
 
-int ReadWholeFile(const std::string& path, std::string& bytes) {
-    FileReader file;
-    if (const int error = file.Open(path); error != 0) return error;
-    std::string content;
-    content.reserve(file.Size());
-    char buffer[65536];
-    for (;;) {
-        const long got = file.Read(buffer, sizeof buffer);
-        if (got < 0) return errno;
-        if (got == 0) break;
-        content.append(buffer, static_cast<std::size_t>(got));
-    }
-    bytes.swap(content);
-    return 0;
-}
-
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes, FileStamp* written) {
     if (path.empty()) Raise("cannot write to an empty path", ENOENT, path);
     const std::string target = ResolveWriteTarget(path);

@@ -241,22 +241,6 @@ long FileReader::Read(char* buffer, std::size_t length) {
     return static_cast<long>(::_read(m_fd, buffer, piece));
 }
 
-int ReadWholeFile(const std::string& path, std::string& bytes) {
-    FileReader file;
-    if (const int error = file.Open(path); error != 0) return error;
-    std::string content;
-    content.reserve(file.Size());
-    char buffer[65536];
-    for (;;) {
-        const long got = file.Read(buffer, sizeof buffer);
-        if (got < 0) return EIO;
-        if (got == 0) break;
-        content.append(buffer, static_cast<std::size_t>(got));
-    }
-    bytes.swap(content);
-    return 0;
-}
-
 // Symbolic links are rare on Windows and need privileges to make; a path is
 // taken as it is.
 std::string ResolveWriteTarget(const std::string& path) { return path; }
