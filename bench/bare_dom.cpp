@@ -23,8 +23,9 @@ using Doc = std::unique_ptr<xmlDoc, DocFree>;
 
 // As a host would load a file: libxml2 reads it itself.
 Doc load(const std::string& path) {
-    return Doc(xmlReadFile(path.c_str(), nullptr,
-                           XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    return Doc(xmlReadFile(
+        path.c_str(), nullptr,
+        XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
 }
 
 void save(const Doc& doc, const std::string& path) {
@@ -48,7 +49,9 @@ xmlNodePtr elementFrom(xmlNodePtr node, const char* name) {
             return node;
     return nullptr;
 }
-xmlNodePtr child(xmlNodePtr parent, const char* name) { return elementFrom(parent->children, name); }
+xmlNodePtr child(xmlNodePtr parent, const char* name) {
+    return elementFrom(parent->children, name);
+}
 xmlNodePtr nextSibling(xmlNodePtr node, const char* name) { return elementFrom(node->next, name); }
 
 std::string textOf(xmlNodePtr element) {
@@ -60,7 +63,8 @@ std::string textOf(xmlNodePtr element) {
 
 // The element among the siblings from first whose child `key` holds text.
 xmlNodePtr findByChildText(xmlNodePtr first, const char* name, const char* key, const char* text) {
-    for (xmlNodePtr element = elementFrom(first, name); element; element = nextSibling(element, name)) {
+    for (xmlNodePtr element = elementFrom(first, name); element;
+         element = nextSibling(element, name)) {
         xmlNodePtr id = child(element, key);
         if (id != nullptr && textOf(id) == text) return element;
     }
@@ -69,13 +73,15 @@ xmlNodePtr findByChildText(xmlNodePtr first, const char* name, const char* key, 
 
 xmlNodePtr findDevice(const Doc& doc, const char* deviceId) {
     xmlNodePtr devices = root(doc, "DEVICES");
-    return devices != nullptr ? findByChildText(devices->children, "DEVICE", "DEVICEID", deviceId) : nullptr;
+    return devices != nullptr ? findByChildText(devices->children, "DEVICE", "DEVICEID", deviceId)
+                              : nullptr;
 }
 
 xmlNodePtr findProfile(const Doc& doc, const char* internalName) {
     xmlNodePtr master = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
-    return master != nullptr ? findByChildText(master->children, nullptr, "InternalName", internalName)
-                             : nullptr;
+    return master != nullptr
+               ? findByChildText(master->children, nullptr, "InternalName", internalName)
+               : nullptr;
 }
 
 }  // namespace
@@ -149,19 +155,22 @@ bool ReadSortedFiles(const std::string& path, std::vector<FileRecord>& records) 
         FileRecord record;
         record.fileName = textOf(file);
         xmlChar* sequence = xmlGetProp(file, x("sequence"));
-        record.sequenceNum = sequence != nullptr ? std::atoi(reinterpret_cast<const char*>(sequence)) : 0;
+        record.sequenceNum =
+            sequence != nullptr ? std::atoi(reinterpret_cast<const char*>(sequence)) : 0;
         xmlFree(sequence);
         xmlChar* type = xmlGetProp(file, x("type"));
         if (type != nullptr) record.fileType = reinterpret_cast<const char*>(type);
         xmlFree(type);
         records.push_back(std::move(record));
     }
-    std::sort(records.begin(), records.end(),
-              [](const FileRecord& a, const FileRecord& b) { return a.sequenceNum < b.sequenceNum; });
+    std::sort(records.begin(), records.end(), [](const FileRecord& a, const FileRecord& b) {
+        return a.sequenceNum < b.sequenceNum;
+    });
     return true;
 }
 
-bool GetValue(const std::string& path, const char* internalName, const char* key, std::string& value) {
+bool GetValue(const std::string& path, const char* internalName, const char* key,
+              std::string& value) {
     Doc doc = load(path);
     xmlNodePtr profile = findProfile(doc, internalName);
     xmlNodePtr element = profile != nullptr ? child(profile, key) : nullptr;
@@ -191,7 +200,8 @@ bool ListProfiles(const std::string& path, std::vector<std::string>& names) {
     Doc doc = load(path);
     xmlNodePtr master = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (master == nullptr) return false;
-    for (xmlNodePtr profile = child(master, nullptr); profile; profile = nextSibling(profile, nullptr)) {
+    for (xmlNodePtr profile = child(master, nullptr); profile;
+         profile = nextSibling(profile, nullptr)) {
         xmlNodePtr name = child(profile, "InternalName");
         if (name == nullptr) return false;
         names.push_back(textOf(name));
@@ -205,7 +215,8 @@ bool NextProfile(const std::string& path, const char* currentName, std::string& 
     if (master == nullptr) return false;
     xmlNodePtr next = child(master, nullptr);
     if (currentName != nullptr) {
-        xmlNodePtr current = findByChildText(master->children, nullptr, "InternalName", currentName);
+        xmlNodePtr current =
+            findByChildText(master->children, nullptr, "InternalName", currentName);
         next = current != nullptr ? nextSibling(current, nullptr) : nullptr;
     }
     xmlNodePtr name = next != nullptr ? child(next, "InternalName") : nullptr;

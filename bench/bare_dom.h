@@ -35,7 +35,8 @@ struct FileRecord {
 bool ReadSortedFiles(const std::string& path, std::vector<FileRecord>& records);
 
 // Destination profiles, found by the text of their InternalName element.
-bool GetValue(const std::string& path, const char* internalName, const char* key, std::string& value);
+bool GetValue(const std::string& path, const char* internalName, const char* key,
+              std::string& value);
 bool ModifyValue(const std::string& path, const char* internalName, const char* key,
                  const char* newValue);
 // Every profile's InternalName text, in document order.

@@ -12,7 +12,7 @@
 namespace zevxmlul::bench {
 
 struct SizeClass {
-    const char* label;       // as it appears in benchmark names
+    const char* label;        // as it appears in benchmark names
     std::size_t targetBytes;  // of the compact form
 };
 
@@ -44,14 +44,21 @@ struct Family {
 
 inline const std::vector<Family>& Families() {
     static const std::vector<Family> families = {
-        {"directory", "Device directory", &MakeDirectory,
+        {"directory",
+         "Device directory",
+         &MakeDirectory,
          {{"DIR_createDevice", "bare:createDevice", "append a device (DEVICEID, NAME)", true},
           {"DIR_createService", "bare:createService", "add a service to the last device", true},
           {"DIR_removeDevice", "bare:removeDevice", "remove the first device", true}}},
-        {"printlist", "Print list", &MakePrintList,
+        {"printlist",
+         "Print list",
+         &MakePrintList,
          {{"PM_AddFiles", "bare:addFile", "append a file entry", true},
-          {"SB_getSortedCsbList", "bare:readSorted", "read all file records, sorted by sequence", false}}},
-        {"profiles", "Destination profiles", &MakeProfiles,
+          {"SB_getSortedCsbList", "bare:readSorted", "read all file records, sorted by sequence",
+           false}}},
+        {"profiles",
+         "Destination profiles",
+         &MakeProfiles,
          {{"SJP_GetValueFromFile", "bare:getValue", "read one value of the last profile", false},
           {"SJP_ModifyXMLFile", "bare:modifyValue", "change one value of the last profile", true}}},
     };
@@ -70,8 +77,8 @@ inline const Call& WalkCall() {
 
 constexpr const char* kFloor = "floor";
 
-inline std::string FileBenchmarkName(const std::string& family, Layout layout, const std::string& size,
-                                     const std::string& job) {
+inline std::string FileBenchmarkName(const std::string& family, Layout layout,
+                                     const std::string& size, const std::string& job) {
     return family + "/" + LayoutName(layout) + "/" + size + "/" + job;
 }
 
@@ -89,7 +96,8 @@ constexpr const char* kStdSort = "std::sort";
 constexpr const char* kShellSort = "SB_sortListBySequenceNum";
 constexpr const char* kGroupedSort = "SB_sortListByFileTypeAndSequenceNum";
 
-inline std::string SortBenchmarkName(std::size_t records, const std::string& sort, std::size_t types) {
+inline std::string SortBenchmarkName(std::size_t records, const std::string& sort,
+                                     std::size_t types) {
     return "sort/" + std::to_string(records) + "/" + sort + "/types:" + std::to_string(types);
 }
 

@@ -79,7 +79,8 @@ std::string numbered(const char* format, std::size_t i) {
     return text;
 }
 
-const char* const kFileTypes[] = {"pdf", "ps", "pcl", "tif", "jpg", "png", "txt", "xps", "afp", "ipds"};
+const char* const kFileTypes[] = {"pdf", "ps",  "pcl", "tif", "jpg",
+                                  "png", "txt", "xps", "afp", "ipds"};
 
 }  // namespace
 

@@ -64,7 +64,9 @@ void registerJob(const PreparedFile& file, const std::string& name, bool edits, 
     configure(benchmark, file.size);
 }
 
-std::string expect(bool ok, const char* what) { return ok ? std::string() : std::string(what) + " failed"; }
+std::string expect(bool ok, const char* what) {
+    return ok ? std::string() : std::string(what) + " failed";
+}
 std::string expectCode(int code, int wanted, const char* what) {
     return code == wanted ? std::string() : std::string(what) + " returned " + std::to_string(code);
 }
@@ -82,14 +84,16 @@ void registerDirectory(const PreparedFile& f) {
     const std::string last = DeviceId(f.records - 1);
     const std::string first = DeviceId(0);
     registerJob(f, "DIR_createDevice", true, [&f] {
-        return expectCode(DIR_createDevice(f.path, "printer", "DEV-NEW", "New printer", ""), DIR_RESULT_SUCCESS,
-                          "DIR_createDevice");
+        return expectCode(DIR_createDevice(f.path, "printer", "DEV-NEW", "New printer", ""),
+                          DIR_RESULT_SUCCESS, "DIR_createDevice");
     });
     registerJob(f, "bare:createDevice", true, [&f] {
-        return expect(bare::CreateDevice(f.path, "printer", "DEV-NEW", "New printer"), "createDevice");
+        return expect(bare::CreateDevice(f.path, "printer", "DEV-NEW", "New printer"),
+                      "createDevice");
     });
     registerJob(f, "DIR_createService", true, [&f, last] {
-        return expectCode(DIR_createService(f.path, last, "fax-new", "fax", ""), DIR_RESULT_SUCCESS, "DIR_createService");
+        return expectCode(DIR_createService(f.path, last, "fax-new", "fax", ""), DIR_RESULT_SUCCESS,
+                          "DIR_createService");
     });
     registerJob(f, "bare:createService", true, [&f, last] {
         return expect(bare::CreateService(f.path, last.c_str(), "fax-new", "fax"), "createService");
@@ -113,7 +117,8 @@ void registerPrintList(const PreparedFile& f) {
     registerJob(f, "SB_getSortedCsbList", false, [&f] {
         CList<CsbFile, CsbFile> records;
         const int code = SB_getSortedCsbList(f.path, records);
-        if (code != SB_RESULT_SUCCESS) return expectCode(code, SB_RESULT_SUCCESS, "SB_getSortedCsbList");
+        if (code != SB_RESULT_SUCCESS)
+            return expectCode(code, SB_RESULT_SUCCESS, "SB_getSortedCsbList");
         return expect(records.size() == f.records && records.front().sequenceNum == 1,
                       "SB_getSortedCsbList (records)");
     });
@@ -137,10 +142,12 @@ void registerProfiles(const PreparedFile& f) {
         return expect(ok && value == "folder", "getValue");
     });
     registerJob(f, "SJP_ModifyXMLFile", true, [&f, last] {
-        return expectCode(SJP_ModifyXMLFile(f.path, last, "Category", "archive"), SJP_RESULT_SUCCESS, "SJP_ModifyXMLFile");
+        return expectCode(SJP_ModifyXMLFile(f.path, last, "Category", "archive"),
+                          SJP_RESULT_SUCCESS, "SJP_ModifyXMLFile");
     });
     registerJob(f, "bare:modifyValue", true, [&f, last] {
-        return expect(bare::ModifyValue(f.path, last.c_str(), "Category", "archive"), "modifyValue");
+        return expect(bare::ModifyValue(f.path, last.c_str(), "Category", "archive"),
+                      "modifyValue");
     });
 }
 
@@ -168,8 +175,9 @@ void registerWalk(const PreparedFile& f) {
     });
 }
 
-PreparedFile& prepare(std::deque<PreparedFile>& files, const std::string& folder, const std::string& family,
-                      Layout layout, const std::string& size, Document document) {
+PreparedFile& prepare(std::deque<PreparedFile>& files, const std::string& folder,
+                      const std::string& family, Layout layout, const std::string& size,
+                      Document document) {
     PreparedFile& file = files.emplace_back();
     file.family = family;
     file.layout = layout;

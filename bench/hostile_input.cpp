@@ -43,7 +43,12 @@ void LoadOneElementWithAttributes(benchmark::State& state) {
     ::rmdir(folder);
 }
 
-BENCHMARK(LoadOneElementWithAttributes)->Arg(1000)->Arg(10000)->Arg(10001)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(LoadOneElementWithAttributes)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(10001)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -62,7 +62,8 @@ double medianMicroseconds(int rounds, int calls, Job job) {
 long editUntil(const std::string& path, const std::string& id, Clock::time_point end) {
     long calls = 0;
     while (Clock::now() < end) {
-        if (zevxmlul::DIR_createDevice(path, "printer", id, "Writer", "") != zevxmlul::DIR_RESULT_SUCCESS ||
+        if (zevxmlul::DIR_createDevice(path, "printer", id, "Writer", "") !=
+                zevxmlul::DIR_RESULT_SUCCESS ||
             zevxmlul::DIR_removeDevice(path, id) != zevxmlul::DIR_RESULT_SUCCESS) {
             std::cerr << "a call failed\n";
             std::exit(1);
@@ -75,7 +76,8 @@ long editUntil(const std::string& path, const std::string& id, Clock::time_point
 double callsPerSecondFromThreads(const std::string& path, int writers, double seconds) {
     writePlain(path, smallDirectory());
     std::atomic<long> total{0};
-    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(seconds));
     std::vector<std::thread> threads;
     for (int w = 0; w < writers; ++w)
         threads.emplace_back([&, w] { total += editUntil(path, "W" + std::to_string(w), end); });
@@ -85,7 +87,8 @@ double callsPerSecondFromThreads(const std::string& path, int writers, double se
 
 double callsPerSecondFromProcesses(const std::string& path, int writers, double seconds) {
     writePlain(path, smallDirectory());
-    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                        std::chrono::duration<double>(seconds));
     std::vector<std::pair<pid_t, int>> children;
     for (int w = 0; w < writers; ++w) {
         int channel[2];
@@ -93,7 +96,8 @@ double callsPerSecondFromProcesses(const std::string& path, int writers, double 
         const pid_t child = ::fork();
         if (child == 0) {
             const long calls = editUntil(path, "W" + std::to_string(w), end);
-            if (::write(channel[1], &calls, sizeof calls) != static_cast<ssize_t>(sizeof calls)) ::_exit(1);
+            if (::write(channel[1], &calls, sizeof calls) != static_cast<ssize_t>(sizeof calls))
+                ::_exit(1);
             ::_exit(0);
         }
         ::close(channel[1]);
@@ -102,7 +106,8 @@ double callsPerSecondFromProcesses(const std::string& path, int writers, double 
     long total = 0;
     for (const auto& [child, channel] : children) {
         long calls = 0;
-        if (::read(channel, &calls, sizeof calls) == static_cast<ssize_t>(sizeof calls)) total += calls;
+        if (::read(channel, &calls, sizeof calls) == static_cast<ssize_t>(sizeof calls))
+            total += calls;
         ::close(channel);
         ::waitpid(child, nullptr, 0);
     }
@@ -125,18 +130,23 @@ int main(int argc, char** argv) {
         if (argument.rfind("--results-md=", 0) == 0) resultsPath = argument.substr(13);
         if (argument.rfind("--seconds=", 0) == 0) seconds = std::atof(argument.c_str() + 10);
     }
-    std::string pattern = (std::filesystem::temp_directory_path() / "zevxmlul-bench-lock-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "zevxmlul-bench-lock-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) return 1;
     const std::string path = pattern + "/devices.xml";
     const std::string bytes = smallDirectory();
     writePlain(path, bytes);
 
     const int rounds = 21;
-    const double lock = medianMicroseconds(rounds, 2000, [&] { const zevxmlul::frame::FileLock taken(path); });
-    const double call = medianMicroseconds(rounds, 100, [&] {
-        zevxmlul::DIR_createDevice(path, "printer", "DEV-NEW", "New printer", "");
-        zevxmlul::DIR_removeDevice(path, "DEV-NEW");
-    }) / 2;
+    const double lock =
+        medianMicroseconds(rounds, 2000, [&] { const zevxmlul::frame::FileLock taken(path); });
+    const double call = medianMicroseconds(rounds, 100,
+                                           [&] {
+                                               zevxmlul::DIR_createDevice(
+                                                   path, "printer", "DEV-NEW", "New printer", "");
+                                               zevxmlul::DIR_removeDevice(path, "DEV-NEW");
+                                           }) /
+                        2;
 
     std::ostringstream out;
     out << "### Writer lock\n\n"
@@ -144,14 +154,17 @@ int main(int argc, char** argv) {
         << " kB; medians of " << rounds << " rounds (`bench/lock.cpp`, `zevxmlul_bench_lock`).\n\n"
         << "| measure | value |\n|---|---|\n"
         << "| lock taken and released, uncontended | " << fixed(lock, 1) << " µs |\n"
-        << "| write call (`DIR_createDevice` / `DIR_removeDevice`), lock included | " << fixed(call, 1) << " µs |\n"
-        << "| lock share of the write call (limit 5 %) | " << fixed(100.0 * lock / call, 2) << " % |\n\n";
+        << "| write call (`DIR_createDevice` / `DIR_removeDevice`), lock included | "
+        << fixed(call, 1) << " µs |\n"
+        << "| lock share of the write call (limit 5 %) | " << fixed(100.0 * lock / call, 2)
+        << " % |\n\n";
 
-    out << "Writers on one file, each adding its own device and removing it again for " << fixed(seconds, 0)
-        << " s; every update is kept, so the calls follow one another.\n\n"
+    out << "Writers on one file, each adding its own device and removing it again for "
+        << fixed(seconds, 0) << " s; every update is kept, so the calls follow one another.\n\n"
         << "| writers | threads of one process: calls/s | processes: calls/s |\n|---|---|---|\n";
     for (int writers : {1, 8})
-        out << "| " << writers << " | " << fixed(callsPerSecondFromThreads(path, writers, seconds), 0) << " | "
+        out << "| " << writers << " | "
+            << fixed(callsPerSecondFromThreads(path, writers, seconds), 0) << " | "
             << fixed(callsPerSecondFromProcesses(path, writers, seconds), 0) << " |\n";
 
     std::cout << out.str();

@@ -54,7 +54,8 @@ std::vector<char*> takeOptions(int argc, char** argv, Options& options) {
 }
 
 std::filesystem::path makeWorkFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zevxmlul-bench-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "zevxmlul-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         std::perror("cannot create a temporary folder");
         std::exit(1);

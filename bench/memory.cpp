@@ -119,7 +119,8 @@ std::string megabytes(double kib) {
 }
 
 int measureAll(const std::string& resultsPath) {
-    std::string folder = (std::filesystem::temp_directory_path() / "zevxmlul-memory-XXXXXX").string();
+    std::string folder =
+        (std::filesystem::temp_directory_path() / "zevxmlul-memory-XXXXXX").string();
     if (::mkdtemp(folder.data()) == nullptr) {
         std::perror("cannot create a temporary folder");
         return 1;
@@ -130,7 +131,8 @@ int measureAll(const std::string& resultsPath) {
 
     std::ostringstream table;
     table << "### Memory of one loaded " << kSize << " document\n\n"
-          << "Peak resident memory of a fresh process, less its peak just before the load; \"held\" is "
+          << "Peak resident memory of a fresh process, less its peak just before the load; "
+             "\"held\" is "
              "what stays resident while the document is loaded.\n\n"
           << "| document | layout | file | library peak | bytes per input byte | library held | "
              "bare libxml2 peak | bare bytes per input byte | ≤ 12 per byte |\n"
@@ -148,7 +150,8 @@ int measureAll(const std::string& resultsPath) {
             const Load library = loadInFreshProcess("library", path);
             const Load bare = loadInFreshProcess("libxml2", path);
             std::filesystem::remove(path);
-            const double ratio = library.peakKib < 0 ? -1 : library.peakKib * 1024.0 / static_cast<double>(bytes);
+            const double ratio =
+                library.peakKib < 0 ? -1 : library.peakKib * 1024.0 / static_cast<double>(bytes);
             if (ratio > worst) worst = ratio;
             char size[32];
             std::snprintf(size, sizeof size, "%.2f MB", static_cast<double>(bytes) / 1e6);
@@ -156,7 +159,10 @@ int measureAll(const std::string& resultsPath) {
                   << megabytes(library.peakKib) << " | " << perByte(library.peakKib, bytes) << " | "
                   << megabytes(library.heldKib) << " | " << megabytes(bare.peakKib) << " | "
                   << perByte(bare.peakKib, bytes) << " | "
-                  << (ratio < 0 ? "—" : ratio <= kMaxBytesPerInputByte ? "PASS" : "**MISS**") << " |\n";
+                  << (ratio < 0                        ? "—"
+                      : ratio <= kMaxBytesPerInputByte ? "PASS"
+                                                       : "**MISS**")
+                  << " |\n";
         }
     }
     std::filesystem::remove_all(folder);
@@ -188,7 +194,8 @@ int main(int argc, char** argv) {
         if (argument.rfind("--results-md=", 0) == 0) {
             resultsPath = argument.substr(std::strlen("--results-md="));
         } else {
-            std::cerr << "usage: " << argv[0] << " [--results-md=PATH] | --load=library|libxml2 PATH\n";
+            std::cerr << "usage: " << argv[0]
+                      << " [--results-md=PATH] | --load=library|libxml2 PATH\n";
             return 2;
         }
     }

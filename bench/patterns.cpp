@@ -39,8 +39,8 @@
 #include <string>
 #include <vector>
 
-#include <pugixml.hpp>
 #include <zevxmlul/zevxmlul.h>
+#include <pugixml.hpp>
 
 #include "bare_dom.h"
 #include "documents.h"
@@ -74,7 +74,8 @@ void save(const pugi::xml_document& doc, const std::string& path) {
 
 pugi::xml_node profileNamed(const pugi::xml_document& doc, const char* internalName) {
     for (pugi::xml_node profile : doc.document_element().children())
-        if (std::strcmp(profile.child("InternalName").child_value(), internalName) == 0) return profile;
+        if (std::strcmp(profile.child("InternalName").child_value(), internalName) == 0)
+            return profile;
     return {};
 }
 
@@ -91,7 +92,8 @@ bool createDevice(const std::string& path, const char* id, const char* name) {
     return true;
 }
 
-bool getValue(const std::string& path, const char* internalName, const char* key, std::string& value) {
+bool getValue(const std::string& path, const char* internalName, const char* key,
+              std::string& value) {
     pugi::xml_document doc;
     if (!load(path, doc)) return false;
     pugi::xml_node element = profileNamed(doc, internalName).child(key);
@@ -155,7 +157,9 @@ void prepareProfiles(const std::string& path, std::size_t count) {
 
 const std::vector<Pattern>& Patterns() {
     static const std::vector<Pattern> patterns = {
-        {"build-up", "N calls of DIR_createDevice on a directory that starts empty", &prepareEmptyDirectory,
+        {"build-up",
+         "N calls of DIR_createDevice on a directory that starts empty",
+         &prepareEmptyDirectory,
          {{"library",
            [](const std::string& path, std::size_t count) {
                for (std::size_t i = 0; i < count; ++i)
@@ -165,19 +169,25 @@ const std::vector<Pattern>& Patterns() {
           {"libxml2",
            [](const std::string& path, std::size_t count) {
                for (std::size_t i = 0; i < count; ++i)
-                   check(bare::CreateDevice(path, "printer", DeviceId(i).c_str(), deviceName(i).c_str()),
+                   check(bare::CreateDevice(path, "printer", DeviceId(i).c_str(),
+                                            deviceName(i).c_str()),
                          "createDevice");
            }},
-          {"pugixml", [](const std::string& path, std::size_t count) {
+          {"pugixml",
+           [](const std::string& path, std::size_t count) {
                for (std::size_t i = 0; i < count; ++i)
-                   check(peer::createDevice(path, DeviceId(i).c_str(), deviceName(i).c_str()), "createDevice");
+                   check(peer::createDevice(path, DeviceId(i).c_str(), deviceName(i).c_str()),
+                         "createDevice");
            }}}},
-        {"read-every-value", "SJP_GetValueFromFile once for each of N profiles", &prepareProfiles,
+        {"read-every-value",
+         "SJP_GetValueFromFile once for each of N profiles",
+         &prepareProfiles,
          {{"library",
            [](const std::string& path, std::size_t count) {
                for (std::size_t i = 0; i < count; ++i) {
                    CString value;
-                   check(SJP_GetValueFromFile(path, InternalName(i), "Category", value) && value == "folder",
+                   check(SJP_GetValueFromFile(path, InternalName(i), "Category", value) &&
+                             value == "folder",
                          "SJP_GetValueFromFile");
                }
            }},
@@ -185,18 +195,23 @@ const std::vector<Pattern>& Patterns() {
            [](const std::string& path, std::size_t count) {
                for (std::size_t i = 0; i < count; ++i) {
                    std::string value;
-                   check(bare::GetValue(path, InternalName(i).c_str(), "Category", value) && value == "folder",
+                   check(bare::GetValue(path, InternalName(i).c_str(), "Category", value) &&
+                             value == "folder",
                          "getValue");
                }
            }},
-          {"pugixml", [](const std::string& path, std::size_t count) {
+          {"pugixml",
+           [](const std::string& path, std::size_t count) {
                for (std::size_t i = 0; i < count; ++i) {
                    std::string value;
-                   check(peer::getValue(path, InternalName(i).c_str(), "Category", value) && value == "folder",
+                   check(peer::getValue(path, InternalName(i).c_str(), "Category", value) &&
+                             value == "folder",
                          "getValue");
                }
            }}}},
-        {"full walk", "SJP_NextDestination from status 44 until it reports 55, over N profiles", &prepareProfiles,
+        {"full walk",
+         "SJP_NextDestination from status 44 until it reports 55, over N profiles",
+         &prepareProfiles,
          {{"library",
            [](const std::string& path, std::size_t count) {
                CString current, next, value;
@@ -218,7 +233,8 @@ const std::vector<Pattern>& Patterns() {
                    ++steps;
                check(steps == count, "nextProfile walk");
            }},
-          {"pugixml", [](const std::string& path, std::size_t count) {
+          {"pugixml",
+           [](const std::string& path, std::size_t count) {
                std::string next;
                std::size_t steps = 0;
                for (bool more = peer::nextProfile(path, nullptr, next); more;
@@ -226,7 +242,8 @@ const std::vector<Pattern>& Patterns() {
                    ++steps;
                check(steps == count, "nextProfile walk");
            }}}},
-        {"listing", "one SJP_GetAllDestinationsFromFile call (one xmlReadFile for libxml2), the reference",
+        {"listing",
+         "one SJP_GetAllDestinationsFromFile call (one xmlReadFile for libxml2), the reference",
          &prepareProfiles,
          {{"library",
            [](const std::string& path, std::size_t count) {
@@ -234,7 +251,8 @@ const std::vector<Pattern>& Patterns() {
                check(SJP_GetAllDestinationsFromFile(names, path) == 1 && names.size() == count,
                      "SJP_GetAllDestinationsFromFile");
            }},
-          {"libxml2", [](const std::string& path, std::size_t count) {
+          {"libxml2",
+           [](const std::string& path, std::size_t count) {
                std::vector<std::string> names;
                check(bare::ListProfiles(path, names) && names.size() == count, "listProfiles");
            }}}},
@@ -259,7 +277,9 @@ struct Cell {
     std::string note;  // why there is no figure
 };
 
-double seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
 
 double medianOf(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -284,9 +304,9 @@ std::optional<double> predict(const std::map<std::size_t, Cell>& row, std::size_
 
 // Runs of all variants of one pattern at one count are interleaved, so that
 // the variants see the same machine.
-std::map<std::string, Cell> measure(const Pattern& pattern, std::size_t count, const std::string& path,
-                                    const std::map<std::string, std::map<std::size_t, Cell>>& earlier,
-                                    double budget) {
+std::map<std::string, Cell> measure(
+    const Pattern& pattern, std::size_t count, const std::string& path,
+    const std::map<std::string, std::map<std::size_t, Cell>>& earlier, double budget) {
     constexpr int kMinRepetitions = 3;
     constexpr int kMaxRepetitions = 15;
     std::map<std::string, std::vector<double>> times;
@@ -314,7 +334,8 @@ std::map<std::string, Cell> measure(const Pattern& pattern, std::size_t count, c
             const double elapsed = seconds(std::chrono::steady_clock::now() - start);
             times[variant->name].push_back(elapsed);
             spent[variant->name] += elapsed;
-            if (repetition + 1 < kMinRepetitions || spent[variant->name] < budget) still.push_back(variant);
+            if (repetition + 1 < kMinRepetitions || spent[variant->name] < budget)
+                still.push_back(variant);
         }
         active = std::move(still);
     }
@@ -345,7 +366,8 @@ std::string formatSeconds(double s) {
 
 std::string formatCount(std::size_t n) {
     std::string digits = std::to_string(n);
-    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) digits.insert(static_cast<std::size_t>(i), ",");
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
+        digits.insert(static_cast<std::size_t>(i), ",");
     return digits;
 }
 
@@ -354,7 +376,8 @@ std::string verdict(bool pass) { return pass ? "PASS" : "**MISS**"; }
 // Results by pattern, variant and count.
 using Results = std::map<std::string, std::map<std::string, std::map<std::size_t, Cell>>>;
 
-const double* medianAt(const Results& results, const char* pattern, const char* variant, std::size_t count) {
+const double* medianAt(const Results& results, const char* pattern, const char* variant,
+                       std::size_t count) {
     const auto p = results.find(pattern);
     if (p == results.end()) return nullptr;
     const auto v = p->second.find(variant);
@@ -364,9 +387,10 @@ const double* medianAt(const Results& results, const char* pattern, const char* 
 }
 
 void writeTargets(std::ostream& out, const Results& results) {
-    out << "### Targets for the call patterns\n\n| target | limit | measured | result |\n|---|---|---|---|\n";
-    const auto row = [&out](const std::string& target, const std::string& limit, const double* a, const double* b,
-                            double bound) {
+    out << "### Targets for the call patterns\n\n| target | limit | measured | result "
+           "|\n|---|---|---|---|\n";
+    const auto row = [&out](const std::string& target, const std::string& limit, const double* a,
+                            const double* b, double bound) {
         out << "| " << target << " | " << limit << " | ";
         if (a && b) {
             out << format("%.2f×", *a / *b) << " | " << verdict(*a / *b <= bound) << " |\n";
@@ -375,17 +399,17 @@ void writeTargets(std::ostream& out, const Results& results) {
         }
     };
     row("full walk of 1,000 profiles against one listing call", "≤ 5×",
-        medianAt(results, "full walk", "library", 1000), medianAt(results, "listing", "library", 1000),
-        kMaxWalkToListing);
+        medianAt(results, "full walk", "library", 1000),
+        medianAt(results, "listing", "library", 1000), kMaxWalkToListing);
     row("full walk of 4,000 profiles against that of 1,000", "≤ 6×",
-        medianAt(results, "full walk", "library", 4000), medianAt(results, "full walk", "library", 1000),
-        kMaxWalkGrowthFor4x);
+        medianAt(results, "full walk", "library", 4000),
+        medianAt(results, "full walk", "library", 1000), kMaxWalkGrowthFor4x);
     row("one value from each of 1,000 profiles against one listing call", "≤ 10×",
-        medianAt(results, "read-every-value", "library", 1000), medianAt(results, "listing", "library", 1000),
-        kMaxValuesToListing);
+        medianAt(results, "read-every-value", "library", 1000),
+        medianAt(results, "listing", "library", 1000), kMaxValuesToListing);
     row("building 1,000 devices with 1,000 calls against bare libxml2", "≤ 0.75×",
-        medianAt(results, "build-up", "library", 1000), medianAt(results, "build-up", "libxml2", 1000),
-        kMaxBuildToBare);
+        medianAt(results, "build-up", "library", 1000),
+        medianAt(results, "build-up", "libxml2", 1000), kMaxBuildToBare);
 }
 
 void writePattern(std::ostream& out, const Pattern& pattern, const Results& results,
@@ -420,8 +444,10 @@ void writePattern(std::ostream& out, const Pattern& pattern, const Results& resu
             const double* a = medianAt(results, pattern.name, variant.name, counts[i - 1]);
             const double* b = medianAt(results, pattern.name, variant.name, counts[i]);
             if (!a || !b) continue;
-            out << (first ? " " : ", ") << formatCount(counts[i - 1]) << "→" << formatCount(counts[i]) << " "
-                << format("%.2f", std::log(*b / *a) / std::log(static_cast<double>(counts[i]) / counts[i - 1]));
+            out << (first ? " " : ", ") << formatCount(counts[i - 1]) << "→"
+                << formatCount(counts[i]) << " "
+                << format("%.2f", std::log(*b / *a) /
+                                      std::log(static_cast<double>(counts[i]) / counts[i - 1]));
             first = false;
         }
         out << (first ? " —" : "") << ";";
@@ -439,7 +465,8 @@ void writePlotData(const std::string& folder, const Results& results, const Opti
     std::ofstream out(path);
     out << "\"N\"";
     for (const Pattern& pattern : Patterns())
-        for (const Variant& variant : pattern.variants) out << " \"" << pattern.name << ", " << variant.name << "\"";
+        for (const Variant& variant : pattern.variants)
+            out << " \"" << pattern.name << ", " << variant.name << "\"";
     out << "\n";
     for (std::size_t count : options.counts) {
         out << count;
@@ -470,7 +497,8 @@ Options parseOptions(int argc, char** argv) {
         } else if (const auto counts = value("--counts=")) {
             options.counts.clear();
             std::stringstream list(*counts);
-            for (std::string item; std::getline(list, item, ',');) options.counts.push_back(std::stoul(item));
+            for (std::string item; std::getline(list, item, ',');)
+                options.counts.push_back(std::stoul(item));
             std::sort(options.counts.begin(), options.counts.end());
         } else {
             throw std::runtime_error("unknown option " + argument);
@@ -480,8 +508,10 @@ Options parseOptions(int argc, char** argv) {
 }
 
 std::filesystem::path makeWorkFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zevxmlul-patterns-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary folder");
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "zevxmlul-patterns-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("cannot create a temporary folder");
     return pattern;
 }
 
@@ -499,7 +529,8 @@ int main(int argc, char** argv) {
             auto& byVariant = results[pattern.name];
             for (std::size_t count : options.counts) {
                 std::cerr << pattern.name << ", N = " << count << " ..." << std::flush;
-                for (auto& [variant, cell] : measure(pattern, count, path, byVariant, options.budget)) {
+                for (auto& [variant, cell] :
+                     measure(pattern, count, path, byVariant, options.budget)) {
                     byVariant[variant][count] = cell;
                     std::cerr << " " << variant << " "
                               << (cell.median ? formatSeconds(*cell.median) : cell.note);

@@ -44,8 +44,9 @@ const Records& unsortedRecords(std::size_t count, std::size_t types) {
 }
 
 bool sortedBySequence(const Records& records) {
-    return std::is_sorted(records.begin(), records.end(),
-                          [](const CsbFile& a, const CsbFile& b) { return a.sequenceNum < b.sequenceNum; });
+    return std::is_sorted(records.begin(), records.end(), [](const CsbFile& a, const CsbFile& b) {
+        return a.sequenceNum < b.sequenceNum;
+    });
 }
 
 bool groupedByType(const Records& records) {
@@ -87,20 +88,23 @@ void registerSort(std::size_t count, std::size_t types, const char* name, Sort s
 
 void RegisterSortBenchmarks() {
     for (std::size_t count : SortSizes()) {
-        registerSort(count, TypeCounts().front(), kStdSort,
-                     [](Records& records) {
-                         std::sort(records.begin(), records.end(), [](const CsbFile& a, const CsbFile& b) {
-                             return a.sequenceNum < b.sequenceNum;
-                         });
-                     },
-                     sortedBySequence);
-        registerSort(count, TypeCounts().front(), kShellSort,
-                     [](Records& records) { SB_sortListBySequenceNum(records); }, sortedBySequence);
+        registerSort(
+            count, TypeCounts().front(), kStdSort,
+            [](Records& records) {
+                std::sort(records.begin(), records.end(), [](const CsbFile& a, const CsbFile& b) {
+                    return a.sequenceNum < b.sequenceNum;
+                });
+            },
+            sortedBySequence);
+        registerSort(
+            count, TypeCounts().front(), kShellSort,
+            [](Records& records) { SB_sortListBySequenceNum(records); }, sortedBySequence);
         for (std::size_t types : TypeCounts()) {
             if (types > count) continue;
-            registerSort(count, types, kGroupedSort,
-                         [](Records& records) { SB_sortListByFileTypeAndSequenceNum(records); },
-                         groupedByType);
+            registerSort(
+                count, types, kGroupedSort,
+                [](Records& records) { SB_sortListByFileTypeAndSequenceNum(records); },
+                groupedByType);
         }
     }
 }

@@ -76,7 +76,8 @@ void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
         if (run.error_occurred) {
             m_errors[name] = run.error_message;
         } else if (run.run_type == Run::RT_Iteration && run.iterations > 0) {
-            m_times[name].push_back(run.real_accumulated_time / static_cast<double>(run.iterations));
+            m_times[name].push_back(run.real_accumulated_time /
+                                    static_cast<double>(run.iterations));
         }
     }
     ConsoleReporter::ReportRuns(runs);
@@ -124,42 +125,50 @@ void Summary::writeTargets(std::ostream& out) const {
         for (const Call& call : family.calls) {
             for (Layout layout : Layouts()) {
                 for (const SizeClass& size : SizeClasses()) {
-                    const double* library = median(FileBenchmarkName(family.name, layout, size.label, call.library));
-                    const double* bare = median(FileBenchmarkName(family.name, layout, size.label, call.bare));
-                    if (library && bare) ratio.offer(*library / *bare, place(call, layout, size.label));
+                    const double* library =
+                        median(FileBenchmarkName(family.name, layout, size.label, call.library));
+                    const double* bare =
+                        median(FileBenchmarkName(family.name, layout, size.label, call.bare));
+                    if (library && bare)
+                        ratio.offer(*library / *bare, place(call, layout, size.label));
                 }
-                const double* small = median(FileBenchmarkName(family.name, layout, "1MB", call.library));
-                const double* large = median(FileBenchmarkName(family.name, layout, "20MB", call.library));
-                if (small && large) growth.offer(*large / *small, place(call, layout, "1MB → 20MB"));
+                const double* small =
+                    median(FileBenchmarkName(family.name, layout, "1MB", call.library));
+                const double* large =
+                    median(FileBenchmarkName(family.name, layout, "20MB", call.library));
+                if (small && large)
+                    growth.offer(*large / *small, place(call, layout, "1MB → 20MB"));
             }
         }
     }
     for (Layout layout : Layouts()) {
         const Call& call = WalkCall();
-        const double* library = median(FileBenchmarkName(kWalkFamily, layout, kWalkSize, call.library));
+        const double* library =
+            median(FileBenchmarkName(kWalkFamily, layout, kWalkSize, call.library));
         const double* bare = median(FileBenchmarkName(kWalkFamily, layout, kWalkSize, call.bare));
         if (library && bare) ratio.offer(*library / *bare, place(call, layout, kWalkSize));
     }
 
-    out << "### Targets\n\n| target | limit | worst measured | where | result |\n|---|---|---|---|---|\n";
+    out << "### Targets\n\n| target | limit | worst measured | where | result "
+           "|\n|---|---|---|---|---|\n";
     auto row = [&out](const std::string& target, const std::string& limit, const Worst& worst,
                       const std::string& shown, bool pass) {
         out << "| " << target << " | " << limit << " | " << (worst.value < 0 ? "—" : shown) << " | "
             << (worst.value < 0 ? "not measured" : worst.where) << " | "
             << (worst.value < 0 ? "—" : verdict(pass)) << " |\n";
     };
-    row("library call against the same job in bare libxml2", "≤ 1.15×", ratio, formatRatio(ratio.value),
-        ratio.value <= kMaxRatioToBare);
-    row("growth of a library call from 1 MB to 20 MB files", "≤ 25×", growth, formatRatio(growth.value),
-        growth.value <= kMaxGrowth);
+    row("library call against the same job in bare libxml2", "≤ 1.15×", ratio,
+        formatRatio(ratio.value), ratio.value <= kMaxRatioToBare);
+    row("growth of a library call from 1 MB to 20 MB files", "≤ 25×", growth,
+        formatRatio(growth.value), growth.value <= kMaxGrowth);
 
     const std::size_t largest = SortSizes().back();
     std::vector<std::pair<std::string, std::string>> sorts = {
         {std::string(kShellSort) + ", " + power(largest) + " records",
          SortBenchmarkName(largest, kShellSort, TypeCounts().front())}};
     for (std::size_t types : TypeCounts())
-        sorts.emplace_back(std::string(kGroupedSort) + ", " + power(largest) + " records, " + power(types) +
-                               " types",
+        sorts.emplace_back(std::string(kGroupedSort) + ", " + power(largest) + " records, " +
+                               power(types) + " types",
                            SortBenchmarkName(largest, kGroupedSort, types));
     for (const auto& [label, name] : sorts) {
         Worst seconds;
@@ -171,7 +180,8 @@ void Summary::writeTargets(std::ostream& out) const {
 void Summary::writeFamilies(std::ostream& out) const {
     for (const Family& family : Families()) {
         out << "\n### " << family.title << "\n\n"
-            << "| call | layout | size | file | library | bare libxml2 | × bare | floor | × floor | ≤ 1.15× bare |\n"
+            << "| call | layout | size | file | library | bare libxml2 | × bare | floor | × floor "
+               "| ≤ 1.15× bare |\n"
             << "|---|---|---|---|---|---|---|---|---|---|\n";
         for (const Call& call : family.calls) {
             for (Layout layout : Layouts()) {
@@ -182,25 +192,30 @@ void Summary::writeFamilies(std::ostream& out) const {
                     const double* library = median(name(call.library));
                     const double* bare = median(name(call.bare));
                     const double* floor = median(name(kFloor));
-                    out << "| `" << call.library << "` | " << LayoutName(layout) << " | " << size.label << " | "
-                        << formatBytes(bytesOf(family.name, static_cast<int>(layout), size.label)) << " | "
-                        << timeText(name(call.library)) << " | " << timeText(name(call.bare)) << " | "
+                    out << "| `" << call.library << "` | " << LayoutName(layout) << " | "
+                        << size.label << " | "
+                        << formatBytes(bytesOf(family.name, static_cast<int>(layout), size.label))
+                        << " | " << timeText(name(call.library)) << " | "
+                        << timeText(name(call.bare)) << " | "
                         << (library && bare ? formatRatio(*library / *bare) : "—") << " | "
                         << timeText(name(kFloor)) << " | "
                         << (library && floor ? formatRatio(*library / *floor) : "—") << " | "
-                        << (library && bare ? verdict(*library / *bare <= kMaxRatioToBare) : "—") << " |\n";
+                        << (library && bare ? verdict(*library / *bare <= kMaxRatioToBare) : "—")
+                        << " |\n";
                 }
             }
         }
         out << "\nJobs: ";
         for (const Call& call : family.calls)
-            out << "`" << call.library << "`: " << call.job << (&call == &family.calls.back() ? ".\n" : "; ");
+            out << "`" << call.library << "`: " << call.job
+                << (&call == &family.calls.back() ? ".\n" : "; ");
     }
 }
 
 void Summary::writeGrowth(std::ostream& out) const {
     out << "\n### Growth with file size (1 MB → 20 MB files)\n\n"
-        << "| call | layout | size ratio | library 1 MB | library 20 MB | library × | bare × | ≤ 25× |\n"
+        << "| call | layout | size ratio | library 1 MB | library 20 MB | library × | bare × | ≤ "
+           "25× |\n"
         << "|---|---|---|---|---|---|---|---|\n";
     for (const Family& family : Families()) {
         for (const Call& call : family.calls) {
@@ -212,13 +227,16 @@ void Summary::writeGrowth(std::ostream& out) const {
                 const double* large = median(name("20MB", call.library));
                 const double* bareSmall = median(name("1MB", call.bare));
                 const double* bareLarge = median(name("20MB", call.bare));
-                const double sizeRatio = static_cast<double>(bytesOf(family.name, static_cast<int>(layout), "20MB")) /
-                                         static_cast<double>(bytesOf(family.name, static_cast<int>(layout), "1MB"));
-                out << "| `" << call.library << "` | " << LayoutName(layout) << " | " << formatRatio(sizeRatio)
-                    << " | " << timeText(name("1MB", call.library)) << " | " << timeText(name("20MB", call.library))
-                    << " | " << (small && large ? formatRatio(*large / *small) : "—") << " | "
-                    << (bareSmall && bareLarge ? formatRatio(*bareLarge / *bareSmall) : "—") << " | "
-                    << (small && large ? verdict(*large / *small <= kMaxGrowth) : "—") << " |\n";
+                const double sizeRatio =
+                    static_cast<double>(bytesOf(family.name, static_cast<int>(layout), "20MB")) /
+                    static_cast<double>(bytesOf(family.name, static_cast<int>(layout), "1MB"));
+                out << "| `" << call.library << "` | " << LayoutName(layout) << " | "
+                    << formatRatio(sizeRatio) << " | " << timeText(name("1MB", call.library))
+                    << " | " << timeText(name("20MB", call.library)) << " | "
+                    << (small && large ? formatRatio(*large / *small) : "—") << " | "
+                    << (bareSmall && bareLarge ? formatRatio(*bareLarge / *bareSmall) : "—")
+                    << " | " << (small && large ? verdict(*large / *small <= kMaxGrowth) : "—")
+                    << " |\n";
             }
         }
     }
@@ -228,28 +246,34 @@ void Summary::writeWalk(std::ostream& out) const {
     const Call& call = WalkCall();
     out << "\n### Profile walk (`" << call.library << "`, " << kWalkProfiles << " profiles, "
         << "one call and one file load per step)\n\n"
-        << "| layout | file | library walk | bare libxml2 walk | × bare | library per step | floor | step × floor | ≤ 1.15× bare |\n"
+        << "| layout | file | library walk | bare libxml2 walk | × bare | library per step | floor "
+           "| step × floor | ≤ 1.15× bare |\n"
         << "|---|---|---|---|---|---|---|---|---|\n";
     for (Layout layout : Layouts()) {
-        const auto name = [&](const char* job) { return FileBenchmarkName(kWalkFamily, layout, kWalkSize, job); };
+        const auto name = [&](const char* job) {
+            return FileBenchmarkName(kWalkFamily, layout, kWalkSize, job);
+        };
         const double* library = median(name(call.library));
         const double* bare = median(name(call.bare));
         const double* floor = median(name(kFloor));
         const double steps = static_cast<double>(kWalkProfiles);
-        out << "| " << LayoutName(layout) << " | " << formatBytes(bytesOf(kWalkFamily, static_cast<int>(layout), kWalkSize))
-            << " | " << timeText(name(call.library)) << " | " << timeText(name(call.bare)) << " | "
+        out << "| " << LayoutName(layout) << " | "
+            << formatBytes(bytesOf(kWalkFamily, static_cast<int>(layout), kWalkSize)) << " | "
+            << timeText(name(call.library)) << " | " << timeText(name(call.bare)) << " | "
             << (library && bare ? formatRatio(*library / *bare) : "—") << " | "
-            << (library ? formatSeconds(*library / steps) : "—") << " | " << timeText(name(kFloor)) << " | "
-            << (library && floor ? formatRatio(*library / steps / *floor) : "—") << " | "
+            << (library ? formatSeconds(*library / steps) : "—") << " | " << timeText(name(kFloor))
+            << " | " << (library && floor ? formatRatio(*library / steps / *floor) : "—") << " | "
             << (library && bare ? verdict(*library / *bare <= kMaxRatioToBare) : "—") << " |\n";
     }
 }
 
 void Summary::writeSorts(std::ostream& out) const {
     out << "\n### Sorting record lists\n\n"
-        << "Shuffled distinct sequence numbers, file names of 25 characters, types spread at random.\n\n"
+        << "Shuffled distinct sequence numbers, file names of 25 characters, types spread at "
+           "random.\n\n"
         << "| records | std::sort | `" << kShellSort << "` | × std::sort";
-    for (std::size_t types : TypeCounts()) out << " | `" << kGroupedSort << "`, " << power(types) << " types";
+    for (std::size_t types : TypeCounts())
+        out << " | `" << kGroupedSort << "`, " << power(types) << " types";
     out << " |\n|---|---|---|---";
     for (std::size_t i = 0; i < TypeCounts().size(); ++i) out << "|---";
     out << "|\n";
@@ -258,10 +282,11 @@ void Summary::writeSorts(std::ostream& out) const {
         const std::string shell = SortBenchmarkName(count, kShellSort, TypeCounts().front());
         const double* a = median(reference);
         const double* b = median(shell);
-        out << "| " << power(count) << " | " << timeText(reference) << " | " << timeText(shell) << " | "
-            << (a && b ? formatRatio(*b / *a) : "—");
+        out << "| " << power(count) << " | " << timeText(reference) << " | " << timeText(shell)
+            << " | " << (a && b ? formatRatio(*b / *a) : "—");
         for (std::size_t types : TypeCounts())
-            out << " | " << (types > count ? "" : timeText(SortBenchmarkName(count, kGroupedSort, types)));
+            out << " | "
+                << (types > count ? "" : timeText(SortBenchmarkName(count, kGroupedSort, types)));
         out << " |\n";
     }
 }
@@ -277,11 +302,14 @@ void Summary::WritePlotData(const std::string& folder) const {
         out << "\n";
         for (const SizeClass& size : SizeClasses()) {
             const auto value = [&](const char* job) {
-                const double* seconds = median(FileBenchmarkName(family.name, Layout::Compact, size.label, job));
+                const double* seconds =
+                    median(FileBenchmarkName(family.name, Layout::Compact, size.label, job));
                 return seconds ? format("%.6g", *seconds) : std::string("NaN");
             };
-            out << bytesOf(family.name, static_cast<int>(Layout::Compact), size.label) << " " << value(kFloor);
-            for (const Call& call : family.calls) out << " " << value(call.library) << " " << value(call.bare);
+            out << bytesOf(family.name, static_cast<int>(Layout::Compact), size.label) << " "
+                << value(kFloor);
+            for (const Call& call : family.calls)
+                out << " " << value(call.library) << " " << value(call.bare);
             out << "\n";
         }
     }

@@ -20,12 +20,12 @@ struct Arguments {
     std::vector<std::string> texts;      // by parameter index
     std::vector<std::int32_t> integers;  // by parameter index
     bool fromGiven = false;
-    std::string from;                    // --from PRINTLIST.xml
-    std::string name;                    // PM_AddParameter --name
-    std::string value;                   // PM_AddParameter --value
-    std::vector<std::string> flags;      // PM_AddParameter --flag, in order
-    std::string sequence;                // PM_AddFiles --sequence
-    std::string type;                    // PM_AddFiles --type
+    std::string from;                // --from PRINTLIST.xml
+    std::string name;                // PM_AddParameter --name
+    std::string value;               // PM_AddParameter --value
+    std::vector<std::string> flags;  // PM_AddParameter --flag, in order
+    std::string sequence;            // PM_AddFiles --sequence
+    std::string type;                // PM_AddFiles --type
 };
 
 // An output string that an export may leave as it found it. It starts as a

@@ -21,7 +21,9 @@ bool isNumber(const std::string& word) {
 
 // A word the parser would read as an option: a dash and more, but not a
 // negative number.
-bool looksLikeOption(const std::string& word) { return word.size() > 1 && word[0] == '-' && !isNumber(word); }
+bool looksLikeOption(const std::string& word) {
+    return word.size() > 1 && word[0] == '-' && !isNumber(word);
+}
 
 // The options a word may name after `command`: the tool's own, then the
 // command's.
@@ -99,7 +101,8 @@ CommandWords prepareCommandWords(int argc, const char* const* argv) {
     for (; i < words.size(); ++i) {
         const std::string& word = words[i];
         if (word == kEndOfOptions) {
-            line.words.insert(line.words.end(), words.begin() + static_cast<std::ptrdiff_t>(i), words.end());
+            line.words.insert(line.words.end(), words.begin() + static_cast<std::ptrdiff_t>(i),
+                              words.end());
             break;
         }
         if (!looksLikeOption(word)) {

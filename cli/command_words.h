@@ -13,7 +13,7 @@ struct CommandWords {
     std::vector<std::string> words;  // the program's name, then the words to parse
     std::string command;             // the export or tool command; empty when none is given
     bool versionAsked = false;       // --version came before any command
-    std::string error;               // why the line cannot be used, with a suggestion; empty when it can
+    std::string error;  // why the line cannot be used, with a suggestion; empty when it can
 };
 
 CommandWords prepareCommandWords(int argc, const char* const* argv);

@@ -9,7 +9,8 @@ namespace zevxmlul::tool {
 namespace {
 
 constexpr Param kFile{"xmlFilePath", Kind::Text, "the device directory file"};
-constexpr Param kDeviceId{"deviceId", Kind::Text, "identifier of the device (text of its DEVICEID)"};
+constexpr Param kDeviceId{"deviceId", Kind::Text,
+                          "identifier of the device (text of its DEVICEID)"};
 constexpr Param kDeviceType{"deviceType", Kind::Text, "the deviceType attribute (may be empty)"};
 constexpr Param kDeviceName{"deviceName", Kind::Text, "text of the device's NAME"};
 constexpr Param kDeviceStatus{
@@ -22,7 +23,8 @@ Outcome getXmlCode(Call& call) {
     CXmlCursor cursor;
     const int code = DIR_getXMLCode(call.text("xmlFilePath"), cursor);
     // The copy passed by value shares this cursor's document.
-    call.out().document("cursor", code == DIR_RESULT_SUCCESS ? std::optional(cursor.DocumentText()) : std::nullopt);
+    call.out().document(
+        "cursor", code == DIR_RESULT_SUCCESS ? std::optional(cursor.DocumentText()) : std::nullopt);
     return Outcome::code(code);
 }
 
@@ -42,12 +44,16 @@ std::vector<Export> directoryExports() {
     const std::vector<Param> createDevice{kFile, kDeviceType, kDeviceId, kDeviceName,
                                           kDeviceStatus};
     const std::vector<Param> createDeviceWithStatus{
-        kFile,       kDeviceType,
+        kFile,
+        kDeviceType,
         {"action", Kind::Text, "text of the one ACTION in the device's STATUS"},
-        kDeviceId,   kDeviceName,
+        kDeviceId,
+        kDeviceName,
         kDeviceStatus};
     const std::vector<Param> createService{
-        kFile, kDeviceId, {"serviceId", Kind::Text, "identifier of the new service"},
+        kFile,
+        kDeviceId,
+        {"serviceId", Kind::Text, "identifier of the new service"},
         {"action", Kind::Text, "text of the service's ACTION"},
         {"serviceStatus", Kind::OptionalText, "text of the service's STATUS; empty: none"}};
     const std::vector<Param> createSettings{
@@ -56,32 +62,35 @@ std::vector<Export> directoryExports() {
 
     return {
         {"DIR_createVersionAndDevices", Family::Directory,
-         "Starts a device directory: the file is replaced by an empty DEVICES root.", createRoot, textsOnly<&DIR_createVersionAndDevices>},
+         "Starts a device directory: the file is replaced by an empty DEVICES root.", createRoot,
+         textsOnly<&DIR_createVersionAndDevices>},
         {"DIR_createVersionAndDevices2", Family::Directory,
          "Plain-string form of DIR_createVersionAndDevices.", createRoot,
          textsOnly<&DIR_createVersionAndDevices2>},
-        {"DIR_getXMLCode", Family::Directory,
+        {"DIR_getXMLCode",
+         Family::Directory,
          "Loads the file into a cursor passed by value; the tool prints the document the "
          "cursor then holds.",
          {kFile, {"cursor", Kind::Cursor, "the tool's own cursor; its document is printed"}},
          getXmlCode},
-        {"DIR_getVersion", Family::Directory,
+        {"DIR_getVersion",
+         Family::Directory,
          "Reads the NUMBER attribute of a VERSION root.",
          {kFile, {"versionOut", Kind::OutText, "the version; empty when there is none"}},
          getVersion},
-        {"DIR_createDevice", Family::Directory,
-         "Appends a DEVICE with DEVICEID and NAME.", createDevice,
-         textsOnly<&DIR_createDevice>},
+        {"DIR_createDevice", Family::Directory, "Appends a DEVICE with DEVICEID and NAME.",
+         createDevice, textsOnly<&DIR_createDevice>},
         {"DIR_createDevice2", Family::Directory, "Plain-string form of DIR_createDevice.",
          createDevice, textsOnly<&DIR_createDevice2>},
         {"DIR_createDeviceWithStatus", Family::Directory,
          "Appends a DEVICE with DEVICEID, NAME and a STATUS holding one ACTION (mind the "
          "order: the action comes before the identifier).",
-         createDeviceWithStatus,
-         textsOnly<&DIR_createDeviceWithStatus>},
+         createDeviceWithStatus, textsOnly<&DIR_createDeviceWithStatus>},
         {"DIR_createDeviceWithStatus2", Family::Directory,
-         "Plain-string form of DIR_createDeviceWithStatus.", createDeviceWithStatus, textsOnly<&DIR_createDeviceWithStatus2>},
-        {"DIR_removeDevice", Family::Directory,
+         "Plain-string form of DIR_createDeviceWithStatus.", createDeviceWithStatus,
+         textsOnly<&DIR_createDeviceWithStatus2>},
+        {"DIR_removeDevice",
+         Family::Directory,
          "Removes the first device with the identifier, with everything inside it.",
          {kFile, kDeviceId},
          textsOnly<&DIR_removeDevice>},
@@ -90,27 +99,32 @@ std::vector<Export> directoryExports() {
          createService, textsOnly<&DIR_createService>},
         {"DIR_createService2", Family::Directory, "Plain-string form of DIR_createService.",
          createService, textsOnly<&DIR_createService2>},
-        {"DIR_removeService", Family::Directory,
+        {"DIR_removeService",
+         Family::Directory,
          "Removes the device's first service with the identifier.",
          {kFile, kDeviceId, {"serviceId", Kind::Text, "identifier of the service to remove"}},
          textsOnly<&DIR_removeService>},
-        {"DIR_createStatus2", Family::Directory,
+        {"DIR_createStatus2",
+         Family::Directory,
          "Appends an ACTION to the device's STATUS (created when missing).",
          {kFile, kDeviceId, {"action", Kind::Text, "text of the new ACTION"}},
          textsOnly<&DIR_createStatus2>},
         {"DIR_createSettings", Family::Directory,
-         "Appends a settings entry with an ACTION to the device's SETTINGSLIST.", createSettings, textsOnly<&DIR_createSettings>},
+         "Appends a settings entry with an ACTION to the device's SETTINGSLIST.", createSettings,
+         textsOnly<&DIR_createSettings>},
         {"DIR_createSettings2", Family::Directory, "Plain-string form of DIR_createSettings.",
          createSettings, textsOnly<&DIR_createSettings2>},
         {"DIR_createSettingsWithSubmenu2", Family::Directory,
          "Appends a settings entry with an empty SUBMENU to the device's SETTINGSLIST.",
-         createSettingsWithSubmenu,
-         textsOnly<&DIR_createSettingsWithSubmenu2>},
-        {"DIR_createSubmenu2", Family::Directory,
+         createSettingsWithSubmenu, textsOnly<&DIR_createSettingsWithSubmenu2>},
+        {"DIR_createSubmenu2",
+         Family::Directory,
          "Appends an entry with an ACTION to the SUBMENU of a top-level settings entry.",
-         {kFile, kDeviceId,
+         {kFile,
+          kDeviceId,
           {"parentSettingsId", Kind::Text, "identifier of the top-level entry holding the SUBMENU"},
-          kSettingsId, {"action", Kind::Text, "text of the entry's ACTION"}},
+          kSettingsId,
+          {"action", Kind::Text, "text of the entry's ACTION"}},
          textsOnly<&DIR_createSubmenu2>},
     };
 }

@@ -51,8 +51,8 @@ using Meaning = ResultMeaning;
 
 // What a handler reports back from one call of its export.
 struct Outcome {
-    Json result;         // the export's return value; null for a void export
-    std::string key;     // the Meaning::outcome that describes it
+    Json result;      // the export's return value; null for a void export
+    std::string key;  // the Meaning::outcome that describes it
     bool success = false;
 
     static Outcome code(int value);

@@ -24,10 +24,12 @@ std::string fileArgument(const Export& exported, const Arguments& arguments) {
 std::optional<FailureReport> RecordedFailure() {
     const ErrorRecord& record = LastError();
     if (record.kind == ErrorKind::None) return std::nullopt;
-    return FailureReport{ErrorKindName(record.kind), record.message, record.file, record.line, record.column};
+    return FailureReport{ErrorKindName(record.kind), record.message, record.file, record.line,
+                         record.column};
 }
 
-FailureReport ResultFailure(const Export& exported, const Arguments& arguments, const std::string& meaning) {
+FailureReport ResultFailure(const Export& exported, const Arguments& arguments,
+                            const std::string& meaning) {
     FailureReport report;
     report.message = meaning;
     report.file = fileArgument(exported, arguments);

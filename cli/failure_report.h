@@ -24,7 +24,8 @@ std::optional<FailureReport> RecordedFailure();
 
 // A failed result the library recorded no reason for: told by the result's
 // meaning, about the file the export was given.
-FailureReport ResultFailure(const Export& exported, const Arguments& arguments, const std::string& meaning);
+FailureReport ResultFailure(const Export& exported, const Arguments& arguments,
+                            const std::string& meaning);
 
 // Whether a recorded failure is a file that did not load.
 bool IsLoadFailure(const FailureReport& report);

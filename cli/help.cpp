@@ -71,7 +71,8 @@ std::string padded(const std::string& text, std::size_t width) {
 }
 
 std::string optionWords(const ToolOption& option) {
-    std::string words = option.shortName ? std::string(option.shortName) + ", " + option.name : option.name;
+    std::string words =
+        option.shortName ? std::string(option.shortName) + ", " + option.name : option.name;
     if (option.valueName) words += std::string(" ") + option.valueName;
     return words;
 }
@@ -93,7 +94,8 @@ const std::vector<ToolOption>& globalOptions() {
         {"--lock-timeout", nullptr, "SECONDS",
          "how long a write waits for another writer of the same file (default 10; 0: no wait)"},
         {"--code-page", nullptr, "NAME",
-         "the code page of arguments, outputs and profile text files (default UTF-8; e.g. windows-1252)"},
+         "the code page of arguments, outputs and profile text files (default UTF-8; e.g. "
+         "windows-1252)"},
         {"--cache-limit", nullptr, "MB",
          "megabytes of parsed documents kept between the calls of a walk (default 64; 0: none)"},
         {"--version", nullptr, nullptr, "the versions of the tool and of the library"},
@@ -114,8 +116,7 @@ std::vector<ToolOption> optionsOf(const Param& param) {
     case Kind::FileRecord:
         return {{"--sequence", nullptr, "S", "the sequence attribute"},
                 {"--type", nullptr, "T", "the type attribute"}};
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -192,7 +193,8 @@ std::string synopsis(const Export& exported) {
         if (isPositional(param.kind) || param.kind == Kind::ParameterRecord)
             line += ' ' + argumentName(param);
         if (readsRecords(param.kind)) records = ' ' + argumentName(param);
-        if (isOutput(param.kind)) outputs += (outputs.empty() ? " -> " : ", ") + std::string(param.name);
+        if (isOutput(param.kind))
+            outputs += (outputs.empty() ? " -> " : ", ") + std::string(param.name);
     }
     return line + records + outputs;
 }
@@ -200,14 +202,16 @@ std::string synopsis(const Export& exported) {
 std::string usage() {
     std::string text = "usage: zevxmlul [OPTIONS] EXPORT ARGUMENTS...\n";
     for (const ToolCommand& command : toolCommands())
-        text += std::string("       zevxmlul [OPTIONS] ") + command.name + ' ' + command.arguments + "\n";
+        text += std::string("       zevxmlul [OPTIONS] ") + command.name + ' ' + command.arguments +
+                "\n";
     return text;
 }
 
 std::string overview() {
     std::string text =
         "zevxmlul calls the exports of libzevxmlul from the command line.\n\n" + usage();
-    for (Family family : {Family::Directory, Family::PrintList, Family::CsbList, Family::Profiles}) {
+    for (Family family :
+         {Family::Directory, Family::PrintList, Family::CsbList, Family::Profiles}) {
         text += std::string("\n") + familyTitle(family) + "\n";
         for (const Export& exported : allExports())
             if (exported.family == family) text += "  " + synopsis(exported) + "\n";
@@ -220,15 +224,17 @@ std::string overview() {
     text += "\nOptions:\n";
     for (const ToolOption& option : globalOptions())
         text += "  " + padded(optionWords(option), width) + wrap(option.help, 2 + width) + "\n";
-    text += "\n" +
-        wrap("Arguments are the export's inputs in its own parameter order; trailing strings "
-             "shown in [brackets] may be left out and are then empty. Outputs are printed one "
-             "a line; nothing is printed on stdout when the export reports a failure (--json "
-             "always prints). Record lists are read and printed as sequence<TAB>type<TAB>fileName "
-             "lines, so that the SB_ commands compose in pipes. An option's value may begin with "
-             "a dash; put -- before arguments that begin with one: every word after it is an "
-             "argument.",
-             0) +
+    text +=
+        "\n" +
+        wrap(
+            "Arguments are the export's inputs in its own parameter order; trailing strings "
+            "shown in [brackets] may be left out and are then empty. Outputs are printed one "
+            "a line; nothing is printed on stdout when the export reports a failure (--json "
+            "always prints). Record lists are read and printed as sequence<TAB>type<TAB>fileName "
+            "lines, so that the SB_ commands compose in pipes. An option's value may begin with "
+            "a dash; put -- before arguments that begin with one: every word after it is an "
+            "argument.",
+            0) +
         "\n\n" + wrap(exitStatusText(), 0) + "\n";
     return text;
 }
@@ -238,7 +244,8 @@ std::string exportHelp(const Export& exported) {
 
     text += "Parameters, in the export's order:\n";
     std::size_t nameWidth = 0;
-    for (const Param& param : exported.params) nameWidth = std::max(nameWidth, std::strlen(param.name));
+    for (const Param& param : exported.params)
+        nameWidth = std::max(nameWidth, std::strlen(param.name));
     nameWidth += 2;
     const std::size_t kindWidth = 26;
     for (const Param& param : exported.params) {
@@ -260,8 +267,8 @@ std::string exportHelp(const Export& exported) {
         resultWidth = std::max(resultWidth, std::strlen(meaning.outcome));
     resultWidth += 2;
     for (const Meaning& meaning : exported.meanings())
-        text += "  " + padded(meaning.outcome, resultWidth) +
-                wrap(meaning.text, 2 + resultWidth) + "\n";
+        text += "  " + padded(meaning.outcome, resultWidth) + wrap(meaning.text, 2 + resultWidth) +
+                "\n";
     return text;
 }
 

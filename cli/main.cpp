@@ -39,7 +39,8 @@ struct Format {
 
     std::string dump(const Json& value) const {
         constexpr int kIndent = 2;
-        return value.dump(compact ? -1 : kIndent, ' ', false, Json::error_handler_t::replace) + "\n";
+        return value.dump(compact ? -1 : kIndent, ' ', false, Json::error_handler_t::replace) +
+               "\n";
     }
 };
 
@@ -51,14 +52,20 @@ public:
         m_app.set_help_flag("-h,--help");
         m_app.add_flag("--json", m_format.json, "print one JSON object");
         m_app.add_flag("--compact", m_format.compact, "with --json: the object on one line");
-        m_app.add_option(kLockTimeoutOption, m_lockTimeoutSeconds, "seconds a write waits for its file")
+        m_app
+            .add_option(kLockTimeoutOption, m_lockTimeoutSeconds,
+                        "seconds a write waits for its file")
             ->check(CLI::Range(0.0, kLongestLockTimeoutSeconds));
-        m_app.add_option(kCodePageOption, m_codePage, "the code page of arguments, outputs and profile texts");
-        m_app.add_option(kCacheLimitOption, m_cacheLimitMegabytes, "megabytes of parsed documents kept (0: none)")
+        m_app.add_option(kCodePageOption, m_codePage,
+                         "the code page of arguments, outputs and profile texts");
+        m_app
+            .add_option(kCacheLimitOption, m_cacheLimitMegabytes,
+                        "megabytes of parsed documents kept (0: none)")
             ->check(CLI::Range(0.0, kLargestCacheLimitMegabytes));
         m_app.add_flag("--version", "the versions of the tool and of the library");
         m_app.require_subcommand(1);
-        for (std::size_t i = 0; i < allExports().size(); ++i) addExport(allExports()[i], m_arguments[i]);
+        for (std::size_t i = 0; i < allExports().size(); ++i)
+            addExport(allExports()[i], m_arguments[i]);
 
         m_help = m_app.add_subcommand("help", "the parameters and results of an export");
         m_help->add_option("COMMAND", m_helpTopic);
@@ -83,7 +90,9 @@ public:
         return static_cast<int>(m_lockTimeoutSeconds * 1000.0 + 0.5);
     }
     // The --code-page value, or null when none was given.
-    const char* codePage() const { return m_app.count(kCodePageOption) == 0 ? nullptr : m_codePage.c_str(); }
+    const char* codePage() const {
+        return m_app.count(kCodePageOption) == 0 ? nullptr : m_codePage.c_str();
+    }
     // The --cache-limit value in bytes, or nothing when none was given.
     std::optional<std::size_t> cacheLimitBytes() const {
         if (m_app.count(kCacheLimitOption) == 0) return std::nullopt;
@@ -121,9 +130,7 @@ private:
         case Kind::HandleIn:
             sub.add_option(argumentName(param), arguments.texts[p], param.help)->required();
             break;
-        case Kind::OptionalText:
-            sub.add_option(param.name, arguments.texts[p], param.help);
-            break;
+        case Kind::OptionalText: sub.add_option(param.name, arguments.texts[p], param.help); break;
         case Kind::Integer:
         case Kind::InOutInteger:
             sub.add_option(param.name, arguments.integers[p], param.help)->required();
@@ -141,9 +148,8 @@ private:
     static void addRecordOption(CLI::App& sub, const ToolOption& option, Arguments& arguments) {
         const std::string name = option.name;
         if (name == "--from") {
-            sub.add_option(name, arguments.from, option.help)->each([&arguments](const std::string&) {
-                arguments.fromGiven = true;
-            });
+            sub.add_option(name, arguments.from, option.help)
+                ->each([&arguments](const std::string&) { arguments.fromGiven = true; });
         } else if (name == "--flag") {
             sub.add_option(name, arguments.flags, option.help)->allow_extra_args(false);
         } else {
@@ -191,10 +197,14 @@ int runExport(const Export& exported, const Arguments& arguments, const Format& 
         std::string message = error.what();
         if (message.find(FormatHResult(error.Error())) == std::string::npos)
             message = "HRESULT " + FormatHResult(error.Error()) + ": " + message;
-        const FailureReport report = RecordedFailure().value_or(FailureReport{"", message, "", 0, 0});
-        std::cerr << DiagnosticLine(report, "error") << exported.name << ": _com_error: " << message << "\n";
+        const FailureReport report =
+            RecordedFailure().value_or(FailureReport{"", message, "", 0, 0});
+        std::cerr << DiagnosticLine(report, "error") << exported.name << ": _com_error: " << message
+                  << "\n";
         if (format.json) {
-            Json object{{"hresult", FormatHResult(error.Error())}, {"message", message}, {"error", error.what()}};
+            Json object{{"hresult", FormatHResult(error.Error())},
+                        {"message", message},
+                        {"error", error.what()}};
             AddFailureFields(object, report);
             std::cout << format.dump(object);
         }
@@ -214,7 +224,8 @@ int runExport(const Export& exported, const Arguments& arguments, const Format& 
     const std::optional<FailureReport> recorded = RecordedFailure();
     const bool loadFailed = outcome.success && recorded && IsLoadFailure(*recorded);
     std::optional<FailureReport> report;
-    if (!outcome.success) report = recorded.value_or(ResultFailure(exported, arguments, meaningText));
+    if (!outcome.success)
+        report = recorded.value_or(ResultFailure(exported, arguments, meaningText));
     if (loadFailed) report = recorded;
 
     if (format.json) {
@@ -227,7 +238,8 @@ int runExport(const Export& exported, const Arguments& arguments, const Format& 
     if (outcome.success && !loadFailed) return kExitSuccess;
 
     std::cerr << DiagnosticLine(*report, outcome.success ? "warning" : "error");
-    if (!outcome.success) std::cerr << exported.name << ": result " << outcome.key << ": " << meaningText << "\n";
+    if (!outcome.success)
+        std::cerr << exported.name << ": result " << outcome.key << ": " << meaningText << "\n";
     return kExitResult;
 }
 
@@ -266,7 +278,8 @@ int runShow(const std::string& path, const Format& format) {
     return kExitSuccess;
 }
 
-int runWalk(const std::string& path, const std::string& key, bool withValues, const Format& format) {
+int runWalk(const std::string& path, const std::string& key, bool withValues,
+            const Format& format) {
     ClearLastError();
     const Walk walk = walkProfiles(path, key);
     std::cout << (format.json ? format.dump(walkAsJson(walk)) : renderWalk(walk, withValues));
@@ -293,18 +306,23 @@ int run(int argc, char** argv) {
     } catch (const CLI::CallForHelp&) {
         const Export* exported = exportNamed(line.command);
         const ToolCommand* command = findToolCommand(line.command);
-        std::cout << (exported ? exportHelp(*exported) : command ? toolCommandHelp(*command) : overview());
+        std::cout << (exported  ? exportHelp(*exported)
+                      : command ? toolCommandHelp(*command)
+                                : overview());
         return kExitSuccess;
     } catch (const CLI::ParseError& error) {
         if (line.command.empty()) return usageError("an export or command is needed", nullptr);
         return usageError(error.what(), exportNamed(line.command));
     }
 
-    if (const int timeout = commandLine.lockTimeoutMilliseconds(); timeout >= 0) SetLockTimeout(timeout);
-    if (const char* codePage = commandLine.codePage(); codePage != nullptr && !SetCodePage(codePage))
+    if (const int timeout = commandLine.lockTimeoutMilliseconds(); timeout >= 0)
+        SetLockTimeout(timeout);
+    if (const char* codePage = commandLine.codePage();
+        codePage != nullptr && !SetCodePage(codePage))
         return usageError(std::string(LastErrorMessage()) + " (iconv --list names the known ones)",
                           exportNamed(line.command));
-    if (const std::optional<std::size_t> limit = commandLine.cacheLimitBytes()) SetDocumentCacheLimit(*limit);
+    if (const std::optional<std::size_t> limit = commandLine.cacheLimitBytes())
+        SetDocumentCacheLimit(*limit);
     const CLI::App* chosen = commandLine.chosen();
     const Format& format = commandLine.format();
     try {

@@ -13,9 +13,12 @@ std::string roff(const std::string& text) {
     bool lineStart = true;
     for (char c : text) {
         if (lineStart && (c == '.' || c == '\'')) out += "\\&";
-        if (c == '\\') out += "\\e";
-        else if (c == '-') out += "\\-";
-        else out += c;
+        if (c == '\\')
+            out += "\\e";
+        else if (c == '-')
+            out += "\\-";
+        else
+            out += c;
         lineStart = c == '\n';
     }
     return out;
@@ -24,7 +27,8 @@ std::string roff(const std::string& text) {
 std::string bold(const std::string& text) { return "\\fB" + roff(text) + "\\fR"; }
 
 std::string optionTerm(const ToolOption& option) {
-    std::string term = option.shortName ? bold(option.shortName) + ", " + bold(option.name) : bold(option.name);
+    std::string term =
+        option.shortName ? bold(option.shortName) + ", " + bold(option.name) : bold(option.name);
     if (option.valueName) term += " \\fI" + roff(option.valueName) + "\\fR";
     return term;
 }
@@ -72,26 +76,33 @@ std::string valuedOptions() {
 }  // namespace
 
 std::string manualPage() {
-    std::string page =
-        ".TH ZEVXMLUL 1 \"\" \"zevxmlul " + roff(ZEVXMLUL_TOOL_VERSION) + "\" \"User Commands\"\n"
-        ".SH NAME\n"
-        "zevxmlul \\- call the exports of libzevxmlul from the command line\n"
-        ".SH SYNOPSIS\n";
+    std::string page = ".TH ZEVXMLUL 1 \"\" \"zevxmlul " + roff(ZEVXMLUL_TOOL_VERSION) +
+                       "\" \"User Commands\"\n"
+                       ".SH NAME\n"
+                       "zevxmlul \\- call the exports of libzevxmlul from the command line\n"
+                       ".SH SYNOPSIS\n";
     page += ".B zevxmlul\n[\\fIOPTIONS\\fR] \\fIEXPORT\\fR [\\fIARGUMENTS\\fR...]\n.br\n";
     for (const ToolCommand& command : toolCommands())
-        page += ".B zevxmlul\n[\\fIOPTIONS\\fR] " + bold(command.name) + " " + roff(command.arguments) + "\n.br\n";
-    page += ".SH DESCRIPTION\n" +
-            roff("zevxmlul calls any of the 39 exports of libzevxmlul, which keep device directories, "
-                 "print lists, file record lists and destination profiles as small XML files, with "
-                 "its arguments in the export's own parameter order, and prints its outputs one a "
-                 "line. Trailing strings shown in [brackets] may be left out and are then empty. "
-                 "Record lists are read from standard input (or from a print list with --from) and "
-                 "printed as sequence<TAB>type<TAB>fileName lines, so that the SB_ commands compose "
-                 "in pipes. An option's value may begin with a dash; put -- before arguments that "
-                 "begin with one.") +
-            "\n.PP\n" + roff("zevxmlul help EXPORT explains each parameter of an export and every result it can give.") +
-            "\n.SH OPTIONS\n";
-    for (const ToolOption& option : globalOptions()) page += paragraph(optionTerm(option), option.help);
+        page += ".B zevxmlul\n[\\fIOPTIONS\\fR] " + bold(command.name) + " " +
+                roff(command.arguments) + "\n.br\n";
+    page +=
+        ".SH DESCRIPTION\n" +
+        roff(
+            "zevxmlul calls any of the 39 exports of libzevxmlul, which keep device directories, "
+            "print lists, file record lists and destination profiles as small XML files, with "
+            "its arguments in the export's own parameter order, and prints its outputs one a "
+            "line. Trailing strings shown in [brackets] may be left out and are then empty. "
+            "Record lists are read from standard input (or from a print list with --from) and "
+            "printed as sequence<TAB>type<TAB>fileName lines, so that the SB_ commands compose "
+            "in pipes. An option's value may begin with a dash; put -- before arguments that "
+            "begin with one.") +
+        "\n.PP\n" +
+        roff(
+            "zevxmlul help EXPORT explains each parameter of an export and every result it can "
+            "give.") +
+        "\n.SH OPTIONS\n";
+    for (const ToolOption& option : globalOptions())
+        page += paragraph(optionTerm(option), option.help);
     page += ".SH COMMANDS\n";
     for (const ToolCommand& command : toolCommands())
         page += paragraph(bold(command.name) + " " + roff(command.arguments), command.description);
@@ -108,17 +119,19 @@ std::string manualPage() {
         }
     }
     page += ".SH EXIT STATUS\n" +
-            roff("0 when the export reports success (1 or true); 1 when it reports another result, "
-                 "explained on standard error; 2 for a usage error; 3 when the library raised "
-                 "_com_error (its message and HRESULT on standard error); 4 only when the tool "
-                 "itself fails.") +
+            roff(
+                "0 when the export reports success (1 or true); 1 when it reports another result, "
+                "explained on standard error; 2 for a usage error; 3 when the library raised "
+                "_com_error (its message and HRESULT on standard error); 4 only when the tool "
+                "itself fails.") +
             "\n.SH EXAMPLES\n.nf\n" +
-            roff("zevxmlul DIR_createVersionAndDevices devices.xml\n"
-                 "zevxmlul DIR_createDevice devices.xml printer D1 \"Front desk\"\n"
-                 "zevxmlul PM_AddFiles job.xml body.ps --sequence 1 --type ps\n"
-                 "zevxmlul SB_getListOfFilesAndXMLCode job.xml | zevxmlul SB_sortListOfFileType ps\n"
-                 "zevxmlul --json --compact SJP_GetAllDestinations profiles.xml\n"
-                 "zevxmlul show devices.xml\n") +
+            roff(
+                "zevxmlul DIR_createVersionAndDevices devices.xml\n"
+                "zevxmlul DIR_createDevice devices.xml printer D1 \"Front desk\"\n"
+                "zevxmlul PM_AddFiles job.xml body.ps --sequence 1 --type ps\n"
+                "zevxmlul SB_getListOfFilesAndXMLCode job.xml | zevxmlul SB_sortListOfFileType ps\n"
+                "zevxmlul --json --compact SJP_GetAllDestinations profiles.xml\n"
+                "zevxmlul show devices.xml\n") +
             ".fi\n";
     return page;
 }
@@ -137,7 +150,9 @@ std::string bashCompletion() {
         "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
         "        word=${COMP_WORDS[i]}\n"
         "        case $word in\n"
-        "            " + valuedOptions() + ") ((i++)) ;;\n"
+        "            " +
+        valuedOptions() +
+        ") ((i++)) ;;\n"
         "            -*) ;;\n"
         "            *) command=$word; break ;;\n"
         "        esac\n"
@@ -150,14 +165,20 @@ std::string bashCompletion() {
         "    esac\n"
         "    if [[ -z $command ]]; then\n"
         "        if [[ $cur == -* ]]; then\n"
-        "            COMPREPLY=($(compgen -W \"" + optionWordsAfter(nullptr) + "\" -- \"$cur\"))\n"
+        "            COMPREPLY=($(compgen -W \"" +
+        optionWordsAfter(nullptr) +
+        "\" -- \"$cur\"))\n"
         "        else\n"
-        "            COMPREPLY=($(compgen -W \"" + commands + "\" -- \"$cur\"))\n"
+        "            COMPREPLY=($(compgen -W \"" +
+        commands +
+        "\" -- \"$cur\"))\n"
         "        fi\n"
         "        return\n"
         "    fi\n"
         "    if [[ $command == help ]]; then\n"
-        "        COMPREPLY=($(compgen -W \"" + commands + "\" -- \"$cur\"))\n"
+        "        COMPREPLY=($(compgen -W \"" +
+        commands +
+        "\" -- \"$cur\"))\n"
         "        return\n"
         "    fi\n"
         "    if [[ $cur == -* ]]; then\n"
@@ -167,14 +188,14 @@ std::string bashCompletion() {
         script += "            " + std::string(exported.name) + ") COMPREPLY=($(compgen -W \"" +
                   optionWordsAfter(&exported) + "\" -- \"$cur\")) ;;\n";
     }
-    script +=
-        "            *) COMPREPLY=($(compgen -W \"" + optionWordsAfter(nullptr) + "\" -- \"$cur\")) ;;\n"
-        "        esac\n"
-        "        return\n"
-        "    fi\n"
-        "    COMPREPLY=($(compgen -f -- \"$cur\"))\n"
-        "}\n"
-        "complete -o filenames -F _zevxmlul zevxmlul\n";
+    script += "            *) COMPREPLY=($(compgen -W \"" + optionWordsAfter(nullptr) +
+              "\" -- \"$cur\")) ;;\n"
+              "        esac\n"
+              "        return\n"
+              "    fi\n"
+              "    COMPREPLY=($(compgen -f -- \"$cur\"))\n"
+              "}\n"
+              "complete -o filenames -F _zevxmlul zevxmlul\n";
     return script;
 }
 

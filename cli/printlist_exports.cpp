@@ -28,20 +28,24 @@ Outcome getFileList(Call& call) {
 
 std::vector<Export> printListExports() {
     return {
-        {"PM_AddParameter", Family::PrintList,
+        {"PM_AddParameter",
+         Family::PrintList,
          "Appends a parameter with its flags to the print list's parameters.",
          {kFile,
           {"parameter", Kind::ParameterRecord,
            "--name N: the name attribute; --value V: the parameter's text; --flag F, once per "
            "flag, in order; at least one of them"}},
          addParameter},
-        {"PM_AddFiles", Family::PrintList,
+        {"PM_AddFiles",
+         Family::PrintList,
          "Appends a file entry to the print list's files.",
          {kFile,
           {"file", Kind::FileRecord,
            "fileName: the entry's text (not empty); --sequence S and --type T: its attributes"}},
          addFiles},
-        {"PM_GetFileList", Family::PrintList, "Lists the file names of a print list.",
+        {"PM_GetFileList",
+         Family::PrintList,
+         "Lists the file names of a print list.",
          {{"xmlFilePath", Kind::Text, "the print list file"},
           {"fileNames", Kind::OutList, "the text of every file element, in order"}},
          getFileList},

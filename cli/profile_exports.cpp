@@ -21,16 +21,16 @@ constexpr Param kKey{"key", Kind::Text,
 constexpr Param kValueOut{"valueOut", Kind::OutText, "the key's text"};
 
 std::vector<Param> newProfileParams(const char* fileHelp) {
-    return {{"xmlFilePath", Kind::Text, fileHelp},
-            {"profileName", Kind::Text,
-             "element name of the profile; spaces become _ and slashes -"},
-            {"description", Kind::Text, "text of Description.all"},
-            {"profileVersion", Kind::Text, "text of ProfileVersion"},
-            {"internalName", Kind::Text, "text of InternalName, which identifies the profile"},
-            {"pathRegistryKey", Kind::Text, "text of PathRegistryKey"},
-            {"accessMethod", Kind::Text, "text of AccessMethod"},
-            {"category", Kind::Text, "text of Category"},
-            {"supportFileTypes", Kind::Text, "text of SupportFileTypes"}};
+    return {
+        {"xmlFilePath", Kind::Text, fileHelp},
+        {"profileName", Kind::Text, "element name of the profile; spaces become _ and slashes -"},
+        {"description", Kind::Text, "text of Description.all"},
+        {"profileVersion", Kind::Text, "text of ProfileVersion"},
+        {"internalName", Kind::Text, "text of InternalName, which identifies the profile"},
+        {"pathRegistryKey", Kind::Text, "text of PathRegistryKey"},
+        {"accessMethod", Kind::Text, "text of AccessMethod"},
+        {"category", Kind::Text, "text of Category"},
+        {"supportFileTypes", Kind::Text, "text of SupportFileTypes"}};
 }
 
 // Why a value lookup returned false, told by what it left in valueOut.
@@ -52,8 +52,8 @@ struct Handle {
 Outcome loadXmlFile(Call& call) {
     Handle handle(call.text("xmlFilePath"));
     const bool loaded = handle.cursor != nullptr;
-    call.out().document("cursorOut", loaded ? std::optional(handle.cursor->DocumentText())
-                                            : std::nullopt);
+    call.out().document("cursorOut",
+                        loaded ? std::optional(handle.cursor->DocumentText()) : std::nullopt);
     return {nullptr, loaded ? "a handle" : "null handle", loaded};
 }
 
@@ -101,22 +101,23 @@ Outcome nextDestination(Call& call) {
     WatchedString next;
     int status = call.integer("status");
     WatchedString value;
-    const bool found = SJP_NextDestination(call.text("xmlFilePath"),
-                                           call.text("currentInternalName"), next.target(),
-                                           status, call.text("key"), value.target());
+    const bool found =
+        SJP_NextDestination(call.text("xmlFilePath"), call.text("currentInternalName"),
+                            next.target(), status, call.text("key"), value.target());
     call.out().text("nextInternalName", next);
     call.out().integer("status", status);
     call.out().text("valueOut", value);
     const bool statusKept = status == call.integer("status");
-    return Outcome::flag(found, statusKept ? "false, status unchanged"
-                                           : "false, status " + std::to_string(status));
+    return Outcome::flag(
+        found, statusKept ? "false, status unchanged" : "false, status " + std::to_string(status));
 }
 
 }  // namespace
 
 std::vector<Export> profileExports() {
     return {
-        {"SJP_ConvertsSJPtoXML", Family::Profiles,
+        {"SJP_ConvertsSJPtoXML",
+         Family::Profiles,
          "Converts a profile text file ([sections], key=value lines, ; comments) into a "
          "destination profile file.",
          {{"sjpFilePath", Kind::Text, "the profile text file to read"},
@@ -127,31 +128,41 @@ std::vector<Export> profileExports() {
          "keys.",
          newProfileParams("the file to create or replace"),
          textsOnly<&SJP_AddNewProfile2NewXMLFile>},
-        {"SJP_LoadXMLFile", Family::Profiles,
+        {"SJP_LoadXMLFile",
+         Family::Profiles,
          "Loads a file into a cursor handle; the tool prints the handle's document and deletes "
          "it.",
          {kFile, {"cursorOut", Kind::HandleOut, "the handle's document, printed"}},
          loadXmlFile},
-        {"SJP_GetAllDestinationsFromFile", Family::Profiles,
+        {"SJP_GetAllDestinationsFromFile",
+         Family::Profiles,
          "Lists the InternalName of every profile.",
          {{"destinations", Kind::OutList, "the InternalName texts, in order"}, kFile},
          allDestinationsFromFile},
-        {"SJP_GetAllDestinations", Family::Profiles,
+        {"SJP_GetAllDestinations",
+         Family::Profiles,
          "Handle form of SJP_GetAllDestinationsFromFile.",
          {{"destinations", Kind::OutList, "the InternalName texts, in order"}, kHandle},
          allDestinations},
-        {"SJP_GetValueFromFile", Family::Profiles, "Reads one key of one profile.",
+        {"SJP_GetValueFromFile",
+         Family::Profiles,
+         "Reads one key of one profile.",
          {kFile, kInternalName, kKey, kValueOut},
          valueFromFile},
-        {"SJP_GetValue", Family::Profiles, "Handle form of SJP_GetValueFromFile.",
+        {"SJP_GetValue",
+         Family::Profiles,
+         "Handle form of SJP_GetValueFromFile.",
          {kHandle, kInternalName, kKey, kValueOut},
          value},
-        {"SJP_GetAllValues", Family::Profiles,
+        {"SJP_GetAllValues",
+         Family::Profiles,
          "Lists every element of one profile with its text.",
-         {kFile, kInternalName,
+         {kFile,
+          kInternalName,
           {"namesAndValues", Kind::OutPairs, "name, text, name, text..., printed a pair a line"}},
          allValues},
-        {"SJP_NextDestination", Family::Profiles,
+        {"SJP_NextDestination",
+         Family::Profiles,
          "One step of a walk over the profiles: status 44 gives the first, any other status "
          "the one after currentInternalName.",
          {kFile,
@@ -164,11 +175,13 @@ std::vector<Export> profileExports() {
          nextDestination},
         {"SJP_AddNewProfile", Family::Profiles,
          "Adds a profile with the seven standard keys directly after the first profile.",
-         newProfileParams("the destination profile file"),
-         textsOnly<&SJP_AddNewProfile>},
-        {"SJP_ModifyXMLFile", Family::Profiles,
+         newProfileParams("the destination profile file"), textsOnly<&SJP_AddNewProfile>},
+        {"SJP_ModifyXMLFile",
+         Family::Profiles,
          "Sets the text of one key of one profile, adding the key when the profile lacks it.",
-         {kFile, kInternalName, {"key", Kind::Text, "element name of the key"},
+         {kFile,
+          kInternalName,
+          {"key", Kind::Text, "element name of the key"},
           {"newValue", Kind::Text, "the key's new text"}},
          textsOnly<&SJP_ModifyXMLFile>},
     };

@@ -14,7 +14,9 @@ std::string lower(std::string text) {
 }
 
 // One typo in four letters, and at least one, is still "near".
-std::size_t allowedEdits(const std::string& word) { return std::max<std::size_t>(1, word.size() / 4); }
+std::size_t allowedEdits(const std::string& word) {
+    return std::max<std::size_t>(1, word.size() / 4);
+}
 
 }  // namespace
 
@@ -38,7 +40,8 @@ std::size_t editDistance(const std::string& from, const std::string& to) {
     return previous[b.size()];
 }
 
-std::vector<std::string> nearestOf(const std::string& word, const std::vector<std::string>& candidates) {
+std::vector<std::string> nearestOf(const std::string& word,
+                                   const std::vector<std::string>& candidates) {
     std::vector<std::string> found;
     for (const std::string& candidate : candidates)
         if (lower(candidate) == lower(word)) found.push_back(candidate);

@@ -12,13 +12,16 @@ bool isKnownAttribute(const std::string& name) {
     return std::any_of(known.begin(), known.end(), [&name](const char* k) { return name == k; });
 }
 
-bool isText(const XmlChildNode& node) { return node.kind == XmlNodeKind::Text || node.kind == XmlNodeKind::CData; }
+bool isText(const XmlChildNode& node) {
+    return node.kind == XmlNodeKind::Text || node.kind == XmlNodeKind::CData;
+}
 
 TreeNode leafOf(const XmlChildNode& node) {
     TreeNode leaf;
     leaf.kind = node.kind;
     leaf.name = node.name;
-    if (node.kind != XmlNodeKind::EntityReference && node.kind != XmlNodeKind::Other) leaf.text = node.value;
+    if (node.kind != XmlNodeKind::EntityReference && node.kind != XmlNodeKind::Other)
+        leaf.text = node.value;
     return leaf;
 }
 
@@ -81,7 +84,8 @@ std::string leafLine(const TreeNode& node) {
     case XmlNodeKind::Text: return "#text \"" + text + '"';
     case XmlNodeKind::CData: return "#cdata \"" + text + '"';
     case XmlNodeKind::Comment: return "#comment: " + text;
-    case XmlNodeKind::ProcessingInstruction: return "#pi " + node.name + (text.empty() ? "" : ": " + text);
+    case XmlNodeKind::ProcessingInstruction:
+        return "#pi " + node.name + (text.empty() ? "" : ": " + text);
     case XmlNodeKind::EntityReference: return "&" + node.name + ";";
     default: return "#other " + node.name;
     }
@@ -100,7 +104,8 @@ std::string elementLine(const TreeNode& node) {
 }
 
 void render(const TreeNode& node, std::size_t depth, std::string& out) {
-    out += std::string(depth * 2, ' ') + (node.kind == XmlNodeKind::Element ? elementLine(node) : leafLine(node)) + '\n';
+    out += std::string(depth * 2, ' ') +
+           (node.kind == XmlNodeKind::Element ? elementLine(node) : leafLine(node)) + '\n';
     for (const TreeNode& child : node.children) render(child, depth + 1, out);
 }
 
@@ -135,7 +140,8 @@ std::optional<FileTree> readTree(const std::string& path) {
     bool afterRoot = false;
     for (const XmlChildNode& node : cursor.ElementChildNodes()) {
         if (node.kind == XmlNodeKind::Element) afterRoot = true;
-        if (node.kind != XmlNodeKind::Comment && node.kind != XmlNodeKind::ProcessingInstruction) continue;
+        if (node.kind != XmlNodeKind::Comment && node.kind != XmlNodeKind::ProcessingInstruction)
+            continue;
         (afterRoot ? file.after : file.before).push_back(leafOf(node));
     }
     return file;
@@ -151,7 +157,8 @@ std::string renderTree(const FileTree& file) {
 
 Json treeAsJson(const FileTree& file) {
     Json object = nodeAsJson(file.root);
-    for (const auto& [key, nodes] : {std::pair{"before", &file.before}, std::pair{"after", &file.after}}) {
+    for (const auto& [key, nodes] :
+         {std::pair{"before", &file.before}, std::pair{"after", &file.after}}) {
         if (nodes->empty()) continue;
         Json list = Json::array();
         for (const TreeNode& node : *nodes) list.push_back(nodeAsJson(node));

@@ -10,7 +10,8 @@ namespace {
 
 std::string stepFailure(bool statusKept, int status) {
     const Export* step = findExport("SJP_NextDestination");
-    const std::string key = statusKept ? "false, status unchanged" : "false, status " + std::to_string(status);
+    const std::string key =
+        statusKept ? "false, status unchanged" : "false, status " + std::to_string(status);
     const Meaning* meaning = step->meaningOf(key);
     return std::string(step->name) + ": result " + key + ": " +
            (meaning ? meaning->text : "a status word the tool does not know");

@@ -76,7 +76,8 @@ private:
         try {
             fromText = m_cursors[1]->ReadFromText(m_document.c_str());
         } catch (const _com_error& error) {
-            if (error.Error() != kNotUtf8) Finding("ReadFromText raised " + std::to_string(error.Error()));
+            if (error.Error() != kNotUtf8)
+                Finding("ReadFromText raised " + std::to_string(error.Error()));
             return;
         }
         if (!isAscii(m_document) || m_document.find("encoding") != std::string::npos) return;
@@ -126,8 +127,8 @@ private:
         switch (operation) {
         case 0: cursor.ReadFromText(m_reader.byte() & 1 ? m_document.c_str() : argument()); break;
         case 1: {
-            const char* paths[] = {m_documentFile.c_str(), m_outputFile.c_str(), ScratchFolder().c_str(),
-                                   "/nonexistent-folder/x.xml", ""};
+            const char* paths[] = {m_documentFile.c_str(), m_outputFile.c_str(),
+                                   ScratchFolder().c_str(), "/nonexistent-folder/x.xml", ""};
             cursor.ReadFromFile(paths[m_reader.below(5)]);
             break;
         }
@@ -140,7 +141,8 @@ private:
                 cursor.WriteToFile(m_outputFile.c_str());
                 CXmlCursor reader;
                 expect(reader.ReadFromFile(m_outputFile.c_str()) == hasTopLevelElement(cursor),
-                       "a written document does not load as it should: " + show(ReadBytes(m_outputFile)));
+                       "a written document does not load as it should: " +
+                           show(ReadBytes(m_outputFile)));
             }
             break;
         case 3: cursor.DocumentText(); break;
@@ -178,8 +180,10 @@ private:
             const char* name = argument();
             const char* text = argument();
             if (cursor.InsertChildElementAfter(name, text)) {
-                expect(cursor.ChildElementName() == orEmpty(name), "InsertChildElementAfter: wrong name");
-                expect(cursor.ChildElementText() == orEmpty(text), "InsertChildElementAfter: wrong text");
+                expect(cursor.ChildElementName() == orEmpty(name),
+                       "InsertChildElementAfter: wrong name");
+                expect(cursor.ChildElementText() == orEmpty(text),
+                       "InsertChildElementAfter: wrong text");
             }
             break;
         }
@@ -187,7 +191,8 @@ private:
             const char* name = argument();
             const char* value = argument();
             if (cursor.AssignAttribute(name, value))
-                expect(cursor.ElementAttribute(name) == orEmpty(value), "AssignAttribute: value not read back");
+                expect(cursor.ElementAttribute(name) == orEmpty(value),
+                       "AssignAttribute: value not read back");
             break;
         }
         case 18: {
@@ -199,8 +204,9 @@ private:
         case 19: {
             const char* text = argument();
             if (cursor.ReplaceChildElementText(text))
-                expect(cursor.ChildElementText().compare(0, orEmpty(text).size(), orEmpty(text)) == 0,
-                       "ReplaceChildElementText: text not read back");
+                expect(
+                    cursor.ChildElementText().compare(0, orEmpty(text).size(), orEmpty(text)) == 0,
+                    "ReplaceChildElementText: text not read back");
             break;
         }
         case 20: cursor.DeleteElement(); break;
@@ -235,12 +241,14 @@ private:
         cursor.WriteToFile(m_outputFile.c_str());
         CXmlCursor reloaded;
         if (reloaded.ReadFromFile(m_outputFile.c_str()) != hasRoot)
-            Finding("a written document " + std::string(hasRoot ? "does not load" : "loads without a root") +
-                    ": " + show(before));
+            Finding("a written document " +
+                    std::string(hasRoot ? "does not load" : "loads without a root") + ": " +
+                    show(before));
         if (!hasRoot) return;
         const std::string after = reloaded.DocumentText();
         if (WithoutInterTagSpace(after) != WithoutInterTagSpace(before))
-            Finding("the reloaded tree differs\nbefore: " + show(before) + "\nafter:  " + show(after));
+            Finding("the reloaded tree differs\nbefore: " + show(before) +
+                    "\nafter:  " + show(after));
 
         CXmlCursor fromText;
         if (!fromText.ReadFromText(before.c_str()) || fromText.DocumentText() != after)

@@ -27,7 +27,8 @@ std::vector<std::string> textsOf(const std::string& xml) {
     for (std::size_t i = 0; i < xml.size() && texts.size() < 64; ++i) {
         if (xml[i] == '>') {
             const std::size_t end = xml.find('<', i + 1);
-            if (end != std::string::npos && end > i + 1) texts.push_back(xml.substr(i + 1, end - i - 1));
+            if (end != std::string::npos && end > i + 1)
+                texts.push_back(xml.substr(i + 1, end - i - 1));
         } else if (xml[i] == '"') {
             const std::size_t end = xml.find('"', i + 1);
             if (end == std::string::npos) break;
@@ -55,7 +56,8 @@ using Record = std::tuple<std::string, std::int32_t, std::string>;
 
 std::vector<Record> recordsOf(const CsbFileList& list) {
     std::vector<Record> records;
-    for (const CsbFile& file : list) records.emplace_back(file.GetFileName(), file.sequenceNum, file.GetFileType());
+    for (const CsbFile& file : list)
+        records.emplace_back(file.GetFileName(), file.sequenceNum, file.GetFileType());
     return records;
 }
 
@@ -81,7 +83,8 @@ std::string lastDeviceId(const std::string& path) {
     while (cursor.SeekChildElement("DEVICE")) {
         CXmlCursor device(cursor);
         device.DescendIntoChild();  // onto the DEVICE
-        id = device.SeekChildElement("DEVICEID") ? device.ChildElementText() : std::string("<no id>");
+        id = device.SeekChildElement("DEVICEID") ? device.ChildElementText()
+                                                 : std::string("<no id>");
     }
     return id;
 }
@@ -107,7 +110,8 @@ private:
         const std::size_t choice = m_reader.below(m_words.size() + kVocabularySize + 3);
         if (choice < m_words.size()) return m_pool.keep(m_words[choice]);
         if (choice < m_words.size() + kVocabularySize) return kVocabulary[choice - m_words.size()];
-        if (choice == m_words.size() + kVocabularySize) return m_pool.keep(AwkwardText(m_reader.byte()));
+        if (choice == m_words.size() + kVocabularySize)
+            return m_pool.keep(AwkwardText(m_reader.byte()));
         if (choice == m_words.size() + kVocabularySize + 1) return mayBeNull ? nullptr : "";
         // Cut at a zero byte, which the plain-string forms compared with below
         // cannot carry; the string forms refuse such strings, and a test of
@@ -150,8 +154,8 @@ private:
         } catch (const _com_error& error) {
             viaPlain = "raised " + std::to_string(error.Error());
         }
-        expect(viaString == viaPlain, std::string(name) + ": the plain-string form gave " + viaPlain +
-                                          ", the string form " + viaString);
+        expect(viaString == viaPlain, std::string(name) + ": the plain-string form gave " +
+                                          viaPlain + ", the string form " + viaString);
         expect(ReadBytes(m_twin) == ReadBytes(m_file),
                std::string(name) + ": the plain-string form wrote other bytes");
         return viaString.rfind("raised", 0) == 0 ? kRaised : std::stoi(viaString);
@@ -164,9 +168,14 @@ private:
             const char* reserved = word(true);
             const int code = editBothForms(
                 "DIR_createVersionAndDevices",
-                [&](const std::string& path) { return DIR_createVersionAndDevices(path, str(reserved)); },
-                [&](const std::string& path) { return DIR_createVersionAndDevices2(path.c_str(), reserved); });
-            expect(code == kRaised || Documented("DIR_createVersionAndDevices", code), "DIR_createVersionAndDevices returned " + std::to_string(code));
+                [&](const std::string& path) {
+                    return DIR_createVersionAndDevices(path, str(reserved));
+                },
+                [&](const std::string& path) {
+                    return DIR_createVersionAndDevices2(path.c_str(), reserved);
+                });
+            expect(code == kRaised || Documented("DIR_createVersionAndDevices", code),
+                   "DIR_createVersionAndDevices returned " + std::to_string(code));
             break;
         }
         case 1: {
@@ -179,8 +188,11 @@ private:
                 [&](const std::string& path) {
                     return DIR_createDevice(path, str(type), str(id), str(deviceName), str(status));
                 },
-                [&](const std::string& path) { return DIR_createDevice2(path.c_str(), type, id, deviceName, status); });
-            expect(code == kRaised || Documented("DIR_createDevice", code), "DIR_createDevice returned " + std::to_string(code));
+                [&](const std::string& path) {
+                    return DIR_createDevice2(path.c_str(), type, id, deviceName, status);
+                });
+            expect(code == kRaised || Documented("DIR_createDevice", code),
+                   "DIR_createDevice returned " + std::to_string(code));
             if (code == DIR_RESULT_SUCCESS && str(status).empty())
                 expect(lastDeviceId(m_file) == str(id), "a created device is not the last one");
             break;
@@ -194,13 +206,15 @@ private:
             const int code = editBothForms(
                 "DIR_createDeviceWithStatus",
                 [&](const std::string& path) {
-                    return DIR_createDeviceWithStatus(path, str(type), str(action), str(id), str(deviceName),
-                                                      str(status));
+                    return DIR_createDeviceWithStatus(path, str(type), str(action), str(id),
+                                                      str(deviceName), str(status));
                 },
                 [&](const std::string& path) {
-                    return DIR_createDeviceWithStatus2(path.c_str(), type, action, id, deviceName, status);
+                    return DIR_createDeviceWithStatus2(path.c_str(), type, action, id, deviceName,
+                                                       status);
                 });
-            expect(code == kRaised || Documented("DIR_createDeviceWithStatus", code), "DIR_createDeviceWithStatus returned " + std::to_string(code));
+            expect(code == kRaised || Documented("DIR_createDeviceWithStatus", code),
+                   "DIR_createDeviceWithStatus returned " + std::to_string(code));
             break;
         }
         case 3: {
@@ -219,10 +233,14 @@ private:
             const int code = editBothForms(
                 "DIR_createService",
                 [&](const std::string& path) {
-                    return DIR_createService(path, str(device), str(service), str(action), str(status));
+                    return DIR_createService(path, str(device), str(service), str(action),
+                                             str(status));
                 },
-                [&](const std::string& path) { return DIR_createService2(path.c_str(), device, service, action, status); });
-            expect(code == kRaised || Documented("DIR_createService", code), "DIR_createService returned " + std::to_string(code));
+                [&](const std::string& path) {
+                    return DIR_createService2(path.c_str(), device, service, action, status);
+                });
+            expect(code == kRaised || Documented("DIR_createService", code),
+                   "DIR_createService returned " + std::to_string(code));
             break;
         }
         case 5: {
@@ -249,18 +267,25 @@ private:
             const char* action = word(true);
             const int code = editBothForms(
                 "DIR_createSettings",
-                [&](const std::string& path) { return DIR_createSettings(path, str(device), str(settings), str(action)); },
-                [&](const std::string& path) { return DIR_createSettings2(path.c_str(), device, settings, action); });
-            expect(code == kRaised || Documented("DIR_createSettings", code), "DIR_createSettings returned " + std::to_string(code));
+                [&](const std::string& path) {
+                    return DIR_createSettings(path, str(device), str(settings), str(action));
+                },
+                [&](const std::string& path) {
+                    return DIR_createSettings2(path.c_str(), device, settings, action);
+                });
+            expect(code == kRaised || Documented("DIR_createSettings", code),
+                   "DIR_createSettings returned " + std::to_string(code));
             break;
         }
         case 8: {
             const char* device = word(true);
             const char* settings = word(true);
-            const std::string code = edit("DIR_createSettingsWithSubmenu2", [&](const std::string& path) {
-                return DIR_createSettingsWithSubmenu2(path.c_str(), device, settings);
-            });
-            expect(Expected("DIR_createSettingsWithSubmenu2", code), "DIR_createSettingsWithSubmenu2 returned " + code);
+            const std::string code =
+                edit("DIR_createSettingsWithSubmenu2", [&](const std::string& path) {
+                    return DIR_createSettingsWithSubmenu2(path.c_str(), device, settings);
+                });
+            expect(Expected("DIR_createSettingsWithSubmenu2", code),
+                   "DIR_createSettingsWithSubmenu2 returned " + code);
             break;
         }
         case 9: {
@@ -277,13 +302,16 @@ private:
         case 10: {
             CXmlCursor cursor;
             const int code = DIR_getXMLCode(m_file, cursor);
-            expect(code == (loads(m_file) ? DIR_RESULT_SUCCESS : DIR_RESULT_DOCUMENT_NOT_LOADED), "DIR_getXMLCode returned " + std::to_string(code));
+            expect(code == (loads(m_file) ? DIR_RESULT_SUCCESS : DIR_RESULT_DOCUMENT_NOT_LOADED),
+                   "DIR_getXMLCode returned " + std::to_string(code));
             if (code == DIR_RESULT_SUCCESS) {
                 cursor.ClearPositions();
-                expect(cursor.SeekElement(nullptr), "DIR_getXMLCode left the caller's document empty");
+                expect(cursor.SeekElement(nullptr),
+                       "DIR_getXMLCode left the caller's document empty");
             }
             CString version = "stale";
-            expect(DIR_getVersion(m_file, version) == DIR_RESULT_SUCCESS, "DIR_getVersion did not succeed");
+            expect(DIR_getVersion(m_file, version) == DIR_RESULT_SUCCESS,
+                   "DIR_getVersion did not succeed");
             break;
         }
         case 11:
@@ -292,8 +320,9 @@ private:
             parameter.name = word();
             parameter.value = word();
             for (std::size_t n = m_reader.below(4); n > 0; --n) parameter.flags.push_back(word());
-            printListEdit("PM_AddParameter",
-                          [&](const std::string& path) { return PM_AddParameter(path, parameter); });
+            printListEdit("PM_AddParameter", [&](const std::string& path) {
+                return PM_AddParameter(path, parameter);
+            });
             break;
         }
         case 13:
@@ -302,7 +331,8 @@ private:
             file.fileName = word();
             file.sequence = word();
             file.fileType = word();
-            printListEdit("PM_AddFiles", [&](const std::string& path) { return PM_AddFiles(path, file); });
+            printListEdit("PM_AddFiles",
+                          [&](const std::string& path) { return PM_AddFiles(path, file); });
             break;
         }
         case 15: {
@@ -326,10 +356,12 @@ private:
         const std::string outcome = edit(name, call);
         if (outcome == "1") {
             CStringList names;
-            expect(PM_GetFileList(m_file, names), std::string(name) + " succeeded on a file PM_GetFileList refuses");
+            expect(PM_GetFileList(m_file, names),
+                   std::string(name) + " succeeded on a file PM_GetFileList refuses");
             if (!loadedBefore) {
                 expect(FileExists(copy) && ReadBytes(copy) == before,
-                       std::string(name) + " replaced a file that did not load without keeping a copy");
+                       std::string(name) +
+                           " replaced a file that did not load without keeping a copy");
             }
         }
     }
@@ -339,18 +371,23 @@ private:
         if (m_reader.byte() & 1) list.push_back(CsbFile());
         const std::vector<Record> before = recordsOf(list);
         const int read = SB_getListOfFilesAndXMLCode(m_file, list);
-        expect(Documented("SB_getListOfFilesAndXMLCode", read), "SB_getListOfFilesAndXMLCode returned " + std::to_string(read));
-        if (read == SB_RESULT_NOT_LOADED) expect(recordsOf(list) == before, "a failed read changed the list");
+        expect(Documented("SB_getListOfFilesAndXMLCode", read),
+               "SB_getListOfFilesAndXMLCode returned " + std::to_string(read));
+        if (read == SB_RESULT_NOT_LOADED)
+            expect(recordsOf(list) == before, "a failed read changed the list");
 
         CsbFileList sorted;
         const int sortedRead = SB_getSortedCsbList(m_file, sorted);
-        expect(Documented("SB_getSortedCsbList", sortedRead), "SB_getSortedCsbList returned " + std::to_string(sortedRead));
-        if (sortedRead == SB_RESULT_SUCCESS) expect(ascendingBySequence(sorted), "SB_getSortedCsbList left the list unsorted");
+        expect(Documented("SB_getSortedCsbList", sortedRead),
+               "SB_getSortedCsbList returned " + std::to_string(sortedRead));
+        if (sortedRead == SB_RESULT_SUCCESS)
+            expect(ascendingBySequence(sorted), "SB_getSortedCsbList left the list unsorted");
 
         const std::vector<Record> all = recordsOf(list);
         CsbFileList bySequence = list;
         const int sortResult = SB_sortListBySequenceNum(bySequence);
-        expect(sortResult == (list.empty() ? SB_RESULT_EMPTY_LIST : SB_RESULT_SUCCESS), "SB_sortListBySequenceNum returned " + std::to_string(sortResult));
+        expect(sortResult == (list.empty() ? SB_RESULT_EMPTY_LIST : SB_RESULT_SUCCESS),
+               "SB_sortListBySequenceNum returned " + std::to_string(sortResult));
         expect(ascendingBySequence(bySequence) && sameRecords(recordsOf(bySequence), all),
                "SB_sortListBySequenceNum did not sort the same records");
 
@@ -359,8 +396,10 @@ private:
         const int selected = SB_listFilesOfType(list, type, ofType);
         std::vector<Record> expected = recordsOf(CsbFileList(1));
         for (const CsbFile& file : list)
-            if (file.GetFileType() == type) expected.emplace_back(file.GetFileName(), file.sequenceNum, file.GetFileType());
-        expect(selected == (list.empty() ? SB_RESULT_EMPTY_LIST : SB_RESULT_SUCCESS) && recordsOf(ofType) == expected,
+            if (file.GetFileType() == type)
+                expected.emplace_back(file.GetFileName(), file.sequenceNum, file.GetFileType());
+        expect(selected == (list.empty() ? SB_RESULT_EMPTY_LIST : SB_RESULT_SUCCESS) &&
+                   recordsOf(ofType) == expected,
                "SB_listFilesOfType selected other records");
 
         CsbFileList sortedOfType;
@@ -368,7 +407,8 @@ private:
         expect(ascendingBySequence(sortedOfType), "SB_sortListOfFileType left the list unsorted");
 
         CsbFileList grouped = list;
-        expect(SB_sortListByFileTypeAndSequenceNum(grouped) == SB_RESULT_SUCCESS, "the grouped sort did not succeed");
+        expect(SB_sortListByFileTypeAndSequenceNum(grouped) == SB_RESULT_SUCCESS,
+               "the grouped sort did not succeed");
         expect(sameRecords(recordsOf(grouped), all), "the grouped sort lost or made records");
         for (std::size_t i = 1; i < grouped.size(); ++i) {
             const bool sameType = grouped[i - 1].GetFileType() == grouped[i].GetFileType();
@@ -377,14 +417,18 @@ private:
                    "the grouped sort is out of order");
         }
 
-        const std::int32_t sequence = list.empty() ? 0 : list[m_reader.below(list.size())].sequenceNum;
+        const std::int32_t sequence =
+            list.empty() ? 0 : list[m_reader.below(list.size())].sequenceNum;
         CString fileName = "stale";
         const int found = SB_getFilegivenSeq(list, sequence, fileName);
-        expect(Documented("SB_getFilegivenSeq", found), "SB_getFilegivenSeq returned " + std::to_string(found));
+        expect(Documented("SB_getFilegivenSeq", found),
+               "SB_getFilegivenSeq returned " + std::to_string(found));
         if (found == SB_RESULT_SUCCESS) {
-            const auto first = std::find_if(list.begin(), list.end(),
-                                            [&](const CsbFile& file) { return file.sequenceNum == sequence; });
-            expect(first != list.end() && first->GetFileName() == fileName, "SB_getFilegivenSeq gave another name");
+            const auto first = std::find_if(list.begin(), list.end(), [&](const CsbFile& file) {
+                return file.sequenceNum == sequence;
+            });
+            expect(first != list.end() && first->GetFileName() == fileName,
+                   "SB_getFilegivenSeq gave another name");
         } else {
             expect(fileName.empty(), "SB_getFilegivenSeq failed and left a name");
         }

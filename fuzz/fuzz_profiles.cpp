@@ -20,7 +20,6 @@ namespace {
 // What the editing steps keep when the call raised _com_error; no SJP_ result is -1.
 constexpr int kRaised = -1;
 
-
 const char kExistingProfiles[] =
     "<?xml version=\"1.0\"?>\n<MASTER.DESTINATION.XML.FILE><Old><InternalName>OLD</InternalName>"
     "<Category>c</Category></Old></MASTER.DESTINATION.XML.FILE>\n";
@@ -101,7 +100,8 @@ private:
             return false;
         }
         const int listed = SJP_GetAllDestinationsFromFile(m_destinations, m_xmlFile);
-        if (listed == SJP_RESULT_LIST_NOT_LOADED) Finding("the converted file does not load: " + ReadBytes(m_xmlFile).substr(0, 300));
+        if (listed == SJP_RESULT_LIST_NOT_LOADED)
+            Finding("the converted file does not load: " + ReadBytes(m_xmlFile).substr(0, 300));
         return true;
     }
 
@@ -135,8 +135,10 @@ private:
             CString viaHandle = "untouched";
             bool a = false;
             bool b = false;
-            const HRESULT fileRaised = tolerate([&] { a = SJP_GetValueFromFile(m_xmlFile, name, key, viaFile); });
-            const HRESULT handleRaised = tolerate([&] { b = SJP_GetValue(handle, name, key, viaHandle); });
+            const HRESULT fileRaised =
+                tolerate([&] { a = SJP_GetValueFromFile(m_xmlFile, name, key, viaFile); });
+            const HRESULT handleRaised =
+                tolerate([&] { b = SJP_GetValue(handle, name, key, viaHandle); });
             if (fileRaised != handleRaised || a != b || viaFile != viaHandle)
                 Finding("file and handle forms read different values");
         }
@@ -150,7 +152,8 @@ private:
         });
         tolerate([&] {
             CStringList namesAndValues{"stale"};
-            if (SJP_GetAllValues(m_xmlFile, word(), namesAndValues) && namesAndValues.size() % 2 != 0)
+            if (SJP_GetAllValues(m_xmlFile, word(), namesAndValues) &&
+                namesAndValues.size() % 2 != 0)
                 Finding("SJP_GetAllValues gave an odd number of entries");
         });
         // A walk never gets longer than the file has profiles; two profiles
@@ -187,7 +190,8 @@ private:
         if (!unchangedOrLoads(before)) Finding("SJP_ModifyXMLFile left a file that does not load");
         if (modified != kRaised && !Documented("SJP_ModifyXMLFile", modified))
             Finding("SJP_ModifyXMLFile returned " + std::to_string(modified));
-        if (modified == SJP_RESULT_SUCCESS && key != "InternalName" && !isWhitespaceOnly(newValue)) {
+        if (modified == SJP_RESULT_SUCCESS && key != "InternalName" &&
+            !isWhitespaceOnly(newValue)) {
             CString value;
             bool found = false;
             tolerate([&] { found = SJP_GetValueFromFile(m_xmlFile, internalName, key, value); });
@@ -202,13 +206,15 @@ private:
             added = SJP_AddNewProfile(m_xmlFile, word(), "d", "1", newName, "k", "m", word(), "t");
         } catch (const _com_error&) {
         }
-        if (!unchangedOrLoads(beforeAdd)) Finding("SJP_AddNewProfile left a file that does not load");
+        if (!unchangedOrLoads(beforeAdd))
+            Finding("SJP_AddNewProfile left a file that does not load");
         if (added != kRaised && !Documented("SJP_AddNewProfile", added))
             Finding("SJP_AddNewProfile returned " + std::to_string(added));
         if (added == SJP_RESULT_SUCCESS) {
             CString value;
             bool found = false;
-            tolerate([&] { found = SJP_GetValueFromFile(m_xmlFile, newName, "AccessMethod", value); });
+            tolerate(
+                [&] { found = SJP_GetValueFromFile(m_xmlFile, newName, "AccessMethod", value); });
             if (!found || value != "m")
                 Finding("an added profile is not found by its InternalName");
         }
@@ -220,7 +226,8 @@ private:
         const std::string internalName = word();
         bool written = false;
         try {
-            written = SJP_AddNewProfile2NewXMLFile(path, word(), "d", "1", internalName, "k", "m", "c", "t");
+            written = SJP_AddNewProfile2NewXMLFile(path, word(), "d", "1", internalName, "k", "m",
+                                                   "c", "t");
         } catch (const _com_error&) {
             if (FileExists(path)) Finding("a refused new profile file was left behind");
             return;

@@ -37,7 +37,8 @@ std::string makeScratchFolder() {
     std::string pattern = base + "/zevxmlul-fuzz-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    if (::mkdtemp(buffer.data()) == nullptr) abortWithReport("cannot make a scratch folder under " + base);
+    if (::mkdtemp(buffer.data()) == nullptr)
+        abortWithReport("cannot make a scratch folder under " + base);
     return buffer.data();
 }
 
@@ -72,7 +73,9 @@ void Finding(const std::string& what) {
     std::abort();  // a handler must not return
 }
 
-bool Documented(const char* exportName, int result) { return ResultText(exportName, result) != nullptr; }
+bool Documented(const char* exportName, int result) {
+    return ResultText(exportName, result) != nullptr;
+}
 
 const std::string& ScratchFolder() { return scratch(); }
 
@@ -148,28 +151,82 @@ void SplitInput(const std::uint8_t* data, std::size_t size, std::string& head, s
 }
 
 const char* const kVocabulary[] = {
-    "DEVICES", "DEVICE", "DEVICEID", "NAME", "deviceType", "deviceStatus", "STATUS", "ACTION",
-    "SERVICELIST", "SERVICE", "SERVICEID", "SETTINGSLIST", "SETTINGS", "SETTINGSID", "SUBMENU",
-    "VERSION", "NUMBER", "printlist", "parameters", "parameter", "flag", "files", "file",
-    "sequence", "type", "name", "MASTER.DESTINATION.XML.FILE", "InternalName", "Description.all",
-    "ProfileVersion", "PathRegistryKey", "AccessMethod", "Category", "SupportFileTypes",
-    "xml:space", "preserve", "default", "xmlns", "xmlns:a", "a:b", "xml:lang", "A", "B", "id",
-    "#text", " ", "a b", "1a", "-x", "<", "&amp;", "]]>", "\t", "D1", "S1", "G1", "7", "-3", "7x",
+    "DEVICES",
+    "DEVICE",
+    "DEVICEID",
+    "NAME",
+    "deviceType",
+    "deviceStatus",
+    "STATUS",
+    "ACTION",
+    "SERVICELIST",
+    "SERVICE",
+    "SERVICEID",
+    "SETTINGSLIST",
+    "SETTINGS",
+    "SETTINGSID",
+    "SUBMENU",
+    "VERSION",
+    "NUMBER",
+    "printlist",
+    "parameters",
+    "parameter",
+    "flag",
+    "files",
+    "file",
+    "sequence",
+    "type",
+    "name",
+    "MASTER.DESTINATION.XML.FILE",
+    "InternalName",
+    "Description.all",
+    "ProfileVersion",
+    "PathRegistryKey",
+    "AccessMethod",
+    "Category",
+    "SupportFileTypes",
+    "xml:space",
+    "preserve",
+    "default",
+    "xmlns",
+    "xmlns:a",
+    "a:b",
+    "xml:lang",
+    "A",
+    "B",
+    "id",
+    "#text",
+    " ",
+    "a b",
+    "1a",
+    "-x",
+    "<",
+    "&amp;",
+    "]]>",
+    "\t",
+    "D1",
+    "S1",
+    "G1",
+    "7",
+    "-3",
+    "7x",
 };
 const std::size_t kVocabularySize = sizeof kVocabulary / sizeof kVocabulary[0];
 
 std::string AwkwardText(std::size_t which) {
     switch (which % kAwkwardTextCount) {
-    case 0: return "\xff\xfe";                          // not UTF-8
-    case 1: return "ab\xc3";                            // truncated sequence
-    case 2: return "\xed\xa0\x80";                      // encoded surrogate
-    case 3: return "a\x01" "b";                         // C0 control
-    case 4: return "\xef\xbf\xbe";                      // U+FFFE
-    case 5: return std::string(40000, 'x');             // long, yet within the parser's name limit
-    case 6: return "a\r\nb\rc";                         // line ends
-    case 7: return "<![CDATA[x]]>&lt;&#0;";             // markup as data
-    case 8: return "\xf0\x9f\x98\x80\xc3\xa9";          // astral and Latin-1 range
-    default: return "  ";                               // whitespace only
+    case 0: return "\xff\xfe";      // not UTF-8
+    case 1: return "ab\xc3";        // truncated sequence
+    case 2: return "\xed\xa0\x80";  // encoded surrogate
+    case 3:
+        return "a\x01"
+               "b";                             // C0 control
+    case 4: return "\xef\xbf\xbe";              // U+FFFE
+    case 5: return std::string(40000, 'x');     // long, yet within the parser's name limit
+    case 6: return "a\r\nb\rc";                 // line ends
+    case 7: return "<![CDATA[x]]>&lt;&#0;";     // markup as data
+    case 8: return "\xf0\x9f\x98\x80\xc3\xa9";  // astral and Latin-1 range
+    default: return "  ";                       // whitespace only
     }
 }
 
@@ -186,8 +243,9 @@ std::string withSelfClosedEmptyElements(const std::string& xml) {
         if (xml[i] == '>' && xml.compare(i + 1, 2, "</") == 0) {
             const std::size_t open = out.rfind('<');
             const std::size_t closeEnd = xml.find('>', i + 3);
-            if (open != std::string::npos && closeEnd != std::string::npos && open + 1 < out.size() &&
-                out[open + 1] != '/' && out[open + 1] != '!' && out[open + 1] != '?' && out.back() != '/') {
+            if (open != std::string::npos && closeEnd != std::string::npos &&
+                open + 1 < out.size() && out[open + 1] != '/' && out[open + 1] != '!' &&
+                out[open + 1] != '?' && out.back() != '/') {
                 std::size_t nameEnd = open + 1;
                 while (nameEnd < out.size() && !isSpace(out[nameEnd])) ++nameEnd;
                 const std::string openName = out.substr(open + 1, nameEnd - open - 1);

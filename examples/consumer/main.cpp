@@ -25,14 +25,14 @@ void expectCode(const char* call, int result, int expected) {
     report(call, std::to_string(result), result == expected);
 }
 
-void expectTrue(const char* call, bool result) {
-    report(call, result ? "true" : "false", result);
-}
+void expectTrue(const char* call, bool result) { report(call, result ? "true" : "false", result); }
 
 void directory(const std::string& folder) {
     const std::string devices = folder + "/devices.xml";
-    expectCode("DIR_createVersionAndDevices", DIR_createVersionAndDevices(devices, ""), DIR_RESULT_SUCCESS);
-    expectCode("DIR_createDevice", DIR_createDevice(devices, "printer", "D1", "Front desk", ""), DIR_RESULT_SUCCESS);
+    expectCode("DIR_createVersionAndDevices", DIR_createVersionAndDevices(devices, ""),
+               DIR_RESULT_SUCCESS);
+    expectCode("DIR_createDevice", DIR_createDevice(devices, "printer", "D1", "Front desk", ""),
+               DIR_RESULT_SUCCESS);
 }
 
 void printListAndRecords(const std::string& folder) {
@@ -55,14 +55,16 @@ void profiles(const std::string& folder) {
                SJP_AddNewProfile2NewXMLFile(profileFile, "Mail", "Sends mail", "1.0", "MAIL1",
                                             "Destinations/Mail", "smtp", "mail", "pdf"));
     CString category;
-    expectTrue("SJP_GetValueFromFile", SJP_GetValueFromFile(profileFile, "MAIL1", "Category", category));
+    expectTrue("SJP_GetValueFromFile",
+               SJP_GetValueFromFile(profileFile, "MAIL1", "Category", category));
     report("  Category of MAIL1", category, category == "mail");
 }
 
 }  // namespace
 
 int main() {
-    std::string folder = (std::filesystem::temp_directory_path() / "zevxmlul-consumer-XXXXXX").string();
+    std::string folder =
+        (std::filesystem::temp_directory_path() / "zevxmlul-consumer-XXXXXX").string();
     if (mkdtemp(folder.data()) == nullptr) {
         std::perror("consumer: cannot create a temporary folder");
         return 2;

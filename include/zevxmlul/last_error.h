@@ -16,16 +16,17 @@ namespace zevxmlul {
 
 /// What kind of failure the last failing call of this thread met.
 enum class ErrorKind : int {
-    None = 0,          ///< No failure recorded (or cleared since).
-    FileMissing,       ///< The file, or a folder on its path, does not exist.
-    NotReadable,       ///< The file is there but cannot be read: permission, a folder, a read error.
-    NotWellFormed,     ///< The file or text is not well-formed XML; line and column say where.
-    WrongDocument,     ///< Well-formed XML, but not the document expected (another root, no list).
-    BadArgument,       ///< An argument the call refuses: text not valid in the code page, a name XML refuses.
-    WriteFailed,       ///< The file could not be written: disk full, read-only, permission.
-    FileInUse,         ///< Another writer held the file longer than the lock timeout.
+    None = 0,       ///< No failure recorded (or cleared since).
+    FileMissing,    ///< The file, or a folder on its path, does not exist.
+    NotReadable,    ///< The file is there but cannot be read: permission, a folder, a read error.
+    NotWellFormed,  ///< The file or text is not well-formed XML; line and column say where.
+    WrongDocument,  ///< Well-formed XML, but not the document expected (another root, no list).
+    BadArgument,    ///< An argument the call refuses: text not valid in the code page, a name XML
+                    ///< refuses.
+    WriteFailed,    ///< The file could not be written: disk full, read-only, permission.
+    FileInUse,      ///< Another writer held the file longer than the lock timeout.
     ConversionFailed,  ///< A profile text file could not be converted; line and column say where.
-    Internal,          ///< Out of memory, a missing document or position, another failure of the library.
+    Internal,  ///< Out of memory, a missing document or position, another failure of the library.
 };
 
 /// The last failure met on one thread.

@@ -97,17 +97,19 @@ constexpr HRESULT HRESULT_FROM_WIN32(std::uint32_t error) {
 /// Raised as HRESULT_FROM_WIN32(number) for file and text failures.
 /// @{
 
-constexpr std::uint32_t ERROR_FILE_NOT_FOUND = 2;           ///< The file does not exist.
-constexpr std::uint32_t ERROR_PATH_NOT_FOUND = 3;           ///< A folder on the path does not exist.
-constexpr std::uint32_t ERROR_ACCESS_DENIED = 5;            ///< Access denied (raised as E_ACCESSDENIED).
-constexpr std::uint32_t ERROR_WRITE_FAULT = 29;             ///< The device failed while writing.
-constexpr std::uint32_t ERROR_READ_FAULT = 30;              ///< The device failed while reading.
-constexpr std::uint32_t ERROR_SHARING_VIOLATION = 32;       ///< Another writer held the file too long.
-constexpr std::uint32_t ERROR_HANDLE_DISK_FULL = 39;        ///< The disk is full.
-constexpr std::uint32_t ERROR_DISK_FULL = 112;              ///< The disk or the quota is full, or the file too big.
-constexpr std::uint32_t ERROR_FILENAME_EXCED_RANGE = 206;   ///< A path or file name is too long.
-constexpr std::uint32_t ERROR_DIRECTORY = 267;              ///< A name that should be a file is a folder.
-constexpr std::uint32_t ERROR_NO_UNICODE_TRANSLATION = 1113;///< Text not valid in, or not representable in, the code page.
+constexpr std::uint32_t ERROR_FILE_NOT_FOUND = 2;  ///< The file does not exist.
+constexpr std::uint32_t ERROR_PATH_NOT_FOUND = 3;  ///< A folder on the path does not exist.
+constexpr std::uint32_t ERROR_ACCESS_DENIED = 5;   ///< Access denied (raised as E_ACCESSDENIED).
+constexpr std::uint32_t ERROR_WRITE_FAULT = 29;    ///< The device failed while writing.
+constexpr std::uint32_t ERROR_READ_FAULT = 30;     ///< The device failed while reading.
+constexpr std::uint32_t ERROR_SHARING_VIOLATION = 32;  ///< Another writer held the file too long.
+constexpr std::uint32_t ERROR_HANDLE_DISK_FULL = 39;   ///< The disk is full.
+constexpr std::uint32_t ERROR_DISK_FULL =
+    112;  ///< The disk or the quota is full, or the file too big.
+constexpr std::uint32_t ERROR_FILENAME_EXCED_RANGE = 206;  ///< A path or file name is too long.
+constexpr std::uint32_t ERROR_DIRECTORY = 267;  ///< A name that should be a file is a folder.
+constexpr std::uint32_t ERROR_NO_UNICODE_TRANSLATION =
+    1113;  ///< Text not valid in, or not representable in, the code page.
 
 /// @}
 

@@ -51,8 +51,8 @@ enum class XmlNodeKind : int {
 /// One node directly inside an element.
 struct XmlChildNode {
     XmlNodeKind kind;  ///< what the node is
-    CString name;   ///< empty for text, CDATA and comments
-    CString value;  ///< empty for elements and entity references
+    CString name;      ///< empty for text, CDATA and comments
+    CString value;     ///< empty for elements and entity references
 };
 
 /// Reader and writer of one XML document with a main position and a child
@@ -119,7 +119,7 @@ public:
     ///               document is then empty, and LastError() says why (with
     ///               line and column for XML errors).
     /// @throws _com_error E_POINTER when the cursor has no document (its
-///         creation failed).
+    ///         creation failed).
     bool ReadFromFile(const char* path);
     /// Writes the document to a file, replacing it atomically.
     ///

@@ -101,18 +101,18 @@
 /// by SetCodePage(), UTF-8 by default (code_page.h). Files on disk are always
 /// UTF-8; paths are bytes and are never converted.
 
-#include "zevxmlul/version.h"
-#include "zevxmlul/types.h"
-#include "zevxmlul/last_error.h"
 #include "zevxmlul/code_page.h"
-#include "zevxmlul/locking.h"
-#include "zevxmlul/document_cache.h"
-#include "zevxmlul/xml_cursor.h"
-#include "zevxmlul/directory.h"
-#include "zevxmlul/printlist.h"
 #include "zevxmlul/csblist.h"
+#include "zevxmlul/directory.h"
+#include "zevxmlul/document_cache.h"
+#include "zevxmlul/last_error.h"
+#include "zevxmlul/locking.h"
+#include "zevxmlul/printlist.h"
 #include "zevxmlul/profiles.h"
 #include "zevxmlul/results.h"
+#include "zevxmlul/types.h"
+#include "zevxmlul/version.h"
+#include "zevxmlul/xml_cursor.h"
 
 /// Every type, constant and function of the library; the 39 exports are also
 /// plain C symbols, without the namespace.

@@ -58,12 +58,14 @@ int SB_getSortedCsbList(CString xmlFilePath, CList<CsbFile, CsbFile>& csbList) {
     return SB_sortListBySequenceNum(csbList);
 }
 
-int SB_getFilegivenSeq(CList<CsbFile, CsbFile>& csbList, std::int32_t sequenceNum, CString& fileName) {
+int SB_getFilegivenSeq(CList<CsbFile, CsbFile>& csbList, std::int32_t sequenceNum,
+                       CString& fileName) {
     fileName.clear();
     if (csbList.empty()) return SB_RESULT_EMPTY_LIST;
 
-    const auto first = std::find_if(csbList.begin(), csbList.end(),
-                                    [sequenceNum](const CsbFile& record) { return record.sequenceNum == sequenceNum; });
+    const auto first = std::find_if(
+        csbList.begin(), csbList.end(),
+        [sequenceNum](const CsbFile& record) { return record.sequenceNum == sequenceNum; });
     if (first != csbList.end()) fileName = first->GetFileName();
 
     // A first match without a name counts as no match; later ones are not
@@ -72,7 +74,8 @@ int SB_getFilegivenSeq(CList<CsbFile, CsbFile>& csbList, std::int32_t sequenceNu
 }
 
 // The lookup by file type is not provided; no argument is read.
-int SB_getFilegivenType(CList<CsbFile, CsbFile>& /*csbList*/, CString /*fileType*/, CString& /*fileName*/) {
+int SB_getFilegivenType(CList<CsbFile, CsbFile>& /*csbList*/, CString /*fileType*/,
+                        CString& /*fileName*/) {
     return SB_RESULT_NOT_LOADED;
 }
 

@@ -25,17 +25,20 @@ using PositionsOfType = std::unordered_map<CString, std::vector<std::size_t>>;
 // the list, whatever the number of types.
 PositionsOfType PositionsByType(const CsbFileList& records) {
     PositionsOfType positionsOfType;
-    for (std::size_t i = 0; i < records.size(); ++i) positionsOfType[records[i].GetFileType()].push_back(i);
+    for (std::size_t i = 0; i < records.size(); ++i)
+        positionsOfType[records[i].GetFileType()].push_back(i);
     return positionsOfType;
 }
 
 // The groups in ascending ordinal type order, the empty type first; only the
 // distinct types are sorted.
-std::vector<const PositionsOfType::value_type*> GroupsInTypeOrder(const PositionsOfType& positionsOfType) {
+std::vector<const PositionsOfType::value_type*> GroupsInTypeOrder(
+    const PositionsOfType& positionsOfType) {
     std::vector<const PositionsOfType::value_type*> groups;
     groups.reserve(positionsOfType.size());
     for (const auto& group : positionsOfType) groups.push_back(&group);
-    std::sort(groups.begin(), groups.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    std::sort(groups.begin(), groups.end(),
+              [](const auto* a, const auto* b) { return a->first < b->first; });
     return groups;
 }
 
@@ -49,7 +52,8 @@ int SB_sortListBySequenceNum(CList<CsbFile, CsbFile>& csbList) {
     return SB_RESULT_SUCCESS;
 }
 
-int SB_listFilesOfType(CList<CsbFile, CsbFile>& sourceList, CString fileType, CList<CsbFile, CsbFile>& targetList) {
+int SB_listFilesOfType(CList<CsbFile, CsbFile>& sourceList, CString fileType,
+                       CList<CsbFile, CsbFile>& targetList) {
     if (sourceList.empty()) return SB_RESULT_EMPTY_LIST;
     AppendFilesOfType(sourceList, fileType, targetList);
     return SB_RESULT_SUCCESS;

@@ -22,8 +22,9 @@ std::int32_t ParseSequenceNumber(const CString& text) {
 
     // The magnitude stops growing at the limit of its sign; 64 bits hold
     // any value below that limit times ten plus a digit.
-    const std::int64_t limit = negative ? -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min())
-                                        : std::numeric_limits<std::int32_t>::max();
+    const std::int64_t limit =
+        negative ? -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min())
+                 : std::numeric_limits<std::int32_t>::max();
     std::int64_t magnitude = 0;
     for (; IsDigit(*next) && magnitude < limit; ++next) magnitude = magnitude * 10 + (*next - '0');
     if (magnitude > limit) magnitude = limit;

@@ -35,7 +35,8 @@ std::vector<std::size_t> ShellSortGaps(std::size_t count) {
 }
 
 void ShellSortKeys(SequenceKey* keys, std::size_t count) {
-    for (std::size_t gap = count / 2; gap >= 1; gap = NextShellGap(gap)) InsertionPass(keys, count, gap);
+    for (std::size_t gap = count / 2; gap >= 1; gap = NextShellGap(gap))
+        InsertionPass(keys, count, gap);
 }
 
 void ArrangeRecords(CsbFile* records, std::vector<SequenceKey>& order) noexcept {

@@ -42,7 +42,7 @@ struct LoadFailure {
     Cause cause = Cause::None;
     int error = 0;  // errno of opening or reading the file
     std::string reason;
-    int line = 0;    // 1-based position of the parser's first error, 0 when unknown
+    int line = 0;  // 1-based position of the parser's first error, 0 when unknown
     int column = 0;
 };
 

@@ -92,8 +92,9 @@ bool Document::parseFile(frame::FileReader& file, int openError) {
         if (m_failure.cause == LoadFailure::Cause::Unreadable) m_failure.error = input.readError();
     } else {
         m_failure = LoadFailure();
-        m_failure.cause = openError == ENOENT || openError == ENOTDIR ? LoadFailure::Cause::Missing
-                                                                      : LoadFailure::Cause::Unreadable;
+        m_failure.cause = openError == ENOENT || openError == ENOTDIR
+                              ? LoadFailure::Cause::Missing
+                              : LoadFailure::Cause::Unreadable;
         m_failure.error = openError;
         m_failure.reason = std::strerror(openError);
     }

@@ -36,20 +36,25 @@ int DeclaredSpace(xmlNodePtr element) {
         const bool inXmlNamespace =
             attribute->ns != nullptr && attribute->ns->prefix != nullptr &&
             std::strcmp(reinterpret_cast<const char*>(attribute->ns->prefix), "xml") == 0;
-        const bool isSpace = inXmlNamespace ? std::strcmp(name, "space") == 0
-                                            : attribute->ns == nullptr && std::strcmp(name, "xml:space") == 0;
+        const bool isSpace = inXmlNamespace
+                                 ? std::strcmp(name, "space") == 0
+                                 : attribute->ns == nullptr && std::strcmp(name, "xml:space") == 0;
         if (!isSpace) continue;
-        const std::string value = TakeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute)));
+        const std::string value =
+            TakeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute)));
         if (value == "preserve") return 1;
         if (value == "default") return 0;
     }
     return -1;
 }
 
-bool HoldsLineBreak(std::string_view text) { return text.find_first_of("\n\r") != std::string_view::npos; }
+bool HoldsLineBreak(std::string_view text) {
+    return text.find_first_of("\n\r") != std::string_view::npos;
+}
 
 std::string_view ViewOf(const xmlChar* text) {
-    return text == nullptr ? std::string_view() : std::string_view(reinterpret_cast<const char*>(text));
+    return text == nullptr ? std::string_view()
+                           : std::string_view(reinterpret_cast<const char*>(text));
 }
 
 // What an element's children are made of, as the indentation rule sees them.
@@ -125,18 +130,24 @@ bool ForEachElementWithSpace(xmlDocPtr doc, Visit&& visit) {
 // break.
 namespace {
 
-std::uintptr_t MarksOf(xmlNodePtr element) { return reinterpret_cast<std::uintptr_t>(element->psvi); }
-void SetMarks(xmlNodePtr element, std::uintptr_t marks) { element->psvi = reinterpret_cast<void*>(marks); }
+std::uintptr_t MarksOf(xmlNodePtr element) {
+    return reinterpret_cast<std::uintptr_t>(element->psvi);
+}
+void SetMarks(xmlNodePtr element, std::uintptr_t marks) {
+    element->psvi = reinterpret_cast<void*>(marks);
+}
 std::size_t LastRunOf(std::uintptr_t marks) { return static_cast<std::size_t>(marks >> 1); }
 
 bool IsPlainIndentation(std::string_view text) {
-    return text.size() > 1 && text.front() == '\n' && text.find_first_not_of(' ', 1) == std::string_view::npos;
+    return text.size() > 1 && text.front() == '\n' &&
+           text.find_first_not_of(' ', 1) == std::string_view::npos;
 }
 
 // Whether xml:space="preserve" is in force on element, as declared on it or
 // its nearest ancestor that declares it.
 bool IsPreserved(xmlNodePtr element) {
-    for (xmlNodePtr node = element; node != nullptr && node->type == XML_ELEMENT_NODE; node = node->parent) {
+    for (xmlNodePtr node = element; node != nullptr && node->type == XML_ELEMENT_NODE;
+         node = node->parent) {
         const int space = DeclaredSpace(node);
         if (space != -1) return space == 1;
     }
@@ -166,10 +177,11 @@ SkippedBlanks* SkippedBlanks::ours(void* context) {
 }
 
 void SkippedBlanks::onStartElement(void* context, const xmlChar* localName, const xmlChar* prefix,
-                                   const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
-                                   int attributeCount, int defaultedCount, const xmlChar** attributes) {
-    xmlSAX2StartElementNs(context, localName, prefix, uri, namespaceCount, namespaces, attributeCount,
-                          defaultedCount, attributes);
+                                   const xmlChar* uri, int namespaceCount,
+                                   const xmlChar** namespaces, int attributeCount,
+                                   int defaultedCount, const xmlChar** attributes) {
+    xmlSAX2StartElementNs(context, localName, prefix, uri, namespaceCount, namespaces,
+                          attributeCount, defaultedCount, attributes);
     SkippedBlanks* blanks = ours(context);
     if (blanks == nullptr || blanks->m_spaceDeclared) return;
     // Attributes come in fives: local name, prefix, URI, value start, value end.
@@ -199,7 +211,8 @@ void SkippedBlanks::onEndElement(void* context, const xmlChar* localName, const 
 void SkippedBlanks::onCharacters(void* context, const xmlChar* characters, int length) {
     xmlSAX2Characters(context, characters, length);
     if (length <= 0 || !IsXmlSpace(static_cast<char>(characters[0]))) return;
-    if (SkippedBlanks* blanks = ours(context)) blanks->noteKeptWhitespace(blanks->m_context->node, characters, length);
+    if (SkippedBlanks* blanks = ours(context))
+        blanks->noteKeptWhitespace(blanks->m_context->node, characters, length);
 }
 
 void SkippedBlanks::onBlank(void* context, const xmlChar* characters, int length) {
@@ -213,7 +226,8 @@ void SkippedBlanks::onBlank(void* context, const xmlChar* characters, int length
 
 void SkippedBlanks::noteRun(xmlNodePtr element, const xmlChar* characters, int length) {
     if (element == nullptr || element->type != XML_ELEMENT_NODE || length <= 0) return;
-    const std::string_view bytes(reinterpret_cast<const char*>(characters), static_cast<std::size_t>(length));
+    const std::string_view bytes(reinterpret_cast<const char*>(characters),
+                                 static_cast<std::size_t>(length));
     const std::uintptr_t marks = MarksOf(element);
     const bool plain = IsPlainIndentation(bytes);
     m_runs.push_back(Run{element->last, m_bytes.size(), static_cast<std::uint32_t>(length),
@@ -223,8 +237,10 @@ void SkippedBlanks::noteRun(xmlNodePtr element, const xmlChar* characters, int l
 }
 
 void SkippedBlanks::noteKeptWhitespace(xmlNodePtr element, const xmlChar* characters, int length) {
-    if (element == nullptr || element->type != XML_ELEMENT_NODE || (MarksOf(element) & 1) != 0) return;
-    const std::string_view text(reinterpret_cast<const char*>(characters), static_cast<std::size_t>(length));
+    if (element == nullptr || element->type != XML_ELEMENT_NODE || (MarksOf(element) & 1) != 0)
+        return;
+    const std::string_view text(reinterpret_cast<const char*>(characters),
+                                static_cast<std::size_t>(length));
     if (HoldsLineBreak(text) && std::all_of(text.begin(), text.end(), IsXmlSpace))
         SetMarks(element, MarksOf(element) | 1);
 }
@@ -247,10 +263,12 @@ void SkippedBlanks::settleElement(xmlNodePtr element, bool preserve) {
     for (std::size_t index = last; index != 0; index = m_runs[index - 1].previous) {
         earliest = index;
         const Run& run = m_runs[index - 1];
-        if (!allOfThem && (run.plain || HoldsLineBreak(std::string_view(m_bytes).substr(run.offset, run.length))))
+        if (!allOfThem &&
+            (run.plain || HoldsLineBreak(std::string_view(m_bytes).substr(run.offset, run.length))))
             continue;
         const std::string bytes = bytesOf(run);
-        xmlNodePtr text = xmlNewDocTextLen(element->doc, AsXml(bytes.c_str()), static_cast<int>(bytes.size()));
+        xmlNodePtr text =
+            xmlNewDocTextLen(element->doc, AsXml(bytes.c_str()), static_cast<int>(bytes.size()));
         if (text == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot load the document");
         LinkBefore(element, text, run.after != nullptr ? run.after->next : element->children);
     }
@@ -265,9 +283,8 @@ void SkippedBlanks::settleElement(xmlNodePtr element, bool preserve) {
 
 bool SkippedBlanks::settle(xmlDocPtr doc) {
     if (doc->intSubset == nullptr && doc->extSubset == nullptr) return m_spaceDeclared;
-    return ForEachElementWithSpace(doc, [this](xmlNodePtr element, bool preserve) {
-        settleElement(element, preserve);
-    });
+    return ForEachElementWithSpace(
+        doc, [this](xmlNodePtr element, bool preserve) { settleElement(element, preserve); });
 }
 
 namespace {

@@ -43,7 +43,8 @@ struct KeyIndex {
     bool missingKeyStops = false;
     std::uint64_t generation = 0;
     bool built = false;  // a tree searched only once is walked, not indexed
-    std::unordered_map<std::string, std::pair<xmlNodePtr, xmlNodePtr>> first;  // element, its key element
+    std::unordered_map<std::string, std::pair<xmlNodePtr, xmlNodePtr>>
+        first;  // element, its key element
     xmlNodePtr stop = nullptr;
 };
 
@@ -172,12 +173,18 @@ inline void LinkBefore(xmlNodePtr parent, xmlNodePtr node, xmlNodePtr reference)
     if (reference != nullptr) {
         node->next = reference;
         node->prev = reference->prev;
-        if (reference->prev) reference->prev->next = node; else parent->children = node;
+        if (reference->prev)
+            reference->prev->next = node;
+        else
+            parent->children = node;
         reference->prev = node;
     } else {
         node->next = nullptr;
         node->prev = parent->last;
-        if (parent->last) parent->last->next = node; else parent->children = node;
+        if (parent->last)
+            parent->last->next = node;
+        else
+            parent->children = node;
         parent->last = node;
     }
 }

@@ -11,7 +11,8 @@ namespace zevxmlul::dom {
 namespace {
 
 bool NamedOrAny(xmlNodePtr node, const std::string& name) {
-    return node->type == XML_ELEMENT_NODE && (name.empty() || IsElementNamedRaw(node, name.c_str()));
+    return node->type == XML_ELEMENT_NODE &&
+           (name.empty() || IsElementNamedRaw(node, name.c_str()));
 }
 
 xmlNodePtr FirstChildNamed(xmlNodePtr parent, const std::string& name) {
@@ -34,7 +35,8 @@ bool KeyTextIs(xmlNodePtr key, const std::string& text) {
 
 // The search as a walk over the children.
 KeySearch Walk(xmlNodePtr parent, const std::string& elementName, const std::string& keyName,
-               const std::string& keyText, bool missingKeyStops, xmlNodePtr& element, xmlNodePtr& key) {
+               const std::string& keyText, bool missingKeyStops, xmlNodePtr& element,
+               xmlNodePtr& key) {
     for (xmlNodePtr child = parent->children; child != nullptr; child = child->next) {
         if (!NamedOrAny(child, elementName)) continue;
         xmlNodePtr candidateKey = FirstChildNamed(child, keyName);
@@ -64,20 +66,21 @@ void Build(KeyIndex& index) {
         }
         // emplace keeps the first element of each key text: lookups find what
         // a walk from the first child would.
-        index.first.emplace(key != nullptr ? ContentOf(key) : std::string(), std::make_pair(child, key));
+        index.first.emplace(key != nullptr ? ContentOf(key) : std::string(),
+                            std::make_pair(child, key));
     }
 }
 
 // The index for this search, built when this is not the tree's first such
 // search since its last edit; null when the search should walk.
-KeyIndex* IndexFor(Tree& tree, xmlNodePtr parent, const std::string& elementName, const std::string& keyName,
-                   bool missingKeyStops) {
+KeyIndex* IndexFor(Tree& tree, xmlNodePtr parent, const std::string& elementName,
+                   const std::string& keyName, bool missingKeyStops) {
     std::vector<KeyIndex>& indexes = tree.keyIndexes();
     // An edit makes every index of the tree stale.
     if (!indexes.empty() && indexes.front().generation != tree.generation()) indexes.clear();
     for (KeyIndex& index : indexes) {
-        if (index.parent == parent && index.elementName == elementName && index.keyName == keyName &&
-            index.missingKeyStops == missingKeyStops) {
+        if (index.parent == parent && index.elementName == elementName &&
+            index.keyName == keyName && index.missingKeyStops == missingKeyStops) {
             if (!index.built) Build(index);
             return &index;
         }
@@ -96,13 +99,15 @@ KeyIndex* IndexFor(Tree& tree, xmlNodePtr parent, const std::string& elementName
 KeySearch FindChildByKey(const Node& parentNode, const char* elementName, const char* keyName,
                          const std::string& keyText, bool missingKeyStops, KeyMatch& match) {
     xmlNodePtr parent = Require(parentNode);
-    if (keyName == nullptr || *keyName == '\0') RefuseStructure("a search by key needs the key's name");
+    if (keyName == nullptr || *keyName == '\0')
+        RefuseStructure("a search by key needs the key's name");
     const std::string element = elementName != nullptr ? elementName : "";
     const KeyIndex* index = IndexFor(*Tree::of(parent), parent, element, keyName, missingKeyStops);
     if (index == nullptr) {
         xmlNodePtr found = nullptr;
         xmlNodePtr key = nullptr;
-        const KeySearch result = Walk(parent, element, keyName, keyText, missingKeyStops, found, key);
+        const KeySearch result =
+            Walk(parent, element, keyName, keyText, missingKeyStops, found, key);
         match.element = Access::wrap(found);
         match.key = Access::wrap(key);
         return result;

@@ -44,7 +44,8 @@ void RecordError(void*, xmlErrorPtr error) {
     if (error->domain == XML_FROM_NAMESPACE) return;
     if (!t_firstError->reason.empty() || error->message == nullptr) return;
     std::string message = error->message;
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+        message.pop_back();
     t_firstError->reason = message;
     t_firstError->line = error->line;
     t_firstError->column = error->int2;  // the column, for parser errors

@@ -27,7 +27,9 @@ int NodeTypeOf(const Node& node) {
     }
 }
 
-bool IsElementNamed(const Node& node, const char* name) { return IsElementNamedRaw(Require(node), name); }
+bool IsElementNamed(const Node& node, const char* name) {
+    return IsElementNamedRaw(Require(node), name);
+}
 
 bool IsElementNamedRaw(xmlNodePtr raw, const char* name) {
     if (raw->type != XML_ELEMENT_NODE || name == nullptr) return false;
@@ -150,7 +152,8 @@ xmlNodePtr RequireElement(const Node& node) {
 
 std::vector<std::string> AttributeNames(const Node& element) {
     std::vector<std::string> names;
-    for (xmlAttrPtr attribute = RequireElement(element)->properties; attribute; attribute = attribute->next)
+    for (xmlAttrPtr attribute = RequireElement(element)->properties; attribute;
+         attribute = attribute->next)
         names.push_back(QualifiedName(attribute->name, attribute->ns));
     return names;
 }

@@ -11,7 +11,9 @@ namespace zevxmlul::dom {
 namespace {
 
 std::uintptr_t PinsOf(xmlNodePtr node) { return reinterpret_cast<std::uintptr_t>(node->_private); }
-void SetPins(xmlNodePtr node, std::uintptr_t pins) { node->_private = reinterpret_cast<void*>(pins); }
+void SetPins(xmlNodePtr node, std::uintptr_t pins) {
+    node->_private = reinterpret_cast<void*>(pins);
+}
 
 bool SubtreeIsReferenced(xmlNodePtr root) {
     std::vector<xmlNodePtr> pending{root};
@@ -24,7 +26,8 @@ bool SubtreeIsReferenced(xmlNodePtr root) {
                 if (PinsOf(reinterpret_cast<xmlNodePtr>(attribute)) != 0) return true;
         }
         if (node->type != XML_ATTRIBUTE_NODE && node->type != XML_ENTITY_REF_NODE)
-            for (xmlNodePtr child = node->children; child; child = child->next) pending.push_back(child);
+            for (xmlNodePtr child = node->children; child; child = child->next)
+                pending.push_back(child);
     }
     return false;
 }

@@ -149,8 +149,7 @@ bool AttributeLimit::step(char c) {
     case State::Text:
     case State::EndTag:
     case State::Tag:
-    case State::Value:
-        break;  // scan passes over these itself
+    case State::Value: break;  // scan passes over these itself
     case State::Open:
         m_count = 0;
         m_run = 0;
@@ -227,7 +226,8 @@ std::size_t ParserInput::codeUnitWidth(std::string_view start) {
     if (starts("\xFF\xFE\0\0", 4) || starts("\0\0\xFE\xFF", 4) || starts("\0\0\0<", 4) ||
         starts("<\0\0\0", 4))
         return 4;
-    if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2) || starts("<\0?\0", 4) || starts("\0<\0?", 4))
+    if (starts("\xFF\xFE", 2) || starts("\xFE\xFF", 2) || starts("<\0?\0", 4) ||
+        starts("\0<\0?", 4))
         return 2;
     return 1;
 }
@@ -251,8 +251,8 @@ xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool
     std::string& reason = failure.reason;
     spaceDeclared = false;
     LibxmlCallGuard guard(&failure);
-    xmlParserCtxtPtr context = xmlCreateIOParserCtxt(nullptr, nullptr, &ParserInput::read, nullptr, &input,
-                                                     XML_CHAR_ENCODING_NONE);
+    xmlParserCtxtPtr context = xmlCreateIOParserCtxt(nullptr, nullptr, &ParserInput::read, nullptr,
+                                                     &input, XML_CHAR_ENCODING_NONE);
     if (context == nullptr) {
         reason = "out of memory";
         return nullptr;
@@ -272,26 +272,29 @@ xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool
     if (input.metNul() || input.failedReading()) {
         failure.line = 0;
         failure.column = 0;
-        reason = input.metNul() ? "the document holds a NUL character" : "the file could not be read";
+        reason =
+            input.metNul() ? "the document holds a NUL character" : "the file could not be read";
     }
     if (input.metAttributeLimit()) {
         failure.line = input.attributeLimitLine();
         failure.column = 0;
-        reason = "an element has more than " + std::to_string(AttributeLimit::kMaxAttributesPerElement) +
+        reason = "an element has more than " +
+                 std::to_string(AttributeLimit::kMaxAttributesPerElement) +
                  " attributes, more than this library reads";
     }
     // An error the parser recovers from (bytes that do not decode in the
     // declared encoding, for one) leaves a document without that part: a load
     // that a write-back would turn into a loss. Namespace errors are not
     // recorded, and do not fail a load.
-    const bool wellFormed = context->wellFormed != 0 && reason.empty() && doc != nullptr &&
-                            xmlDocGetRootElement(doc);
+    const bool wellFormed =
+        context->wellFormed != 0 && reason.empty() && doc != nullptr && xmlDocGetRootElement(doc);
     context->myDoc = nullptr;
     xmlFreeParserCtxt(context);
     if (!wellFormed) {
         if (doc != nullptr) xmlFreeDoc(doc);
         if (reason.empty()) reason = "the document has no root element";
-        failure.cause = input.failedReading() ? LoadFailure::Cause::Unreadable : LoadFailure::Cause::NotWellFormed;
+        failure.cause = input.failedReading() ? LoadFailure::Cause::Unreadable
+                                              : LoadFailure::Cause::NotWellFormed;
         return nullptr;
     }
     try {

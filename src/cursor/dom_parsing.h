@@ -59,8 +59,8 @@ private:
     // without a schema) at its last run, and each run at the one before it in
     // the same element.
     struct Run {
-        xmlNodePtr after;        // the child it followed; null when it came first
-        std::size_t offset;      // in m_bytes, where its bytes are (or would be)
+        xmlNodePtr after;    // the child it followed; null when it came first
+        std::size_t offset;  // in m_bytes, where its bytes are (or would be)
         std::uint32_t length;
         std::uint32_t previous;  // 1-based index of the element's run before; 0 when none
         bool plain;              // a line feed and spaces only: its bytes are not kept
@@ -127,7 +127,18 @@ public:
     int line() const { return m_tagLine; }
 
 private:
-    enum class State { Text, Open, Bang, Declaration, Comment, Cdata, Instruction, EndTag, Tag, Value };
+    enum class State {
+        Text,
+        Open,
+        Bang,
+        Declaration,
+        Comment,
+        Cdata,
+        Instruction,
+        EndTag,
+        Tag,
+        Value
+    };
 
     // One byte of the rarer markup (the start of a tag, declarations,
     // comments, CDATA, instructions), which scan hands over one by one.
@@ -137,9 +148,9 @@ private:
     State m_state = State::Text;
     State m_afterComment = State::Text;  // comments also stand in the document type declaration
     char m_quote = 0;
-    int m_skip = 0;       // bytes of "<!--" or "<![CDATA[" still to pass over
-    int m_run = 0;        // '-', ']' or '?' just before: how a section may end
-    int m_depth = 0;      // '[' open in the document type declaration
+    int m_skip = 0;   // bytes of "<!--" or "<![CDATA[" still to pass over
+    int m_run = 0;    // '-', ']' or '?' just before: how a section may end
+    int m_depth = 0;  // '[' open in the document type declaration
     std::size_t m_count = 0;
     int m_line = 1;
     int m_tagLine = 0;

@@ -36,7 +36,10 @@ void SetNamedItem(const Node& element, const Node& attributeNode) {
     if (old != nullptr) {
         attribute->prev = old->prev;
         attribute->next = old->next;
-        if (old->prev) old->prev->next = attribute; else owner->properties = attribute;
+        if (old->prev)
+            old->prev->next = attribute;
+        else
+            owner->properties = attribute;
         if (old->next) old->next->prev = attribute;
         old->parent = nullptr;
         old->prev = old->next = nullptr;
@@ -46,7 +49,10 @@ void SetNamedItem(const Node& element, const Node& attributeNode) {
         while (last != nullptr && last->next != nullptr) last = last->next;
         attribute->prev = last;
         attribute->next = nullptr;
-        if (last) last->next = attribute; else owner->properties = attribute;
+        if (last)
+            last->next = attribute;
+        else
+            owner->properties = attribute;
     }
 }
 
@@ -150,13 +156,16 @@ void InsertBefore(const Node& parentNode, const Node& newChildNode, const Node& 
     LinkBefore(parent, newChild, reference);
 }
 
-void AppendChild(const Node& parent, const Node& newChild) { InsertBefore(parent, newChild, Node()); }
+void AppendChild(const Node& parent, const Node& newChild) {
+    InsertBefore(parent, newChild, Node());
+}
 
 void ReplaceChild(const Node& parentNode, const Node& newChildNode, const Node& oldChildNode) {
     xmlNodePtr parent = Require(parentNode);
     xmlNodePtr newChild = Require(newChildNode);
     xmlNodePtr oldChild = Require(oldChildNode);
-    if (oldChild->parent != parent) RefuseStructure("the node to replace is not a child of the parent");
+    if (oldChild->parent != parent)
+        RefuseStructure("the node to replace is not a child of the parent");
     if (newChild == oldChild) return;
     RequireInsertable(parent, newChild, oldChild);
     Tree& tree = *Tree::of(parent);

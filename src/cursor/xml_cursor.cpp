@@ -19,9 +19,10 @@ frame::ConvertedText InUtf8(const char* text) {
     if (text == nullptr) return frame::ConvertedText::Borrowed(std::string_view());
     frame::ConvertedText converted = frame::ToUtf8(text);
     if (!converted.ok())
-        frame::RaiseFailure(ErrorKind::BadArgument, HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION), std::string(),
-                            "a name or text that is not valid in code page " + std::string(frame::CodePageName()) +
-                                " (byte " + std::to_string(converted.invalidAt() + 1) + ")");
+        frame::RaiseFailure(
+            ErrorKind::BadArgument, HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION), std::string(),
+            "a name or text that is not valid in code page " + std::string(frame::CodePageName()) +
+                " (byte " + std::to_string(converted.invalidAt() + 1) + ")");
     return converted;
 }
 
@@ -96,8 +97,8 @@ void RecordLoadFailure(const dom::LoadFailure& failure, std::string file) {
     using Cause = dom::LoadFailure::Cause;
     switch (failure.cause) {
     case Cause::Missing:
-        frame::RecordFailure(ErrorKind::FileMissing, frame::HResultFromErrno(failure.error), std::move(file),
-                             "cannot open: " + failure.reason);
+        frame::RecordFailure(ErrorKind::FileMissing, frame::HResultFromErrno(failure.error),
+                             std::move(file), "cannot open: " + failure.reason);
         return;
     case Cause::Unreadable:
         frame::RecordFailure(ErrorKind::NotReadable,
@@ -108,7 +109,8 @@ void RecordLoadFailure(const dom::LoadFailure& failure, std::string file) {
     case Cause::NotWellFormed:
     case Cause::None:
         frame::RecordFailure(ErrorKind::NotWellFormed, E_FAIL, std::move(file),
-                             "not well-formed XML: " + failure.reason, failure.line, failure.column);
+                             "not well-formed XML: " + failure.reason, failure.line,
+                             failure.column);
         return;
     }
 }
@@ -118,9 +120,11 @@ void RecordLoadFailure(const dom::LoadFailure& failure, std::string file) {
 CXmlCursor::CXmlCursor() {
     const HRESULT created = dom::Document::Create(m_document);
     if (created != S_OK) {
-        frame::RecordFailure(ErrorKind::Internal, created, std::string(), "cannot create a document");
-        frame::PassToMessageHandler(created == REGDB_E_CLASSNOTREG ? "MSXML not registered"
-                                                                  : "Unable to create MSXML instance");
+        frame::RecordFailure(ErrorKind::Internal, created, std::string(),
+                             "cannot create a document");
+        frame::PassToMessageHandler(created == REGDB_E_CLASSNOTREG
+                                        ? "MSXML not registered"
+                                        : "Unable to create MSXML instance");
         m_document.reset();
     }
 }
@@ -157,8 +161,9 @@ void CursorCalls::Write(CXmlCursor& cursor, const CString& path, const CString& 
     RequireDocument(cursor.m_document).saveForCall(path.c_str(), target.c_str());
 }
 
-CursorCalls::Seek CursorCalls::SeekByKey(CXmlCursor& cursor, const char* elementName, const char* keyName,
-                                         const CString& keyText, bool missingKeyStops) {
+CursorCalls::Seek CursorCalls::SeekByKey(CXmlCursor& cursor, const char* elementName,
+                                         const char* keyName, const CString& keyText,
+                                         bool missingKeyStops) {
     RequirePosition(cursor.m_main, "main position");
     const dom::Node parent = dom::ParentNode(cursor.m_main);
     if (!parent) RaiseInternal("the main position has no parent");
@@ -192,7 +197,8 @@ bool CXmlCursor::ReadFromText(const char* text) {
     dom::Document& document = RequireDocument(m_document);
     if (document.loadXML(text)) return true;
     const dom::LoadFailure& failure = document.lastFailure();
-    m_errorText = frame::FailureText(std::string(), failure.line, failure.column, document.parseErrorReason());
+    m_errorText = frame::FailureText(std::string(), failure.line, failure.column,
+                                     document.parseErrorReason());
     RecordLoadFailure(failure, std::string());
     return false;
 }
@@ -238,7 +244,8 @@ CStringList CXmlCursor::ElementAttributeNames() {
     RequirePosition(m_main, "main position");
     if (!dom::HasAttributeMap(m_main)) RaiseInternal("the main node has no attributes");
     CStringList names;
-    for (std::string& name : dom::AttributeNames(m_main)) names.push_back(InCodePage(std::move(name)));
+    for (std::string& name : dom::AttributeNames(m_main))
+        names.push_back(InCodePage(std::move(name)));
     return names;
 }
 
@@ -246,12 +253,15 @@ namespace {
 
 XmlChildNode DescribeChild(const dom::Node& node) {
     switch (dom::NodeTypeOf(node)) {
-    case dom::ELEMENT_NODE: return {XmlNodeKind::Element, InCodePage(dom::NodeName(node)), CString()};
+    case dom::ELEMENT_NODE:
+        return {XmlNodeKind::Element, InCodePage(dom::NodeName(node)), CString()};
     case dom::TEXT_NODE: return {XmlNodeKind::Text, CString(), InCodePage(dom::Text(node))};
-    case dom::CDATA_SECTION_NODE: return {XmlNodeKind::CData, CString(), InCodePage(dom::Text(node))};
+    case dom::CDATA_SECTION_NODE:
+        return {XmlNodeKind::CData, CString(), InCodePage(dom::Text(node))};
     case dom::COMMENT_NODE: return {XmlNodeKind::Comment, CString(), InCodePage(dom::Text(node))};
     case dom::PROCESSING_INSTRUCTION_NODE:
-        return {XmlNodeKind::ProcessingInstruction, InCodePage(dom::NodeName(node)), InCodePage(dom::Text(node))};
+        return {XmlNodeKind::ProcessingInstruction, InCodePage(dom::NodeName(node)),
+                InCodePage(dom::Text(node))};
     case dom::ENTITY_REFERENCE_NODE:
         return {XmlNodeKind::EntityReference, InCodePage(dom::NodeName(node)), CString()};
     default: return {XmlNodeKind::Other, InCodePage(dom::NodeName(node)), CString()};
@@ -275,7 +285,8 @@ bool CXmlCursor::InsertElementAfter(const char* name, const char* text) {
     text = textUtf8.c_str();
     // The positions move only once the element is in: a refused insert
     // leaves them where they were.
-    const dom::Node parent = m_main ? dom::ParentNode(m_main) : RequireDocument(m_document).asNode();
+    const dom::Node parent =
+        m_main ? dom::ParentNode(m_main) : RequireDocument(m_document).asNode();
     const dom::Node reference = m_main ? dom::NextSibling(m_main) : dom::Node();
     m_main = CreateAndInsertElement(RequireDocument(m_document), parent, reference, name, text);
     m_child = dom::Node();

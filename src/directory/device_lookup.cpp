@@ -22,10 +22,12 @@ bool FindDeviceById(CXmlCursor& cursor, const CString& deviceId) {
 
     // A device without DEVICEID has the empty identifier. Repeated lookups
     // in one unedited document share an index instead of walking again.
-    return CursorCalls::SeekByKey(cursor, "DEVICE", "DEVICEID", deviceId, false) == CursorCalls::Seek::Found;
+    return CursorCalls::SeekByKey(cursor, "DEVICE", "DEVICEID", deviceId, false) ==
+           CursorCalls::Seek::Found;
 }
 
-SettingsLookup FindSettingsById(CXmlCursor& cursor, const CString& deviceId, const CString& settingsId) {
+SettingsLookup FindSettingsById(CXmlCursor& cursor, const CString& deviceId,
+                                const CString& settingsId) {
     cursor.ClearPositions();
     if (!FindDeviceById(cursor, deviceId)) return SettingsLookup::DeviceMissing;
     cursor.DescendIntoChild();

@@ -20,6 +20,7 @@ bool FindDeviceById(CXmlCursor& cursor, const CString& deviceId);
 // Finds the first top-level SETTINGS entry of the device's first
 // SETTINGSLIST whose SETTINGSID holds exactly settingsId. Found: the main
 // position is the entry and the child position its SETTINGSID.
-SettingsLookup FindSettingsById(CXmlCursor& cursor, const CString& deviceId, const CString& settingsId);
+SettingsLookup FindSettingsById(CXmlCursor& cursor, const CString& deviceId,
+                                const CString& settingsId);
 
 }  // namespace zevxmlul::directory

@@ -88,7 +88,8 @@ int DIR_createDevice(CString xmlFilePath, CString deviceType, CString deviceId, 
     frame::RefuseZeroBytes(xmlFilePath, deviceType, deviceId, deviceName, deviceStatus);
     frame::EditedFile file(std::move(xmlFilePath));
     if (!file.Load()) return DIR_RESULT_FILE_NOT_LOADED;
-    return FinishEdit(file, AddDevice(file.cursor(), deviceType, deviceId, deviceName, deviceStatus));
+    return FinishEdit(file,
+                      AddDevice(file.cursor(), deviceType, deviceId, deviceName, deviceStatus));
 }
 
 // A file that does not load has no container: -9 in the plain form, -1 in the
@@ -98,8 +99,8 @@ int DIR_createDeviceWithStatus(CString xmlFilePath, CString deviceType, CString 
     frame::RefuseZeroBytes(xmlFilePath, deviceType, action, deviceId, deviceName, deviceStatus);
     frame::EditedFile file(std::move(xmlFilePath));
     file.Load();
-    return FinishEdit(
-        file, AddDeviceWithStatus(file.cursor(), deviceType, action, deviceId, deviceName, deviceStatus));
+    return FinishEdit(file, AddDeviceWithStatus(file.cursor(), deviceType, action, deviceId,
+                                                deviceName, deviceStatus));
 }
 
 int DIR_removeDevice(CString xmlFilePath, CString deviceId) {

@@ -15,8 +15,9 @@ extern "C" {
 int DIR_createVersionAndDevices(CString xmlFilePath, [[maybe_unused]] CString reserved) {
     frame::RefuseZeroBytes(xmlFilePath);
     frame::EditedFile file(std::move(xmlFilePath));
-    const int result =
-        file.cursor().InsertElementAfter("DEVICES", nullptr) ? DIR_RESULT_SUCCESS : DIR_RESULT_ROOT_NOT_CREATED;
+    const int result = file.cursor().InsertElementAfter("DEVICES", nullptr)
+                           ? DIR_RESULT_SUCCESS
+                           : DIR_RESULT_ROOT_NOT_CREATED;
     file.WriteBack();
     return result;
 }
@@ -25,7 +26,8 @@ int DIR_createVersionAndDevices(CString xmlFilePath, [[maybe_unused]] CString re
 // loaded file; the caller's own positions are not touched.
 int DIR_getXMLCode(CString xmlFilePath, CXmlCursor cursor) {
     frame::RefuseZeroBytes(xmlFilePath);
-    return cursor.ReadFromFile(xmlFilePath.c_str()) ? DIR_RESULT_SUCCESS : DIR_RESULT_DOCUMENT_NOT_LOADED;
+    return cursor.ReadFromFile(xmlFilePath.c_str()) ? DIR_RESULT_SUCCESS
+                                                    : DIR_RESULT_DOCUMENT_NOT_LOADED;
 }
 
 // A file that does not load, another root and a missing NUMBER all read as

@@ -10,7 +10,7 @@ namespace zevxmlul::directory {
 
 int CreateStatus(CString xmlFilePath, CString deviceId, CString action);
 int CreateSettingsWithSubmenu(CString xmlFilePath, CString deviceId, CString settingsId);
-int CreateSubmenu(CString xmlFilePath, CString deviceId, CString parentSettingsId, CString settingsId,
-                  CString action);
+int CreateSubmenu(CString xmlFilePath, CString deviceId, CString parentSettingsId,
+                  CString settingsId, CString action);
 
 }  // namespace zevxmlul::directory

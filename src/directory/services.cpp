@@ -53,9 +53,11 @@ int RemoveService(CXmlCursor& cursor, const CString& deviceId, const CString& se
 // after SERVICELIST, else after NAME.
 int AddStatusAction(CXmlCursor& cursor, const CString& deviceId, const CString& action) {
     if (!FindDeviceById(cursor, deviceId)) return DIR_RESULT_NO_SUCH_DEVICE;
-    if (!cursor.DescendIntoChild()) return DIR_RESULT_SUCCESS;  // a device without children gets nothing
+    if (!cursor.DescendIntoChild())
+        return DIR_RESULT_SUCCESS;  // a device without children gets nothing
     SeekOrInsertElement(cursor, "STATUS", {"SERVICELIST", "NAME"});
-    if (!cursor.InsertChildElementAfter("ACTION", action.c_str())) return DIR_RESULT_ENTRY_NOT_WRITTEN;
+    if (!cursor.InsertChildElementAfter("ACTION", action.c_str()))
+        return DIR_RESULT_ENTRY_NOT_WRITTEN;
     return DIR_RESULT_SUCCESS;
 }
 

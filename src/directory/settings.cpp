@@ -20,10 +20,13 @@ namespace {
 int AddTopLevelSettings(CXmlCursor& cursor, const CString& deviceId, const CString& settingsId,
                         const char* contentName, const char* contentText) {
     if (!FindDeviceById(cursor, deviceId)) return DIR_RESULT_NO_SUCH_DEVICE;
-    if (!cursor.DescendIntoChild()) return DIR_RESULT_SUCCESS;  // a device without children gets nothing
+    if (!cursor.DescendIntoChild())
+        return DIR_RESULT_SUCCESS;  // a device without children gets nothing
     SeekOrInsertElement(cursor, "SETTINGSLIST", {"NAME"});
-    if (!BeginEntry(cursor, "SETTINGS", "SETTINGSID", settingsId)) return DIR_RESULT_ENTRY_NOT_WRITTEN;
-    if (!cursor.InsertChildElementAfter(contentName, contentText)) return DIR_RESULT_ENTRY_NOT_WRITTEN;
+    if (!BeginEntry(cursor, "SETTINGS", "SETTINGSID", settingsId))
+        return DIR_RESULT_ENTRY_NOT_WRITTEN;
+    if (!cursor.InsertChildElementAfter(contentName, contentText))
+        return DIR_RESULT_ENTRY_NOT_WRITTEN;
     return DIR_RESULT_SUCCESS;
 }
 
@@ -31,7 +34,8 @@ int AddTopLevelSettings(CXmlCursor& cursor, const CString& deviceId, const CStri
 // entry. An entry without SUBMENU (one made with an action) gets nothing.
 int AddSubmenuEntry(CXmlCursor& cursor, const CString& deviceId, const CString& parentSettingsId,
                     const CString& settingsId, const CString& action) {
-    if (FindSettingsById(cursor, deviceId, parentSettingsId) != SettingsLookup::Found) return DIR_RESULT_NO_SUCH_DEVICE;
+    if (FindSettingsById(cursor, deviceId, parentSettingsId) != SettingsLookup::Found)
+        return DIR_RESULT_NO_SUCH_DEVICE;
     if (!cursor.DescendIntoChild()) return DIR_RESULT_SUCCESS;
     if (!cursor.SeekElement("SUBMENU")) return DIR_RESULT_SUCCESS;
     if (!AppendEntryWithAction(cursor, "SETTINGS", "SETTINGSID", settingsId, action))
@@ -41,12 +45,13 @@ int AddSubmenuEntry(CXmlCursor& cursor, const CString& deviceId, const CString& 
 
 }  // namespace
 
-int directory::CreateSettingsWithSubmenu(CString xmlFilePath, CString deviceId, CString settingsId) {
+int directory::CreateSettingsWithSubmenu(CString xmlFilePath, CString deviceId,
+                                         CString settingsId) {
     frame::RefuseZeroBytes(xmlFilePath, deviceId, settingsId);
     frame::EditedFile file(std::move(xmlFilePath));
     file.Load();
-    return FinishEdit(
-        file, AddTopLevelSettings(file.cursor(), deviceId, settingsId, "SUBMENU", nullptr));
+    return FinishEdit(file,
+                      AddTopLevelSettings(file.cursor(), deviceId, settingsId, "SUBMENU", nullptr));
 }
 
 int directory::CreateSubmenu(CString xmlFilePath, CString deviceId, CString parentSettingsId,

@@ -61,7 +61,8 @@ CodePageConverter& ThisThreadsConverter() {
         current.converter = CodePageConverter::Open(name);
         current.generation = generation;
         if (!current.converter)
-            RaiseFailure(ErrorKind::Internal, E_FAIL, std::string(), "the code page " + name + " cannot be opened");
+            RaiseFailure(ErrorKind::Internal, E_FAIL, std::string(),
+                         "the code page " + name + " cannot be opened");
     }
     return *current.converter;
 }
@@ -70,7 +71,8 @@ CodePageConverter& ThisThreadsConverter() {
 bool NamesUtf8(const std::string& name) {
     std::string folded;
     for (const char c : name)
-        if (c != '-' && c != '_') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (c != '-' && c != '_')
+            folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return folded == "utf8" || folded == "cp65001";
 }
 
@@ -151,9 +153,13 @@ ConvertedText Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     return ConvertedText::Owned(std::move(utf8));
 }
 
-bool CodePageIsUtf8() { return t_utf8Scopes > 0 || TheProcessCodePage().utf8.load(std::memory_order_relaxed); }
+bool CodePageIsUtf8() {
+    return t_utf8Scopes > 0 || TheProcessCodePage().utf8.load(std::memory_order_relaxed);
+}
 
-const char* CodePageName() { return t_utf8Scopes > 0 ? "UTF-8" : TheProcessCodePage().nameText.load(); }
+const char* CodePageName() {
+    return t_utf8Scopes > 0 ? "UTF-8" : TheProcessCodePage().nameText.load();
+}
 
 Utf8Scope::Utf8Scope() { ++t_utf8Scopes; }
 Utf8Scope::~Utf8Scope() { --t_utf8Scopes; }
@@ -161,11 +167,13 @@ Utf8Scope::~Utf8Scope() { --t_utf8Scopes; }
 ConvertedText ToUtf8(std::string_view bytes) {
     if (CodePageIsUtf8()) {
         const std::size_t invalid = FirstInvalidUtf8(bytes);
-        return invalid == std::string_view::npos ? ConvertedText::Borrowed(bytes) : ConvertedText::Failed(invalid);
+        return invalid == std::string_view::npos ? ConvertedText::Borrowed(bytes)
+                                                 : ConvertedText::Failed(invalid);
     }
     std::string utf8;
     std::size_t invalidAt = 0;
-    if (!ThisThreadsConverter().ToUtf8(bytes, utf8, invalidAt)) return ConvertedText::Failed(invalidAt);
+    if (!ThisThreadsConverter().ToUtf8(bytes, utf8, invalidAt))
+        return ConvertedText::Failed(invalidAt);
     return ConvertedText::Owned(std::move(utf8));
 }
 
@@ -173,7 +181,8 @@ ConvertedText FromUtf8(std::string_view utf8) {
     if (CodePageIsUtf8()) return ConvertedText::Borrowed(utf8);
     std::string bytes;
     std::size_t invalidAt = 0;
-    if (!ThisThreadsConverter().FromUtf8(utf8, bytes, invalidAt)) return ConvertedText::Failed(invalidAt);
+    if (!ThisThreadsConverter().FromUtf8(utf8, bytes, invalidAt))
+        return ConvertedText::Failed(invalidAt);
     return ConvertedText::Owned(std::move(bytes));
 }
 
@@ -181,7 +190,8 @@ std::string TakeFromUtf8(std::string utf8) {
     if (CodePageIsUtf8()) return utf8;
     ConvertedText converted = FromUtf8(utf8);
     if (!converted.ok())
-        RaiseFailure(ErrorKind::BadArgument, HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION), std::string(),
+        RaiseFailure(ErrorKind::BadArgument, HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION),
+                     std::string(),
                      "the text holds a character that code page " + std::string(CodePageName()) +
                          " cannot represent, at byte " + std::to_string(converted.invalidAt() + 1));
     return std::move(converted).take();
@@ -191,7 +201,8 @@ std::string TakeFromUtf8(std::string utf8) {
 
 bool SetCodePage(const char* name) {
     if (name == nullptr || *name == '\0') {
-        frame::RecordFailure(ErrorKind::BadArgument, E_INVALIDARG, std::string(), "no code page named");
+        frame::RecordFailure(ErrorKind::BadArgument, E_INVALIDARG, std::string(),
+                             "no code page named");
         return false;
     }
     const std::string wanted = name;

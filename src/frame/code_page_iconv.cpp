@@ -3,9 +3,9 @@
 #include <iconv.h>
 
 #include <cerrno>
-#include <mutex>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "frame/code_page.h"

@@ -17,7 +17,8 @@ namespace {
 std::string Folded(const std::string& name) {
     std::string folded;
     for (const char c : name)
-        if (c != '-' && c != '_' && c != ' ') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (c != '-' && c != '_' && c != ' ')
+            folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return folded;
 }
 
@@ -42,10 +43,10 @@ UINT CodePageNumber(const std::string& name) {
         UINT number;
     };
     static const Named kNamed[] = {
-        {"ascii", 20127},   {"usascii", 20127}, {"latin1", 28591}, {"latin9", 28605},  {"shiftjis", 932},
-        {"sjis", 932},      {"gbk", 936},       {"gb2312", 936},   {"gb18030", 54936}, {"big5", 950},
-        {"euckr", 51949},   {"eucjp", 20932},   {"koi8r", 20866},  {"koi8u", 21866},   {"utf7", 65000},
-        {"macintosh", 10000},
+        {"ascii", 20127},   {"usascii", 20127}, {"latin1", 28591}, {"latin9", 28605},
+        {"shiftjis", 932},  {"sjis", 932},      {"gbk", 936},      {"gb2312", 936},
+        {"gb18030", 54936}, {"big5", 950},      {"euckr", 51949},  {"eucjp", 20932},
+        {"koi8r", 20866},   {"koi8u", 21866},   {"utf7", 65000},   {"macintosh", 10000},
     };
     for (const Named& named : kNamed)
         if (folded == named.name) return named.number;
@@ -62,7 +63,9 @@ std::size_t CharacterLength(UINT codePage, std::string_view text, std::size_t i)
 
 std::size_t Utf8CharacterLength(std::string_view utf8, std::size_t i) {
     std::size_t length = 1;
-    while (i + length < utf8.size() && (static_cast<unsigned char>(utf8[i + length]) & 0xC0) == 0x80) ++length;
+    while (i + length < utf8.size() &&
+           (static_cast<unsigned char>(utf8[i + length]) & 0xC0) == 0x80)
+        ++length;
     return length;
 }
 
@@ -84,21 +87,23 @@ public:
 
     bool ToUtf8(std::string_view bytes, std::string& utf8, std::size_t& invalidAt) override {
         if (Widened(bytes, utf8)) return true;
-        invalidAt = FirstFailure(bytes, [&](std::size_t i) { return CharacterLength(m_codePage, bytes, i); },
-                                 [&](std::string_view piece) {
-                                     std::string ignored;
-                                     return Widened(piece, ignored);
-                                 });
+        invalidAt = FirstFailure(
+            bytes, [&](std::size_t i) { return CharacterLength(m_codePage, bytes, i); },
+            [&](std::string_view piece) {
+                std::string ignored;
+                return Widened(piece, ignored);
+            });
         return false;
     }
 
     bool FromUtf8(std::string_view utf8, std::string& bytes, std::size_t& invalidAt) override {
         if (Narrowed(utf8, bytes)) return true;
-        invalidAt = FirstFailure(utf8, [&](std::size_t i) { return Utf8CharacterLength(utf8, i); },
-                                 [&](std::string_view piece) {
-                                     std::string ignored;
-                                     return Narrowed(piece, ignored);
-                                 });
+        invalidAt = FirstFailure(
+            utf8, [&](std::size_t i) { return Utf8CharacterLength(utf8, i); },
+            [&](std::string_view piece) {
+                std::string ignored;
+                return Narrowed(piece, ignored);
+            });
         return false;
     }
 

@@ -32,7 +32,8 @@ struct FileStamp {
 
     friend bool operator==(const FileStamp& a, const FileStamp& b) {
         return a.device == b.device && a.inode == b.inode && a.size == b.size &&
-               a.modifiedSeconds == b.modifiedSeconds && a.modifiedNanoseconds == b.modifiedNanoseconds &&
+               a.modifiedSeconds == b.modifiedSeconds &&
+               a.modifiedNanoseconds == b.modifiedNanoseconds &&
                a.changedSeconds == b.changedSeconds && a.changedNanoseconds == b.changedNanoseconds;
     }
     friend bool operator!=(const FileStamp& a, const FileStamp& b) { return !(a == b); }
@@ -83,7 +84,8 @@ std::string BaseNameOf(const std::string& path);
 // from the error, leaving the old file as it was and no temporary file.
 // When written is given, it receives the stamp of the new file as it stands
 // after the rename.
-void ReplaceFileAtomically(const std::string& path, std::string_view bytes, FileStamp* written = nullptr);
+void ReplaceFileAtomically(const std::string& path, std::string_view bytes,
+                           FileStamp* written = nullptr);
 
 // Removes the temporary files of target that a writer killed between naming
 // its new content and renaming it over target left behind: those whose

@@ -10,8 +10,8 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -52,7 +52,9 @@ void SyncFolder(const std::string& folder) {
 }
 
 // The start of the names of target's temporary files, without the folder.
-std::string TemporaryPrefixOf(const std::string& target) { return "." + BaseNameOf(target) + ".tmp-"; }
+std::string TemporaryPrefixOf(const std::string& target) {
+    return "." + BaseNameOf(target) + ".tmp-";
+}
 
 // The writer's process id in the name of one of target's temporary files
 // (prefix, decimal id, '-', 8 hex digits); 0 for any other name.
@@ -61,8 +63,10 @@ pid_t WriterOfTemporary(const std::string& name, const std::string& prefix) {
     const char* at = name.c_str() + prefix.size();
     unsigned long pid = 0;
     const char* digits = at;
-    for (; *at >= '0' && *at <= '9' && at - digits < 10; ++at) pid = pid * 10 + static_cast<unsigned long>(*at - '0');
-    if (at == digits || *at != '-' || pid == 0 || pid > static_cast<unsigned long>(INT_MAX)) return 0;
+    for (; *at >= '0' && *at <= '9' && at - digits < 10; ++at)
+        pid = pid * 10 + static_cast<unsigned long>(*at - '0');
+    if (at == digits || *at != '-' || pid == 0 || pid > static_cast<unsigned long>(INT_MAX))
+        return 0;
     const char* salt = ++at;
     for (; std::isxdigit(static_cast<unsigned char>(*at)); ++at) {
     }
@@ -111,7 +115,8 @@ public:
         const std::string byProc = "/proc/self/fd/" + std::to_string(m_fd);
         for (int attempt = 0; attempt < 100; ++attempt) {
             const std::string candidate = nextCandidate();
-            if (::linkat(AT_FDCWD, byProc.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            if (::linkat(AT_FDCWD, byProc.c_str(), AT_FDCWD, candidate.c_str(),
+                         AT_SYMLINK_FOLLOW) == 0 ||
                 ::linkat(m_fd, "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH) == 0) {
                 m_path = candidate;
                 return true;
@@ -126,7 +131,8 @@ public:
         if (::close(fd) != 0) Raise("cannot close the new content", errno, m_target);
     }
     void renameOver(const std::string& target) {
-        if (::rename(m_path.c_str(), target.c_str()) != 0) Raise("cannot replace it", errno, target);
+        if (::rename(m_path.c_str(), target.c_str()) != 0)
+            Raise("cannot replace it", errno, target);
         m_committed = true;
     }
 
@@ -136,8 +142,9 @@ private:
     std::string nextCandidate() const {
         static std::atomic<unsigned> counter{0};
         const unsigned pid = static_cast<unsigned>(::getpid());
-        const unsigned salt = counter.fetch_add(1) ^ pid * 2654435761u ^
-                              static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+        const unsigned salt =
+            counter.fetch_add(1) ^ pid * 2654435761u ^
+            static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
         char suffix[32];
         std::snprintf(suffix, sizeof suffix, "%u-%08x", pid, salt);
         return m_stem + suffix;
@@ -151,14 +158,15 @@ private:
 };
 
 // Gives the new content the old file's mode and owner, writes and syncs it.
-void FillNewContent(TemporaryFile& temporary, const std::string& target, const struct stat* existing,
-                    std::string_view bytes) {
+void FillNewContent(TemporaryFile& temporary, const std::string& target,
+                    const struct stat* existing, std::string_view bytes) {
     if (existing) {
         if (::fchmod(temporary.fd(), existing->st_mode & 07777) != 0)
             Raise("cannot give the new content its mode", errno, target);
         // Keeps the owner when root rewrites another user's file; an ordinary
         // user cannot give files away, and then the file becomes theirs.
-        [[maybe_unused]] const int ignored = ::fchown(temporary.fd(), existing->st_uid, existing->st_gid);
+        [[maybe_unused]] const int ignored =
+            ::fchown(temporary.fd(), existing->st_uid, existing->st_gid);
     }
     WriteAll(temporary.fd(), bytes, target);
     if (::fsync(temporary.fd()) != 0) Raise("cannot sync the new content", errno, target);

@@ -86,7 +86,8 @@ void writeAll(HANDLE file, std::string_view bytes, const std::string& path) {
     while (left > 0) {
         const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(left, 1u << 30));
         DWORD written = 0;
-        if (!::WriteFile(file, data, piece, &written, nullptr)) raiseLastError("cannot write the new content", path);
+        if (!::WriteFile(file, data, piece, &written, nullptr))
+            raiseLastError("cannot write the new content", path);
         data += written;
         left -= written;
     }
@@ -101,7 +102,8 @@ public:
         const std::string stem = FolderOf(target) + "/." + BaseNameOf(target) + ".tmp-";
         DWORD error = ERROR_FILE_EXISTS;
         for (int attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
-            const unsigned salt = counter.fetch_add(1) ^ static_cast<unsigned>(::GetCurrentProcessId()) * 2654435761u ^
+            const unsigned salt = counter.fetch_add(1) ^
+                                  static_cast<unsigned>(::GetCurrentProcessId()) * 2654435761u ^
                                   static_cast<unsigned>(::GetTickCount64());
             char suffix[16];
             std::snprintf(suffix, sizeof suffix, "%08x", salt);
@@ -145,9 +147,11 @@ private:
 // what the old file had besides its bytes: attributes, security, creation
 // time. When it fails after taking the old file away, the new one is moved
 // into the empty place.
-void replaceExisting(TemporaryFile& temporary, const std::wstring& wideTarget, const std::string& target) {
+void replaceExisting(TemporaryFile& temporary, const std::wstring& wideTarget,
+                     const std::string& target) {
     if (::ReplaceFileW(wideTarget.c_str(), temporary.widePath().c_str(), nullptr,
-                       REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
+                       REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                       nullptr)) {
         temporary.committed();
         return;
     }
@@ -160,7 +164,8 @@ void replaceExisting(TemporaryFile& temporary, const std::wstring& wideTarget, c
     temporary.committed();
 }
 
-void moveIntoPlace(TemporaryFile& temporary, const std::wstring& wideTarget, const std::string& target) {
+void moveIntoPlace(TemporaryFile& temporary, const std::wstring& wideTarget,
+                   const std::string& target) {
     if (!::MoveFileExW(temporary.widePath().c_str(), wideTarget.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         raiseLastError("cannot create", target);
@@ -196,8 +201,8 @@ FileStamp StampOf(HANDLE file) {
 // library can have replaced it in between.
 FileStamp StampAt(const std::wstring& path) {
     Handle file(::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     return file.valid() ? StampOf(file.get()) : FileStamp();
 }
 
@@ -211,11 +216,13 @@ int FileReader::Open(const std::string& path) {
     std::wstring wide;
     if (!WidenPath(path, wide)) return EILSEQ;
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return EISDIR;
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+        return EISDIR;
     // Others may go on reading, writing, and replacing the file by name while
     // it is read: the open handle keeps the old content.
-    HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return errnoFor(::GetLastError());
     LARGE_INTEGER size{};
     if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileSizeEx(handle, &size)) {
@@ -252,18 +259,22 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes, File
     const DWORD attributes = ::GetFileAttributesW(wideTarget.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
     if (exists) {
-        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) refuse("cannot write", path, "it is a folder");
-        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) refuse("cannot write", path, "the file is read-only");
+        if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            refuse("cannot write", path, "it is a folder");
+        if ((attributes & FILE_ATTRIBUTE_READONLY) != 0)
+            refuse("cannot write", path, "the file is read-only");
     }
 
     TemporaryFile temporary(path);
     writeAll(temporary.handle(), bytes, path);
-    if (!::FlushFileBuffers(temporary.handle())) raiseLastError("cannot flush the new content", path);
+    if (!::FlushFileBuffers(temporary.handle()))
+        raiseLastError("cannot flush the new content", path);
     temporary.close(path);
     if (exists) {
         // ReplaceFileW keeps them too, but not every implementation of it does.
-        const DWORD kept = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                                         FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+        const DWORD kept =
+            attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                          FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
         if (kept != 0 && !::SetFileAttributesW(temporary.widePath().c_str(), kept))
             raiseLastError("cannot give the new content the file's attributes", path);
         replaceExisting(temporary, wideTarget, path);

@@ -26,9 +26,10 @@ std::string LockFilePathOf(const std::string& target) {
 }
 
 void RaiseFileInUse(const std::string& target, int waitedMilliseconds) {
-    const std::string how = waitedMilliseconds == 0 ? "another writer holds its lock"
-                                                     : "another writer held its lock for more than " +
-                                                           std::to_string(waitedMilliseconds) + " ms";
+    const std::string how = waitedMilliseconds == 0
+                                ? "another writer holds its lock"
+                                : "another writer held its lock for more than " +
+                                      std::to_string(waitedMilliseconds) + " ms";
     RaiseFailure(ErrorKind::FileInUse, HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION), target,
                  "the file is in use: " + how);
 }

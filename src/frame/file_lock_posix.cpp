@@ -56,7 +56,8 @@ int OpenLockFile(const std::string& lockPath, const std::string& folder) {
     for (int attempt = 0; attempt < 16; ++attempt) {
         int fd = OpenExisting(lockPath);
         if (fd >= 0 || errno != ENOENT) return fd;
-        fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+        fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY,
+                    0600);
         if (fd >= 0) {
             // The umask would narrow the mode given at creation.
             ::fchmod(fd, LockFileMode(folder));
@@ -121,7 +122,8 @@ public:
     bool AwaitTurn(unsigned long ticket, const Clock::time_point* deadline) {
         std::unique_lock<std::mutex> hold(m_mutex);
         const auto served = [&] { return m_serving == ticket; };
-        const bool turn = deadline ? m_changed.wait_until(hold, *deadline, served) : (m_changed.wait(hold, served), true);
+        const bool turn = deadline ? m_changed.wait_until(hold, *deadline, served)
+                                   : (m_changed.wait(hold, served), true);
         if (!turn) m_givenUp.insert(ticket);
         return turn;
     }
@@ -148,7 +150,8 @@ std::shared_ptr<TurnLine> LineOf(const struct stat& lockFile) {
     static std::map<std::pair<dev_t, ino_t>, std::weak_ptr<TurnLine>> lines;
     const std::lock_guard<std::mutex> hold(linesMutex);
     if (lines.size() > 64) {
-        for (auto it = lines.begin(); it != lines.end();) it = it->second.expired() ? lines.erase(it) : std::next(it);
+        for (auto it = lines.begin(); it != lines.end();)
+            it = it->second.expired() ? lines.erase(it) : std::next(it);
     }
     std::weak_ptr<TurnLine>& known = lines[{lockFile.st_dev, lockFile.st_ino}];
     std::shared_ptr<TurnLine> line = known.lock();
@@ -163,7 +166,8 @@ std::shared_ptr<TurnLine> LineOf(const struct stat& lockFile) {
 
 class ThreadTurn {
 public:
-    explicit ThreadTurn(std::shared_ptr<TurnLine> line) : m_line(std::move(line)), m_ticket(m_line->Join()) {}
+    explicit ThreadTurn(std::shared_ptr<TurnLine> line)
+        : m_line(std::move(line)), m_ticket(m_line->Join()) {}
     ~ThreadTurn() {
         if (m_holds) m_line->EndTurn();
     }
@@ -180,7 +184,6 @@ private:
     unsigned long m_ticket;
     bool m_holds = false;
 };
-
 
 FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path)) {
     const std::string folder = FolderOf(m_target);
@@ -199,7 +202,8 @@ FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path))
         const Clock::time_point* limit = timeout < 0 ? nullptr : &deadline;
 
         auto turn = std::make_unique<ThreadTurn>(LineOf(identity));
-        if (!turn->Await(limit) || !WaitForLock(fd, lockPath, limit)) RaiseFileInUse(m_target, timeout);
+        if (!turn->Await(limit) || !WaitForLock(fd, lockPath, limit))
+            RaiseFileInUse(m_target, timeout);
         m_turn = std::move(turn);
     } catch (...) {
         ::close(fd);

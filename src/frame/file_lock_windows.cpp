@@ -22,7 +22,8 @@ namespace {
 }
 
 HANDLE Open(const std::wstring& lockPath, DWORD access) {
-    return ::CreateFileW(lockPath.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    return ::CreateFileW(lockPath.c_str(), access,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                          OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
 }
 
@@ -38,14 +39,16 @@ HANDLE OpenLockFile(const std::wstring& lockPath) {
 // A folder that is missing or closed to this caller cannot hold a lock file,
 // and no write into it can succeed either.
 bool FolderRefusesWrites(DWORD error) {
-    return error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND || error == ERROR_ACCESS_DENIED ||
-           error == ERROR_WRITE_PROTECT || error == ERROR_INVALID_NAME;
+    return error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND ||
+           error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT ||
+           error == ERROR_INVALID_NAME;
 }
 
 // Whether the lock was free; raises when locking itself fails.
 bool TryLock(HANDLE handle, const std::string& lockPath) {
     OVERLAPPED whole{};
-    if (::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole))
+    if (::LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD,
+                     MAXDWORD, &whole))
         return true;
     const DWORD error = ::GetLastError();
     if (error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING) return false;
@@ -55,7 +58,8 @@ bool TryLock(HANDLE handle, const std::string& lockPath) {
 // Retries at growing intervals (up to 16 ms) until the lock is ours or the
 // time is up; a negative timeout waits for as long as it takes.
 bool WaitForLock(HANDLE handle, const std::string& lockPath, int timeoutMilliseconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
     auto pause = std::chrono::milliseconds(1);
     while (timeoutMilliseconds < 0 || std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(pause);

@@ -65,7 +65,8 @@ std::string FailureText(const std::string& file, int line, int column, const std
     return text + message;
 }
 
-void RecordFailure(ErrorKind kind, HRESULT hr, std::string file, std::string message, int line, int column) {
+void RecordFailure(ErrorKind kind, HRESULT hr, std::string file, std::string message, int line,
+                   int column) {
     ThreadFailure& failure = ThisThreadsFailure();
     failure.text = FailureText(file, line, column, message);
     failure.record.kind = kind;
@@ -77,7 +78,8 @@ void RecordFailure(ErrorKind kind, HRESULT hr, std::string file, std::string mes
     failure.record.message = std::move(message);
 }
 
-void RaiseFailure(ErrorKind kind, HRESULT hr, std::string file, std::string message, int line, int column) {
+void RaiseFailure(ErrorKind kind, HRESULT hr, std::string file, std::string message, int line,
+                  int column) {
     RecordFailure(kind, hr, std::move(file), std::move(message), line, column);
     throw _com_error(hr, ThisThreadsFailure().text);
 }
@@ -95,8 +97,7 @@ ErrorKind KindOf(HRESULT hr) {
         return ErrorKind::NotReadable;
     case 0x8007001Du:  // write fault
     case 0x80070027u:  // disk full
-    case 0x80070070u:
-        return ErrorKind::WriteFailed;
+    case 0x80070070u: return ErrorKind::WriteFailed;
     case 0x80070020u:  // sharing violation
         return ErrorKind::FileInUse;
     case 0x80070057u:  // invalid argument
@@ -108,7 +109,9 @@ ErrorKind KindOf(HRESULT hr) {
 }
 
 PreservedFailure::PreservedFailure()
-    : m_saved(ThisThreadsFailure().record), m_savedText(ThisThreadsFailure().text), m_exceptions(std::uncaught_exceptions()) {}
+    : m_saved(ThisThreadsFailure().record),
+      m_savedText(ThisThreadsFailure().text),
+      m_exceptions(std::uncaught_exceptions()) {}
 
 PreservedFailure::~PreservedFailure() {
     // A failure that escapes the scope as an exception is the caller's to see.

@@ -8,7 +8,8 @@ namespace zevxmlul::frame {
 
 void RefuseZeroByte(std::string_view text, const char* what) {
     if (text.find('\0') != std::string_view::npos)
-        RaiseFailure(ErrorKind::BadArgument, E_INVALIDARG, std::string(), std::string(what) + " holds a zero byte");
+        RaiseFailure(ErrorKind::BadArgument, E_INVALIDARG, std::string(),
+                     std::string(what) + " holds a zero byte");
 }
 
 void RefuseZeroByte(const CStringList& texts) {

@@ -4,15 +4,18 @@
 
 namespace zevxmlul::frame {
 
-void RecordIfWrongRoot(CXmlCursor& cursor, const CString& path, const char* root, const char* kind) {
+void RecordIfWrongRoot(CXmlCursor& cursor, const CString& path, const char* root,
+                       const char* kind) {
     cursor.ClearPositions();
     if (!cursor.SeekElement(nullptr)) return;
     const CString found = cursor.ElementName();
-    const bool rootFound = found == root || (cursor.SeekChildElement(nullptr) && cursor.ChildElementName() == root);
+    const bool rootFound =
+        found == root || (cursor.SeekChildElement(nullptr) && cursor.ChildElementName() == root);
     cursor.ClearPositions();
     if (rootFound) return;
-    RecordFailure(ErrorKind::WrongDocument, E_FAIL, path,
-                  std::string("not a ") + kind + ": the root element is <" + found + ">, not <" + root + ">");
+    RecordFailure(
+        ErrorKind::WrongDocument, E_FAIL, path,
+        std::string("not a ") + kind + ": the root element is <" + found + ">, not <" + root + ">");
 }
 
 }  // namespace zevxmlul::frame

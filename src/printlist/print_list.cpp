@@ -7,8 +7,8 @@
 #include "frame/edited_file.h"
 #include "frame/file_io.h"
 #include "frame/last_error.h"
-#include "frame/wrong_document.h"
 #include "frame/string_arguments.h"
+#include "frame/wrong_document.h"
 #include "printlist/print_list_text.h"
 #include "zevxmlul/printlist.h"
 #include "zevxmlul/xml_cursor.h"
@@ -34,8 +34,9 @@ std::optional<std::string> ReadUnloadableFile(const CString& path) {
     const int error = frame::ReadWholeFile(path, bytes);
     if (error == ENOENT) return std::nullopt;
     if (error != 0)
-        frame::RaiseFailure(ErrorKind::NotReadable, frame::HResultFromErrno(error), path,
-                            std::string("cannot read it to keep a copy of it: ") + std::strerror(error));
+        frame::RaiseFailure(
+            ErrorKind::NotReadable, frame::HResultFromErrno(error), path,
+            std::string("cannot read it to keep a copy of it: ") + std::strerror(error));
     return bytes;
 }
 
@@ -60,7 +61,8 @@ bool EnterParameters(CXmlCursor& cursor, const UpdateSource& source) {
     if (source.isNew)
         return StartNewPrintList(cursor) && cursor.InsertChildElementAfter("parameters", nullptr) &&
                cursor.DescendIntoChild();
-    return cursor.SeekElement("printlist") && cursor.SeekChildElement("parameters") && cursor.DescendIntoChild();
+    return cursor.SeekElement("printlist") && cursor.SeekChildElement("parameters") &&
+           cursor.DescendIntoChild();
 }
 
 // Main position on `files`, no child position. In a loaded list only a
@@ -77,7 +79,8 @@ bool EnterFiles(CXmlCursor& cursor, const UpdateSource& source) {
 // replaced, so a failing write leaves at worst an extra copy.
 bool WritePrintList(frame::EditedFile& file, const UpdateSource& source) {
     if (source.unloadableBytes)
-        frame::ReplaceFileAtomically(file.path() + printlist::kUnreadableSuffix, *source.unloadableBytes);
+        frame::ReplaceFileAtomically(file.path() + printlist::kUnreadableSuffix,
+                                     *source.unloadableBytes);
     file.WriteBack();
     return true;
 }
@@ -106,7 +109,8 @@ bool PM_AddParameter(CString xmlFilePath, const CpmParameter& parameter) {
     if (!EnterParameters(cursor, source)) return RefuseWrongDocument(cursor, edited.path());
 
     if (!cursor.InsertChildElementAfter("parameter", parameter.value.c_str())) return false;
-    if (!parameter.name.empty() && !cursor.AssignChildAttribute("name", parameter.name.c_str())) return false;
+    if (!parameter.name.empty() && !cursor.AssignChildAttribute("name", parameter.name.c_str()))
+        return false;
 
     const bool hasFlags = !parameter.flags.empty();
     if (hasFlags) {
@@ -134,8 +138,10 @@ bool PM_AddFiles(CString xmlFilePath, const CpmFile& file) {
     if (!EnterFiles(cursor, source)) return RefuseWrongDocument(cursor, edited.path());
 
     if (!cursor.InsertChildElementAfter("file", file.fileName.c_str())) return false;
-    if (!file.sequence.empty() && !cursor.AssignChildAttribute("sequence", file.sequence.c_str())) return false;
-    if (!file.fileType.empty() && !cursor.AssignChildAttribute("type", file.fileType.c_str())) return false;
+    if (!file.sequence.empty() && !cursor.AssignChildAttribute("sequence", file.sequence.c_str()))
+        return false;
+    if (!file.fileType.empty() && !cursor.AssignChildAttribute("type", file.fileType.c_str()))
+        return false;
 
     return WritePrintList(edited, source);
 }
@@ -146,7 +152,8 @@ bool PM_GetFileList(CString xmlFilePath, CStringList& fileNames) {
 
     CXmlCursor cursor;
     if (!CursorCalls::Load(cursor, xmlFilePath)) return false;
-    if (!cursor.SeekElement("printlist") || !cursor.SeekChildElement("files") || !cursor.DescendIntoChild())
+    if (!cursor.SeekElement("printlist") || !cursor.SeekChildElement("files") ||
+        !cursor.DescendIntoChild())
         return RefuseWrongDocument(cursor, xmlFilePath);
 
     while (cursor.SeekChildElement("file")) fileNames.push_back(cursor.ChildElementText());

@@ -38,18 +38,20 @@ std::optional<NewProfile> ProfileFromArguments(const CString& xmlFilePath, CStri
                                                CString internalName, CString pathRegistryKey,
                                                CString accessMethod, CString category,
                                                CString supportFileTypes) {
-    frame::RefuseZeroBytes(xmlFilePath, profileName, description, profileVersion, internalName, pathRegistryKey,
-                           accessMethod, category, supportFileTypes);
-    NewProfile profile{std::move(profileName), std::move(description),   std::move(profileVersion),
-                       std::move(internalName), std::move(pathRegistryKey), std::move(accessMethod),
-                       std::move(category),     std::move(supportFileTypes)};
+    frame::RefuseZeroBytes(xmlFilePath, profileName, description, profileVersion, internalName,
+                           pathRegistryKey, accessMethod, category, supportFileTypes);
+    NewProfile profile{std::move(profileName),     std::move(description),
+                       std::move(profileVersion),  std::move(internalName),
+                       std::move(pathRegistryKey), std::move(accessMethod),
+                       std::move(category),        std::move(supportFileTypes)};
     if (HasEmptyArgument(xmlFilePath, profile)) return std::nullopt;
     return profile;
 }
 
 bool InsertStandardKeys(CXmlCursor& cursor, const NewProfile& profile) {
     for (const StandardKey& key : kStandardKeys)
-        if (!cursor.InsertChildElementAfter(key.elementName, (profile.*key.text).c_str())) return false;
+        if (!cursor.InsertChildElementAfter(key.elementName, (profile.*key.text).c_str()))
+            return false;
     return true;
 }
 

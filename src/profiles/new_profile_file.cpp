@@ -13,12 +13,13 @@ using namespace profiles;
 extern "C" {
 
 bool SJP_AddNewProfile2NewXMLFile(CString xmlFilePath, CString profileName, CString description,
-                                  CString profileVersion, CString internalName, CString pathRegistryKey,
-                                  CString accessMethod, CString category, CString supportFileTypes) {
+                                  CString profileVersion, CString internalName,
+                                  CString pathRegistryKey, CString accessMethod, CString category,
+                                  CString supportFileTypes) {
     const std::optional<NewProfile> arguments = ProfileFromArguments(
         xmlFilePath, std::move(profileName), std::move(description), std::move(profileVersion),
-        std::move(internalName), std::move(pathRegistryKey), std::move(accessMethod), std::move(category),
-        std::move(supportFileTypes));
+        std::move(internalName), std::move(pathRegistryKey), std::move(accessMethod),
+        std::move(category), std::move(supportFileTypes));
     if (!arguments) return false;
     const NewProfile& profile = *arguments;
 
@@ -26,7 +27,8 @@ bool SJP_AddNewProfile2NewXMLFile(CString xmlFilePath, CString profileName, CStr
     CXmlCursor& cursor = file.cursor();
     if (!cursor.InsertElementAfter(kRootName, nullptr)) return false;
     const CString elementName = ProfileElementName(profile.profileName);
-    if (!cursor.InsertChildElementAfter(elementName.c_str(), nullptr) || !cursor.DescendIntoChild()) return false;
+    if (!cursor.InsertChildElementAfter(elementName.c_str(), nullptr) || !cursor.DescendIntoChild())
+        return false;
     if (!InsertStandardKeys(cursor, profile)) return false;
     file.WriteBack();
     return true;

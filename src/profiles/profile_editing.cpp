@@ -47,13 +47,13 @@ bool SetKey(CXmlCursor& cursor, const CString& key, const CString& value) {
 
 extern "C" {
 
-int SJP_AddNewProfile(CString xmlFilePath, CString profileName, CString description, CString profileVersion,
-                      CString internalName, CString pathRegistryKey, CString accessMethod, CString category,
-                      CString supportFileTypes) {
+int SJP_AddNewProfile(CString xmlFilePath, CString profileName, CString description,
+                      CString profileVersion, CString internalName, CString pathRegistryKey,
+                      CString accessMethod, CString category, CString supportFileTypes) {
     const std::optional<NewProfile> arguments = ProfileFromArguments(
         xmlFilePath, std::move(profileName), std::move(description), std::move(profileVersion),
-        std::move(internalName), std::move(pathRegistryKey), std::move(accessMethod), std::move(category),
-        std::move(supportFileTypes));
+        std::move(internalName), std::move(pathRegistryKey), std::move(accessMethod),
+        std::move(category), std::move(supportFileTypes));
     if (!arguments) return SJP_RESULT_FAILED;
     const NewProfile& profile = *arguments;
 
@@ -79,7 +79,8 @@ int SJP_AddNewProfile(CString xmlFilePath, CString profileName, CString descript
 
 int SJP_ModifyXMLFile(CString xmlFilePath, CString internalName, CString key, CString newValue) {
     frame::RefuseZeroBytes(xmlFilePath, internalName, key, newValue);
-    if (xmlFilePath.empty() || internalName.empty() || key.empty() || newValue.empty()) return SJP_RESULT_FAILED;
+    if (xmlFilePath.empty() || internalName.empty() || key.empty() || newValue.empty())
+        return SJP_RESULT_FAILED;
 
     frame::EditedFile file(xmlFilePath);
     CXmlCursor& cursor = file.cursor();
@@ -87,7 +88,8 @@ int SJP_ModifyXMLFile(CString xmlFilePath, CString internalName, CString key, CS
     if (!StandOnFirstProfile(cursor)) return SJP_RESULT_FAILED;
 
     if (key == kInternalNameKey) {
-        if (const std::optional<int> refusal = RefusalOfInternalName(cursor, newValue)) return *refusal;
+        if (const std::optional<int> refusal = RefusalOfInternalName(cursor, newValue))
+            return *refusal;
         if (!ReturnToFirstProfile(cursor)) return SJP_RESULT_FAILED;
     }
 

@@ -29,16 +29,13 @@ int AppendAllInternalNames(CXmlCursor& cursor, CStringList& destinations) {
 // From the first profile on. valueOut: the key's text when found, a single
 // space when the profile lacks the key, empty when no profile has
 // internalName, unchanged when the walk could not be made.
-bool LookUpValue(CXmlCursor& cursor, const CString& internalName, const CString& key, CString& valueOut) {
+bool LookUpValue(CXmlCursor& cursor, const CString& internalName, const CString& key,
+                 CString& valueOut) {
     if (!StandOnFirstProfile(cursor)) return false;
     switch (FindProfile(cursor, internalName)) {
-    case WalkEnd::NoInternalName:
-        return false;
-    case WalkEnd::AfterLast:
-        valueOut.clear();
-        return false;
-    case WalkEnd::AtMatch:
-        break;
+    case WalkEnd::NoInternalName: return false;
+    case WalkEnd::AfterLast: valueOut.clear(); return false;
+    case WalkEnd::AtMatch: break;
     }
     const std::optional<CString> value = ReadKey(cursor, key);
     valueOut = value ? *value : CString(" ");
@@ -78,7 +75,8 @@ int SJP_GetAllDestinations(CStringList& destinations, CXmlCursor* cursor) {
     return AppendAllInternalNames(*cursor, destinations);
 }
 
-bool SJP_GetValueFromFile(CString xmlFilePath, CString internalName, CString key, CString& valueOut) {
+bool SJP_GetValueFromFile(CString xmlFilePath, CString internalName, CString key,
+                          CString& valueOut) {
     frame::RefuseZeroBytes(xmlFilePath, internalName, key);
     CXmlCursor cursor;
     if (!LoadProfileFile(cursor, xmlFilePath)) return false;
@@ -108,8 +106,8 @@ bool SJP_GetAllValues(CString xmlFilePath, CString internalName, CStringList& na
     return true;
 }
 
-bool SJP_NextDestination(CString xmlFilePath, CString currentInternalName, CString& nextInternalName,
-                         int& status, CString key, CString& valueOut) {
+bool SJP_NextDestination(CString xmlFilePath, CString currentInternalName,
+                         CString& nextInternalName, int& status, CString key, CString& valueOut) {
     frame::RefuseZeroBytes(xmlFilePath, currentInternalName, key);
     CXmlCursor cursor;
     if (!LoadProfileFile(cursor, xmlFilePath)) {
@@ -120,13 +118,9 @@ bool SJP_NextDestination(CString xmlFilePath, CString currentInternalName, CStri
 
     if (status != SJP_STATUS_FIRST) {
         switch (FindProfile(cursor, currentInternalName)) {
-        case WalkEnd::NoInternalName:
-            return false;
-        case WalkEnd::AfterLast:
-            status = SJP_STATUS_UNKNOWN;
-            return false;
-        case WalkEnd::AtMatch:
-            break;
+        case WalkEnd::NoInternalName: return false;
+        case WalkEnd::AfterLast: status = SJP_STATUS_UNKNOWN; return false;
+        case WalkEnd::AtMatch: break;
         }
         if (!MoveToNextProfile(cursor)) {
             status = SJP_STATUS_LAST;

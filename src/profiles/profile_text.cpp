@@ -5,9 +5,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <map>
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,7 +49,8 @@ public:
         line.bytes = m_rest.substr(0, end);
         line.number = ++m_number;
         m_rest.remove_prefix(end == std::string_view::npos ? m_rest.size() : end + 1);
-        if (m_end == '\n' && !line.bytes.empty() && line.bytes.back() == '\r') line.bytes.remove_suffix(1);
+        if (m_end == '\n' && !line.bytes.empty() && line.bytes.back() == '\r')
+            line.bytes.remove_suffix(1);
         return true;
     }
 
@@ -68,10 +69,12 @@ struct ConversionFiles {
 
     // Records a failure of the line, with the output named as unchanged.
     void Refuse(const TextLine& line, int column, const std::string& why) const {
-        frame::RecordFailure(ErrorKind::ConversionFailed, E_FAIL, text, why + Unchanged(), line.number, column);
+        frame::RecordFailure(ErrorKind::ConversionFailed, E_FAIL, text, why + Unchanged(),
+                             line.number, column);
     }
     [[noreturn]] void Raise(HRESULT hr, int lineNumber, int column, const std::string& why) const {
-        frame::RaiseFailure(ErrorKind::ConversionFailed, hr, text, why + Unchanged(), lineNumber, column);
+        frame::RaiseFailure(ErrorKind::ConversionFailed, hr, text, why + Unchanged(), lineNumber,
+                            column);
     }
 };
 
@@ -90,20 +93,24 @@ int LineOf(std::string_view text, std::size_t offset) {
 }
 
 ProfileText Decode(std::string raw, const ConversionFiles& files) {
-    const auto startsWith = [&](std::string_view mark) { return std::string_view(raw).substr(0, mark.size()) == mark; };
+    const auto startsWith = [&](std::string_view mark) {
+        return std::string_view(raw).substr(0, mark.size()) == mark;
+    };
     ProfileText text;
     if (startsWith("\xEF\xBB\xBF")) {
         text.bytes = raw.substr(3);
         text.inCodePage = false;
     } else if (startsWith("\xFF\xFE") || startsWith("\xFE\xFF")) {
         const bool bigEndian = raw[0] == '\xFE';
-        frame::ConvertedText decoded = frame::Utf16ToUtf8(std::string_view(raw).substr(2), bigEndian);
+        frame::ConvertedText decoded =
+            frame::Utf16ToUtf8(std::string_view(raw).substr(2), bigEndian);
         if (!decoded.ok()) {
             // The line is counted in what decoded before the bad code unit.
             const std::string_view good = std::string_view(raw).substr(2, decoded.invalidAt());
             const frame::ConvertedText prefix = frame::Utf16ToUtf8(good, bigEndian);
-            files.Raise(HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION), LineOf(prefix.view(), prefix.view().size()),
-                        0, "the UTF-16 text holds an unpaired surrogate or is cut short");
+            files.Raise(HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION),
+                        LineOf(prefix.view(), prefix.view().size()), 0,
+                        "the UTF-16 text holds an unpaired surrogate or is cut short");
         }
         text.bytes = std::move(decoded).take();
         text.inCodePage = false;
@@ -115,13 +122,15 @@ ProfileText Decode(std::string raw, const ConversionFiles& files) {
 
 // The line as UTF-8: converted from the code page, or checked when the file
 // told it is UTF-8 already.
-frame::ConvertedText LineInUtf8(const TextLine& line, const ProfileText& text, const ConversionFiles& files) {
+frame::ConvertedText LineInUtf8(const TextLine& line, const ProfileText& text,
+                                const ConversionFiles& files) {
     frame::ConvertedText converted = frame::ConvertedText::Borrowed(line.bytes);
     const char* codePage = "UTF-8";
     if (text.inCodePage) {
         converted = frame::ToUtf8(line.bytes);
         codePage = frame::CodePageName();
-    } else if (const std::size_t invalid = frame::FirstInvalidUtf8(line.bytes); invalid != std::string_view::npos) {
+    } else if (const std::size_t invalid = frame::FirstInvalidUtf8(line.bytes);
+               invalid != std::string_view::npos) {
         converted = frame::ConvertedText::Failed(invalid);
     }
     if (!converted.ok())
@@ -159,7 +168,8 @@ struct KeyLine {
 // empty, and neither is trimmed.
 std::optional<KeyLine> SplitKeyLine(std::string_view line) {
     const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos || equals == 0 || equals + 1 == line.size()) return std::nullopt;
+    if (equals == std::string_view::npos || equals == 0 || equals + 1 == line.size())
+        return std::nullopt;
     return KeyLine{CString(line.substr(0, equals)), CString(line.substr(equals + 1))};
 }
 
@@ -219,11 +229,10 @@ private:
 
 // Converts one line of UTF-8; false (with the failure recorded) when the
 // line breaks a rule of the format.
-bool ConvertLine(ProfileDocument& document, InternalNames& names, const TextLine& line, std::string_view utf8,
-                 const ConversionFiles& files) {
+bool ConvertLine(ProfileDocument& document, InternalNames& names, const TextLine& line,
+                 std::string_view utf8, const ConversionFiles& files) {
     switch (KindOf(utf8)) {
-    case LineKind::Skipped:
-        return true;
+    case LineKind::Skipped: return true;
     case LineKind::Section: {
         const std::optional<CString> title = SectionTitle(utf8);
         if (!title) {
@@ -243,8 +252,10 @@ bool ConvertLine(ProfileDocument& document, InternalNames& names, const TextLine
         }
         if (document.InProfile()) {
             if (const int first = names.Take(*keyLine, line.number); first != 0) {
-                files.Refuse(line, 1, "InternalName \"" + keyLine->value + "\" is already that of the profile at line " +
-                                          std::to_string(first));
+                files.Refuse(line, 1,
+                             "InternalName \"" + keyLine->value +
+                                 "\" is already that of the profile at line " +
+                                 std::to_string(first));
                 return false;
             }
         }
@@ -259,7 +270,8 @@ bool ConvertLine(ProfileDocument& document, InternalNames& names, const TextLine
 // Converts every line; false (with the failure recorded) at the first one
 // that does not convert. A refusal of the cursor is raised again with the
 // file and line it came from.
-bool ConvertLines(ProfileDocument& document, const ProfileText& text, const ConversionFiles& files) {
+bool ConvertLines(ProfileDocument& document, const ProfileText& text,
+                  const ConversionFiles& files) {
     InternalNames names;
     ProfileTextLines lines(text.bytes);
     for (TextLine line; lines.Next(line);) {
@@ -275,7 +287,8 @@ bool ConvertLines(ProfileDocument& document, const ProfileText& text, const Conv
             if (!ConvertLine(document, names, line, converted.view(), files)) return false;
         } catch (const _com_error& error) {
             const bool recorded = LastError().hr == error.Error() && !LastError().message.empty();
-            files.Raise(error.Error(), line.number, 1, recorded ? LastError().message : error.what());
+            files.Raise(error.Error(), line.number, 1,
+                        recorded ? LastError().message : error.what());
         }
     }
     return true;
@@ -290,10 +303,11 @@ bool SJP_ConvertsSJPtoXML(CString sjpFilePath, CString xmlFilePath) {
     const ConversionFiles files{sjpFilePath, xmlFilePath};
     std::string raw;
     if (const int error = frame::ReadWholeFile(sjpFilePath, raw); error != 0) {
-        frame::RecordFailure(error == ENOENT || error == ENOTDIR ? ErrorKind::FileMissing : ErrorKind::NotReadable,
-                             frame::HResultFromErrno(error), sjpFilePath,
-                             std::string("cannot read the profile text: ") + std::strerror(error) +
-                                 files.Unchanged());
+        frame::RecordFailure(
+            error == ENOENT || error == ENOTDIR ? ErrorKind::FileMissing : ErrorKind::NotReadable,
+            frame::HResultFromErrno(error), sjpFilePath,
+            std::string("cannot read the profile text: ") + std::strerror(error) +
+                files.Unchanged());
         return false;
     }
     const ProfileText text = Decode(std::move(raw), files);

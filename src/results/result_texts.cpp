@@ -16,37 +16,47 @@ constexpr int kFalse = 0;
 // Meanings shared by several exports.
 constexpr ResultMeaning kDeviceNotFound{DIR_RESULT_NO_SUCH_DEVICE, "-3",
                                         "no device has that identifier (or the file did not load)"};
-constexpr ResultMeaning kEntryNotWritten{DIR_RESULT_ENTRY_NOT_WRITTEN, "-11",
-                                         "a step of writing the entry failed; what was added stays"};
+constexpr ResultMeaning kEntryNotWritten{
+    DIR_RESULT_ENTRY_NOT_WRITTEN, "-11",
+    "a step of writing the entry failed; what was added stays"};
 constexpr ResultMeaning kPrintListNotLoaded{
-    SB_RESULT_NOT_LOADED, "-5", "the print list did not load (missing, unreadable or not well-formed)"};
+    SB_RESULT_NOT_LOADED, "-5",
+    "the print list did not load (missing, unreadable or not well-formed)"};
 constexpr const char* kWalkStopped =
-    "the document has no root element or no profile, or a profile without InternalName stopped the walk";
+    "the document has no root element or no profile, or a profile without InternalName stopped the "
+    "walk";
 
 constexpr ResultMeaning kCreateRoot[] = {
     {DIR_RESULT_SUCCESS, "1", "the file now holds an empty DEVICES root"},
-    {DIR_RESULT_ROOT_NOT_CREATED, "-8", "the root element was not created (the empty document was still written)"},
+    {DIR_RESULT_ROOT_NOT_CREATED, "-8",
+     "the root element was not created (the empty document was still written)"},
 };
 constexpr ResultMeaning kGetXmlCode[] = {
     {DIR_RESULT_SUCCESS, "1", "the file loaded into the cursor's document"},
-    {DIR_RESULT_DOCUMENT_NOT_LOADED, "-5", "the file did not load (missing, unreadable or not well-formed)"},
+    {DIR_RESULT_DOCUMENT_NOT_LOADED, "-5",
+     "the file did not load (missing, unreadable or not well-formed)"},
 };
 constexpr ResultMeaning kGetVersion[] = {
     {DIR_RESULT_SUCCESS, "1",
-     "always; an empty version also stands for a missing file, another root or no NUMBER attribute"},
+     "always; an empty version also stands for a missing file, another root or no NUMBER "
+     "attribute"},
 };
 constexpr ResultMeaning kCreateDevice[] = {
     {DIR_RESULT_SUCCESS, "1", "the device was added"},
     {DIR_RESULT_NO_CONTAINER, "-1",
-     "no place for the device: the root is not DEVICES (with a status: the root has no child element)"},
+     "no place for the device: the root is not DEVICES (with a status: the root has no child "
+     "element)"},
     {DIR_RESULT_FILE_NOT_LOADED, "-2", "the file did not load; nothing was written"},
-    {DIR_RESULT_DEVICE_NOT_WRITTEN, "-9", "a step of writing the device failed; what was added stays"},
+    {DIR_RESULT_DEVICE_NOT_WRITTEN, "-9",
+     "a step of writing the device failed; what was added stays"},
 };
 constexpr ResultMeaning kCreateDeviceWithStatus[] = {
     {DIR_RESULT_SUCCESS, "1", "the device was added, with a STATUS holding the action"},
-    {DIR_RESULT_NO_CONTAINER, "-1", "with a status: the root has no child element to hold the device"},
+    {DIR_RESULT_NO_CONTAINER, "-1",
+     "with a status: the root has no child element to hold the device"},
     {DIR_RESULT_DEVICE_NOT_WRITTEN, "-9",
-     "without a status: no DEVICES root (also when the file did not load); or a step of writing the "
+     "without a status: no DEVICES root (also when the file did not load); or a step of writing "
+     "the "
      "device failed"},
 };
 constexpr ResultMeaning kRemoveDevice[] = {
@@ -57,7 +67,8 @@ constexpr ResultMeaning kCreateService[] = {
     {DIR_RESULT_SUCCESS, "1", "the service was added to the device's SERVICELIST"},
     {DIR_RESULT_NO_CONTAINER, "-1", "the device has no child element to work from"},
     kDeviceNotFound,
-    {DIR_RESULT_SERVICE_NOT_WRITTEN, "-10", "a step of writing the service failed; what was added stays"},
+    {DIR_RESULT_SERVICE_NOT_WRITTEN, "-10",
+     "a step of writing the service failed; what was added stays"},
 };
 constexpr ResultMeaning kRemoveService[] = {
     {DIR_RESULT_SUCCESS, "1", "the service was removed"},
@@ -77,9 +88,11 @@ constexpr ResultMeaning kCreateSettings[] = {
     kEntryNotWritten,
 };
 constexpr ResultMeaning kCreateSubmenu[] = {
-    {DIR_RESULT_SUCCESS, "1", "the entry was added (also: the parent has no SUBMENU and nothing was added)"},
+    {DIR_RESULT_SUCCESS, "1",
+     "the entry was added (also: the parent has no SUBMENU and nothing was added)"},
     {DIR_RESULT_NO_SUCH_DEVICE, "-3",
-     "no device has that identifier, or it has no top-level settings entry parentSettingsId (or the "
+     "no device has that identifier, or it has no top-level settings entry parentSettingsId (or "
+     "the "
      "file did not load)"},
     kEntryNotWritten,
 };
@@ -106,15 +119,19 @@ constexpr ResultMeaning kSortBySequence[] = {
     {SB_RESULT_EMPTY_LIST, "-6", "the list is empty"},
 };
 constexpr ResultMeaning kListFilesOfType[] = {
-    {SB_RESULT_SUCCESS, "1", "the records of that type were appended to targetList (possibly none)"},
+    {SB_RESULT_SUCCESS, "1",
+     "the records of that type were appended to targetList (possibly none)"},
     {SB_RESULT_EMPTY_LIST, "-6", "the source list is empty"},
 };
 constexpr ResultMeaning kSortListOfFileType[] = {
-    {SB_RESULT_SUCCESS, "1", "the records of that type were appended to targetList, and targetList was sorted"},
-    {SB_RESULT_EMPTY_LIST, "-6", "targetList is still empty: no record has that type and it held none before"},
+    {SB_RESULT_SUCCESS, "1",
+     "the records of that type were appended to targetList, and targetList was sorted"},
+    {SB_RESULT_EMPTY_LIST, "-6",
+     "targetList is still empty: no record has that type and it held none before"},
 };
 constexpr ResultMeaning kSortByTypeAndSequence[] = {
-    {SB_RESULT_SUCCESS, "1", "the records were grouped and sorted (always, also for an empty list)"},
+    {SB_RESULT_SUCCESS, "1",
+     "the records were grouped and sorted (always, also for an empty list)"},
 };
 constexpr ResultMeaning kReadRecords[] = {
     {SB_RESULT_SUCCESS, "1", "the file entries were read (possibly none)"},
@@ -143,7 +160,8 @@ constexpr ResultMeaning kConvert[] = {
 };
 constexpr ResultMeaning kNewProfileFile[] = {
     {kTrue, "true", "the file was written with the one profile"},
-    {kFalse, "false", "an argument is empty, or a step of building the profile failed; nothing was written"},
+    {kFalse, "false",
+     "an argument is empty, or a step of building the profile failed; nothing was written"},
 };
 constexpr ResultMeaning kLoad[] = {
     {1, "a handle", "the file loaded"},
@@ -165,8 +183,10 @@ constexpr ResultMeaning kDestinations[] = {
 constexpr ResultMeaning kValueFromFile[] = {
     {kTrue, "true", "the value was read"},
     {kFalse, "false",
-     "the value was not read: valueOut is \" \" when the profile has no element named key, empty when "
-     "no profile has that InternalName, and unchanged when the file did not load or the walk stopped"},
+     "the value was not read: valueOut is \" \" when the profile has no element named key, empty "
+     "when "
+     "no profile has that InternalName, and unchanged when the file did not load or the walk "
+     "stopped"},
     {kFalse, "false, valueOut \" \"", "the profile has no element named key"},
     {kFalse, "false, valueOut empty", "no profile has that InternalName"},
     {kFalse, "false, valueOut unchanged",
@@ -176,7 +196,8 @@ constexpr ResultMeaning kValueFromFile[] = {
 constexpr ResultMeaning kValue[] = {
     {kTrue, "true", "the value was read"},
     {kFalse, "false",
-     "the value was not read: valueOut is \" \" when the profile has no element named key, empty when "
+     "the value was not read: valueOut is \" \" when the profile has no element named key, empty "
+     "when "
      "no profile has that InternalName, and unchanged when the handle is null or the walk stopped"},
     {kFalse, "false, valueOut \" \"", "the profile has no element named key"},
     {kFalse, "false, valueOut empty", "no profile has that InternalName"},

@@ -25,9 +25,11 @@ typedef HANDLE held_lock;
 static int hold_lock(const char* path, held_lock* held) {
     OVERLAPPED whole;
     memset(&whole, 0, sizeof whole);
-    *held = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                        NULL, OPEN_ALWAYS, 0, NULL);
-    return *held != INVALID_HANDLE_VALUE && LockFileEx(*held, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole);
+    *held = CreateFileA(path, GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, NULL, OPEN_ALWAYS,
+                        0, NULL);
+    return *held != INVALID_HANDLE_VALUE &&
+           LockFileEx(*held, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole);
 }
 
 static void release_lock(held_lock held) { CloseHandle(held); }

@@ -28,7 +28,9 @@ TEST_F(ToolTest, UsageErrorsExitWithTwoAndShowTheSynopsis) {
         "[deviceStatus]\n";
     const std::vector<UsageCase> cases = {
         {{}, "", "zevxmlul: an export or command is needed"},
-        {{"DIR_createDevise", file}, "", "unknown command \"DIR_createDevise\"; did you mean DIR_createDevice?"},
+        {{"DIR_createDevise", file},
+         "",
+         "unknown command \"DIR_createDevise\"; did you mean DIR_createDevice?"},
         {{"dir_createdevice", file}, "", "did you mean DIR_createDevice?"},
         {{"DIRcreateDevice", file}, "", "did you mean DIR_createDevice?"},
         {{"DIR_creatDevcie", file}, "", "did you mean DIR_createDevice?"},
@@ -38,19 +40,23 @@ TEST_F(ToolTest, UsageErrorsExitWithTwoAndShowTheSynopsis) {
         {{"DIR_createSetting", file}, "", "did you mean DIR_createSettings?"},
         {{"--jsn", "DIR_getVersion", file}, "", "unknown option --jsn; did you mean --json?"},
         {{"--compcat", "DIR_getVersion", file}, "", "did you mean --compact?"},
-        {{"PM_AddFiles", path("job.xml"), "f", "--sequense", "1"}, "",
+        {{"PM_AddFiles", path("job.xml"), "f", "--sequense", "1"},
+         "",
          "unknown option --sequense for PM_AddFiles; did you mean --sequence?"},
         {{"SB_getFilegivenSeq", "1", "--form", file}, "", "did you mean --from?"},
-        {{"DIR_createDevice", file, "t", "-x", "n"}, "",
+        {{"DIR_createDevice", file, "t", "-x", "n"},
+         "",
          "unknown option -x for DIR_createDevice (put -- before arguments that begin with a dash)"},
         {{"show", "--json", "--tree", file}, "", "unknown option --tree for show"},
         {{"DIR_createDevice", file, "t", "D2"}, "", "deviceName is required\n" + createDevice},
         {{"DIR_createDevice", file, "t", "D2", "n", "s", "extra"}, "", "extra\n" + createDevice},
         {{"SB_getFilegivenSeq", "seven"}, "1\tt\ta\n", "usage: zevxmlul SB_getFilegivenSeq"},
         {{"SB_getFilegivenSeq", "99999999999"}, "1\tt\ta\n", "usage: zevxmlul SB_getFilegivenSeq"},
-        {{"SB_sortListBySequenceNum"}, "1\tt\ta\nnot a record\n",
+        {{"SB_sortListBySequenceNum"},
+         "1\tt\ta\nnot a record\n",
          "standard input line 2: expected sequence<TAB>type<TAB>fileName"},
-        {{"SB_sortListBySequenceNum"}, "1x\tt\ta\n",
+        {{"SB_sortListBySequenceNum"},
+         "1x\tt\ta\n",
          "standard input line 1: the sequence \"1x\" is not a 32-bit integer"},
         {{"PM_AddFiles", path("job.xml")}, "", "fileName is required"},
         {{"PM_AddParameter", path("job.xml"), "--flag"}, "", "usage: zevxmlul PM_AddParameter"},
@@ -144,7 +150,8 @@ TEST_F(ToolTest, HelpExplainsTheToolsOwnCommandsToo) {
 TEST_F(ToolTest, VersionNamesTheToolAndTheLibrary) {
     const ToolRun version = run({"--version"});
     EXPECT_EQ(version.status, 0) << version;
-    EXPECT_EQ(version.out, "zevxmlul " ZEVXMLUL_VERSION_TEXT "\nlibzevxmlul " ZEVXMLUL_VERSION_TEXT "\n");
+    EXPECT_EQ(version.out,
+              "zevxmlul " ZEVXMLUL_VERSION_TEXT "\nlibzevxmlul " ZEVXMLUL_VERSION_TEXT "\n");
     EXPECT_EQ(run({"--json", "--version"}).out, version.out);
 }
 
@@ -173,8 +180,10 @@ TEST_F(ToolTest, ShowPrintsEveryNodeAndMarksAttributesNoFormatDefines) {
 
     const auto tree = run({"--json", "show", path("mixed.xml")}).json();
     EXPECT_EQ(tree["name"], "printlist");
-    EXPECT_EQ(tree["before"], nlohmann::ordered_json::parse(R"([{"node": "#comment", "text": " before the root "}])"));
-    EXPECT_EQ(tree["after"], nlohmann::ordered_json::parse(R"([{"node": "#pi", "name": "after-root", "text": "done"}])"));
+    EXPECT_EQ(tree["before"], nlohmann::ordered_json::parse(
+                                  R"([{"node": "#comment", "text": " before the root "}])"));
+    EXPECT_EQ(tree["after"], nlohmann::ordered_json::parse(
+                                 R"([{"node": "#pi", "name": "after-root", "text": "done"}])"));
     const auto& files = tree["children"][1]["children"];
     EXPECT_EQ(files[0]["attributes"]["type"], "pdf");
     EXPECT_EQ(files[0]["text"], "a\tb.pdf");
@@ -182,9 +191,12 @@ TEST_F(ToolTest, ShowPrintsEveryNodeAndMarksAttributesNoFormatDefines) {
     EXPECT_EQ(files[1]["attributes"]["other"], "shown, marked");
     EXPECT_EQ(files[1]["unknownAttributes"], nlohmann::ordered_json::parse(R"(["other"])"));
     const auto& parameters = tree["children"][0]["children"];
-    EXPECT_EQ(parameters[1]["children"][2], nlohmann::ordered_json::parse(R"({"node": "#text", "text": " and after"})"));
-    EXPECT_EQ(parameters[2], nlohmann::ordered_json::parse(R"({"node": "#comment", "text": " kept by hand "})"));
-    EXPECT_EQ(parameters[3], nlohmann::ordered_json::parse(R"({"node": "#pi", "name": "hold", "text": "until=monday"})"));
+    EXPECT_EQ(parameters[1]["children"][2],
+              nlohmann::ordered_json::parse(R"({"node": "#text", "text": " and after"})"));
+    EXPECT_EQ(parameters[2],
+              nlohmann::ordered_json::parse(R"({"node": "#comment", "text": " kept by hand "})"));
+    EXPECT_EQ(parameters[3], nlohmann::ordered_json::parse(
+                                 R"({"node": "#pi", "name": "hold", "text": "until=monday"})"));
 
     for (const std::string& bad : {path("missing.xml"), copyFixture("malformed.xml")}) {
         const ToolRun failed = run({"show", bad});
@@ -192,11 +204,14 @@ TEST_F(ToolTest, ShowPrintsEveryNodeAndMarksAttributesNoFormatDefines) {
         // The reason in the compilers' form first, then what show makes of it.
         EXPECT_EQ(failed.err.rfind(bad + ":", 0), 0u) << failed;
         EXPECT_TRUE(contains(failed.err, ": error: ")) << failed;
-        EXPECT_TRUE(contains(failed.err, "\nshow: " + bad + " did not load (missing, unreadable or not well-formed)\n"))
+        EXPECT_TRUE(
+            contains(failed.err,
+                     "\nshow: " + bad + " did not load (missing, unreadable or not well-formed)\n"))
             << failed;
         const ToolRun json = run({"--json", "show", bad});
         EXPECT_EQ(json.status, 1) << json;
-        EXPECT_EQ(json.json().value("message", ""), bad + " did not load (missing, unreadable or not well-formed)");
+        EXPECT_EQ(json.json().value("message", ""),
+                  bad + " did not load (missing, unreadable or not well-formed)");
         EXPECT_EQ(json.json()["result"], false);
     }
 }
@@ -223,8 +238,10 @@ TEST_F(ToolTest, WalkGoesFromStatus44To55OneProfileALine) {
 TEST_F(ToolTest, WalkReportsWhatStoppedIt) {
     const ToolRun missing = run({"walk", path("missing.xml")});
     EXPECT_EQ(missing.status, 1) << missing;
-    EXPECT_EQ(missing.err, path("missing.xml") + ": error: cannot open: No such file or directory\n"
-                           "walk: SJP_NextDestination: result false, status 33: the file did not load\n");
+    EXPECT_EQ(missing.err,
+              path("missing.xml") +
+                  ": error: cannot open: No such file or directory\n"
+                  "walk: SJP_NextDestination: result false, status 33: the file did not load\n");
 
     const ToolRun empty = run({"walk", copyFixture("no_profiles.xml")});
     EXPECT_EQ(empty.status, 1) << empty;
@@ -234,22 +251,27 @@ TEST_F(ToolTest, WalkReportsWhatStoppedIt) {
     const ToolRun duplicates = run({"walk", copyFixture("duplicate_names.xml")});
     EXPECT_EQ(duplicates.status, 1) << duplicates;
     EXPECT_EQ(duplicates.out, "A\nB\n");
-    EXPECT_TRUE(contains(duplicates.err, "InternalName \"A\" belongs to two profiles")) << duplicates;
+    EXPECT_TRUE(contains(duplicates.err, "InternalName \"A\" belongs to two profiles"))
+        << duplicates;
 }
 
 TEST_F(ToolTest, RecordExportsComposeInPipes) {
     const std::string job = path("job.xml");
-    for (const std::vector<std::string>& file :
-         {std::vector<std::string>{"b.pdf", "2", "pdf"}, {"a.ps", "1", "ps"}, {"c.pdf", "-3", "pdf"},
-          {"d.txt", "1", "txt"}, {"e.pdf", "1", "pdf"}}) {
-        ASSERT_EQ(run({"PM_AddFiles", job, file[0], "--sequence", file[1], "--type", file[2]}).status, 0);
+    for (const std::vector<std::string>& file : {std::vector<std::string>{"b.pdf", "2", "pdf"},
+                                                 {"a.ps", "1", "ps"},
+                                                 {"c.pdf", "-3", "pdf"},
+                                                 {"d.txt", "1", "txt"},
+                                                 {"e.pdf", "1", "pdf"}}) {
+        ASSERT_EQ(
+            run({"PM_AddFiles", job, file[0], "--sequence", file[1], "--type", file[2]}).status, 0);
     }
 
     const ToolRun read = run({"SB_getListOfFilesAndXMLCode", job});
     ASSERT_EQ(read.status, 0) << read;
     const ToolRun grouped = run({"SB_sortListByFileTypeAndSequenceNum"}, read.out);
     EXPECT_EQ(grouped.out, run({"SB_sortListByFileTypeAndSequenceNum", "--from", job}).out);
-    EXPECT_EQ(grouped.out, "-3\tpdf\tc.pdf\n1\tpdf\te.pdf\n2\tpdf\tb.pdf\n1\tps\ta.ps\n1\ttxt\td.txt\n");
+    EXPECT_EQ(grouped.out,
+              "-3\tpdf\tc.pdf\n1\tpdf\te.pdf\n2\tpdf\tb.pdf\n1\tps\ta.ps\n1\ttxt\td.txt\n");
 
     // getList | listFilesOfType | sortListBySequenceNum is sortListOfFileType.
     const ToolRun selected = run({"SB_listFilesOfType", "pdf"}, read.out);

@@ -35,43 +35,65 @@ const std::vector<ExportCall> kEveryExport = {
     {{"DIR_createSettingsWithSubmenu2", "{d}/devices.xml", "D1", "G2"}, "", 0, ""},
     {{"DIR_createSubmenu2", "{d}/devices.xml", "D1", "G2", "G3", "paper A4"}, "", 0, ""},
     {{"DIR_getVersion", "{f}/version.xml"}, "", 0, "3\n"},
-    {{"DIR_getXMLCode", "{d}/new.xml"}, "", 0,
+    {{"DIR_getXMLCode", "{d}/new.xml"},
+     "",
+     0,
      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<DEVICES/>\n"},
 
     {{"PM_AddParameter", "{d}/job.xml", "--name", "copies", "--value", "2", "--flag", "duplex"},
-     "", 0, ""},
+     "",
+     0,
+     ""},
     {{"PM_AddFiles", "{d}/job.xml", "b.pdf", "--sequence", "2", "--type", "pdf"}, "", 0, ""},
     {{"PM_AddFiles", "{d}/job.xml", "a.ps", "--sequence", "1", "--type", "ps"}, "", 0, ""},
     {{"PM_AddFiles", "{d}/job.xml", "c.pdf", "--sequence", "-3", "--type", "pdf"}, "", 0, ""},
     {{"PM_GetFileList", "{d}/job.xml"}, "", 0, "b.pdf\na.ps\nc.pdf\n"},
 
-    {{"SB_getListOfFilesAndXMLCode", "{d}/job.xml"}, "", 0, "2\tpdf\tb.pdf\n1\tps\ta.ps\n-3\tpdf\tc.pdf\n"},
+    {{"SB_getListOfFilesAndXMLCode", "{d}/job.xml"},
+     "",
+     0,
+     "2\tpdf\tb.pdf\n1\tps\ta.ps\n-3\tpdf\tc.pdf\n"},
     {{"SB_getSortedCsbList", "{d}/job.xml"}, "", 0, "-3\tpdf\tc.pdf\n1\tps\ta.ps\n2\tpdf\tb.pdf\n"},
     {{"SB_sortListBySequenceNum"}, "3\tx\tc\n1\ty\ta\n2\tx\tb\n", 0, "1\ty\ta\n2\tx\tb\n3\tx\tc\n"},
-    {{"SB_listFilesOfType", "pdf", "--from", "{d}/job.xml"}, "", 0, "2\tpdf\tb.pdf\n-3\tpdf\tc.pdf\n"},
+    {{"SB_listFilesOfType", "pdf", "--from", "{d}/job.xml"},
+     "",
+     0,
+     "2\tpdf\tb.pdf\n-3\tpdf\tc.pdf\n"},
     {{"SB_sortListOfFileType", "x"}, "3\tx\tc\n1\ty\ta\n2\tx\tb\n", 0, "2\tx\tb\n3\tx\tc\n"},
-    {{"SB_sortListByFileTypeAndSequenceNum", "--from", "{d}/job.xml"}, "", 0,
+    {{"SB_sortListByFileTypeAndSequenceNum", "--from", "{d}/job.xml"},
+     "",
+     0,
      "-3\tpdf\tc.pdf\n2\tpdf\tb.pdf\n1\tps\ta.ps\n"},
     {{"SB_getFilegivenSeq", "-3", "--from", "{d}/job.xml"}, "", 0, "c.pdf\n"},
     {{"SB_getFilegivenType", "pdf", "--from", "{d}/job.xml"}, "", 1, ""},
 
     {{"SJP_ConvertsSJPtoXML", "{f}/profiles.sjp", "{d}/profiles.xml"}, "", 0, ""},
-    {{"SJP_AddNewProfile2NewXMLFile", "{d}/one.xml", "One Profile", "d", "1", "ONE", "k", "m",
-      "c", "t"},
-     "", 0, ""},
-    {{"SJP_LoadXMLFile", "{f}/no_profiles.xml"}, "", 0,
+    {{"SJP_AddNewProfile2NewXMLFile", "{d}/one.xml", "One Profile", "d", "1", "ONE", "k", "m", "c",
+      "t"},
+     "",
+     0,
+     ""},
+    {{"SJP_LoadXMLFile", "{f}/no_profiles.xml"},
+     "",
+     0,
      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MASTER.DESTINATION.XML.FILE/>\n"},
     {{"SJP_GetAllDestinationsFromFile", "{d}/profiles.xml"}, "", 0, "FOLDER1\nMAIL1\nSHOP1\n"},
     {{"SJP_GetAllDestinations", "{d}/one.xml"}, "", 0, "ONE\n"},
     {{"SJP_GetValueFromFile", "{d}/profiles.xml", "MAIL1", "Subject"}, "", 0, "a=b; c\n"},
     {{"SJP_GetValue", "{d}/profiles.xml", "SHOP1", "Category"}, "", 0, "print\n"},
-    {{"SJP_GetAllValues", "{d}/profiles.xml", "FOLDER1"}, "", 0,
+    {{"SJP_GetAllValues", "{d}/profiles.xml", "FOLDER1"},
+     "",
+     0,
      "InternalName\tFOLDER1\nCategory\tarchive\n"},
-    {{"SJP_NextDestination", "{d}/profiles.xml", "FOLDER1", "0", "Category"}, "", 0,
+    {{"SJP_NextDestination", "{d}/profiles.xml", "FOLDER1", "0", "Category"},
+     "",
+     0,
      "MAIL1\n0\nmail\n"},
-    {{"SJP_AddNewProfile", "{d}/profiles.xml", "Fax/Main Line", "d", "1", "FAX1", "k", "m",
-      "fax", "t"},
-     "", 0, ""},
+    {{"SJP_AddNewProfile", "{d}/profiles.xml", "Fax/Main Line", "d", "1", "FAX1", "k", "m", "fax",
+      "t"},
+     "",
+     0,
+     ""},
     {{"SJP_ModifyXMLFile", "{d}/profiles.xml", "MAIL1", "Category", "post"}, "", 0, ""},
 };
 
@@ -181,47 +203,66 @@ TEST_F(ExportsTest, AnotherResultExitsWithOneAndExplainsItOnStderr) {
     copyFixture("profiles.sjp");
     ASSERT_EQ(run({"SJP_ConvertsSJPtoXML", path("profiles.sjp"), path("profiles.xml")}).status, 0);
     const std::vector<FailedResult> cases = {
-        {{"DIR_removeDevice", "{d}/devices.xml", "D9"}, "",
+        {{"DIR_removeDevice", "{d}/devices.xml", "D9"},
+         "",
          "DIR_removeDevice: result -3: no device has that identifier (or the file did not load)"},
-        {{"DIR_createDevice", "{d}/missing.xml", "t", "D1", "n"}, "",
+        {{"DIR_createDevice", "{d}/missing.xml", "t", "D1", "n"},
+         "",
          "DIR_createDevice: result -2: the file did not load; nothing was written"},
-        {{"DIR_getXMLCode", "{f}/malformed.xml"}, "",
+        {{"DIR_getXMLCode", "{f}/malformed.xml"},
+         "",
          "DIR_getXMLCode: result -5: the file did not load (missing, unreadable or not "
          "well-formed)"},
-        {{"PM_AddParameter", "{d}/job.xml"}, "",
+        {{"PM_AddParameter", "{d}/job.xml"},
+         "",
          "PM_AddParameter: result false: nothing to add (no name, value or flag), the file is not "
          "a print list with a parameters element, or the write was not confirmed; the file is "
          "unchanged"},
-        {{"SB_sortListBySequenceNum"}, "", "SB_sortListBySequenceNum: result -6: the list is empty"},
-        {{"SB_getFilegivenSeq", "7"}, "1\tt\ta\n",
+        {{"SB_sortListBySequenceNum"},
+         "",
+         "SB_sortListBySequenceNum: result -6: the list is empty"},
+        {{"SB_getFilegivenSeq", "7"},
+         "1\tt\ta\n",
          "SB_getFilegivenSeq: result -7: no record with that sequence number has a file name"},
-        {{"SB_sortListBySequenceNum", "--from", "{d}/missing.xml"}, "",
+        {{"SB_sortListBySequenceNum", "--from", "{d}/missing.xml"},
+         "",
          "SB_sortListBySequenceNum: --from {d}/missing.xml: SB_getListOfFilesAndXMLCode: result "
          "-5: the print list did not load (missing, unreadable or not well-formed)"},
-        {{"SJP_GetValueFromFile", "{d}/profiles.xml", "MAIL1", "Nope"}, "",
-         "SJP_GetValueFromFile: result false, valueOut \" \": the profile has no element named key"},
-        {{"SJP_GetValue", "{d}/profiles.xml", "NOBODY", "Category"}, "",
+        {{"SJP_GetValueFromFile", "{d}/profiles.xml", "MAIL1", "Nope"},
+         "",
+         "SJP_GetValueFromFile: result false, valueOut \" \": the profile has no element named "
+         "key"},
+        {{"SJP_GetValue", "{d}/profiles.xml", "NOBODY", "Category"},
+         "",
          "SJP_GetValue: result false, valueOut empty: no profile has that InternalName"},
-        {{"SJP_GetValue", "{d}/missing.xml", "MAIL1", "Category"}, "",
+        {{"SJP_GetValue", "{d}/missing.xml", "MAIL1", "Category"},
+         "",
          "SJP_GetValue: result false, valueOut unchanged: the handle is null (the file did not "
          "load), or the document has no root element or no profile, or a profile without "
          "InternalName stopped the walk"},
-        {{"SJP_NextDestination", "{d}/profiles.xml", "SHOP1", "0"}, "",
+        {{"SJP_NextDestination", "{d}/profiles.xml", "SHOP1", "0"},
+         "",
          "SJP_NextDestination: result false, status 55: currentInternalName is the last profile: "
          "the walk is over"},
-        {{"SJP_NextDestination", "{d}/profiles.xml", "NOBODY", "0"}, "",
+        {{"SJP_NextDestination", "{d}/profiles.xml", "NOBODY", "0"},
+         "",
          "SJP_NextDestination: result false, status 66: no profile has currentInternalName"},
-        {{"SJP_NextDestination", "{f}/no_profiles.xml", "", "44"}, "",
+        {{"SJP_NextDestination", "{f}/no_profiles.xml", "", "44"},
+         "",
          "SJP_NextDestination: result false, status unchanged: the document has no root element "
          "or no profile, or a profile without InternalName stopped the walk"},
-        {{"SJP_LoadXMLFile", "{d}/missing.xml"}, "",
+        {{"SJP_LoadXMLFile", "{d}/missing.xml"},
+         "",
          "SJP_LoadXMLFile: result null handle: the file did not load (missing or not well-formed)"},
-        {{"SJP_GetAllDestinationsFromFile", "{d}/missing.xml"}, "",
+        {{"SJP_GetAllDestinationsFromFile", "{d}/missing.xml"},
+         "",
          "SJP_GetAllDestinationsFromFile: result 2: the file did not load (missing or not "
          "well-formed)"},
         {{"SJP_AddNewProfile", "{d}/profiles.xml", "New", "d", "1", "MAIL1", "k", "m", "c", "t"},
-         "", "SJP_AddNewProfile: result 99: a profile already has that InternalName"},
-        {{"SJP_ModifyXMLFile", "{d}/profiles.xml", "NOBODY", "Category", "x"}, "",
+         "",
+         "SJP_AddNewProfile: result 99: a profile already has that InternalName"},
+        {{"SJP_ModifyXMLFile", "{d}/profiles.xml", "NOBODY", "Category", "x"},
+         "",
          "SJP_ModifyXMLFile: result 77: no profile has that InternalName"},
     };
     for (const FailedResult& entry : cases) {
@@ -229,7 +270,8 @@ TEST_F(ExportsTest, AnotherResultExitsWithOneAndExplainsItOnStderr) {
         EXPECT_EQ(result.status, 1) << result;
         const std::vector<std::string> lines = stderrLines(result.err);
         ASSERT_EQ(lines.size(), 2u) << result;
-        EXPECT_TRUE(std::regex_match(lines[0], std::regex("[^ ]+(:[0-9]+:[0-9]+)?: error: .+"))) << result;
+        EXPECT_TRUE(std::regex_match(lines[0], std::regex("[^ ]+(:[0-9]+:[0-9]+)?: error: .+")))
+            << result;
         EXPECT_EQ(lines[1], substitute(entry.message, path(""))) << result;
         EXPECT_EQ(result.out, "") << "a failure prints no outputs: " << result;
     }
@@ -260,10 +302,12 @@ TEST_F(ExportsTest, TrailingStringsMayBeLeftOutAndMeanEmpty) {
 TEST_F(ExportsTest, ArgumentsKeepSpacesEmptinessAndLeadingDashes) {
     EXPECT_EQ(run({"DIR_createDevice", path("devices.xml"), "", "-x", "n"}).status, 2)
         << "a word like an option needs -- before it, as for any command";
-    const ToolRun added = run({"DIR_createDevice", path("devices.xml"), "--", "", "-x", "<&> a  b "});
+    const ToolRun added =
+        run({"DIR_createDevice", path("devices.xml"), "--", "", "-x", "<&> a  b "});
     ASSERT_EQ(added.status, 0) << added;
     const std::string tree = run({"show", path("devices.xml")}).out;
-    EXPECT_NE(tree.find("\n  DEVICE deviceType=\"\"\n    DEVICEID: -x\n    NAME: <&> a  b \n"), std::string::npos)
+    EXPECT_NE(tree.find("\n  DEVICE deviceType=\"\"\n    DEVICEID: -x\n    NAME: <&> a  b \n"),
+              std::string::npos)
         << tree;
 }
 

@@ -18,11 +18,13 @@ namespace {
 // Every file of a folder with its bytes, so that any change shows.
 std::string folderState(const std::string& folder) {
     std::string state;
-    for (const char* name : {"devices.xml", "job.xml", "bad.xml", "win.sjp", "secret.xml", "out.xml", "sub"}) {
+    for (const char* name :
+         {"devices.xml", "job.xml", "bad.xml", "win.sjp", "secret.xml", "out.xml", "sub"}) {
         const std::string path = folder + "/" + name;
         struct stat info {};
         if (::stat(path.c_str(), &info) != 0) continue;
-        state += std::string(name) + (S_ISDIR(info.st_mode) ? "/\n" : ":\n" + readFile(path) + "\n");
+        state +=
+            std::string(name) + (S_ISDIR(info.st_mode) ? "/\n" : ":\n" + readFile(path) + "\n");
     }
     return state + listFolder(folder);
 }
@@ -52,7 +54,9 @@ class ToolFailures : public ToolTest {
 protected:
     void SetUp() override {
         ASSERT_EQ(run({"DIR_createVersionAndDevices", path("devices.xml")}).status, 0);
-        ASSERT_EQ(run({"DIR_createDevice", path("devices.xml"), "printer", "D1", "Front desk"}).status, 0);
+        ASSERT_EQ(
+            run({"DIR_createDevice", path("devices.xml"), "printer", "D1", "Front desk"}).status,
+            0);
         ASSERT_EQ(run({"PM_AddFiles", path("job.xml"), "a.ps", "--sequence", "1"}).status, 0);
         writeFile(path("bad.xml"), "<DEVICES>\n  <DEVICE>\n</DEVICES>\n");
         writeFile(path("win.sjp"), "[Mail]\r\nInternalName=MAIL1\r\nCategory=caf\xE9\r\n");
@@ -67,29 +71,81 @@ protected:
 const std::vector<FailureRow>& failureRows() {
     static const std::string longName(3000, 'n');
     static const std::vector<FailureRow> rows = {
-        {"missing file", {}, {"DIR_createDevice", "{d}/missing.xml", "t", "D2", "n"}, 1,
-         "{d}/missing.xml: error: cannot open: No such file or directory\n", "file-missing", 0, 0},
-        {"folder", {}, {"DIR_getXMLCode", "{d}/sub"}, 1, "{d}/sub: error: cannot read: Is a directory\n",
-         "not-readable", 0, 0},
-        {"malformed at a known line and column", {}, {"DIR_removeDevice", "{d}/bad.xml", "D1"}, 1,
-         "{d}/bad.xml:3:11: error: not well-formed XML: Opening and ending tag mismatch: DEVICE line 2 and DEVICES\n",
-         "not-well-formed", 3, 11},
-        {"wrong root", {}, {"PM_GetFileList", "{d}/devices.xml"}, 1,
-         "{d}/devices.xml: error: not a print list: the root element is <DEVICES>, not <printlist>\n",
-         "wrong-document", 0, 0},
-        {"wrong root of an edit", {}, {"DIR_createService", "{d}/job.xml", "D1", "S1", "scan"}, 1,
-         "{d}/job.xml: error: not a device directory: the root element is <printlist>, not <DEVICES>\n",
-         "wrong-document", 0, 0},
-        {"bytes not valid in the code page", {}, {"SJP_ConvertsSJPtoXML", "{d}/win.sjp", "{d}/out.xml"}, 3,
-         "{d}/win.sjp:3:13: error: bytes that are not valid in code page UTF-8", "conversion-failed", 3, 13},
-        {"unknown code page", {}, {"--code-page", "no-such-page", "DIR_getVersion", "{d}/devices.xml"}, 2,
-         "zevxmlul: unknown code page \"no-such-page\"", nullptr, 0, 0},
+        {"missing file",
+         {},
+         {"DIR_createDevice", "{d}/missing.xml", "t", "D2", "n"},
+         1,
+         "{d}/missing.xml: error: cannot open: No such file or directory\n",
+         "file-missing",
+         0,
+         0},
+        {"folder",
+         {},
+         {"DIR_getXMLCode", "{d}/sub"},
+         1,
+         "{d}/sub: error: cannot read: Is a directory\n",
+         "not-readable",
+         0,
+         0},
+        {"malformed at a known line and column",
+         {},
+         {"DIR_removeDevice", "{d}/bad.xml", "D1"},
+         1,
+         "{d}/bad.xml:3:11: error: not well-formed XML: Opening and ending tag mismatch: DEVICE "
+         "line 2 and DEVICES\n",
+         "not-well-formed",
+         3,
+         11},
+        {"wrong root",
+         {},
+         {"PM_GetFileList", "{d}/devices.xml"},
+         1,
+         "{d}/devices.xml: error: not a print list: the root element is <DEVICES>, not "
+         "<printlist>\n",
+         "wrong-document",
+         0,
+         0},
+        {"wrong root of an edit",
+         {},
+         {"DIR_createService", "{d}/job.xml", "D1", "S1", "scan"},
+         1,
+         "{d}/job.xml: error: not a device directory: the root element is <printlist>, not "
+         "<DEVICES>\n",
+         "wrong-document",
+         0,
+         0},
+        {"bytes not valid in the code page",
+         {},
+         {"SJP_ConvertsSJPtoXML", "{d}/win.sjp", "{d}/out.xml"},
+         3,
+         "{d}/win.sjp:3:13: error: bytes that are not valid in code page UTF-8",
+         "conversion-failed",
+         3,
+         13},
+        {"unknown code page",
+         {},
+         {"--code-page", "no-such-page", "DIR_getVersion", "{d}/devices.xml"},
+         2,
+         "zevxmlul: unknown code page \"no-such-page\"",
+         nullptr,
+         0,
+         0},
         {"file too large for the size limit",
          {"bash", "-c", "trap '' XFSZ; ulimit -f 1; exec \"$0\" \"$@\""},
-         {"DIR_createDevice", "{d}/devices.xml", "t", "D2", longName}, 3,
-         "{d}/devices.xml: error: cannot write the new content: File too large\n", "write-failed", 0, 0},
-        {"a success whose file did not load", {}, {"DIR_getVersion", "{d}/missing.xml"}, 1,
-         "{d}/missing.xml: warning: cannot open: No such file or directory\n", "file-missing", 0, 0},
+         {"DIR_createDevice", "{d}/devices.xml", "t", "D2", longName},
+         3,
+         "{d}/devices.xml: error: cannot write the new content: File too large\n",
+         "write-failed",
+         0,
+         0},
+        {"a success whose file did not load",
+         {},
+         {"DIR_getVersion", "{d}/missing.xml"},
+         1,
+         "{d}/missing.xml: warning: cannot open: No such file or directory\n",
+         "file-missing",
+         0,
+         0},
     };
     return rows;
 }
@@ -114,7 +170,8 @@ TEST_F(ToolFailures, EachFailureSaysWhatWhereAndWhy) {
         EXPECT_EQ(failure.value("kind", ""), row.kind) << json;
         EXPECT_FALSE(failure.value("message", "").empty()) << json;
         EXPECT_EQ(failure["line"].is_null() ? 0 : failure["line"].get<int>(), row.line) << json;
-        EXPECT_EQ(failure["column"].is_null() ? 0 : failure["column"].get<int>(), row.column) << json;
+        EXPECT_EQ(failure["column"].is_null() ? 0 : failure["column"].get<int>(), row.column)
+            << json;
         EXPECT_EQ(folderState(folder()), before) << "a failing call changed a file";
     }
 }
@@ -125,7 +182,8 @@ TEST_F(ToolFailures, AFileWithoutReadPermission) {
     }
     ::chmod(folder().c_str(), 0755);
     const std::vector<std::string> launcher =
-        ::geteuid() == 0 ? std::vector<std::string>{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"}
+        ::geteuid() == 0 ? std::vector<std::string>{"setpriv", "--reuid=65534", "--regid=65534",
+                                                    "--clear-groups"}
                          : std::vector<std::string>{};
     const std::string before = folderState(folder());
     const ToolRun result = runThrough(launcher, {"DIR_getXMLCode", path("secret.xml")});
@@ -138,10 +196,12 @@ TEST_F(ToolFailures, AFileWithoutReadPermission) {
 }
 
 TEST_F(ToolFailures, TheProfileTextConvertsWithItsCodePage) {
-    const ToolRun result = run({"--code-page", "windows-1252", "SJP_ConvertsSJPtoXML", path("win.sjp"), path("out.xml")});
+    const ToolRun result = run(
+        {"--code-page", "windows-1252", "SJP_ConvertsSJPtoXML", path("win.sjp"), path("out.xml")});
     EXPECT_EQ(result.status, 0) << result;
     EXPECT_NE(readFile(path("out.xml")).find("caf\xC3\xA9"), std::string::npos);
-    const ToolRun value = run({"--code-page", "windows-1252", "SJP_GetValueFromFile", path("out.xml"), "MAIL1", "Category"});
+    const ToolRun value = run({"--code-page", "windows-1252", "SJP_GetValueFromFile",
+                               path("out.xml"), "MAIL1", "Category"});
     EXPECT_EQ(value.out, "caf\xE9\n") << value;
 }
 

@@ -52,7 +52,8 @@ TEST_F(JsonTest, ResultComesFirstThenTheOutputsByName) {
               Json::parse(R"({"result": 1})"));
 
     const Json step = json({"--json", "SJP_NextDestination", profiles, "", "44", "Category"});
-    EXPECT_EQ(keysOf(step), (std::vector<std::string>{"result", "nextInternalName", "status", "valueOut"}));
+    EXPECT_EQ(keysOf(step),
+              (std::vector<std::string>{"result", "nextInternalName", "status", "valueOut"}));
     EXPECT_EQ(step, Json::parse(R"({"result": true, "nextInternalName": "FOLDER1", "status": 44,
                                     "valueOut": "archive"})"));
 }
@@ -73,10 +74,13 @@ TEST_F(JsonTest, FailuresStillPrintTheObject) {
     EXPECT_EQ(json({"--json", "DIR_removeDevice", path("missing.xml"), "D1"}, 1),
               Json::parse(R"({"result": -3})"));
     // valueOut tells the false results apart: " ", empty, or left alone (null).
-    EXPECT_EQ(json({"--json", "SJP_GetValueFromFile", profiles, "MAIL1", "Nope"}, 1)["valueOut"], " ");
-    EXPECT_EQ(json({"--json", "SJP_GetValueFromFile", profiles, "NOBODY", "Nope"}, 1)["valueOut"], "");
-    EXPECT_TRUE(json({"--json", "SJP_GetValueFromFile", path("missing.xml"), "A", "B"}, 1)["valueOut"]
-                    .is_null());
+    EXPECT_EQ(json({"--json", "SJP_GetValueFromFile", profiles, "MAIL1", "Nope"}, 1)["valueOut"],
+              " ");
+    EXPECT_EQ(json({"--json", "SJP_GetValueFromFile", profiles, "NOBODY", "Nope"}, 1)["valueOut"],
+              "");
+    EXPECT_TRUE(
+        json({"--json", "SJP_GetValueFromFile", path("missing.xml"), "A", "B"}, 1)["valueOut"]
+            .is_null());
     EXPECT_EQ(json({"--json", "SJP_NextDestination", profiles, "SHOP1", "0"}, 1),
               Json::parse(R"({"result": false, "nextInternalName": null, "status": 55,
                               "valueOut": null})"));
@@ -93,8 +97,9 @@ TEST_F(JsonTest, DocumentsAreStringsAndAVoidExportHasANullResult) {
 
     const Json code = json({"--json", "DIR_getXMLCode", job});
     EXPECT_EQ(code["result"], 1);
-    EXPECT_NE(code["cursor"].get<std::string>().find("<file sequence=\"2\" type=\"pdf\">b.pdf</file>"),
-              std::string::npos);
+    EXPECT_NE(
+        code["cursor"].get<std::string>().find("<file sequence=\"2\" type=\"pdf\">b.pdf</file>"),
+        std::string::npos);
 }
 
 TEST_F(JsonTest, EveryResultCarriesItsMessage) {
@@ -105,11 +110,16 @@ TEST_F(JsonTest, EveryResultCarriesItsMessage) {
         const char* outcome;  // the outcome whose text is the message
     };
     const std::vector<Case> cases = {
-        {{"--json", "DIR_createVersionAndDevices", path("new.xml")}, 0, "DIR_createVersionAndDevices", "1"},
+        {{"--json", "DIR_createVersionAndDevices", path("new.xml")},
+         0,
+         "DIR_createVersionAndDevices",
+         "1"},
         {{"--json", "DIR_removeDevice", path("missing.xml"), "D1"}, 1, "DIR_removeDevice", "-3"},
         {{"--json", "PM_GetFileList", job}, 0, "PM_GetFileList", "true"},
         {{"--json", "SB_getSortedCsbList", path("missing.xml")}, 1, "SB_getSortedCsbList", "-5"},
-        {{"--json", "SJP_NextDestination", profiles, "SHOP1", "0"}, 1, "SJP_NextDestination",
+        {{"--json", "SJP_NextDestination", profiles, "SHOP1", "0"},
+         1,
+         "SJP_NextDestination",
          "false, status 55"},
     };
     for (const Case& entry : cases) {
@@ -129,13 +139,16 @@ TEST_F(JsonTest, EveryResultCarriesItsMessage) {
     const Json walked = run({"--json", "walk", path("missing.xml")}).json();
     EXPECT_EQ(walked.value("message", ""),
               "SJP_NextDestination: result false, status 33: the file did not load");
-    EXPECT_EQ(run({"--json", "walk", profiles}).json().value("message", ""), "every profile was reached");
+    EXPECT_EQ(run({"--json", "walk", profiles}).json().value("message", ""),
+              "every profile was reached");
 }
 
 TEST_F(JsonTest, CompactPutsTheSameObjectOnOneLine) {
     for (const std::vector<std::string>& arguments :
-         {std::vector<std::string>{"SB_getSortedCsbList", job}, {"walk", profiles, "Category"},
-          {"show", job}, {"SJP_GetAllValues", profiles, "MAIL1"}}) {
+         {std::vector<std::string>{"SB_getSortedCsbList", job},
+          {"walk", profiles, "Category"},
+          {"show", job},
+          {"SJP_GetAllValues", profiles, "MAIL1"}}) {
         std::vector<std::string> pretty{"--json"};
         pretty.insert(pretty.end(), arguments.begin(), arguments.end());
         std::vector<std::string> compact = pretty;

@@ -29,8 +29,8 @@ namespace {
 
 // The tool started with stdout and stderr sent to the given files; with
 // fileSizeLimit set it may not write files past that many bytes.
-pid_t startTool(const std::vector<std::string>& arguments, const std::string& out, const std::string& err,
-                long fileSizeLimit = -1) {
+pid_t startTool(const std::vector<std::string>& arguments, const std::string& out,
+                const std::string& err, long fileSizeLimit = -1) {
     std::vector<std::string> words{ZEVXMLUL_TOOL};
     words.insert(words.end(), arguments.begin(), arguments.end());
     const pid_t child = ::fork();
@@ -59,7 +59,9 @@ int waitFor(pid_t child) {
 int strayTemporaryFiles(const std::string& folder) {
     int stray = 0;
     std::string names = listFolder(folder);
-    for (std::size_t at = names.find(".tmp-"); at != std::string::npos; at = names.find(".tmp-", at + 1)) ++stray;
+    for (std::size_t at = names.find(".tmp-"); at != std::string::npos;
+         at = names.find(".tmp-", at + 1))
+        ++stray;
     return stray;
 }
 
@@ -77,7 +79,8 @@ std::string directoryOf(int devices) {
     std::string text = "<?xml version=\"1.0\"?>\n<DEVICES>\n";
     for (int i = 0; i < devices; ++i)
         text += "  <DEVICE deviceType=\"printer\">\n    <DEVICEID>D" + std::to_string(i) +
-                "</DEVICEID>\n    <NAME>device number " + std::to_string(i) + "</NAME>\n  </DEVICE>\n";
+                "</DEVICEID>\n    <NAME>device number " + std::to_string(i) +
+                "</NAME>\n  </DEVICE>\n";
     return text + "</DEVICES>\n";
 }
 
@@ -106,10 +109,12 @@ TEST_P(StoppedWrite, LeavesTheFileWholeAndNothingBeside) {
     const std::string err = path("err.txt");
 
     const auto started = std::chrono::steady_clock::now();
-    ASSERT_EQ(waitFor(startTool({"DIR_createDevice", target, "printer", "X", "timing"}, out, err)), 0)
+    ASSERT_EQ(waitFor(startTool({"DIR_createDevice", target, "printer", "X", "timing"}, out, err)),
+              0)
         << readFile(err);
     const auto callTime = std::chrono::steady_clock::now() - started;
-    const auto callMicroseconds = std::chrono::duration_cast<std::chrono::microseconds>(callTime).count();
+    const auto callMicroseconds =
+        std::chrono::duration_cast<std::chrono::microseconds>(callTime).count();
 
     std::mt19937 random(20261223u + static_cast<unsigned>(stopping.signal));
     std::uniform_int_distribution<long> moment(0, callMicroseconds + callMicroseconds / 5);
@@ -118,26 +123,31 @@ TEST_P(StoppedWrite, LeavesTheFileWholeAndNothingBeside) {
     int leftByKill = 0;
     constexpr int kRounds = 8;
     for (int round = 0; round < kRounds; ++round) {
-        const pid_t tool = startTool({"DIR_createDevice", target, "printer", "R" + std::to_string(round), "n"}, out, err);
+        const pid_t tool = startTool(
+            {"DIR_createDevice", target, "printer", "R" + std::to_string(round), "n"}, out, err);
         ASSERT_GT(tool, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
         ::kill(tool, stopping.signal);
         const int status = waitFor(tool);
-        EXPECT_TRUE(status == 0 || status == 128 + stopping.signal) << "round " << round << ": " << status
-                                                                      << "\n" << readFile(err);
+        EXPECT_TRUE(status == 0 || status == 128 + stopping.signal)
+            << "round " << round << ": " << status << "\n"
+            << readFile(err);
         if (status != 0) ++stoppedMidway;
 
         const int count = deviceCount(target);
         ASSERT_TRUE(count == devices || count == devices + 1) << "round " << round << ": " << count;
         devices = count;
         if (stopping.signal != SIGKILL || strayTemporaryFiles(folder) == 0) {
-            ASSERT_EQ(strayTemporaryFiles(folder), 0) << "round " << round << ":\n" << listFolder(folder);
+            ASSERT_EQ(strayTemporaryFiles(folder), 0) << "round " << round << ":\n"
+                                                      << listFolder(folder);
             continue;
         }
-        ASSERT_EQ(strayTemporaryFiles(folder), 1) << "round " << round << ":\n" << listFolder(folder);
+        ASSERT_EQ(strayTemporaryFiles(folder), 1) << "round " << round << ":\n"
+                                                  << listFolder(folder);
         ++leftByKill;
-        ASSERT_EQ(waitFor(startTool({"DIR_createDevice", target, "printer", "N" + std::to_string(round), "n"}, out,
-                                    err)),
+        ASSERT_EQ(waitFor(startTool(
+                      {"DIR_createDevice", target, "printer", "N" + std::to_string(round), "n"},
+                      out, err)),
                   0)
             << readFile(err);
         ++devices;
@@ -149,7 +159,8 @@ TEST_P(StoppedWrite, LeavesTheFileWholeAndNothingBeside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, StoppedWrite,
-                         ::testing::Values(Stopping{"Interrupt", SIGINT}, Stopping{"Terminate", SIGTERM},
+                         ::testing::Values(Stopping{"Interrupt", SIGINT},
+                                           Stopping{"Terminate", SIGTERM},
                                            Stopping{"Kill", SIGKILL}),
                          [](const auto& row) { return std::string(row.param.name); });
 
@@ -184,8 +195,8 @@ TEST_F(LostOutput, AFileSizeLimitFailsTheWriteWithItsMessage) {
     const std::string original = directoryOf(100);
     writeFile(target, original);
     const std::string err = path("err.txt");
-    const int status =
-        waitFor(startTool({"DIR_createDevice", target, "printer", "X", "n"}, path("out.txt"), err, 4096));
+    const int status = waitFor(
+        startTool({"DIR_createDevice", target, "printer", "X", "n"}, path("out.txt"), err, 4096));
     EXPECT_EQ(status, 3) << readFile(err);
     EXPECT_NE(readFile(err).find(target), std::string::npos) << readFile(err);
     EXPECT_EQ(readFile(target), original);
@@ -200,7 +211,8 @@ TEST_F(ToolLockWait, GivesUpAfterTheGivenSeconds) {
     const std::string target = copyFixture("devices.xml");
     const std::string before = readFile(target);
     const frame::FileLock otherWriter(target);
-    const ToolRun got = run({"--lock-timeout", "0.2", "DIR_createDevice", target, "printer", "X", "n"});
+    const ToolRun got =
+        run({"--lock-timeout", "0.2", "DIR_createDevice", target, "printer", "X", "n"});
     EXPECT_EQ(got.status, 3) << got;
     EXPECT_NE(got.err.find("in use"), std::string::npos) << got;
     EXPECT_NE(got.err.find(target), std::string::npos) << got;

@@ -24,7 +24,8 @@ protected:
     ToolRun run(const std::vector<std::string>& arguments, const std::string& input = "") const {
         return m_tool.run(arguments, input);
     }
-    ToolRun runThrough(const std::vector<std::string>& launcher, const std::vector<std::string>& arguments) const {
+    ToolRun runThrough(const std::vector<std::string>& launcher,
+                       const std::vector<std::string>& arguments) const {
         return m_tool.runThrough(launcher, arguments);
     }
 

@@ -29,12 +29,13 @@ ToolRun Tool::run(const std::vector<std::string>& arguments, const std::string& 
     return start({}, arguments, input);
 }
 
-ToolRun Tool::runThrough(const std::vector<std::string>& launcher, const std::vector<std::string>& arguments) const {
+ToolRun Tool::runThrough(const std::vector<std::string>& launcher,
+                         const std::vector<std::string>& arguments) const {
     return start(launcher, arguments, "");
 }
 
-ToolRun Tool::start(const std::vector<std::string>& launcher, const std::vector<std::string>& arguments,
-                    const std::string& input) const {
+ToolRun Tool::start(const std::vector<std::string>& launcher,
+                    const std::vector<std::string>& arguments, const std::string& input) const {
     const std::string inPath = m_streams.file("stdin");
     const std::string outPath = m_streams.file("stdout");
     const std::string errPath = m_streams.file("stderr");
@@ -50,8 +51,10 @@ ToolRun Tool::start(const std::vector<std::string>& launcher, const std::vector<
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
 
     ToolRun result;
     pid_t pid = 0;

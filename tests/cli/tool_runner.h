@@ -30,11 +30,12 @@ public:
     ToolRun run(const std::vector<std::string>& arguments, const std::string& input = "") const;
     // The tool started through a launcher: its words come first, then the
     // tool's path and the arguments ({"setpriv", ...}, {"bash", "-c", ...}).
-    ToolRun runThrough(const std::vector<std::string>& launcher, const std::vector<std::string>& arguments) const;
+    ToolRun runThrough(const std::vector<std::string>& launcher,
+                       const std::vector<std::string>& arguments) const;
 
 private:
-    ToolRun start(const std::vector<std::string>& launcher, const std::vector<std::string>& arguments,
-                  const std::string& input) const;
+    ToolRun start(const std::vector<std::string>& launcher,
+                  const std::vector<std::string>& arguments, const std::string& input) const;
 
     TempDir m_streams;  // the files that stand in for the three streams
 };

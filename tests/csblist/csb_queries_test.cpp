@@ -25,14 +25,36 @@ TEST(SequenceNumber, ReadsAsAtoiButSaturates) {
         std::int32_t value;
     };
     const Case cases[] = {
-        {"12", 12}, {"-3", -3}, {"+4", 4}, {"7x", 7}, {"1 2", 1}, {"00012", 12}, {"-0", 0},
-        {" \t\n\v\f\r9", 9}, {"  -8  ", -8},
-        {"", 0}, {"abc", 0}, {"+", 0}, {"-", 0}, {"+-1", 0}, {"- 1", 0}, {"0x1A", 0}, {"\xc2\xa0" "5", 0},
-        {"2147483647", INT32_MAX}, {"2147483648", INT32_MAX}, {"99999999999999999999999", INT32_MAX},
-        {"-2147483648", INT32_MIN}, {"-2147483649", INT32_MIN}, {"-99999999999999999999999", INT32_MIN},
-        {"0000000000000000000002147483647", INT32_MAX}, {"21474836470", INT32_MAX},
+        {"12", 12},
+        {"-3", -3},
+        {"+4", 4},
+        {"7x", 7},
+        {"1 2", 1},
+        {"00012", 12},
+        {"-0", 0},
+        {" \t\n\v\f\r9", 9},
+        {"  -8  ", -8},
+        {"", 0},
+        {"abc", 0},
+        {"+", 0},
+        {"-", 0},
+        {"+-1", 0},
+        {"- 1", 0},
+        {"0x1A", 0},
+        {"\xc2\xa0"
+         "5",
+         0},
+        {"2147483647", INT32_MAX},
+        {"2147483648", INT32_MAX},
+        {"99999999999999999999999", INT32_MAX},
+        {"-2147483648", INT32_MIN},
+        {"-2147483649", INT32_MIN},
+        {"-99999999999999999999999", INT32_MIN},
+        {"0000000000000000000002147483647", INT32_MAX},
+        {"21474836470", INT32_MAX},
     };
-    for (const Case& c : cases) EXPECT_EQ(csblist::ParseSequenceNumber(c.text), c.value) << '"' << c.text << '"';
+    for (const Case& c : cases)
+        EXPECT_EQ(csblist::ParseSequenceNumber(c.text), c.value) << '"' << c.text << '"';
 }
 
 TEST(SB_getListOfFilesAndXMLCode, ReadsAListWrittenByThePrintListFunctions) {
@@ -62,7 +84,8 @@ TEST(SB_getListOfFilesAndXMLCode, ReadsHandMadeLists) {
     };
     for (const Case& c : cases) {
         CsbFileList list;
-        EXPECT_EQ(SB_getListOfFilesAndXMLCode(fixture(c.fixture), list), SB_RESULT_SUCCESS) << c.fixture;
+        EXPECT_EQ(SB_getListOfFilesAndXMLCode(fixture(c.fixture), list), SB_RESULT_SUCCESS)
+            << c.fixture;
         EXPECT_EQ(describe(list), c.records) << c.fixture;
     }
 }
@@ -76,11 +99,15 @@ TEST(SB_getListOfFilesAndXMLCode, OnlyTheFilesOfFilesCount) {
     const Case cases[] = {
         {"<printlist/>", ""},
         {"<printlist><parameters/><files/></printlist>", ""},
-        {"<printlist><parameters><parameter>v<flag>f</flag></parameter></parameters></printlist>", ""},
-        {"<printlist><parameters/><notes>n</notes><files><file>a</file><other>o</other><!--c--><file>b</file>"
+        {"<printlist><parameters><parameter>v<flag>f</flag></parameter></parameters></printlist>",
+         ""},
+        {"<printlist><parameters/><notes>n</notes><files><file>a</file><other>o</"
+         "other><!--c--><file>b</file>"
          "</files><file>after</file></printlist>",
          "a b"},
-        {"<printlist><parameters/><files><file>a</file></files><files><file>second</file></files></printlist>", "a"},
+        {"<printlist><parameters/><files><file>a</file></files><files><file>second</file></files></"
+         "printlist>",
+         "a"},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -98,7 +125,8 @@ TEST(PrintListReaders, FileThatDoesNotLoadGivesMinus5AndLeavesTheList) {
     writeFile(broken, "<printlist><files><file>a</file></files>");
     const std::string empty = dir.file("empty.xml");
     writeFile(empty, "");
-    std::vector<std::string> paths = {dir.file("missing.xml"), broken, empty, dir.path(), std::string()};
+    std::vector<std::string> paths = {dir.file("missing.xml"), broken, empty, dir.path(),
+                                      std::string()};
     // Root reads the file all the same.
     const std::string unreadable = dir.file("unreadable.xml");
     writeFile(unreadable, "<printlist/>");
@@ -135,7 +163,8 @@ TEST(SB_getSortedCsbList, NoRecordsAtAllGivesMinus6) {
 }
 
 TEST(SB_getFilegivenSeq, GivesTheNameOfTheFirstRecordWithTheNumber) {
-    CsbFileList list = {record("a", 1), record("b", 2), record("", 3), record("c", 2), record("d", 3)};
+    CsbFileList list = {record("a", 1), record("b", 2), record("", 3), record("c", 2),
+                        record("d", 3)};
     const CString before = describe(list);
     struct Case {
         std::int32_t sequence;

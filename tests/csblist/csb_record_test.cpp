@@ -29,10 +29,12 @@ TEST(CsbFile, AssignmentCopiesAllThreeFieldsAndSharesNothing) {
 }
 
 TEST(CsbFile, SelfAssignmentKeepsTheRecord) {
-    CsbFile file = record("a name long enough to live on the heap", 7, "a type long enough to live on the heap");
+    CsbFile file = record("a name long enough to live on the heap", 7,
+                          "a type long enough to live on the heap");
     CsbFile& alias = file;
     file = alias;
-    EXPECT_EQ(describe({file}), "a name long enough to live on the heap:7:a type long enough to live on the heap");
+    EXPECT_EQ(describe({file}),
+              "a name long enough to live on the heap:7:a type long enough to live on the heap");
 }
 
 }  // namespace

@@ -82,15 +82,17 @@ TEST(SB_sortListByFileTypeAndSequenceNum, GroupsInOrdinalTypeOrder) {
     const Case cases[] = {
         {"empty list", {}, ""},
         {"capitals before small letters",
-         {record("1", 0, "B"), record("2", 0, "a"), record("3", 0, "A")}, "3:0:A 1:0:B 2:0:a"},
+         {record("1", 0, "B"), record("2", 0, "a"), record("3", 0, "A")},
+         "3:0:A 1:0:B 2:0:a"},
         {"empty type first, then by bytes",
-         {record("1", 0, "b"), record("2", 0, ""), record("3", 0, "ab"), record("4", 0, "a"), record("5", 0, "\xc3\xa9")},
+         {record("1", 0, "b"), record("2", 0, ""), record("3", 0, "ab"), record("4", 0, "a"),
+          record("5", 0, "\xc3\xa9")},
          "2:0: 4:0:a 3:0:ab 1:0:b 5:0:\xc3\xa9"},
         // Each group is Shell-sorted alone, its records taken in list order:
         // X holds A B C D numbered 2 1 1 0, which end as D C B A.
         {"groups sorted on their own",
-         {record("A", 2, "X"), record("y1", 5, "Y"), record("B", 1, "X"), record("C", 1, "X"), record("y2", 3, "Y"),
-          record("D", 0, "X")},
+         {record("A", 2, "X"), record("y1", 5, "Y"), record("B", 1, "X"), record("C", 1, "X"),
+          record("y2", 3, "Y"), record("D", 0, "X")},
          "D:0:X C:1:X B:1:X A:2:X y2:3:Y y1:5:Y"},
     };
     for (const Case& c : cases) {

@@ -21,7 +21,8 @@ inline std::string describe(const CsbFileList& list) {
     std::string text;
     for (const CsbFile& file : list) {
         if (!text.empty()) text += ' ';
-        text += file.GetFileName() + ':' + std::to_string(file.sequenceNum) + ':' + file.GetFileType();
+        text +=
+            file.GetFileName() + ':' + std::to_string(file.sequenceNum) + ':' + file.GetFileType();
     }
     return text;
 }

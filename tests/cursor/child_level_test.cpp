@@ -55,7 +55,8 @@ TEST(ChildLevel, SeekChildElementOnADocumentWithoutElementsFails) {
 }
 
 TEST(ChildLevel, DescendIntoChildWithoutChildElementsStaysPut) {
-    for (const char* xml : {"<R><C/></R>", "<R><C>text only</C></R>", "<R><C><!--c--><?p?></C></R>"}) {
+    for (const char* xml :
+         {"<R><C/></R>", "<R><C>text only</C></R>", "<R><C><!--c--><?p?></C></R>"}) {
         CXmlCursor cursor = loaded(xml);
         ASSERT_EQ(run(cursor, "seek down"), "true");
         EXPECT_FALSE(cursor.DescendIntoChild()) << xml;

@@ -79,22 +79,16 @@ std::string shapeOf(xmlNodePtr node, bool quoteText) {
     case XML_ELEMENT_NODE:
         return qualifiedName(node->name, node->ns) + attributesOf(node) +
                shapeOfChildren(node->children);
-    case XML_TEXT_NODE:
-        return quoteText ? "\"" + contentOf(node) + "\"" : contentOf(node);
-    case XML_CDATA_SECTION_NODE:
-        return "<![CDATA[" + contentOf(node) + "]]>";
-    case XML_COMMENT_NODE:
-        return "<!--" + contentOf(node) + "-->";
+    case XML_TEXT_NODE: return quoteText ? "\"" + contentOf(node) + "\"" : contentOf(node);
+    case XML_CDATA_SECTION_NODE: return "<![CDATA[" + contentOf(node) + "]]>";
+    case XML_COMMENT_NODE: return "<!--" + contentOf(node) + "-->";
     case XML_PI_NODE: {
         std::string data = contentOf(node);
         return "<?" + str(node->name) + (data.empty() ? "" : " " + data) + "?>";
     }
-    case XML_ENTITY_REF_NODE:
-        return "&" + str(node->name) + ";";
-    case XML_DTD_NODE:
-        return "<!DOCTYPE " + str(node->name) + ">";
-    default:
-        return "?node" + std::to_string(node->type);
+    case XML_ENTITY_REF_NODE: return "&" + str(node->name) + ";";
+    case XML_DTD_NODE: return "<!DOCTYPE " + str(node->name) + ">";
+    default: return "?node" + std::to_string(node->type);
     }
 }
 
@@ -170,9 +164,9 @@ void collectMessage(const char* text) { g_messages += std::string(text) + "\n"; 
 
 std::string treeOf(const std::string& xml) {
     xmlParserCtxtPtr context = xmlNewParserCtxt();
-    xmlDocPtr doc = xmlCtxtReadMemory(context, xml.data(), static_cast<int>(xml.size()),
-                                      "tree.xml", nullptr,
-                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlDocPtr doc =
+        xmlCtxtReadMemory(context, xml.data(), static_cast<int>(xml.size()), "tree.xml", nullptr,
+                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     std::string shape;
     if (doc == nullptr) {
         shape = "malformed: " + str(reinterpret_cast<const xmlChar*>(context->lastError.message));

@@ -3,9 +3,9 @@
 #include <ostream>
 #include <string>
 
+#include "support/com_errors.h"
 #include "zevxmlul/types.h"
 #include "zevxmlul/xml_cursor.h"
-#include "support/com_errors.h"
 
 namespace zevxmlul::test {
 
@@ -34,7 +34,6 @@ std::string run(CXmlCursor& cursor, const std::string& steps);
 
 // What run() and raised() give for E_POINTER.
 inline constexpr char kRaisesPointer[] = "0x80004003";
-
 
 // Makes document creation fail with hr while alive.
 class FailingCreation {

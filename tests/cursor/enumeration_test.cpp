@@ -31,7 +31,8 @@ const char* kindName(XmlNodeKind kind) {
 std::string described(const std::vector<XmlChildNode>& nodes) {
     std::string text;
     for (const XmlChildNode& node : nodes)
-        text += (text.empty() ? "" : ",") + std::string(kindName(node.kind)) + ":" + node.name + "=" + node.value;
+        text += (text.empty() ? "" : ",") + std::string(kindName(node.kind)) + ":" + node.name +
+                "=" + node.value;
     return text;
 }
 
@@ -49,7 +50,8 @@ TEST(Enumeration, AttributeNamesAndChildNodesInDocumentOrder) {
         {"<R>text</R>", "", "text:=text"},
         {"<R>\n  <A/>\n  <B>x</B>\n</R>", "", "element:A=,element:B="},
         {"<R>before<A/>between<!--note--><?target data here?><![CDATA[<raw>]]>after</R>", "",
-         "text:=before,element:A=,text:=between,comment:=note,pi:target=data here,cdata:=<raw>,text:=after"},
+         "text:=before,element:A=,text:=between,comment:=note,pi:target=data "
+         "here,cdata:=<raw>,text:=after"},
         {R"(<!DOCTYPE R [<!ENTITY e "expanded">]><R>a&e;b</R>)", "", "text:=aexpandedb"},
         {"<R><p:A xmlns:p=\"urn:p\"/></R>", "", "element:p:A="},
     };
@@ -66,7 +68,8 @@ TEST(Enumeration, EveryListedAttributeReadsBack) {
     CXmlCursor cursor = loaded(R"(<R xmlns:p="urn:p" a="1" p:b="two" c="&lt;3&gt;"/>)");
     ASSERT_TRUE(cursor.SeekElement("R"));
     std::string values;
-    for (const CString& name : cursor.ElementAttributeNames()) values += cursor.ElementAttribute(name.c_str()) + ";";
+    for (const CString& name : cursor.ElementAttributeNames())
+        values += cursor.ElementAttribute(name.c_str()) + ";";
     EXPECT_EQ(values, "1;two;<3>;");
 }
 
@@ -79,11 +82,13 @@ TEST(Enumeration, ListsWhatTheMainPositionHoldsAfterMovingDown) {
 }
 
 TEST(Enumeration, AtTheDocumentListsTheNodesAroundTheRoot) {
-    CXmlCursor cursor = loaded("<?xml version=\"1.0\"?><!DOCTYPE R><!--before--><?app x?><R a=\"1\"/><!--after-->");
+    CXmlCursor cursor =
+        loaded("<?xml version=\"1.0\"?><!DOCTYPE R><!--before--><?app x?><R a=\"1\"/><!--after-->");
     ASSERT_TRUE(cursor.SeekElement(nullptr));
     ASSERT_TRUE(cursor.AscendToParent());
     ASSERT_EQ(cursor.ElementName(), "#document");
-    EXPECT_EQ(described(cursor.ElementChildNodes()), "other:R=,comment:=before,pi:app=x,element:R=,comment:=after");
+    EXPECT_EQ(described(cursor.ElementChildNodes()),
+              "other:R=,comment:=before,pi:app=x,element:R=,comment:=after");
     EXPECT_EQ(raised([&] { cursor.ElementAttributeNames(); }), kRaisesPointer);
 }
 

@@ -35,17 +35,22 @@ TEST(HostileInput, ElementsWithMoreAttributesThanTheLimitAreRefused) {
     const LimitCase cases[] = {
         {"at the limit", "<r>\n<e" + attributes(kAttributeLimit) + "/>\n</r>", true, 0},
         {"one over the limit", "<r>\n<e" + attributes(kAttributeLimit + 1) + "/>\n</r>", false, 2},
-        {"ten times the limit, single quotes", "<r>\n\n<e" + attributes(10 * kAttributeLimit) + "/></r>", false, 3},
+        {"ten times the limit, single quotes",
+         "<r>\n\n<e" + attributes(10 * kAttributeLimit) + "/></r>", false, 3},
         {"the limit on each of two elements",
-         "<r><e" + attributes(kAttributeLimit) + "/><f" + attributes(kAttributeLimit) + "/></r>", true, 0},
+         "<r><e" + attributes(kAttributeLimit) + "/><f" + attributes(kAttributeLimit) + "/></r>",
+         true, 0},
         {"'=' inside a value is no attribute", "<r a=\"" + many + "\" b='" + many + "'/>", true, 0},
         {"'=' in text, comments, CDATA and instructions",
-         "<r>" + many + "<!-- " + many + " --><![CDATA[" + many + "]]><?pi " + many + "?></r>", true, 0},
+         "<r>" + many + "<!-- " + many + " --><![CDATA[" + many + "]]><?pi " + many + "?></r>",
+         true, 0},
         {"an entity's replacement text counts as well",
-         "<!DOCTYPE r [\n<!ENTITY e \"<e" + attributes(kAttributeLimit + 1, '\'') + "/>\">\n]>\n<r>&e;</r>",
+         "<!DOCTYPE r [\n<!ENTITY e \"<e" + attributes(kAttributeLimit + 1, '\'') +
+             "/>\">\n]>\n<r>&e;</r>",
          false, 2},
-        {"a comment in the declaration", "<!DOCTYPE r [<!-- \" -->]>\n<r>\n<e" + attributes(kAttributeLimit + 1) + "/></r>",
-         false, 3},
+        {"a comment in the declaration",
+         "<!DOCTYPE r [<!-- \" -->]>\n<r>\n<e" + attributes(kAttributeLimit + 1) + "/></r>", false,
+         3},
     };
     for (const LimitCase& row : cases) {
         SCOPED_TRACE(row.what);
@@ -62,8 +67,10 @@ TEST(HostileInput, ElementsWithMoreAttributesThanTheLimitAreRefused) {
         }
         EXPECT_EQ(LastError().kind, ErrorKind::NotWellFormed);
         EXPECT_EQ(LastError().line, row.line);
-        EXPECT_NE(LastError().message.find("more than 10000 attributes"), std::string::npos) << LastErrorMessage();
-        EXPECT_NE(cursor.ErrorText().find("more than 10000 attributes"), std::string::npos) << cursor.ErrorText();
+        EXPECT_NE(LastError().message.find("more than 10000 attributes"), std::string::npos)
+            << LastErrorMessage();
+        EXPECT_NE(cursor.ErrorText().find("more than 10000 attributes"), std::string::npos)
+            << cursor.ErrorText();
     }
 }
 
@@ -100,7 +107,8 @@ TEST(HostileInput, AnUnloadedEntityKeepsItsPlaceInAFamilyEdit) {
     const std::string path = dir.file("devices.xml");
     writeFile(path,
               "<!DOCTYPE DEVICES [<!ENTITY site SYSTEM \"site.ent\">]>\n"
-              "<DEVICES><DEVICE deviceType=\"t\"><DEVICEID>D1</DEVICEID><NAME>&site;</NAME></DEVICE></DEVICES>\n");
+              "<DEVICES><DEVICE "
+              "deviceType=\"t\"><DEVICEID>D1</DEVICEID><NAME>&site;</NAME></DEVICE></DEVICES>\n");
     ASSERT_EQ(DIR_createDevice(path, "printer", "D2", "Back office", ""), 1);
     const std::string written = readFile(path);
     EXPECT_NE(written.find("<NAME>&site;</NAME>"), std::string::npos) << written;

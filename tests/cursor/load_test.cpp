@@ -76,7 +76,8 @@ TEST(Load, ReadFromFileLoadsTheWholeFile) {
               "<!-- leading comment -->,"
               "catalog{version=2}("
               "p:part{id=1,p:grade=A}[Gear & wheel],"
-              "part{id=2,note=\"quoted\" <x>}[Caf\xC3\xA9 \xE2\x82\xAC" "5],"
+              "part{id=2,note=\"quoted\" <x>}[Caf\xC3\xA9 \xE2\x82\xAC"
+              "5],"
               "script(<![CDATA[if (a < b && c > d) {}]]>),"
               "mixed(\"one \",b[two],\" three\"),"
               "<?render fast?>,"
@@ -121,8 +122,8 @@ TEST(Load, FilesThatAreNotOneWellFormedDocumentDoNotLoadAndPrintNothing) {
 
 TEST(Load, MissingFilesAndFoldersDoNotLoad) {
     TempDir dir;
-    for (const std::string& path : {dir.file("missing.xml"), dir.path(), std::string(""),
-                                    dir.file("no/such/folder/x.xml")}) {
+    for (const std::string& path :
+         {dir.file("missing.xml"), dir.path(), std::string(""), dir.file("no/such/folder/x.xml")}) {
         CXmlCursor cursor;
         testing::internal::CaptureStderr();
         EXPECT_FALSE(cursor.ReadFromFile(path.c_str())) << path;
@@ -167,12 +168,13 @@ TEST(Load, ThePathNamesAFileNotAUrlOrAStream) {
 
 TEST(Load, CompressedFilesAreNotInflated) {
     // gzip -9n of "<a>zipped</a>\n"
-    const unsigned char gzip[] = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x03,
-                                  0xb3, 0x49, 0xb4, 0xab, 0xca, 0x2c, 0x28, 0x48, 0x4d, 0xb1,
-                                  0xd1, 0x4f, 0xb4, 0xe3, 0x02, 0x00, 0x82, 0xaa, 0x07, 0x2d,
-                                  0x0e, 0x00, 0x00, 0x00};
+    const unsigned char gzip[] = {0x1f, 0x8b, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02,
+                                  0x03, 0xb3, 0x49, 0xb4, 0xab, 0xca, 0x2c, 0x28, 0x48,
+                                  0x4d, 0xb1, 0xd1, 0x4f, 0xb4, 0xe3, 0x02, 0x00, 0x82,
+                                  0xaa, 0x07, 0x2d, 0x0e, 0x00, 0x00, 0x00};
     TempDir dir;
-    writeFile(dir.file("zipped.xml"), std::string(reinterpret_cast<const char*>(gzip), sizeof gzip));
+    writeFile(dir.file("zipped.xml"),
+              std::string(reinterpret_cast<const char*>(gzip), sizeof gzip));
     CXmlCursor cursor;
     testing::internal::CaptureStderr();
     EXPECT_FALSE(cursor.ReadFromFile(dir.file("zipped.xml").c_str()));
@@ -225,8 +227,8 @@ TEST(Load, SystemFilesNamedByAnEntityAreNotRead) {
     const std::string name = hostname.substr(0, hostname.find('\n'));
     if (name.size() < 4) GTEST_SKIP() << "host name too short to recognise";
     CXmlCursor cursor;
-    const bool ok = cursor.ReadFromText(
-        "<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><a>&e;</a>");
+    const bool ok =
+        cursor.ReadFromText("<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><a>&e;</a>");
     expectNothingRead(cursor, ok, name, "/etc/hostname");
 }
 
@@ -298,12 +300,14 @@ std::vector<Encoded> encodedDocuments() {
          "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<a v=\"\x80\">\x93q\x94 caf\xE9</a>\n",
          "\xE2\x80\x9Cq\xE2\x80\x9D " + cafe, "\xE2\x82\xAC"},
         {"UTF-16LE with BOM and declaration",
-         utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<a v=\"\u00E9\">caf\u00E9 \U0001D11E</a>",
+         utf16(u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n<a v=\"\u00E9\">caf\u00E9 "
+               u"\U0001D11E</a>",
                false),
          cafe + " " + clef, "\xC3\xA9"},
         {"UTF-16BE with BOM", utf16(u"<a v=\"\u20AC\">caf\u00E9 \U0001D11E</a>", true),
          cafe + " " + clef, "\xE2\x82\xAC"},
-        {"UTF-8 with BOM", "\xEF\xBB\xBF<a v=\"\xE2\x82\xAC\">" + cafe + "</a>", cafe, "\xE2\x82\xAC"},
+        {"UTF-8 with BOM", "\xEF\xBB\xBF<a v=\"\xE2\x82\xAC\">" + cafe + "</a>", cafe,
+         "\xE2\x82\xAC"},
         {"UTF-8 declared",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><a v=\"" + clef + "\">" + cafe + "</a>", cafe,
          clef},
@@ -397,12 +401,15 @@ TEST(Load, WhitespaceRulesOnSmallDocuments) {
         {"<a><b>x</b> and <i>y</i>\n</a>", "x and y\n"},
         {"<a>\n<b>x</b>\n<i>y</i>\nz</a>", "\nx\ny\nz"},
         // A run longer than the parser reads at once is still indentation.
-        {(std::string("<a>\n") + std::string(1000, ' ') + "<b>x</b>\n" + std::string(700, ' ') + "</a>"), "x"},
+        {(std::string("<a>\n") + std::string(1000, ' ') + "<b>x</b>\n" + std::string(700, ' ') +
+          "</a>"),
+         "x"},
         // Entity content follows the same rule wherever it is used.
         {"<!DOCTYPE a [<!ENTITY e \"<b>x</b>\n  <c>y</c>\">]><a>\n  &e;\n  &e;\n</a>", "xyxy"},
         {"<!DOCTYPE a [<!ENTITY e \"<b>x</b>  <c>y</c>\">]><a>&e;&e;</a>", "x  yx  y"},
         // A DTD that declares element content does not make spaces indentation.
-        {"<!DOCTYPE a [<!ELEMENT a (b)*><!ELEMENT b (#PCDATA)>]><a> <b>x</b>\n <b>y</b> </a>", " xy "},
+        {"<!DOCTYPE a [<!ELEMENT a (b)*><!ELEMENT b (#PCDATA)>]><a> <b>x</b>\n <b>y</b> </a>",
+         " xy "},
     };
     for (const auto& [xml, text] : cases) {
         CXmlCursor cursor = loaded(xml.c_str());

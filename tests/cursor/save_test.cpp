@@ -90,7 +90,8 @@ TEST(Save, WrittenDocumentsLoadBackToTheSameTree) {
 
 TEST(Save, PreservedContentIsWrittenWithoutIndentation) {
     // Indentation inside xml:space="preserve" would come back as data.
-    CXmlCursor loadedOne = loaded("<R><P xml:space=\"preserve\"><b/><c><d/></c></P><Q><e/></Q></R>");
+    CXmlCursor loadedOne =
+        loaded("<R><P xml:space=\"preserve\"><b/><c><d/></c></P><Q><e/></Q></R>");
     EXPECT_EQ(loadedOne.DocumentText(),
               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<R>\n"
               "  <P xml:space=\"preserve\"><b/><c><d/></c></P>\n  <Q>\n    <e/>\n  </Q>\n</R>\n");
@@ -100,7 +101,8 @@ TEST(Save, PreservedContentIsWrittenWithoutIndentation) {
     ASSERT_TRUE(built.AssignAttribute("xml:space", "preserve"));
     ASSERT_TRUE(built.InsertChildElementAfter("A", nullptr));
     const std::string text = built.DocumentText();
-    EXPECT_EQ(text, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<R xml:space=\"preserve\"><A/></R>\n");
+    EXPECT_EQ(text,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<R xml:space=\"preserve\"><A/></R>\n");
     EXPECT_EQ(treeOf(loaded(text).DocumentText()), treeOf(text));
 }
 
@@ -199,7 +201,8 @@ TEST(Save, ANameTooLongIsRefusedAndNothingIsCreated) {
 
 TEST(Save, WriteToFileKeepsTheTargetsPermissionBits) {
 #ifdef _WIN32
-    GTEST_SKIP() << "POSIX permission bits and links; the Windows suite checks read-only files and attributes";
+    GTEST_SKIP() << "POSIX permission bits and links; the Windows suite checks read-only files and "
+                    "attributes";
 #endif
     TempDir dir;
     for (unsigned mode : {0640u, 0600u, 0604u, 0755u, 0664u}) {
@@ -214,7 +217,8 @@ TEST(Save, WriteToFileKeepsTheTargetsPermissionBits) {
 
 TEST(Save, WriteToFileThroughASymbolicLinkReplacesTheFileItNames) {
 #ifdef _WIN32
-    GTEST_SKIP() << "POSIX permission bits and links; the Windows suite checks read-only files and attributes";
+    GTEST_SKIP() << "POSIX permission bits and links; the Windows suite checks read-only files and "
+                    "attributes";
 #endif
     struct Case {
         const char* label;
@@ -252,7 +256,8 @@ TEST(Save, WriteToFileThroughASymbolicLinkReplacesTheFileItNames) {
 
 TEST(Save, AReadOnlyTargetIsRefusedAndKept) {
 #ifdef _WIN32
-    GTEST_SKIP() << "POSIX permission bits and links; the Windows suite checks read-only files and attributes";
+    GTEST_SKIP() << "POSIX permission bits and links; the Windows suite checks read-only files and "
+                    "attributes";
 #endif
     TempDir dir;
     for (unsigned mode : {0444u, 0400u, 0555u}) {

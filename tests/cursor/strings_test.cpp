@@ -77,8 +77,23 @@ const char* const kNotXmlCharacters[] = {
 
 // The last ones are names but not qualified names: read back with
 // namespaces they come apart (a start tag no longer matches its end tag).
-const char* const kNotXmlNames[] = {"1abc", "a b", "", "a<b", "-a", "a>", "a&b", "a\"b", "a=b",
-                                    "\x01" "a", "a:b:c", ":a", "a:", "a::b", "xml:a:b", "a:-b"};
+const char* const kNotXmlNames[] = {"1abc",
+                                    "a b",
+                                    "",
+                                    "a<b",
+                                    "-a",
+                                    "a>",
+                                    "a&b",
+                                    "a\"b",
+                                    "a=b",
+                                    "\x01"
+                                    "a",
+                                    "a:b:c",
+                                    ":a",
+                                    "a:",
+                                    "a::b",
+                                    "xml:a:b",
+                                    "a:-b"};
 
 void expectRefused(const Operation& operation, const char* input, const std::string& hr,
                    bool positionsKept) {
@@ -136,7 +151,10 @@ TEST(Strings, WhitespaceControlsAndValidNamesAreAccepted) {
             EXPECT_EQ(raised([&] { operation.call(cursor, text); }), "none") << operation.label;
         }
     }
-    for (const char* name : {"a", "_a", "a.b-c_d9", "x:y", "gr\xC3\xB6\xC3\x9F" "e", "\xE6\x97\xA5"}) {
+    for (const char* name : {"a", "_a", "a.b-c_d9", "x:y",
+                             "gr\xC3\xB6\xC3\x9F"
+                             "e",
+                             "\xE6\x97\xA5"}) {
         for (const Operation& operation : kNameCreators) {
             CXmlCursor cursor = positioned();
             EXPECT_EQ(raised([&] { operation.call(cursor, name); }), "none")
@@ -160,7 +178,9 @@ TEST(Strings, ReadFromTextWithBytesThatAreNotUtf8LoadsNothing) {
 
 TEST(Strings, NonAsciiNamesAreWrittenAndFoundAgain) {
     TempDir dir;
-    const char* name = "gr\xC3\xB6\xC3\x9F" "e";
+    const char* name =
+        "gr\xC3\xB6\xC3\x9F"
+        "e";
     CXmlCursor cursor;
     ASSERT_TRUE(cursor.InsertElementAfter(name, nullptr));
     ASSERT_TRUE(cursor.InsertChildElementAfter("\xE6\x97\xA5", "day"));

@@ -25,7 +25,8 @@ TEST(Threads, AFailedLoadOnAFreshThreadPrintsNothing) {
     TempDir dir;
     testing::internal::CaptureStderr();
     std::thread worker([&] {
-        writeFile(dir.file("bad.xml"), "<?xml version=\"1.0\" encoding=\"X-NO-SUCH-CHARSET\"?><a/>");
+        writeFile(dir.file("bad.xml"),
+                  "<?xml version=\"1.0\" encoding=\"X-NO-SUCH-CHARSET\"?><a/>");
         EXPECT_FALSE(CXmlCursor().ReadFromFile(dir.file("bad.xml").c_str()));
         for (const char* bytes : kUnloadable) {
             writeFile(dir.file("bad.xml"), bytes);
@@ -50,7 +51,8 @@ std::string roundTrip(const TempDir& dir, int thread, int round) {
     if (!cursor.ReadFromText(("<R" + std::to_string(thread) + "/>").c_str())) return "load " + id;
     cursor.SeekElement(nullptr);
     cursor.AssignAttribute("id", id.c_str());
-    for (int i = 0; i < 5; ++i) cursor.InsertChildElementAfter("C", (id + "." + std::to_string(i)).c_str());
+    for (int i = 0; i < 5; ++i)
+        cursor.InsertChildElementAfter("C", (id + "." + std::to_string(i)).c_str());
     cursor.WriteToFile(path.c_str());
 
     CXmlCursor reread;
@@ -59,7 +61,8 @@ std::string roundTrip(const TempDir& dir, int thread, int round) {
     if (reread.ElementAttribute("id") != id) return "attribute " + id;
     std::string texts;
     while (reread.SeekChildElement("C")) texts += reread.ChildElementText() + ";";
-    if (texts != id + ".0;" + id + ".1;" + id + ".2;" + id + ".3;" + id + ".4;") return "texts " + id;
+    if (texts != id + ".0;" + id + ".1;" + id + ".2;" + id + ".3;" + id + ".4;")
+        return "texts " + id;
 
     CXmlCursor broken;
     const std::string bad = "<x" + id.substr(0, id.find('-')) + "></y>";

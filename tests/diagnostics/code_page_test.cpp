@@ -34,8 +34,9 @@ TEST_F(CodePageTest, NamesAreCheckedAtOnce) {
         const char* name;
         bool known;
     };
-    const Row rows[] = {{"windows-1252", true}, {"ISO-8859-1", true}, {"cp850", true},  {"utf8", true},
-                        {"no-such-code-page", false}, {"", false},  {nullptr, false}};
+    const Row rows[] = {{"windows-1252", true}, {"ISO-8859-1", true},         {"cp850", true},
+                        {"utf8", true},         {"no-such-code-page", false}, {"", false},
+                        {nullptr, false}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name != nullptr ? row.name : "null");
         ASSERT_TRUE(SetCodePage("UTF-8"));
@@ -62,7 +63,8 @@ TEST_F(CodePageTest, ArgumentsAndResultsAreInTheCodePageAndFilesInUtf8) {
         ASSERT_TRUE(cursor.WriteToFile(path.c_str()));
     }
     const std::string bytes = readFile(path);
-    EXPECT_NE(bytes.find("<caf\xC3\xA9 n\xC3\xA4me=\"\xE2\x82\xAC 5\">"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("<caf\xC3\xA9 n\xC3\xA4me=\"\xE2\x82\xAC 5\">"), std::string::npos)
+        << bytes;
     EXPECT_NE(bytes.find("\xC3\xA9t\xC3\xA9"), std::string::npos) << bytes;
 
     CXmlCursor cursor;
@@ -144,7 +146,8 @@ TEST(Threads, TheCodePageChangesWhileOtherThreadsConvert) {
             }
         });
     }
-    for (int i = 0; i < 200; ++i) ASSERT_TRUE(SetCodePage(i % 2 == 0 ? "ISO-8859-1" : "windows-1252"));
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE(SetCodePage(i % 2 == 0 ? "ISO-8859-1" : "windows-1252"));
     stop.store(true);
     for (std::thread& converter : converters) converter.join();
     EXPECT_EQ(wrong.load(), 0);

@@ -41,10 +41,10 @@ void readFile(const TempDir& dir, const char* name) {
 
 const std::vector<FailureCase>& failureCases() {
     static const std::vector<FailureCase> cases = {
-        {"missing file", [](const TempDir& dir) { readFile(dir, "missing.xml"); }, ErrorKind::FileMissing,
-         "missing.xml", false},
-        {"missing folder", [](const TempDir& dir) { readFile(dir, "nowhere/a.xml"); }, ErrorKind::FileMissing,
-         "nowhere/a.xml", false},
+        {"missing file", [](const TempDir& dir) { readFile(dir, "missing.xml"); },
+         ErrorKind::FileMissing, "missing.xml", false},
+        {"missing folder", [](const TempDir& dir) { readFile(dir, "nowhere/a.xml"); },
+         ErrorKind::FileMissing, "nowhere/a.xml", false},
         {"folder",
          [](const TempDir& dir) {
              std::filesystem::create_directory(dir.file("sub"));
@@ -76,7 +76,9 @@ const std::vector<FailureCase>& failureCases() {
          },
          ErrorKind::BadArgument, "", true},
         {"zero byte in an argument",
-         [](const TempDir& dir) { DIR_createVersionAndDevices(dir.file("d.xml") + std::string(1, '\0'), ""); },
+         [](const TempDir& dir) {
+             DIR_createVersionAndDevices(dir.file("d.xml") + std::string(1, '\0'), "");
+         },
          ErrorKind::BadArgument, "", true},
         {"write into a missing folder",
          [](const TempDir& dir) { DIR_createVersionAndDevices(dir.file("nowhere/d.xml"), ""); },
@@ -124,8 +126,9 @@ TEST_P(LastFailure, RecordsKindFileAndReason) {
     const std::string text = LastErrorMessage();
     std::string prefix = record.file.empty() ? std::string() : record.file + ":";
     if (row.line != 0)
-        prefix = record.file.empty() ? "line " + std::to_string(row.line) + ", column " + std::to_string(row.column)
-                                     : prefix + std::to_string(row.line) + ":" + std::to_string(row.column) + ":";
+        prefix = record.file.empty()
+                     ? "line " + std::to_string(row.line) + ", column " + std::to_string(row.column)
+                     : prefix + std::to_string(row.line) + ":" + std::to_string(row.column) + ":";
     EXPECT_EQ(text.substr(0, prefix.size()), prefix);
     EXPECT_NE(text.find(record.message), std::string::npos) << text;
     // The raised error carries the same file and reason.

@@ -9,7 +9,9 @@ namespace {
 
 class DevicesTest : public DirectoryTest {
 protected:
-    void SetUp() override { ASSERT_EQ(DIR_createVersionAndDevices(path(), ""), DIR_RESULT_SUCCESS); }
+    void SetUp() override {
+        ASSERT_EQ(DIR_createVersionAndDevices(path(), ""), DIR_RESULT_SUCCESS);
+    }
 };
 
 const char kD1[] = "DEVICE{deviceType=T}(DEVICEID[D1],NAME[N1])";
@@ -50,8 +52,10 @@ TEST_F(DevicesTest, WithStatusAddsAStatusHoldingTheActionAfterName) {
 // The status form puts the device into the root DEVICES, after the devices
 // already there, never inside one of them.
 TEST_F(DevicesTest, StatusFormAppendsToTheRootDevices) {
-    EXPECT_EQ(DIR_createDevice(path(), "T2", "D2", "N2", "on"), DIR_RESULT_SUCCESS) << "also with no device yet";
-    EXPECT_EQ(DIR_createDeviceWithStatus(path(), "T3", "A3", "D3", "N3", "off"), DIR_RESULT_SUCCESS);
+    EXPECT_EQ(DIR_createDevice(path(), "T2", "D2", "N2", "on"), DIR_RESULT_SUCCESS)
+        << "also with no device yet";
+    EXPECT_EQ(DIR_createDeviceWithStatus(path(), "T3", "A3", "D3", "N3", "off"),
+              DIR_RESULT_SUCCESS);
     EXPECT_EQ(DIR_createDevice(path(), "T4", "D4", "N4", "on"), DIR_RESULT_SUCCESS);
     EXPECT_EQ(Tree(),
               "DEVICES(DEVICE{deviceType=T2,deviceStatus=on}(DEVICEID[D2],NAME[N2]),"

@@ -38,8 +38,7 @@ std::string DumpElement(CXmlCursor& cursor) {
         return out;
     }
     out += "(";
-    for (std::size_t i = 0; i < children.size(); ++i)
-        out += (i ? "," : "") + children[i];
+    for (std::size_t i = 0; i < children.size(); ++i) out += (i ? "," : "") + children[i];
     return out + ")";
 }
 

@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "support/com_errors.h"
 #include "support/test_files.h"
 #include "zevxmlul/types.h"
-#include "support/com_errors.h"
 
 namespace zevxmlul::test {
 
@@ -27,7 +27,6 @@ std::string Serialised(const std::string& xml);
 
 // The bytes of a fixture file.
 std::string FixtureText(const std::string& name);
-
 
 // One directory file in a fresh folder; it does not exist until a test
 // writes it.

@@ -28,15 +28,15 @@ using Args = std::vector<const char*>;  // the arguments after the path
 
 int CallPlain(Form form, const char* p, const Args& a) {
     switch (form) {
-        case Form::VersionAndDevices: return DIR_createVersionAndDevices2(p, a[0]);
-        case Form::Device: return DIR_createDevice2(p, a[0], a[1], a[2], a[3]);
-        case Form::DeviceWithStatus:
-            return DIR_createDeviceWithStatus2(p, a[0], a[1], a[2], a[3], a[4]);
-        case Form::Service: return DIR_createService2(p, a[0], a[1], a[2], a[3]);
-        case Form::Status: return DIR_createStatus2(p, a[0], a[1]);
-        case Form::Settings: return DIR_createSettings2(p, a[0], a[1], a[2]);
-        case Form::SettingsWithSubmenu: return DIR_createSettingsWithSubmenu2(p, a[0], a[1]);
-        case Form::Submenu: return DIR_createSubmenu2(p, a[0], a[1], a[2], a[3]);
+    case Form::VersionAndDevices: return DIR_createVersionAndDevices2(p, a[0]);
+    case Form::Device: return DIR_createDevice2(p, a[0], a[1], a[2], a[3]);
+    case Form::DeviceWithStatus:
+        return DIR_createDeviceWithStatus2(p, a[0], a[1], a[2], a[3], a[4]);
+    case Form::Service: return DIR_createService2(p, a[0], a[1], a[2], a[3]);
+    case Form::Status: return DIR_createStatus2(p, a[0], a[1]);
+    case Form::Settings: return DIR_createSettings2(p, a[0], a[1], a[2]);
+    case Form::SettingsWithSubmenu: return DIR_createSettingsWithSubmenu2(p, a[0], a[1]);
+    case Form::Submenu: return DIR_createSubmenu2(p, a[0], a[1], a[2], a[3]);
     }
     return 0;
 }
@@ -45,15 +45,16 @@ CString S(const char* text) { return text ? text : ""; }
 
 int CallString(Form form, const CString& p, const Args& a) {
     switch (form) {
-        case Form::VersionAndDevices: return DIR_createVersionAndDevices(p, S(a[0]));
-        case Form::Device: return DIR_createDevice(p, S(a[0]), S(a[1]), S(a[2]), S(a[3]));
-        case Form::DeviceWithStatus:
-            return DIR_createDeviceWithStatus(p, S(a[0]), S(a[1]), S(a[2]), S(a[3]), S(a[4]));
-        case Form::Service: return DIR_createService(p, S(a[0]), S(a[1]), S(a[2]), S(a[3]));
-        case Form::Status: return directory::CreateStatus(p, S(a[0]), S(a[1]));
-        case Form::Settings: return DIR_createSettings(p, S(a[0]), S(a[1]), S(a[2]));
-        case Form::SettingsWithSubmenu: return directory::CreateSettingsWithSubmenu(p, S(a[0]), S(a[1]));
-        case Form::Submenu: return directory::CreateSubmenu(p, S(a[0]), S(a[1]), S(a[2]), S(a[3]));
+    case Form::VersionAndDevices: return DIR_createVersionAndDevices(p, S(a[0]));
+    case Form::Device: return DIR_createDevice(p, S(a[0]), S(a[1]), S(a[2]), S(a[3]));
+    case Form::DeviceWithStatus:
+        return DIR_createDeviceWithStatus(p, S(a[0]), S(a[1]), S(a[2]), S(a[3]), S(a[4]));
+    case Form::Service: return DIR_createService(p, S(a[0]), S(a[1]), S(a[2]), S(a[3]));
+    case Form::Status: return directory::CreateStatus(p, S(a[0]), S(a[1]));
+    case Form::Settings: return DIR_createSettings(p, S(a[0]), S(a[1]), S(a[2]));
+    case Form::SettingsWithSubmenu:
+        return directory::CreateSettingsWithSubmenu(p, S(a[0]), S(a[1]));
+    case Form::Submenu: return directory::CreateSubmenu(p, S(a[0]), S(a[1]), S(a[2]), S(a[3]));
     }
     return 0;
 }

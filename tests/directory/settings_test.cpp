@@ -115,7 +115,8 @@ TEST_F(SettingsTest, LookupFindsTopLevelEntriesOfTheFirstList) {
 
 TEST_F(SettingsTest, SubmenuEntryLandsInTheSubmenuOfTheEntryFound) {
     UseFixture("settings_lookup.xml");
-    EXPECT_EQ(DIR_createSubmenu2(path().c_str(), "note-first", "G1", "G3", "a3"), DIR_RESULT_SUCCESS);
+    EXPECT_EQ(DIR_createSubmenu2(path().c_str(), "note-first", "G1", "G3", "a3"),
+              DIR_RESULT_SUCCESS);
     EXPECT_NE(
         Tree().find(
             "SUBMENU(SETTINGS(SETTINGSID[G2],ACTION[a2]),SETTINGS(SETTINGSID[G3],ACTION[a3]))"),
@@ -125,7 +126,8 @@ TEST_F(SettingsTest, SubmenuEntryLandsInTheSubmenuOfTheEntryFound) {
     // The entry found by the empty identifier has no SUBMENU after its first
     // child: nothing is added.
     const std::string before = Bytes();
-    EXPECT_EQ(DIR_createSubmenu2(path().c_str(), "first-without-id", "", "G4", "a4"), DIR_RESULT_SUCCESS);
+    EXPECT_EQ(DIR_createSubmenu2(path().c_str(), "first-without-id", "", "G4", "a4"),
+              DIR_RESULT_SUCCESS);
     EXPECT_EQ(Bytes(), before);
 }
 

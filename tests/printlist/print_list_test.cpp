@@ -12,10 +12,10 @@
 #include <string>
 
 #include "printlist/print_list_text.h"
+#include "support/com_errors.h"
 #include "support/test_files.h"
 #include "zevxmlul/printlist.h"
 #include "zevxmlul/xml_cursor.h"
-#include "support/com_errors.h"
 
 namespace zevxmlul::test {
 namespace {
@@ -35,7 +35,6 @@ std::string documentFrom(const std::string& xml) {
     EXPECT_TRUE(cursor.ReadFromText(xml.c_str())) << xml;
     return cursor.DocumentText();
 }
-
 
 CpmParameter makeParameter(CString name, CString value, CStringList flags = {}) {
     return CpmParameter{std::move(name), std::move(value), std::move(flags)};
@@ -61,10 +60,12 @@ struct Update {
 const Update kUpdates[] = {
     {"PM_AddParameter",
      [](const std::string& path) { return PM_AddParameter(path, makeParameter("copies", "2")); },
-     "<printlist><parameters><parameter name=\"copies\">2</parameter></parameters><files/></printlist>"},
+     "<printlist><parameters><parameter "
+     "name=\"copies\">2</parameter></parameters><files/></printlist>"},
     {"PM_AddFiles",
      [](const std::string& path) { return PM_AddFiles(path, makeFile("a.prn", "1", "prn")); },
-     "<printlist><parameters/><files><file sequence=\"1\" type=\"prn\">a.prn</file></files></printlist>"},
+     "<printlist><parameters/><files><file sequence=\"1\" "
+     "type=\"prn\">a.prn</file></files></printlist>"},
 };
 
 // --- Starting a print list ----------------------------------------------------
@@ -82,8 +83,10 @@ TEST(NewPrintList, AddParameterWritesParametersThenEmptyFiles) {
     };
     const Case cases[] = {
         {makeParameter("copies", "2"), "<parameter name=\"copies\">2</parameter>"},
-        {makeParameter("", "", {"duplex", ""}), "<parameter><flag>duplex</flag><flag/></parameter>"},
-        {makeParameter("tray", "upper", {"a", "b"}), "<parameter name=\"tray\">upper<flag>a</flag><flag>b</flag></parameter>"},
+        {makeParameter("", "", {"duplex", ""}),
+         "<parameter><flag>duplex</flag><flag/></parameter>"},
+        {makeParameter("tray", "upper", {"a", "b"}),
+         "<parameter name=\"tray\">upper<flag>a</flag><flag>b</flag></parameter>"},
         {makeParameter("staple", ""), "<parameter name=\"staple\"/>"},
         {makeParameter("", "loose"), "<parameter>loose</parameter>"},
     };
@@ -91,8 +94,9 @@ TEST(NewPrintList, AddParameterWritesParametersThenEmptyFiles) {
         TempDir dir;
         const std::string path = dir.file("list.xml");
         ASSERT_TRUE(PM_AddParameter(path, c.parameter)) << c.parameterXml;
-        EXPECT_EQ(documentIn(path), documentFrom(std::string("<printlist><parameters>") + c.parameterXml +
-                                                 "</parameters><files/></printlist>"));
+        EXPECT_EQ(documentIn(path),
+                  documentFrom(std::string("<printlist><parameters>") + c.parameterXml +
+                               "</parameters><files/></printlist>"));
         EXPECT_EQ(listFolder(dir.path()), "list.xml\n");
     }
 }
@@ -114,8 +118,8 @@ TEST(NewPrintList, AddFilesWritesEmptyParametersThenTheFile) {
         TempDir dir;
         const std::string path = dir.file("list.xml");
         ASSERT_TRUE(PM_AddFiles(path, c.file)) << c.fileXml;
-        EXPECT_EQ(documentIn(path),
-                  documentFrom(std::string("<printlist><parameters/><files>") + c.fileXml + "</files></printlist>"));
+        EXPECT_EQ(documentIn(path), documentFrom(std::string("<printlist><parameters/><files>") +
+                                                 c.fileXml + "</files></printlist>"));
         EXPECT_EQ(listFolder(dir.path()), "list.xml\n");
     }
 }
@@ -139,14 +143,15 @@ TEST(ExistingPrintList, EntriesAreAppendedInCallOrder) {
     ASSERT_TRUE(PM_AddFiles(path, makeFile("b.prn")));
     ASSERT_TRUE(PM_AddFiles(path, makeFile("a.prn", "1")));
 
-    EXPECT_EQ(documentIn(path), documentFrom("<printlist><parameters>"
-                                             "<parameter name=\"copies\">2<flag>collate</flag></parameter>"
-                                             "<parameter name=\"tray\">upper</parameter>"
-                                             "</parameters><files>"
-                                             "<file sequence=\"2\" type=\"prn\">a.prn</file>"
-                                             "<file>b.prn</file>"
-                                             "<file sequence=\"1\">a.prn</file>"
-                                             "</files></printlist>"));
+    EXPECT_EQ(documentIn(path),
+              documentFrom("<printlist><parameters>"
+                           "<parameter name=\"copies\">2<flag>collate</flag></parameter>"
+                           "<parameter name=\"tray\">upper</parameter>"
+                           "</parameters><files>"
+                           "<file sequence=\"2\" type=\"prn\">a.prn</file>"
+                           "<file>b.prn</file>"
+                           "<file sequence=\"1\">a.prn</file>"
+                           "</files></printlist>"));
     EXPECT_EQ(fileList(path), (CStringList{"a.prn", "b.prn", "a.prn"}));
     EXPECT_EQ(listFolder(dir.path()), "list.xml\n");
 }
@@ -216,28 +221,30 @@ TEST(HandMadePrintLists, NewEntriesLandAtTheEndOfTheirElement) {
 
     writeFile(path, readFile(fixture("files_before_parameters.xml")));
     ASSERT_TRUE(PM_AddParameter(path, makeParameter("tray", "", {"upper"})));
-    EXPECT_EQ(documentIn(path), documentFrom("<printlist><files>"
-                                             "<file sequence=\"2\" type=\"pdf\">b.pdf</file>"
-                                             "<file sequence=\"1\">a.prn</file>"
-                                             "</files><parameters>"
-                                             "<parameter name=\"copies\">2</parameter>"
-                                             "<parameter name=\"tray\"><flag>upper</flag></parameter>"
-                                             "</parameters></printlist>"));
+    EXPECT_EQ(documentIn(path),
+              documentFrom("<printlist><files>"
+                           "<file sequence=\"2\" type=\"pdf\">b.pdf</file>"
+                           "<file sequence=\"1\">a.prn</file>"
+                           "</files><parameters>"
+                           "<parameter name=\"copies\">2</parameter>"
+                           "<parameter name=\"tray\"><flag>upper</flag></parameter>"
+                           "</parameters></printlist>"));
 
     writeFile(path, readFile(fixture("hand_made.xml")));
     ASSERT_TRUE(PM_AddFiles(path, makeFile("last.ps", "11", "ps")));
-    EXPECT_EQ(documentIn(path), documentFrom("<!-- kept by hand --><printlist><parameters>"
-                                             "<parameter name=\"tray\">upper<flag>duplex</flag></parameter>"
-                                             "</parameters>"
-                                             "<notes>two files, one without a name</notes>"
-                                             "<files>"
-                                             "<file sequence=\"10\" type=\"ps\">caf\xc3\xa9.ps</file>"
-                                             "<!-- removed: <file>old.ps</file> -->"
-                                             "<file/>"
-                                             "<other>not a file</other>"
-                                             "<file type=\"txt\">notes.txt</file>"
-                                             "<file sequence=\"11\" type=\"ps\">last.ps</file>"
-                                             "</files></printlist>"));
+    EXPECT_EQ(documentIn(path),
+              documentFrom("<!-- kept by hand --><printlist><parameters>"
+                           "<parameter name=\"tray\">upper<flag>duplex</flag></parameter>"
+                           "</parameters>"
+                           "<notes>two files, one without a name</notes>"
+                           "<files>"
+                           "<file sequence=\"10\" type=\"ps\">caf\xc3\xa9.ps</file>"
+                           "<!-- removed: <file>old.ps</file> -->"
+                           "<file/>"
+                           "<other>not a file</other>"
+                           "<file type=\"txt\">notes.txt</file>"
+                           "<file sequence=\"11\" type=\"ps\">last.ps</file>"
+                           "</files></printlist>"));
 }
 
 // --- Reading file names -------------------------------------------------------
@@ -355,15 +362,21 @@ TEST(RefusedText, RaisesAndLeavesTheFile) {
         HRESULT raised;
     };
     const Case cases[] = {
-        {"file name not UTF-8", [](const std::string& p) { return PM_AddFiles(p, makeFile("a\xff.prn")); }, notUtf8},
+        {"file name not UTF-8",
+         [](const std::string& p) { return PM_AddFiles(p, makeFile("a\xff.prn")); }, notUtf8},
         {"control character in a file name",
          [](const std::string& p) { return PM_AddFiles(p, makeFile("a\x01.prn")); }, E_INVALIDARG},
         {"control character in a type",
-         [](const std::string& p) { return PM_AddFiles(p, makeFile("a.prn", "1", "\x02")); }, E_INVALIDARG},
+         [](const std::string& p) { return PM_AddFiles(p, makeFile("a.prn", "1", "\x02")); },
+         E_INVALIDARG},
         {"control character in a value",
-         [](const std::string& p) { return PM_AddParameter(p, makeParameter("n", "\x01")); }, E_INVALIDARG},
+         [](const std::string& p) { return PM_AddParameter(p, makeParameter("n", "\x01")); },
+         E_INVALIDARG},
         {"flag not UTF-8",
-         [](const std::string& p) { return PM_AddParameter(p, makeParameter("n", "v", {"ok", "\xc3"})); }, notUtf8},
+         [](const std::string& p) {
+             return PM_AddParameter(p, makeParameter("n", "v", {"ok", "\xc3"}));
+         },
+         notUtf8},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

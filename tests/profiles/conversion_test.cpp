@@ -17,7 +17,9 @@ namespace {
 
 constexpr char kRoot[] = "MASTER.DESTINATION.XML.FILE";
 
-std::string rootHolding(const std::string& children) { return std::string(kRoot) + "{" + children + "}"; }
+std::string rootHolding(const std::string& children) {
+    return std::string(kRoot) + "{" + children + "}";
+}
 
 // "false", "raises 0x........", or the converted document as profilesIn()
 // shows it.
@@ -51,7 +53,8 @@ const ConversionCase kConversionCases[] = {
     {"comments and empty lines only", ";one\n\n;two=2\n", rootHolding("")},
     {"a ';' later in a line is ordinary", "[A]\nk=v;w\n", rootHolding("A(k=v;w)")},
     {"space then ';' is no comment", "[A]\n ;x\n", "false"},
-    {"section title after the name rule", "[A/B C]\nInternalName=x\n", rootHolding("A-B_C(InternalName=x)")},
+    {"section title after the name rule", "[A/B C]\nInternalName=x\n",
+     rootHolding("A-B_C(InternalName=x)")},
     {"text after ']' stays in the title", "[A]x\n", rootHolding("Ax()")},
     {"three brackets fail", "[A]]\n", "false"},
     {"one bracket fails", "[A\n", "false"},
@@ -65,11 +68,13 @@ const ConversionCase kConversionCases[] = {
     {"spaces only fail", "[A]\n   \n", "false"},
     {"key is not trimmed", "[A]\nName =x\n", "raises " + std::string(kRaisesInvalidArg)},
     {"value is not trimmed", "[A]\nName= x \n", rootHolding("A(Name= x )")},
-    {"no quoting in values", "[A]\nPath=\"C:\\a\";[b]=<&>\n", rootHolding("A(Path=\"C:\\a\";[b]=<&>)")},
+    {"no quoting in values", "[A]\nPath=\"C:\\a\";[b]=<&>\n",
+     rootHolding("A(Path=\"C:\\a\";[b]=<&>)")},
     {"a dot in a key", "[A]\nDescription.all=d\n", rootHolding("A(Description.all=d)")},
     {"keys before the first section go to the root", "k=v\n[A]\nInternalName=a\n",
      rootHolding("k=v A(InternalName=a)")},
-    {"repeated sections and keys stay", "[A]\nk=1\nk=2\n[A]\nk=3\n", rootHolding("A(k=1,k=2) A(k=3)")},
+    {"repeated sections and keys stay", "[A]\nk=1\nk=2\n[A]\nk=3\n",
+     rootHolding("A(k=1,k=2) A(k=3)")},
     {"profiles in file order", "[B]\nk=1\n[A]\n[C]\nk=3\n", rootHolding("B(k=1) A() C(k=3)")},
     {"CR LF line ends", "[A]\r\nk=v\r\n\r\n;c\r\n", rootHolding("A(k=v)")},
     {"a CR before CR LF stays in the line", "[A]\nk=v\r\r\n", rootHolding("A(k=v\r)")},
@@ -80,22 +85,27 @@ const ConversionCase kConversionCases[] = {
     {"final CR LF line end alone", "[A]\r\nk=1\r", rootHolding("A(k=1)")},
     {"CR-only line ends", "[A]\rk=v\r;c\r\r[B]\rk=2", rootHolding("A(k=v) B(k=2)")},
     {"CR-only line ends with a final one", "[A]\rk=v\r", rootHolding("A(k=v)")},
-    {"UTF-8 byte-order mark is skipped", "\xEF\xBB\xBF[A]\nk=\xC3\xA9\n", rootHolding("A(k=\xC3\xA9)")},
+    {"UTF-8 byte-order mark is skipped", "\xEF\xBB\xBF[A]\nk=\xC3\xA9\n",
+     rootHolding("A(k=\xC3\xA9)")},
     {"UTF-16 little-endian", utf16("[A]\r\nk=v\r\n", false), rootHolding("A(k=v)")},
     {"UTF-16 big-endian", utf16("[A]\nk=v", true), rootHolding("A(k=v)")},
     {"UTF-16 cut short", utf16("[A]\nk=v\n", false) + "x", "raises 0x80070459"},
     {"UTF-8 after its mark must be valid", "\xEF\xBB\xBF[A]\nk=\xE9\n", "raises 0x80070459"},
-    {"two profiles with the same InternalName", "[A]\nInternalName=x\n[B]\nInternalName=x\n", "false"},
-    {"only a profile's first InternalName counts", "[A]\nInternalName=x\nInternalName=y\n[B]\nInternalName=y\n",
+    {"two profiles with the same InternalName", "[A]\nInternalName=x\n[B]\nInternalName=x\n",
+     "false"},
+    {"only a profile's first InternalName counts",
+     "[A]\nInternalName=x\nInternalName=y\n[B]\nInternalName=y\n",
      rootHolding("A(InternalName=x,InternalName=y) B(InternalName=y)")},
-    {"an InternalName before the first section is the root's", "InternalName=x\n[A]\nInternalName=x\n",
-     rootHolding("InternalName=x A(InternalName=x)")},
+    {"an InternalName before the first section is the root's",
+     "InternalName=x\n[A]\nInternalName=x\n", rootHolding("InternalName=x A(InternalName=x)")},
     {"149 characters convert", "[A]\n" + kLine149 + "\n", rootHolding("A(" + kLine149 + ")")},
-    {"149 characters and CR LF convert", "[A]\r\n" + kLine149 + "\r\n", rootHolding("A(" + kLine149 + ")")},
+    {"149 characters and CR LF convert", "[A]\r\n" + kLine149 + "\r\n",
+     rootHolding("A(" + kLine149 + ")")},
     {"150 characters fail", "[A]\n" + kLine150 + "\n", "false"},
     {"150 characters fail as a comment too", "[A]\n;" + kLine149 + "\n", "false"},
     {"a long unterminated last line fails", "[A]\nk=1\n" + kLine150 + kLine150, "false"},
-    {"a zero byte in a value", std::string("[A]\nk=a\0b\n", 10), "raises " + std::string(kRaisesInvalidArg)},
+    {"a zero byte in a value", std::string("[A]\nk=a\0b\n", 10),
+     "raises " + std::string(kRaisesInvalidArg)},
     {"text that is not UTF-8", "[A]\nk=\xC3(\n", "raises 0x80070459"},
 };
 
@@ -115,7 +125,8 @@ TEST(ConversionTest, LineRules) {
 }
 
 TEST(ConversionTest, FixturesWithEitherLineEndGiveTheSameDocument) {
-    const std::string expected = rootHolding("Copy_To-Folder(InternalName=FOLDER1) Mail(Category=a=b)");
+    const std::string expected =
+        rootHolding("Copy_To-Folder(InternalName=FOLDER1) Mail(Category=a=b)");
     for (const char* name : {"worked_example.sjp", "crlf.sjp"}) {
         SCOPED_TRACE(name);
         TempDir folder;
@@ -142,9 +153,12 @@ TEST(ConversionTest, FailuresNameTheFileLineAndColumn) {
     };
     const Row rows[] = {
         {"broken section", "[A]\nk=v\n[B]]\n", ErrorKind::ConversionFailed, 3, 1, "'['"},
-        {"line too long", "[A]\n" + kLine150 + "\n", ErrorKind::ConversionFailed, 2, 150, "longer than 149"},
-        {"key line without value", "[A]\r\nk=\r\n", ErrorKind::ConversionFailed, 2, 1, "a key, '=' and a value"},
-        {"bytes not in the code page", "[A]\nk=v\nk=caf\xE9!\n", ErrorKind::ConversionFailed, 3, 6, "--code-page"},
+        {"line too long", "[A]\n" + kLine150 + "\n", ErrorKind::ConversionFailed, 2, 150,
+         "longer than 149"},
+        {"key line without value", "[A]\r\nk=\r\n", ErrorKind::ConversionFailed, 2, 1,
+         "a key, '=' and a value"},
+        {"bytes not in the code page", "[A]\nk=v\nk=caf\xE9!\n", ErrorKind::ConversionFailed, 3, 6,
+         "--code-page"},
         {"same InternalName twice", "[A]\nInternalName=x\n[B]\nk=1\nInternalName=x\n",
          ErrorKind::ConversionFailed, 5, 1, "profile at line 2"},
         {"name XML refuses", "[A]\nk=v\nbad key=v\n", ErrorKind::ConversionFailed, 3, 1, "bad key"},
@@ -166,7 +180,8 @@ TEST(ConversionTest, FailuresNameTheFileLineAndColumn) {
         EXPECT_EQ(record.line, row.line);
         EXPECT_EQ(record.column, row.column);
         EXPECT_NE(record.message.find(row.says), std::string::npos) << record.message;
-        EXPECT_NE(record.message.find(output + " is unchanged"), std::string::npos) << record.message;
+        EXPECT_NE(record.message.find(output + " is unchanged"), std::string::npos)
+            << record.message;
         EXPECT_FALSE(fileExists(output));
     }
 }
@@ -183,7 +198,9 @@ TEST(ConversionTest, AMissingProfileTextIsRecordedAsMissing) {
 
 // A profile text saved by a Windows editor: accented names in windows-1252.
 TEST(ConversionTest, ProfileTextInTheCodePage) {
-    const std::string text = "[Caf\xE9 cr\xE8me]\r\nInternalName=CAF\xC9\r\nDescription=br\xFBl\xE9" "e \x80 5\r\n";
+    const std::string text =
+        "[Caf\xE9 cr\xE8me]\r\nInternalName=CAF\xC9\r\nDescription=br\xFBl\xE9"
+        "e \x80 5\r\n";
     TempDir folder;
     const std::string input = folder.file("win.sjp");
     writeFile(input, text);
@@ -205,8 +222,11 @@ TEST(ConversionTest, ProfileTextInTheCodePage) {
     ASSERT_TRUE(converted);
     EXPECT_EQ(listed, 1);
     EXPECT_EQ(joined(names), "CAF\xC9") << "results come back in the code page";
-    EXPECT_EQ(profilesIn(output),
-              rootHolding("Caf\xC3\xA9_cr\xC3\xA8me(InternalName=CAF\xC3\x89,Description=br\xC3\xBBl\xC3\xA9" "e \xE2\x82\xAC 5)"));
+    EXPECT_EQ(
+        profilesIn(output),
+        rootHolding(
+            "Caf\xC3\xA9_cr\xC3\xA8me(InternalName=CAF\xC3\x89,Description=br\xC3\xBBl\xC3\xA9"
+            "e \xE2\x82\xAC 5)"));
 }
 
 TEST(ConversionTest, OutputHoldsExactlyTheDocumentText) {
@@ -231,7 +251,8 @@ TEST(ConversionTest, ReplacesAnExistingOutputAndReadsLikeAnyProfileFile) {
     ASSERT_TRUE(SJP_ConvertsSJPtoXML(fixture("worked_example.sjp"), output));
 
     CStringList names;
-    EXPECT_EQ(SJP_GetAllDestinationsFromFile(names, output), SJP_RESULT_FAILED) << "Mail has no InternalName";
+    EXPECT_EQ(SJP_GetAllDestinationsFromFile(names, output), SJP_RESULT_FAILED)
+        << "Mail has no InternalName";
     EXPECT_EQ(joined(names), "FOLDER1");
     EXPECT_EQ(listFolder(folder.path()), "out.xml\n");
 }
@@ -246,7 +267,8 @@ TEST(ConversionTest, FailureLeavesAnExistingOutputByteForByte) {
     const Failure failures[] = {
         {"broken section late in the file", "[A]\nk=v\n[B]]\n", "false"},
         {"line of 150 characters", readFile(fixture("line_of_150.sjp")), "false"},
-        {"key that is not an XML name", "[A]\nk=v\nbad key=v\n", "raises " + std::string(kRaisesInvalidArg)},
+        {"key that is not an XML name", "[A]\nk=v\nbad key=v\n",
+         "raises " + std::string(kRaisesInvalidArg)},
     };
     for (const Failure& failure : failures) {
         SCOPED_TRACE(failure.what);
@@ -277,10 +299,14 @@ TEST(ConversionTest, OutputThatCannotBeWrittenRaises) {
     const std::string readOnly = copyFixture(folder, "three_profiles.xml");
     makeReadOnly(readOnly);
     const std::string before = snapshot(folder, readOnly);
-    EXPECT_EQ(raised([&] { SJP_ConvertsSJPtoXML(fixture("worked_example.sjp"), readOnly); }), kRaisesAccessDenied);
+    EXPECT_EQ(raised([&] { SJP_ConvertsSJPtoXML(fixture("worked_example.sjp"), readOnly); }),
+              kRaisesAccessDenied);
     EXPECT_EQ(snapshot(folder, readOnly), before);
 
-    EXPECT_EQ(raised([&] { SJP_ConvertsSJPtoXML(fixture("worked_example.sjp"), folder.file("no/such/out.xml")); }),
+    EXPECT_EQ(raised([&] {
+                  SJP_ConvertsSJPtoXML(fixture("worked_example.sjp"),
+                                       folder.file("no/such/out.xml"));
+              }),
               hex(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)));
 }
 
@@ -288,7 +314,8 @@ TEST(ConversionTest, InputMayBeItsOwnOutput) {
     TempDir folder;
     const std::string path = copyFixture(folder, "worked_example.sjp");
     ASSERT_TRUE(SJP_ConvertsSJPtoXML(path, path));
-    EXPECT_EQ(profilesIn(path), rootHolding("Copy_To-Folder(InternalName=FOLDER1) Mail(Category=a=b)"));
+    EXPECT_EQ(profilesIn(path),
+              rootHolding("Copy_To-Folder(InternalName=FOLDER1) Mail(Category=a=b)"));
 }
 
 }  // namespace

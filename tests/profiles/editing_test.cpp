@@ -38,7 +38,8 @@ TEST(AddNewProfileTest, PlacesTheProfileRightAfterTheFirstOne) {
     CStringList values;
     ASSERT_TRUE(SJP_GetAllValues(path, "SCAN1", values));
     EXPECT_EQ(joined(values),
-              "Description.all|d|ProfileVersion|1|InternalName|SCAN1|PathRegistryKey|key|AccessMethod|copy|"
+              "Description.all|d|ProfileVersion|1|InternalName|SCAN1|PathRegistryKey|key|"
+              "AccessMethod|copy|"
               "Category|c|SupportFileTypes|pdf");
     EXPECT_NE(profilesIn(path).find(" Scan_To-Share("), std::string::npos) << profilesIn(path);
     EXPECT_EQ(listFolder(folder.path()), "three_profiles.xml\n");
@@ -52,12 +53,17 @@ TEST(AddNewProfileTest, RefusalsLeaveTheFileAsItWas) {
         int result;
     };
     const Case cases[] = {
-        {"InternalName taken, new element name", "three_profiles.xml", newProfile("New", "MAIL1"), SJP_RESULT_INTERNAL_NAME_TAKEN},
-        {"InternalName is checked before the element name", "three_profiles.xml", newProfile("Mail", "MAIL1"), SJP_RESULT_INTERNAL_NAME_TAKEN},
-        {"element name of a later profile", "three_profiles.xml", newProfile("Printer", "NEW1"), SJP_RESULT_ELEMENT_EXISTS},
-        {"element name of the first profile", "three_profiles.xml", newProfile("Folder", "NEW1"), SJP_RESULT_ELEMENT_EXISTS},
+        {"InternalName taken, new element name", "three_profiles.xml", newProfile("New", "MAIL1"),
+         SJP_RESULT_INTERNAL_NAME_TAKEN},
+        {"InternalName is checked before the element name", "three_profiles.xml",
+         newProfile("Mail", "MAIL1"), SJP_RESULT_INTERNAL_NAME_TAKEN},
+        {"element name of a later profile", "three_profiles.xml", newProfile("Printer", "NEW1"),
+         SJP_RESULT_ELEMENT_EXISTS},
+        {"element name of the first profile", "three_profiles.xml", newProfile("Folder", "NEW1"),
+         SJP_RESULT_ELEMENT_EXISTS},
         {"no profile", "no_profiles.xml", newProfile("New", "NEW1"), SJP_RESULT_FAILED},
-        {"a profile without InternalName", "second_lacks_internal_name.xml", newProfile("New", "NEW1"), SJP_RESULT_FAILED},
+        {"a profile without InternalName", "second_lacks_internal_name.xml",
+         newProfile("New", "NEW1"), SJP_RESULT_FAILED},
         {"not well-formed", "malformed.xml", newProfile("New", "NEW1"), SJP_RESULT_NOT_LOADED},
     };
     for (const Case& c : cases) {
@@ -73,7 +79,8 @@ TEST(AddNewProfileTest, RefusalsLeaveTheFileAsItWas) {
 TEST(AddNewProfileTest, ElementNameCheckAppliesTheNameRule) {
     TempDir folder;
     const std::string path = folder.file("one_profile.xml");
-    ASSERT_TRUE(SJP_AddNewProfile2NewXMLFile(path, "Copy To/Folder", "d", "1", "FOLDER1", "key", "copy", "c", "pdf"));
+    ASSERT_TRUE(SJP_AddNewProfile2NewXMLFile(path, "Copy To/Folder", "d", "1", "FOLDER1", "key",
+                                             "copy", "c", "pdf"));
     const std::string before = snapshot(folder, path);
     EXPECT_EQ(add(path, newProfile("Copy To/Folder", "NEW1")), SJP_RESULT_ELEMENT_EXISTS);
     EXPECT_EQ(add(path, newProfile("Copy_To-Folder", "NEW1")), SJP_RESULT_ELEMENT_EXISTS);
@@ -97,7 +104,8 @@ TEST(AddNewProfileTest, MissingFileAndEmptyArguments) {
         Arguments arguments = newProfile("New", "NEW1");
         arguments[empty].clear();
         EXPECT_EQ(add(path, arguments), SJP_RESULT_FAILED);
-        EXPECT_EQ(add(folder.file("missing.xml"), arguments), SJP_RESULT_FAILED) << "checked before the file is opened";
+        EXPECT_EQ(add(folder.file("missing.xml"), arguments), SJP_RESULT_FAILED)
+            << "checked before the file is opened";
     }
     EXPECT_EQ(add("", newProfile("New", "NEW1")), SJP_RESULT_FAILED);
     EXPECT_EQ(snapshot(folder, path), before);
@@ -138,7 +146,9 @@ TEST(ModifyXmlFileTest, AppendsAKeyTheProfileLacks) {
     ASSERT_EQ(SJP_ModifyXMLFile(path, "FOLDER1", "AccessMethod", "copy"), SJP_RESULT_SUCCESS);
     CStringList values;
     ASSERT_TRUE(SJP_GetAllValues(path, "FOLDER1", values));
-    EXPECT_EQ(joined(values), "Description.all|Copy to a folder|InternalName|FOLDER1|Category|files|AccessMethod|copy");
+    EXPECT_EQ(
+        joined(values),
+        "Description.all|Copy to a folder|InternalName|FOLDER1|Category|files|AccessMethod|copy");
 }
 
 TEST(ModifyXmlFileTest, RenamesAProfileToAFreeInternalName) {
@@ -160,15 +170,22 @@ TEST(ModifyXmlFileTest, RefusalsLeaveTheFileAsItWas) {
         int result;
     };
     const Case cases[] = {
-        {"new InternalName is the target's own", "three_profiles.xml", "MAIL1", "InternalName", "MAIL1", SJP_RESULT_INTERNAL_NAME_TAKEN},
-        {"new InternalName is another profile's", "three_profiles.xml", "MAIL1", "InternalName", "PRINT1", SJP_RESULT_INTERNAL_NAME_TAKEN},
-        {"uniqueness is checked before the target", "three_profiles.xml", "NOPE", "InternalName", "MAIL1", SJP_RESULT_INTERNAL_NAME_TAKEN},
-        {"no such profile", "three_profiles.xml", "NOPE", "Category", "x", SJP_RESULT_NO_SUCH_PROFILE},
+        {"new InternalName is the target's own", "three_profiles.xml", "MAIL1", "InternalName",
+         "MAIL1", SJP_RESULT_INTERNAL_NAME_TAKEN},
+        {"new InternalName is another profile's", "three_profiles.xml", "MAIL1", "InternalName",
+         "PRINT1", SJP_RESULT_INTERNAL_NAME_TAKEN},
+        {"uniqueness is checked before the target", "three_profiles.xml", "NOPE", "InternalName",
+         "MAIL1", SJP_RESULT_INTERNAL_NAME_TAKEN},
+        {"no such profile", "three_profiles.xml", "NOPE", "Category", "x",
+         SJP_RESULT_NO_SUCH_PROFILE},
         {"case counts", "three_profiles.xml", "mail1", "Category", "x", SJP_RESULT_NO_SUCH_PROFILE},
-        {"key element starting with an element", "three_profiles.xml", "PRINT1", "Nested", "x", SJP_RESULT_FAILED},
+        {"key element starting with an element", "three_profiles.xml", "PRINT1", "Nested", "x",
+         SJP_RESULT_FAILED},
         {"no profile", "no_profiles.xml", "FOLDER1", "Category", "x", SJP_RESULT_FAILED},
-        {"gap before the target", "second_lacks_internal_name.xml", "PRINT1", "Category", "x", SJP_RESULT_FAILED},
-        {"gap in the uniqueness walk", "second_lacks_internal_name.xml", "FOLDER1", "InternalName", "F2", SJP_RESULT_FAILED},
+        {"gap before the target", "second_lacks_internal_name.xml", "PRINT1", "Category", "x",
+         SJP_RESULT_FAILED},
+        {"gap in the uniqueness walk", "second_lacks_internal_name.xml", "FOLDER1", "InternalName",
+         "F2", SJP_RESULT_FAILED},
         {"not well-formed", "malformed.xml", "FOLDER1", "Category", "x", SJP_RESULT_NOT_LOADED},
     };
     for (const Case& c : cases) {
@@ -192,7 +209,8 @@ TEST(ModifyXmlFileTest, TargetFoundBeforeAGapIsChanged) {
 
 TEST(ModifyXmlFileTest, MissingFileAndEmptyArguments) {
     TempDir folder;
-    EXPECT_EQ(SJP_ModifyXMLFile(folder.file("missing.xml"), "FOLDER1", "Category", "x"), SJP_RESULT_NOT_LOADED);
+    EXPECT_EQ(SJP_ModifyXMLFile(folder.file("missing.xml"), "FOLDER1", "Category", "x"),
+              SJP_RESULT_NOT_LOADED);
     EXPECT_EQ(listFolder(folder.path()), "");
 
     const std::string path = copyFixture(folder, "three_profiles.xml");
@@ -201,7 +219,8 @@ TEST(ModifyXmlFileTest, MissingFileAndEmptyArguments) {
     EXPECT_EQ(SJP_ModifyXMLFile(path, "", "Category", "x"), SJP_RESULT_FAILED);
     EXPECT_EQ(SJP_ModifyXMLFile(path, "FOLDER1", "", "x"), SJP_RESULT_FAILED);
     EXPECT_EQ(SJP_ModifyXMLFile(path, "FOLDER1", "Category", ""), SJP_RESULT_FAILED);
-    EXPECT_EQ(SJP_ModifyXMLFile(folder.file("missing.xml"), "FOLDER1", "Category", ""), SJP_RESULT_FAILED)
+    EXPECT_EQ(SJP_ModifyXMLFile(folder.file("missing.xml"), "FOLDER1", "Category", ""),
+              SJP_RESULT_FAILED)
         << "checked before the file is opened";
     EXPECT_EQ(snapshot(folder, path), before);
 }
@@ -210,12 +229,14 @@ TEST(ModifyXmlFileTest, RefusedKeyOrTargetRaisesAndLeavesTheFile) {
     TempDir folder;
     const std::string path = copyFixture(folder, "three_profiles.xml");
     const std::string before = snapshot(folder, path);
-    EXPECT_EQ(raised([&] { SJP_ModifyXMLFile(path, "FOLDER1", "bad key", "x"); }), kRaisesInvalidArg);
+    EXPECT_EQ(raised([&] { SJP_ModifyXMLFile(path, "FOLDER1", "bad key", "x"); }),
+              kRaisesInvalidArg);
     EXPECT_EQ(snapshot(folder, path), before);
 
     makeReadOnly(path);
     const std::string readOnly = snapshot(folder, path);
-    EXPECT_EQ(raised([&] { SJP_ModifyXMLFile(path, "FOLDER1", "Category", "x"); }), kRaisesAccessDenied);
+    EXPECT_EQ(raised([&] { SJP_ModifyXMLFile(path, "FOLDER1", "Category", "x"); }),
+              kRaisesAccessDenied);
     EXPECT_EQ(snapshot(folder, path), readOnly);
 }
 

@@ -15,8 +15,9 @@ namespace {
 // profileName, then the texts of the seven standard keys.
 using Arguments = std::array<CString, 8>;
 
-const Arguments kArguments = {"Copy To/Folder", "Copy to a folder", "2.1", "FOLDER1",
-                              "HKLM\\Software\\Folder", "copy", "files", "pdf;tif"};
+const Arguments kArguments = {
+    "Copy To/Folder", "Copy to a folder", "2.1", "FOLDER1", "HKLM\\Software\\Folder", "copy",
+    "files",          "pdf;tif"};
 
 bool addToNewFile(const std::string& path, const Arguments& a) {
     return SJP_AddNewProfile2NewXMLFile(path, a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]);
@@ -28,8 +29,10 @@ TEST(NewProfileFileTest, WritesOneProfileWithTheStandardKeysInOrder) {
     ASSERT_TRUE(addToNewFile(path, kArguments));
 
     EXPECT_EQ(profilesIn(path),
-              "MASTER.DESTINATION.XML.FILE{Copy_To-Folder(Description.all=Copy to a folder,ProfileVersion=2.1,"
-              "InternalName=FOLDER1,PathRegistryKey=HKLM\\Software\\Folder,AccessMethod=copy,Category=files,"
+              "MASTER.DESTINATION.XML.FILE{Copy_To-Folder(Description.all=Copy to a "
+              "folder,ProfileVersion=2.1,"
+              "InternalName=FOLDER1,PathRegistryKey=HKLM\\Software\\Folder,AccessMethod=copy,"
+              "Category=files,"
               "SupportFileTypes=pdf;tif)}");
 
     CStringList namesAndValues;

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "support/com_errors.h"
 #include "support/test_files.h"
 #include "zevxmlul/types.h"
-#include "support/com_errors.h"
 
 namespace zevxmlul::test {
 
@@ -22,7 +22,6 @@ std::string profilesIn(const std::string& path);
 
 // Entries joined by '|'.
 std::string joined(const CStringList& list);
-
 
 inline constexpr char kRaisesInvalidArg[] = "0x80070057";
 inline constexpr char kRaisesAccessDenied[] = "0x80070005";

@@ -40,7 +40,8 @@ TEST(LoadXmlFileTest, HandsOutAHandleOnlyForAFileThatLoads) {
     EXPECT_NE(loadHandle(fixture("three_profiles.xml")), nullptr);
     EXPECT_EQ(loadHandle(fixture("missing.xml")), nullptr);
     EXPECT_EQ(loadHandle(fixture("malformed.xml")), nullptr);
-    SJP_LoadXMLFile(fixture("three_profiles.xml"), nullptr);  // nowhere to store it: nothing happens
+    SJP_LoadXMLFile(fixture("three_profiles.xml"),
+                    nullptr);  // nowhere to store it: nothing happens
 }
 
 TEST(LoadXmlFileTest, HandleKeepsTheDocumentAsLoadedAcrossCalls) {
@@ -66,7 +67,8 @@ TEST(LoadXmlFileTest, HandleKeepsTheDocumentAsLoadedAcrossCalls) {
 
 TEST(GetAllDestinationsTest, AppendsEveryInternalNameInDocumentOrder) {
     CStringList names{"kept"};
-    EXPECT_EQ(SJP_GetAllDestinationsFromFile(names, fixture("three_profiles.xml")), SJP_RESULT_SUCCESS);
+    EXPECT_EQ(SJP_GetAllDestinationsFromFile(names, fixture("three_profiles.xml")),
+              SJP_RESULT_SUCCESS);
     EXPECT_EQ(joined(names), "kept|FOLDER1|MAIL1|PRINT1");
 }
 
@@ -83,7 +85,8 @@ TEST(GetAllDestinationsTest, ResultCodesOfBothForms) {
         {fixture("missing.xml"), SJP_RESULT_LIST_NOT_LOADED, kNoHandle, ""},
         {fixture("malformed.xml"), SJP_RESULT_LIST_NOT_LOADED, kNoHandle, ""},
         {fixture("no_profiles.xml"), SJP_RESULT_FAILED, SJP_RESULT_FAILED, ""},
-        {fixture("second_lacks_internal_name.xml"), SJP_RESULT_FAILED, SJP_RESULT_FAILED, "FOLDER1"},
+        {fixture("second_lacks_internal_name.xml"), SJP_RESULT_FAILED, SJP_RESULT_FAILED,
+         "FOLDER1"},
         {rootLevelKeyFile(folder), SJP_RESULT_FAILED, SJP_RESULT_FAILED, ""},
     };
     for (const Case& c : cases) {
@@ -154,7 +157,8 @@ TEST(GetValueTest, WalkThatCannotBeMadeLeavesTheValueUnchanged) {
         {fixture("missing.xml"), "FOLDER1", false, kUnchanged},
         {fixture("no_profiles.xml"), "FOLDER1", false, kUnchanged},
         {fixture("second_lacks_internal_name.xml"), "PRINT1", false, kUnchanged},
-        {fixture("second_lacks_internal_name.xml"), "FOLDER1", true, "files"},  // found before the gap
+        {fixture("second_lacks_internal_name.xml"), "FOLDER1", true,
+         "files"},  // found before the gap
         {rootLevelKeyFile(folder), "a", false, kUnchanged},
     };
     for (const Case& c : cases) {
@@ -221,7 +225,8 @@ Step step(const std::string& path, const CString& current, int status, const CSt
     return s;
 }
 
-void expectStep(const Step& actual, bool result, const CString& next, int status, const CString& value) {
+void expectStep(const Step& actual, bool result, const CString& next, int status,
+                const CString& value) {
     EXPECT_EQ(actual.result, result);
     EXPECT_EQ(actual.next, next);
     EXPECT_EQ(actual.status, status);
@@ -252,9 +257,12 @@ TEST(NextDestinationTest, StatusAndOutputsOfEachOutcome) {
     const std::string path = fixture("three_profiles.xml");
     {
         SCOPED_TRACE("44 gives the first profile, whatever the current name");
-        expectStep(step(path, "PRINT1", SJP_STATUS_FIRST), true, "FOLDER1", SJP_STATUS_FIRST, kUnchanged);
-        expectStep(step(path, "", SJP_STATUS_FIRST, "Category"), true, "FOLDER1", SJP_STATUS_FIRST, "files");
-        expectStep(step(path, "", SJP_STATUS_FIRST, "Missing"), true, "FOLDER1", SJP_STATUS_FIRST, kUnchanged);
+        expectStep(step(path, "PRINT1", SJP_STATUS_FIRST), true, "FOLDER1", SJP_STATUS_FIRST,
+                   kUnchanged);
+        expectStep(step(path, "", SJP_STATUS_FIRST, "Category"), true, "FOLDER1", SJP_STATUS_FIRST,
+                   "files");
+        expectStep(step(path, "", SJP_STATUS_FIRST, "Missing"), true, "FOLDER1", SJP_STATUS_FIRST,
+                   kUnchanged);
     }
     {
         SCOPED_TRACE("any other status steps on and is kept");
@@ -267,17 +275,19 @@ TEST(NextDestinationTest, StatusAndOutputsOfEachOutcome) {
         expectStep(step(path, "NOPE", 0), false, kUnchanged, SJP_STATUS_UNKNOWN, kUnchanged);
         expectStep(step(path, "mail1", 0), false, kUnchanged, SJP_STATUS_UNKNOWN, kUnchanged);
         for (int status : {0, SJP_STATUS_FIRST}) {
-            expectStep(step(fixture("missing.xml"), "FOLDER1", status), false, kUnchanged, SJP_STATUS_NOT_LOADED,
-                       kUnchanged);
+            expectStep(step(fixture("missing.xml"), "FOLDER1", status), false, kUnchanged,
+                       SJP_STATUS_NOT_LOADED, kUnchanged);
             expectStep(step(fixture("malformed.xml"), "FOLDER1", status), false, kUnchanged,
                        SJP_STATUS_NOT_LOADED, kUnchanged);
-            expectStep(step(fixture("no_profiles.xml"), "FOLDER1", status), false, kUnchanged, status, kUnchanged);
+            expectStep(step(fixture("no_profiles.xml"), "FOLDER1", status), false, kUnchanged,
+                       status, kUnchanged);
         }
         // The gap is reached before PRINT1 is.
-        expectStep(step(fixture("second_lacks_internal_name.xml"), "PRINT1", 0), false, kUnchanged, 0, kUnchanged);
+        expectStep(step(fixture("second_lacks_internal_name.xml"), "PRINT1", 0), false, kUnchanged,
+                   0, kUnchanged);
         // The profile after FOLDER1 has no name to hand out.
-        expectStep(step(fixture("second_lacks_internal_name.xml"), "FOLDER1", 0, "Category"), false, kUnchanged, 0,
-                   kUnchanged);
+        expectStep(step(fixture("second_lacks_internal_name.xml"), "FOLDER1", 0, "Category"), false,
+                   kUnchanged, 0, kUnchanged);
     }
 }
 

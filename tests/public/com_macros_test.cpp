@@ -14,7 +14,8 @@
 #define E_OUTOFMEMORY ((HRESULT)0x8007000EL)
 #define E_ACCESSDENIED ((HRESULT)0x80070005L)
 #define REGDB_E_CLASSNOTREG ((HRESULT)0x80040154L)
-#define HRESULT_FROM_WIN32(x) ((HRESULT)(x) <= 0 ? ((HRESULT)(x)) : ((HRESULT)(((x)&0x0000FFFF) | 0x80070000)))
+#define HRESULT_FROM_WIN32(x) \
+    ((HRESULT)(x) <= 0 ? ((HRESULT)(x)) : ((HRESULT)(((x)&0x0000FFFF) | 0x80070000)))
 #define ERROR_FILE_NOT_FOUND 2L
 #define ERROR_ACCESS_DENIED 5L
 #define ERROR_SHARING_VIOLATION 32L
@@ -35,11 +36,13 @@ TEST(ComMacros, HostMacrosSurviveAndTheLibraryKeepsItsOwnTypes) {
 
     // The library's declarations were not bent by them.
     static_assert(std::is_same_v<decltype(zevxmlul::ErrorRecord::hr), std::int32_t>);
-    static_assert(std::is_same_v<decltype(std::declval<zevxmlul::_com_error>().Error()), std::int32_t>);
+    static_assert(
+        std::is_same_v<decltype(std::declval<zevxmlul::_com_error>().Error()), std::int32_t>);
 
     // And calls still work.
     zevxmlul::CString version = "untouched";
-    EXPECT_EQ(zevxmlul::DIR_getVersion("/nonexistent/zevxmlul/none.xml", version), zevxmlul::DIR_RESULT_SUCCESS);
+    EXPECT_EQ(zevxmlul::DIR_getVersion("/nonexistent/zevxmlul/none.xml", version),
+              zevxmlul::DIR_RESULT_SUCCESS);
     EXPECT_EQ(version, "");
 }
 

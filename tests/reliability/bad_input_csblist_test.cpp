@@ -15,7 +15,8 @@ namespace {
 std::string records(const CsbFileList& list) {
     std::string text;
     for (const CsbFile& file : list)
-        text += file.GetFileName() + "/" + std::to_string(file.sequenceNum) + "/" + file.GetFileType() + ";";
+        text += file.GetFileName() + "/" + std::to_string(file.sequenceNum) + "/" +
+                file.GetFileType() + ";";
     return text;
 }
 
@@ -37,22 +38,25 @@ std::vector<BadInputRow> rows() {
         {"MissingFile", std::nullopt, readInto, "-5 /0/;", FileAfter::Unchanged},
         {"EmptyFile", std::string(), readInto, "-5 /0/;", FileAfter::Unchanged},
         {"NotXml", std::string("a.pdf 1 pdf\n"), readInto, "-5 /0/;", FileAfter::Unchanged},
-        {"Nested300Levels", bad::nested(300, "printlist"), readInto, "-5 /0/;", FileAfter::Unchanged},
-        {"EntityBomb", bad::entityBomb("printlist"), readInto, "-5 /0/;", FileAfter::Unchanged},
-        {"NoFileEntries", std::string("<printlist><parameters/><files/></printlist>"), readSorted, "-6 ",
+        {"Nested300Levels", bad::nested(300, "printlist"), readInto, "-5 /0/;",
          FileAfter::Unchanged},
-        {"WrongShape", std::string("<DEVICES><DEVICE><DEVICEID>D1</DEVICEID></DEVICE></DEVICES>"), readInto,
-         "1 /0/;", FileAfter::Unchanged},
+        {"EntityBomb", bad::entityBomb("printlist"), readInto, "-5 /0/;", FileAfter::Unchanged},
+        {"NoFileEntries", std::string("<printlist><parameters/><files/></printlist>"), readSorted,
+         "-6 ", FileAfter::Unchanged},
+        {"WrongShape", std::string("<DEVICES><DEVICE><DEVICEID>D1</DEVICEID></DEVICE></DEVICES>"),
+         readInto, "1 /0/;", FileAfter::Unchanged},
         {"OddSequences",
-         std::string("<printlist><parameters/><files><file sequence=\"7x\">a</file><file sequence=\" -3\">b</file>"
-                     "<file sequence=\"99999999999\">c</file><file sequence=\"-99999999999\">d</file>"
-                     "<file sequence=\"x\" type=\"\">e</file><file/></files></printlist>"),
+         std::string(
+             "<printlist><parameters/><files><file sequence=\"7x\">a</file><file sequence=\" "
+             "-3\">b</file>"
+             "<file sequence=\"99999999999\">c</file><file sequence=\"-99999999999\">d</file>"
+             "<file sequence=\"x\" type=\"\">e</file><file/></files></printlist>"),
          // Saturated at the 32-bit limits; the Shell sort's own order for the
          // two zeros (gaps 3, 1).
          readSorted, "1 d/-2147483648/;b/-3/;/0/;e/0/;a/7/;c/2147483647/;", FileAfter::Unchanged},
         {"MegabyteName",
-         std::string("<printlist><parameters/><files><file sequence=\"1\" type=\"t\">") + bad::megabyte() +
-             "</file></files></printlist>",
+         std::string("<printlist><parameters/><files><file sequence=\"1\" type=\"t\">") +
+             bad::megabyte() + "</file></files></printlist>",
          [](const std::string& p) {
              CsbFileList list;
              CString name;
@@ -62,13 +66,15 @@ std::vector<BadInputRow> rows() {
          },
          "1 1 1048576", FileAfter::Unchanged},
         {"Latin1",
-         std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><printlist><files><file sequence=\"2\" "
+         std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><printlist><files><file "
+                     "sequence=\"2\" "
                      "type=\"\xe9\">caf\xe9</file></files></printlist>"),
          readInto, "1 /0/;caf\xc3\xa9/2/\xc3\xa9;", FileAfter::Unchanged},
-        {"Utf16", bad::utf16le("<printlist><files><file sequence=\"1\">a</file></files></printlist>"), readInto,
-         "1 /0/;a/1/;", FileAfter::Unchanged},
-        {"Utf8Bom", bad::withBom("<printlist><files><file>a</file></files></printlist>"), readInto, "1 /0/;a/0/;",
-         FileAfter::Unchanged},
+        {"Utf16",
+         bad::utf16le("<printlist><files><file sequence=\"1\">a</file></files></printlist>"),
+         readInto, "1 /0/;a/1/;", FileAfter::Unchanged},
+        {"Utf8Bom", bad::withBom("<printlist><files><file>a</file></files></printlist>"), readInto,
+         "1 /0/;a/0/;", FileAfter::Unchanged},
         {"LookupsOnEmptyLists", std::nullopt,
          [](const std::string&) {
              CsbFileList empty;

@@ -21,7 +21,8 @@ std::string lastId(const std::string& path) {
     const std::string ids = deviceIds(path);
     const auto end = ids.size() - 1;
     const auto start = ids.rfind(' ', end - 1);
-    return ids.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
+    return ids.substr(start == std::string::npos ? 0 : start + 1,
+                      end - (start == std::string::npos ? 0 : start + 1));
 }
 
 void holdsText(const std::string& path, const std::string& text) {
@@ -33,13 +34,19 @@ std::vector<BadInputRow> rows() {
     return {
         // Strings.
         {"IdNotUtf8", directory(),
-         [](const std::string& p) { return result(DIR_createDevice(p, "t", bad::notUtf8(), "n", "")); },
+         [](const std::string& p) {
+             return result(DIR_createDevice(p, "t", bad::notUtf8(), "n", ""));
+         },
          raisedText(kNotUtf8), FileAfter::Unchanged},
         {"TypeTruncatedUtf8", directory(),
-         [](const std::string& p) { return result(DIR_createDevice(p, bad::truncatedUtf8(), "D2", "n", "")); },
+         [](const std::string& p) {
+             return result(DIR_createDevice(p, bad::truncatedUtf8(), "D2", "n", ""));
+         },
          raisedText(kNotUtf8), FileAfter::Unchanged},
         {"NameControlCharacter", directory(),
-         [](const std::string& p) { return result(DIR_createDevice(p, "t", "D2", bad::controlCharacter(), "")); },
+         [](const std::string& p) {
+             return result(DIR_createDevice(p, "t", "D2", bad::controlCharacter(), ""));
+         },
          raisedText(E_INVALIDARG), FileAfter::Unchanged},
         {"StatusNonCharacter", directory(),
          [](const std::string& p) {
@@ -50,26 +57,35 @@ std::vector<BadInputRow> rows() {
          [](const std::string& p) { return result(DIR_createService(p, "D1", "S2", "\x1f", "")); },
          raisedText(E_INVALIDARG), FileAfter::Unchanged},
         {"SettingsIdNotUtf8", directory(),
-         [](const std::string& p) { return result(DIR_createSettings2(p.c_str(), "D1", "\xff", "a")); },
+         [](const std::string& p) {
+             return result(DIR_createSettings2(p.c_str(), "D1", "\xff", "a"));
+         },
          raisedText(kNotUtf8), FileAfter::Unchanged},
         {"SubmenuActionControlCharacter", directory(),
-         [](const std::string& p) { return result(DIR_createSubmenu2(p.c_str(), "D1", "G1", "G2", "\x07")); },
+         [](const std::string& p) {
+             return result(DIR_createSubmenu2(p.c_str(), "D1", "G1", "G2", "\x07"));
+         },
          raisedText(E_INVALIDARG), FileAfter::Unchanged},
         {"StatusActionNotUtf8", directory(),
-         [](const std::string& p) { return result(DIR_createStatus2(p.c_str(), "D1", "\xc0\x80")); },
+         [](const std::string& p) {
+             return result(DIR_createStatus2(p.c_str(), "D1", "\xc0\x80"));
+         },
          raisedText(kNotUtf8), FileAfter::Unchanged},
         // A lookup only compares: an identifier no device can have is not found.
         {"RemoveIdNotUtf8", directory(),
          [](const std::string& p) { return result(DIR_removeDevice(p, bad::notUtf8())); }, "-3",
          FileAfter::Unchanged},
         {"RemoveServiceIdControlCharacter", directory(),
-         [](const std::string& p) { return result(DIR_removeService(p, "D1", bad::controlCharacter())); }, "-4",
+         [](const std::string& p) {
+             return result(DIR_removeService(p, "D1", bad::controlCharacter()));
+         },
+         "-4", FileAfter::Unchanged},
+        {"RemoveEmptyId", directory(),
+         [](const std::string& p) { return result(DIR_removeDevice(p, "")); }, "-3",
          FileAfter::Unchanged},
-        {"RemoveEmptyId", directory(), [](const std::string& p) { return result(DIR_removeDevice(p, "")); }, "-3",
-         FileAfter::Unchanged},
-        {"AllEmpty", directory(), [](const std::string& p) { return result(DIR_createDevice(p, "", "", "", "")); },
-         "1", FileAfter::Rewritten,
-         [](const std::string& p) { EXPECT_EQ(deviceIds(p), "D1  "); }},
+        {"AllEmpty", directory(),
+         [](const std::string& p) { return result(DIR_createDevice(p, "", "", "", "")); }, "1",
+         FileAfter::Rewritten, [](const std::string& p) { EXPECT_EQ(deviceIds(p), "D1  "); }},
         {"NullPointersReadAsEmpty", directory(),
          [](const std::string& p) {
              return result(DIR_createDevice2(p.c_str(), nullptr, nullptr, nullptr, nullptr));
@@ -83,7 +99,8 @@ std::vector<BadInputRow> rows() {
              results += " " + result(DIR_createSettingsWithSubmenu2(p.c_str(), none, none));
              results += " " + result(DIR_createSubmenu2(p.c_str(), none, none, none, none));
              results += " " + result(DIR_createStatus2(p.c_str(), none, none));
-             results += " " + result(DIR_createDeviceWithStatus2(p.c_str(), none, none, none, none, none));
+             results +=
+                 " " + result(DIR_createDeviceWithStatus2(p.c_str(), none, none, none, none, none));
              // Now a device with the empty identifier exists.
              results += " " + result(DIR_createService2(p.c_str(), none, none, none, none));
              results += " " + result(DIR_createSettingsWithSubmenu2(p.c_str(), none, none));
@@ -92,18 +109,19 @@ std::vector<BadInputRow> rows() {
          },
          "-3 -3 -3 -3 -3 1 1 1 1", FileAfter::Rewritten},
         {"NullPath", std::nullopt,
-         [](const std::string&) { return result(DIR_createDevice2(nullptr, "t", "D", "n", "")); }, "-2",
-         FileAfter::Unchanged},
+         [](const std::string&) { return result(DIR_createDevice2(nullptr, "t", "D", "n", "")); },
+         "-2", FileAfter::Unchanged},
         {"MegabyteName", directory(),
-         [big](const std::string& p) { return result(DIR_createDevice(p, "t", "D2", big, "")); }, "1",
-         FileAfter::Rewritten,
+         [big](const std::string& p) { return result(DIR_createDevice(p, "t", "D2", big, "")); },
+         "1", FileAfter::Rewritten,
          [big](const std::string& p) {
              EXPECT_EQ(lastId(p), "D2");
              holdsText(p, ">" + big + "<");
          }},
         {"MegabyteServiceAction", directory(),
-         [big](const std::string& p) { return result(DIR_createService(p, "D1", "S2", big, big)); }, "1",
-         FileAfter::Rewritten, [big](const std::string& p) { holdsText(p, "<ACTION>" + big + "</ACTION>"); }},
+         [big](const std::string& p) { return result(DIR_createService(p, "D1", "S2", big, big)); },
+         "1", FileAfter::Rewritten,
+         [big](const std::string& p) { holdsText(p, "<ACTION>" + big + "</ACTION>"); }},
         {"MarkupInStrings", directory(),
          [](const std::string& p) {
              return result(DIR_createDevice(p, "\"<&>'", "<D2/>", "]]>&amp;", ""));
@@ -118,9 +136,12 @@ std::vector<BadInputRow> rows() {
          [](const std::string& p) { return result(DIR_createDevice(p, "t", "D2", "n", "")); }, "-2",
          FileAfter::Unchanged},
         {"NotXmlRemove", std::string("<DEVICES><DEVICE>"),
-         [](const std::string& p) { return result(DIR_removeDevice(p, "D1")); }, "-3", FileAfter::Unchanged},
+         [](const std::string& p) { return result(DIR_removeDevice(p, "D1")); }, "-3",
+         FileAfter::Unchanged},
         {"NotXmlStatusForm", std::string("\x89PNG\r\n"),
-         [](const std::string& p) { return result(DIR_createDeviceWithStatus(p, "t", "a", "D2", "n", "on")); },
+         [](const std::string& p) {
+             return result(DIR_createDeviceWithStatus(p, "t", "a", "D2", "n", "on"));
+         },
          "-1", FileAfter::Unchanged},
         {"NotXmlGetXmlCode", std::string("<a><b></a>"),
          [](const std::string& p) {
@@ -138,8 +159,8 @@ std::vector<BadInputRow> rows() {
          [](const std::string& p) { return result(DIR_createDevice(p, "t", "D2", "n", "")); }, "-1",
          FileAfter::Rewritten},
         {"WrongRootService", std::string("<VERSION NUMBER=\"2\"/>"),
-         [](const std::string& p) { return result(DIR_createService(p, "D1", "S", "a", "")); }, "-3",
-         FileAfter::Rewritten},
+         [](const std::string& p) { return result(DIR_createService(p, "D1", "S", "a", "")); },
+         "-3", FileAfter::Rewritten},
         {"DeviceWithoutChildren", std::string("<DEVICES><DEVICE/></DEVICES>"),
          [](const std::string& p) { return result(DIR_createService(p, "", "S", "a", "")); }, "-1",
          FileAfter::Rewritten},
@@ -157,13 +178,20 @@ std::vector<BadInputRow> rows() {
              EXPECT_EQ(readFile(p).find("SECRET-MARKER"), std::string::npos);
              EXPECT_EQ(deviceIds(p), "D2 ");
          }},
-        {"Latin1", std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><DEVICES><DEVICE deviceType=\"caf\xe9\">"
-                               "<DEVICEID>D\xe9</DEVICEID><NAME>n</NAME></DEVICE></DEVICES>"),
-         [](const std::string& p) { return result(DIR_createService(p, "D\xc3\xa9", "S", "a", "")); }, "1",
-         FileAfter::Rewritten, [](const std::string& p) { holdsText(p, "deviceType=\"caf\xc3\xa9\""); }},
-        {"Utf16", bad::utf16le("<DEVICES><DEVICE><DEVICEID>D1</DEVICEID><NAME>n</NAME></DEVICE></DEVICES>"),
-         [](const std::string& p) { return result(DIR_createStatus2(p.c_str(), "D1", "ready")); }, "1",
-         FileAfter::Rewritten, [](const std::string& p) { holdsText(p, "<ACTION>ready</ACTION>"); }},
+        {"Latin1",
+         std::string("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><DEVICES><DEVICE "
+                     "deviceType=\"caf\xe9\">"
+                     "<DEVICEID>D\xe9</DEVICEID><NAME>n</NAME></DEVICE></DEVICES>"),
+         [](const std::string& p) {
+             return result(DIR_createService(p, "D\xc3\xa9", "S", "a", ""));
+         },
+         "1", FileAfter::Rewritten,
+         [](const std::string& p) { holdsText(p, "deviceType=\"caf\xc3\xa9\""); }},
+        {"Utf16",
+         bad::utf16le("<DEVICES><DEVICE><DEVICEID>D1</DEVICEID><NAME>n</NAME></DEVICE></DEVICES>"),
+         [](const std::string& p) { return result(DIR_createStatus2(p.c_str(), "D1", "ready")); },
+         "1", FileAfter::Rewritten,
+         [](const std::string& p) { holdsText(p, "<ACTION>ready</ACTION>"); }},
         {"Utf8Bom", bad::withBom("<DEVICES/>"),
          [](const std::string& p) { return result(DIR_createDevice(p, "t", "D1", "n", "")); }, "1",
          FileAfter::Rewritten, [](const std::string& p) { EXPECT_EQ(deviceIds(p), "D1 "); }},

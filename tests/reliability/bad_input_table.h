@@ -21,10 +21,10 @@ enum class FileAfter {
 };
 
 struct BadInputRow {
-    const char* name;                  // the row's test name
-    std::optional<std::string> file;   // the file's bytes before the call; none: no file
+    const char* name;                 // the row's test name
+    std::optional<std::string> file;  // the file's bytes before the call; none: no file
     std::function<std::string(const std::string& path)> call;
-    std::string expected;              // outcome(): "1", "false", "raised 0x80070057", ...
+    std::string expected;  // outcome(): "1", "false", "raised 0x80070057", ...
     FileAfter after;
     // Further checks of the file or of what the call handed back.
     std::function<void(const std::string& path)> check = nullptr;
@@ -32,7 +32,9 @@ struct BadInputRow {
 
 inline void PrintTo(const BadInputRow& row, std::ostream* out) { *out << row.name; }
 
-inline std::string rowName(const ::testing::TestParamInfo<BadInputRow>& info) { return info.param.name; }
+inline std::string rowName(const ::testing::TestParamInfo<BadInputRow>& info) {
+    return info.param.name;
+}
 
 // Runs one row in a fresh folder and checks everything it states.
 inline void runRow(const BadInputRow& row) {
@@ -68,7 +70,10 @@ namespace bad {
 
 inline std::string notUtf8() { return "caf\xe9"; }
 inline std::string truncatedUtf8() { return "ab\xc3"; }
-inline std::string controlCharacter() { return "a\x01" "b"; }
+inline std::string controlCharacter() {
+    return "a\x01"
+           "b";
+}
 inline std::string nonCharacter() { return "\xef\xbf\xbe"; }  // U+FFFE
 inline std::string megabyte() { return std::string(1 << 20, 'v'); }
 
@@ -92,7 +97,8 @@ inline std::string entityBomb(const std::string& root) {
 
 // An external entity naming a file that holds a marker.
 inline std::string externalEntity(const std::string& root, const std::string& target) {
-    return "<!DOCTYPE " + root + " [<!ENTITY x SYSTEM \"file://" + target + "\">]><" + root + ">&x;</" + root + ">";
+    return "<!DOCTYPE " + root + " [<!ENTITY x SYSTEM \"file://" + target + "\">]><" + root +
+           ">&x;</" + root + ">";
 }
 
 inline std::string utf16le(const std::string& ascii) {

@@ -24,7 +24,8 @@ std::string readAll(int fd) {
     std::string text;
     char buffer[4096];
     ssize_t got;
-    while ((got = ::read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(got));
+    while ((got = ::read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(got));
     return text;
 }
 
@@ -40,7 +41,8 @@ std::string inChildProcess(const std::function<std::string()>& call, long fileSi
         ::close(channel[0]);
         if (fileSizeLimit >= 0) {
             ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{static_cast<rlim_t>(fileSizeLimit), static_cast<rlim_t>(fileSizeLimit)};
+            const rlimit limit{static_cast<rlim_t>(fileSizeLimit),
+                               static_cast<rlim_t>(fileSizeLimit)};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
         writeAll(channel[1], outcome(call));
@@ -53,7 +55,8 @@ std::string inChildProcess(const std::function<std::string()>& call, long fileSi
     int status = 0;
     ::waitpid(child, &status, 0);
     if (WIFSIGNALED(status)) return "child died: signal " + std::to_string(WTERMSIG(status));
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "child died: exit " + std::to_string(status);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "child died: exit " + std::to_string(status);
     return text;
 }
 

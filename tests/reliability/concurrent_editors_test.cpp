@@ -41,7 +41,8 @@ Entries parameterNames(const std::string& path) {
     const std::string text = readFile(path);
     const std::regex named("<parameter name=\"([^\"]+)\"");
     Entries names;
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), named); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), named);
+         it != std::sregex_iterator(); ++it)
         names.insert((*it)[1]);
     return names;
 }
@@ -50,7 +51,7 @@ struct Editor {
     const char* name;
     bool (*start)(const std::string& path);  // null: the file does not exist at first
     bool (*add)(const std::string& path, const std::string& id);
-    bool (*read)(const std::string& path);   // a reading call on the file
+    bool (*read)(const std::string& path);  // a reading call on the file
     Entries (*entries)(const std::string& path);
 };
 
@@ -81,25 +82,37 @@ bool addDevice(const std::string& p, const std::string& id) {
     return DIR_createDevice(p, "printer", id, "n", "") == DIR_RESULT_SUCCESS;
 }
 
-bool addFile(const std::string& p, const std::string& id) { return PM_AddFiles(p, CpmFile{id, "1", "pdf"}); }
+bool addFile(const std::string& p, const std::string& id) {
+    return PM_AddFiles(p, CpmFile{id, "1", "pdf"});
+}
 
 const Editor kEditors[] = {
-    {"Devices", [](const std::string& p) { return DIR_createVersionAndDevices(p, "") == DIR_RESULT_SUCCESS; },
+    {"Devices",
+     [](const std::string& p) { return DIR_createVersionAndDevices(p, "") == DIR_RESULT_SUCCESS; },
      addDevice, readDirectory, [](const std::string& p) { return words(deviceIds(p)); }},
-    {"PrintListParameters", [](const std::string& p) { return PM_AddFiles(p, CpmFile{"first", "1", "pdf"}); },
-     [](const std::string& p, const std::string& id) { return PM_AddParameter(p, CpmParameter{id, "v", {}}); },
+    {"PrintListParameters",
+     [](const std::string& p) {
+         return PM_AddFiles(p, CpmFile{"first", "1", "pdf"});
+     },
+     [](const std::string& p, const std::string& id) {
+         return PM_AddParameter(p, CpmParameter{id, "v", {}});
+     },
      readFileList, parameterNames},
-    {"PrintListFiles", [](const std::string& p) { return PM_AddParameter(p, CpmParameter{"copies", "1", {}}); },
-     addFile, readFileList,
-     [](const std::string& p) { return fileListEntries(p); }},
+    {"PrintListFiles",
+     [](const std::string& p) {
+         return PM_AddParameter(p, CpmParameter{"copies", "1", {}});
+     },
+     addFile, readFileList, [](const std::string& p) { return fileListEntries(p); }},
     // Every writer finds no file, or one that another writer has just made.
-    {"PrintListFilesFromNoFile", nullptr, addFile, nullptr, [](const std::string& p) { return fileListEntries(p); }},
+    {"PrintListFilesFromNoFile", nullptr, addFile, nullptr,
+     [](const std::string& p) { return fileListEntries(p); }},
     {"Profiles",
      [](const std::string& p) {
          return SJP_AddNewProfile2NewXMLFile(p, "First", "d", "1", "FIRST", "k", "m", "c", "t");
      },
      [](const std::string& p, const std::string& id) {
-         return SJP_AddNewProfile(p, "P" + id, "d", "1", id, "k", "m", "c", "t") == SJP_RESULT_SUCCESS;
+         return SJP_AddNewProfile(p, "P" + id, "d", "1", id, "k", "m", "c", "t") ==
+                SJP_RESULT_SUCCESS;
      },
      readProfiles,
      [](const std::string& p) {
@@ -119,7 +132,8 @@ struct Load {
 };
 
 std::string entryId(int process, int thread, int call) {
-    return "P" + std::to_string(process) + "T" + std::to_string(thread) + "N" + std::to_string(call);
+    return "P" + std::to_string(process) + "T" + std::to_string(thread) + "N" +
+           std::to_string(call);
 }
 
 Entries allIds(const Load& load) {
@@ -162,7 +176,8 @@ int editFromThreads(const Editor& editor, const std::string& path, int process, 
 
 // Forks the writer processes, lets them start together and waits for them;
 // the statuses that were not a clean exit 0.
-std::vector<std::string> editFromProcesses(const Editor& editor, const std::string& path, const Load& load) {
+std::vector<std::string> editFromProcesses(const Editor& editor, const std::string& path,
+                                           const Load& load) {
     int gate[2];
     if (::pipe(gate) != 0) return {"no pipe"};
     std::vector<pid_t> children;
@@ -172,7 +187,8 @@ std::vector<std::string> editFromProcesses(const Editor& editor, const std::stri
         if (child == 0) {
             ::close(gate[1]);
             char ignored;
-            [[maybe_unused]] const ssize_t opened = ::read(gate[0], &ignored, 1);  // returns when the gate closes
+            [[maybe_unused]] const ssize_t opened =
+                ::read(gate[0], &ignored, 1);  // returns when the gate closes
             ::_exit(editFromThreads(editor, path, p, load));
         }
         children.push_back(child);
@@ -192,7 +208,8 @@ std::vector<std::string> editFromProcesses(const Editor& editor, const std::stri
     return failures;
 }
 
-void expectEveryEntryKept(const Editor& editor, const Load& load, const TempDir& folder = TempDir()) {
+void expectEveryEntryKept(const Editor& editor, const Load& load,
+                          const TempDir& folder = TempDir()) {
     const std::string path = folder.file("shared.xml");
     if (editor.start) {
         ASSERT_TRUE(editor.start(path));
@@ -211,7 +228,9 @@ void expectEveryEntryKept(const Editor& editor, const Load& load, const TempDir&
 
 class ConcurrentEditors : public ::testing::TestWithParam<Editor> {};
 
-TEST_P(ConcurrentEditors, KeepEveryUpdate) { expectEveryEntryKept(GetParam(), Load{4, 3, 15, true}); }
+TEST_P(ConcurrentEditors, KeepEveryUpdate) {
+    expectEveryEntryKept(GetParam(), Load{4, 3, 15, true});
+}
 
 INSTANTIATE_TEST_SUITE_P(Families, ConcurrentEditors, ::testing::ValuesIn(kEditors),
                          [](const auto& row) { return std::string(row.param.name); });
@@ -231,7 +250,8 @@ TEST(ConcurrentEditorsAtScale, FiftyProcessesOfFourThreadsKeepAllFiveThousandDev
         ~LongerLockWait() { SetLockTimeout(previous); }
     } longer;
     const bool inMemory = fileExists("/dev/shm/.");
-    expectEveryEntryKept(kEditors[0], Load{50, 4, 25, false}, inMemory ? TempDir("/dev/shm") : TempDir());
+    expectEveryEntryKept(kEditors[0], Load{50, 4, 25, false},
+                         inMemory ? TempDir("/dev/shm") : TempDir());
 }
 
 }  // namespace

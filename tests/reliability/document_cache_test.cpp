@@ -27,7 +27,9 @@ namespace {
 // Restores the limit a test changed, whatever the test run set.
 class CacheLimitScope {
 public:
-    explicit CacheLimitScope(std::size_t bytes) : m_previous(DocumentCacheLimit()) { SetDocumentCacheLimit(bytes); }
+    explicit CacheLimitScope(std::size_t bytes) : m_previous(DocumentCacheLimit()) {
+        SetDocumentCacheLimit(bytes);
+    }
     ~CacheLimitScope() { SetDocumentCacheLimit(m_previous); }
     CacheLimitScope(const CacheLimitScope&) = delete;
     CacheLimitScope& operator=(const CacheLimitScope&) = delete;
@@ -37,7 +39,8 @@ private:
 };
 
 void newProfileFile(const std::string& file, const std::string& category) {
-    ASSERT_TRUE(SJP_AddNewProfile2NewXMLFile(file, "Folder", "Copies", "1.0", "F1", "Key", "file", category, "pdf"));
+    ASSERT_TRUE(SJP_AddNewProfile2NewXMLFile(file, "Folder", "Copies", "1.0", "F1", "Key", "file",
+                                             category, "pdf"));
 }
 
 std::string category(const std::string& file) {
@@ -83,7 +86,8 @@ const std::vector<OtherWriter>& otherWriters() {
              const timespec times[2] = {before.st_atim, before.st_mtim};
              ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
          }},
-        {"truncates and rewrites it", [](const std::string& file, const std::string& bytes) { writeFile(file, bytes); }},
+        {"truncates and rewrites it",
+         [](const std::string& file, const std::string& bytes) { writeFile(file, bytes); }},
     };
     return writers;
 }
@@ -135,7 +139,8 @@ TEST(DocumentCache, AFailedWriteLeavesTheNextCallWithTheFile) {
     ASSERT_EQ(category(file), "folder1");
     // The writer refuses a file whose mode grants no write permission.
     ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
-    EXPECT_EQ(raised([&] { SJP_ModifyXMLFile(file, "F1", "Category", "folder2"); }), hex(E_ACCESSDENIED));
+    EXPECT_EQ(raised([&] { SJP_ModifyXMLFile(file, "F1", "Category", "folder2"); }),
+              hex(E_ACCESSDENIED));
     EXPECT_EQ(category(file), "folder1");
     ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
     ASSERT_EQ(SJP_ModifyXMLFile(file, "F1", "Category", "folder2"), 1);
@@ -166,7 +171,9 @@ TEST(DocumentCache, KeepsTheMostRecentlyUsedWithinItsLimit) {
     }
     // A document counts ten bytes for each byte of its file.
     const std::size_t one = 10 * readFile(files[0]).size();
-    ASSERT_EQ(SJP_AddNewProfile(files[4], "Other", "More", "1.0", "F2", "Key", "file", "folder", "pdf"), 1);
+    ASSERT_EQ(
+        SJP_AddNewProfile(files[4], "Other", "More", "1.0", "F2", "Key", "file", "folder", "pdf"),
+        1);
     const CacheLimitScope limit(3 * one);
     EXPECT_EQ(DocumentCacheLimit(), 3 * one);
     const auto cached = [] { return dom::CachedPaths(); };
@@ -207,7 +214,9 @@ TEST(DocumentCache, IndexedLookupsKeepTheFirstOfDuplicatesAndFollowEdits) {
 
     const std::string profiles = dir.file("profiles.xml");
     newProfileFile(profiles, "folder1");
-    ASSERT_EQ(SJP_AddNewProfile(profiles, "Second", "More", "1.0", "F2", "Key", "file", "folder2", "pdf"), 1);
+    ASSERT_EQ(
+        SJP_AddNewProfile(profiles, "Second", "More", "1.0", "F2", "Key", "file", "folder2", "pdf"),
+        1);
     ASSERT_EQ(SJP_ModifyXMLFile(profiles, "F2", "InternalName", "F3"), 1);
     CString value;
     EXPECT_FALSE(SJP_GetValueFromFile(profiles, "F2", "Category", value));
@@ -234,14 +243,17 @@ TEST(Threads, CallsOnOneFileNeverShareADocument) {
                 const std::string id = "D" + std::to_string(t) + "-" + std::to_string(round);
                 if (DIR_createDevice(devices, "printer", id, "n", "") != 1) ++failures;
                 if (DIR_removeDevice(devices, id) != 1) ++failures;
-                if (round % 4 == t % 4 && SJP_ModifyXMLFile(profiles, "F1", "Category", "folder" + id) != 1)
+                if (round % 4 == t % 4 &&
+                    SJP_ModifyXMLFile(profiles, "F1", "Category", "folder" + id) != 1)
                     ++failures;
                 CString value;
-                if (!SJP_GetValueFromFile(profiles, "F1", "Category", value) || value.rfind("folder", 0) != 0)
+                if (!SJP_GetValueFromFile(profiles, "F1", "Category", value) ||
+                    value.rfind("folder", 0) != 0)
                     ++failures;
                 CString next;
                 int status = SJP_STATUS_FIRST;
-                if (!SJP_NextDestination(profiles, "", next, status, "", value) || next != "F1") ++failures;
+                if (!SJP_NextDestination(profiles, "", next, status, "", value) || next != "F1")
+                    ++failures;
             }
         });
     }

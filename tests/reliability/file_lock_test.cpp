@@ -79,7 +79,8 @@ void stopHolder(pid_t holder) {
 // in "fd").
 int entriesOf(const char* folder) {
     int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(std::string("/proc/self/") + folder))
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator(std::string("/proc/self/") + folder))
         ++count;
     return count;
 }
@@ -120,8 +121,9 @@ TEST(FileLock, AWriterThatGivesUpLeavesNoThreadOrDescriptor) {
     {
         const LockWait wait(20);
         for (int attempt = 0; attempt < 5; ++attempt)
-            EXPECT_EQ(outcome([&] { return result(DIR_createDevice(path, "printer", "D2", "n", "")); }),
-                      raisedText(HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)))
+            EXPECT_EQ(
+                outcome([&] { return result(DIR_createDevice(path, "printer", "D2", "n", "")); }),
+                raisedText(HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION)))
                 << "attempt " << attempt;
     }
     EXPECT_EQ(entriesOf("task"), threads);
@@ -197,8 +199,10 @@ TEST(FileLock, TheLockFileFollowsTheFolderPermissions) {
         ASSERT_EQ(::chmod(folder.c_str(), row.folderMode), 0);
         ASSERT_EQ(DIR_createVersionAndDevices(folder + "/devices.xml", ""), DIR_RESULT_SUCCESS);
         struct stat info {};
-        ASSERT_EQ(::stat((folder + "/.devices.xml.lock").c_str(), &info), 0) << std::oct << row.folderMode;
-        EXPECT_EQ(info.st_mode & 07777, row.lockMode) << "folder mode " << std::oct << row.folderMode;
+        ASSERT_EQ(::stat((folder + "/.devices.xml.lock").c_str(), &info), 0)
+            << std::oct << row.folderMode;
+        EXPECT_EQ(info.st_mode & 07777, row.lockMode)
+            << "folder mode " << std::oct << row.folderMode;
         EXPECT_EQ(info.st_size, 0);
     }
     ::umask(umaskBefore);

@@ -52,10 +52,14 @@ Entries listed(const CStringList& names) { return Entries(names.begin(), names.e
 const Adder kAdders[] = {
     {"Devices", [](const std::string& p) { return DIR_createVersionAndDevices(p, "") == 1; },
      [](const std::string& p, int n) {
-         return DIR_createDevice(p, "printer", numbered("D", n), numbered("device ", n), "") == DIR_RESULT_SUCCESS;
+         return DIR_createDevice(p, "printer", numbered("D", n), numbered("device ", n), "") ==
+                DIR_RESULT_SUCCESS;
      },
      [](const std::string& p) { return words(deviceIds(p)); }},
-    {"PrintListFiles", [](const std::string& p) { return PM_AddParameter(p, CpmParameter{"copies", "1", {}}); },
+    {"PrintListFiles",
+     [](const std::string& p) {
+         return PM_AddParameter(p, CpmParameter{"copies", "1", {}});
+     },
      [](const std::string& p, int n) {
          return PM_AddFiles(p, CpmFile{numbered("D", n), std::to_string(n), "pdf"});
      },
@@ -70,11 +74,13 @@ const Adder kAdders[] = {
          return SJP_AddNewProfile2NewXMLFile(p, "First", "d", "1", "FIRST", "k", "m", "c", "t");
      },
      [](const std::string& p, int n) {
-         return SJP_AddNewProfile(p, numbered("P", n), "d", "1", numbered("D", n), "k", "m", "c", "t") == SJP_RESULT_SUCCESS;
+         return SJP_AddNewProfile(p, numbered("P", n), "d", "1", numbered("D", n), "k", "m", "c",
+                                  "t") == SJP_RESULT_SUCCESS;
      },
      [](const std::string& p) {
          CStringList names;
-         if (SJP_GetAllDestinationsFromFile(names, p) != SJP_RESULT_SUCCESS || names.empty() || names.front() != "FIRST")
+         if (SJP_GetAllDestinationsFromFile(names, p) != SJP_RESULT_SUCCESS || names.empty() ||
+             names.front() != "FIRST")
              return Entries{"(not read)"};
          Entries added(std::next(names.begin()), names.end());
          std::reverse(added.begin(), added.end());
@@ -195,10 +201,10 @@ TEST(LeftoverTemporaries, TheNextWriterRemovesThoseOfDeadWritersOnly) {
     };
     const std::vector<Leftover> leftovers = {
         {".target.xml.tmp-" + dead + "-0123abcd", true},
-        {".target.xml.tmp-" + alive + "-0123abcd", false},    // its writer still runs
-        {".other.xml.tmp-" + dead + "-0123abcd", false},      // another file's
-        {".target.xml.tmp-0123abcd", false},                  // says not whose it is
-        {".target.xml.tmp-" + dead + "-0123abcd.x", false},   // not a temporary name
+        {".target.xml.tmp-" + alive + "-0123abcd", false},   // its writer still runs
+        {".other.xml.tmp-" + dead + "-0123abcd", false},     // another file's
+        {".target.xml.tmp-0123abcd", false},                 // says not whose it is
+        {".target.xml.tmp-" + dead + "-0123abcd.x", false},  // not a temporary name
         {".target.xml.tmp-" + dead + "-0123abc", false},
         {"target.xml.tmp-" + dead + "-0123abcd", false},
     };
@@ -206,7 +212,8 @@ TEST(LeftoverTemporaries, TheNextWriterRemovesThoseOfDeadWritersOnly) {
 
     ASSERT_EQ(DIR_createDevice(path, "printer", "D1", "first", ""), DIR_RESULT_SUCCESS);
     for (const Leftover& leftover : leftovers)
-        EXPECT_EQ(std::filesystem::exists(folder.file(leftover.name)), !leftover.removed) << leftover.name;
+        EXPECT_EQ(std::filesystem::exists(folder.file(leftover.name)), !leftover.removed)
+            << leftover.name;
     EXPECT_EQ(deviceCount(path), 1);
 }
 

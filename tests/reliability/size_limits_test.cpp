@@ -38,24 +38,29 @@ void acceptedMeansLoadable(Edit&& edit) {
 }
 
 TEST(SizeLimits, LongElementName) {
-    acceptedMeansLoadable([](CXmlCursor& c) { c.InsertChildElementAfter(std::string(50001, 'n').c_str(), "t"); });
+    acceptedMeansLoadable(
+        [](CXmlCursor& c) { c.InsertChildElementAfter(std::string(50001, 'n').c_str(), "t"); });
 }
 
 TEST(SizeLimits, LongAttributeName) {
-    acceptedMeansLoadable([](CXmlCursor& c) { c.AssignAttribute(std::string(50001, 'n').c_str(), "v"); });
+    acceptedMeansLoadable(
+        [](CXmlCursor& c) { c.AssignAttribute(std::string(50001, 'n').c_str(), "v"); });
 }
 
 TEST(SizeLimits, LongAttributeValue) {
-    acceptedMeansLoadable([](CXmlCursor& c) { c.AssignAttribute("v", std::string(10000000, 'v').c_str()); });
+    acceptedMeansLoadable(
+        [](CXmlCursor& c) { c.AssignAttribute("v", std::string(10000000, 'v').c_str()); });
 }
 
 TEST(SizeLimits, EscapedAttributeValue) {
     // Written as "&amp;" five times over: 10,000,000 bytes in the file.
-    acceptedMeansLoadable([](CXmlCursor& c) { c.AssignAttribute("v", std::string(2000000, '&').c_str()); });
+    acceptedMeansLoadable(
+        [](CXmlCursor& c) { c.AssignAttribute("v", std::string(2000000, '&').c_str()); });
 }
 
 TEST(SizeLimits, LongText) {
-    acceptedMeansLoadable([](CXmlCursor& c) { c.InsertChildElementAfter("t", std::string(10000001, 't').c_str()); });
+    acceptedMeansLoadable(
+        [](CXmlCursor& c) { c.InsertChildElementAfter("t", std::string(10000001, 't').c_str()); });
 }
 
 TEST(SizeLimits, AttributeBeyondTenMegabytes) {
@@ -78,7 +83,8 @@ TEST(SizeLimits, LargeDirectoryStaysEditable) {
     const std::string outcomeOfAdd =
         outcome([&] { return result(DIR_createDevice(path, longType, "D3", "n", "")); });
     EXPECT_TRUE(outcomeOfAdd == "1" || outcomeOfAdd == raisedText(E_INVALIDARG)) << outcomeOfAdd;
-    EXPECT_EQ(DIR_createDevice(path, "t", "D4", "n", ""), DIR_RESULT_SUCCESS) << "the directory no longer loads";
+    EXPECT_EQ(DIR_createDevice(path, "t", "D4", "n", ""), DIR_RESULT_SUCCESS)
+        << "the directory no longer loads";
 }
 
 }  // namespace

@@ -35,12 +35,20 @@ int workOn(const ThreadFiles& files, int thread) {
     for (int i = 0; i < kCallsPerThread - 2; ++i) {
         const std::string n = std::to_string(thread) + "-" + std::to_string(i / kCallKinds);
         switch (i % kCallKinds) {
-        case 0: check(DIR_createDevice(files.directory, "printer", "D" + n, "name " + n, "") == 1); break;
-        case 1: check(DIR_createService(files.directory, "D" + n, "S" + n, "print", "") == 1); break;
-        case 2: check(PM_AddFiles(files.printList, CpmFile{"f" + n + ".pdf", std::to_string(-i), "pdf"})); break;
+        case 0:
+            check(DIR_createDevice(files.directory, "printer", "D" + n, "name " + n, "") == 1);
+            break;
+        case 1:
+            check(DIR_createService(files.directory, "D" + n, "S" + n, "print", "") == 1);
+            break;
+        case 2:
+            check(
+                PM_AddFiles(files.printList, CpmFile{"f" + n + ".pdf", std::to_string(-i), "pdf"}));
+            break;
         case 3: {
             CsbFileList records;
-            check(SB_getSortedCsbList(files.printList, records) == 1 && records.front().sequenceNum == -(i - 1));
+            check(SB_getSortedCsbList(files.printList, records) == 1 &&
+                  records.front().sequenceNum == -(i - 1));
             break;
         }
         default: check(SJP_ModifyXMLFile(files.profiles, "MAIL1", "Category", "c" + n) == 1); break;
@@ -93,7 +101,8 @@ TEST(Threads, CursorsOnEveryThread) {
                     continue;
                 }
                 CXmlCursor reader;
-                if (!reader.ReadFromFile(path.c_str()) || reader.DocumentText() != cursor.DocumentText())
+                if (!reader.ReadFromFile(path.c_str()) ||
+                    reader.DocumentText() != cursor.DocumentText())
                     ++failures;
                 CXmlCursor bad;
                 if (bad.ReadFromText("<r><unclosed></r>") || bad.ErrorText().empty()) ++failures;

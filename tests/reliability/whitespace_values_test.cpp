@@ -17,7 +17,8 @@ namespace {
 // first name), read with a fresh cursor.
 std::string textAt(const std::string& file, const std::vector<const char*>& path) {
     CXmlCursor cursor;
-    if (!cursor.ReadFromFile(file.c_str()) || !cursor.SeekElement(path.front())) return "<not found>";
+    if (!cursor.ReadFromFile(file.c_str()) || !cursor.SeekElement(path.front()))
+        return "<not found>";
     for (std::size_t i = 1; i < path.size(); ++i) {
         if (!cursor.SeekChildElement(path[i])) return "<not found>";
         if (i + 1 < path.size()) cursor.DescendIntoChild();
@@ -43,8 +44,8 @@ void newDirectoryWithDevice(const std::string& file) {
 }
 
 void newProfileFile(const std::string& file) {
-    ASSERT_TRUE(SJP_AddNewProfile2NewXMLFile(file, "Folder", "Copies", "1.0", "F1", "Key", "file", "folder",
-                                             "pdf"));
+    ASSERT_TRUE(SJP_AddNewProfile2NewXMLFile(file, "Folder", "Copies", "1.0", "F1", "Key", "file",
+                                             "folder", "pdf"));
 }
 
 // One place a family keeps a caller's text: how the value is written, an
@@ -66,28 +67,50 @@ const std::vector<ValueRow>& valueRows() {
          [](const std::string& f, const std::string& v) {
              ASSERT_TRUE(PM_AddParameter(f, CpmParameter{"finishing", v, {"staple"}}));
          },
-         [](const std::string& f) { ASSERT_TRUE(PM_AddFiles(f, CpmFile{"a.pdf", "1", "pdf"})); },
-         [](const std::string& f) { return textAt(f, {"printlist", "parameters", "parameter"}); },
+         [](const std::string& f) {
+             ASSERT_TRUE(PM_AddFiles(f, CpmFile{"a.pdf", "1", "pdf"}));
+         },
+         [](const std::string& f) {
+             return textAt(f, {"printlist", "parameters", "parameter"});
+         },
          [](const std::string& v) { return v + "staple"; }},
         {"print list parameter value",
          [](const std::string& f, const std::string& v) {
              ASSERT_TRUE(PM_AddParameter(f, CpmParameter{"copies", v, {}}));
          },
-         [](const std::string& f) { ASSERT_TRUE(PM_AddFiles(f, CpmFile{"a.pdf", "1", "pdf"})); },
-         [](const std::string& f) { return textAt(f, {"printlist", "parameters", "parameter"}); }, &same},
+         [](const std::string& f) {
+             ASSERT_TRUE(PM_AddFiles(f, CpmFile{"a.pdf", "1", "pdf"}));
+         },
+         [](const std::string& f) {
+             return textAt(f, {"printlist", "parameters", "parameter"});
+         },
+         &same},
         {"print list flag",
          [](const std::string& f, const std::string& v) {
              ASSERT_TRUE(PM_AddParameter(f, CpmParameter{"finishing", "", {v}}));
          },
-         [](const std::string& f) { ASSERT_TRUE(PM_AddFiles(f, CpmFile{"a.pdf", "1", "pdf"})); },
-         [](const std::string& f) { return textAt(f, {"printlist", "parameters", "parameter"}); }, &same},
+         [](const std::string& f) {
+             ASSERT_TRUE(PM_AddFiles(f, CpmFile{"a.pdf", "1", "pdf"}));
+         },
+         [](const std::string& f) {
+             return textAt(f, {"printlist", "parameters", "parameter"});
+         },
+         &same},
         {"print list file name",
-         [](const std::string& f, const std::string& v) { ASSERT_TRUE(PM_AddFiles(f, CpmFile{v, "1", "pdf"})); },
-         [](const std::string& f) { ASSERT_TRUE(PM_AddParameter(f, CpmParameter{"copies", "2", {}})); },
+         [](const std::string& f, const std::string& v) {
+             ASSERT_TRUE(PM_AddFiles(f, CpmFile{v, "1", "pdf"}));
+         },
+         [](const std::string& f) {
+             ASSERT_TRUE(PM_AddParameter(f, CpmParameter{"copies", "2", {}}));
+         },
          &firstFileName, &same},
         {"file record name",
-         [](const std::string& f, const std::string& v) { ASSERT_TRUE(PM_AddFiles(f, CpmFile{v, "1", "pdf"})); },
-         [](const std::string& f) { ASSERT_TRUE(PM_AddFiles(f, CpmFile{"b.pdf", "2", "pdf"})); },
+         [](const std::string& f, const std::string& v) {
+             ASSERT_TRUE(PM_AddFiles(f, CpmFile{v, "1", "pdf"}));
+         },
+         [](const std::string& f) {
+             ASSERT_TRUE(PM_AddFiles(f, CpmFile{"b.pdf", "2", "pdf"}));
+         },
          &firstRecordName, &same},
         {"device name",
          [](const std::string& f, const std::string& v) {
@@ -95,14 +118,22 @@ const std::vector<ValueRow>& valueRows() {
              ASSERT_EQ(DIR_createDevice(f, "printer", "D1", v, ""), 1);
          },
          [](const std::string& f) { ASSERT_EQ(DIR_createService(f, "D1", "S1", "print", ""), 1); },
-         [](const std::string& f) { return textAt(f, {"DEVICES", "DEVICE", "NAME"}); }, &same},
+         [](const std::string& f) {
+             return textAt(f, {"DEVICES", "DEVICE", "NAME"});
+         },
+         &same},
         {"device identifier",
          [](const std::string& f, const std::string& v) {
              ASSERT_EQ(DIR_createVersionAndDevices(f, ""), 1);
              ASSERT_EQ(DIR_createDevice(f, "printer", v, "Front desk", ""), 1);
          },
-         [](const std::string& f) { ASSERT_EQ(DIR_createDevice(f, "printer", "D2", "Back office", ""), 1); },
-         [](const std::string& f) { return textAt(f, {"DEVICES", "DEVICE", "DEVICEID"}); }, &same},
+         [](const std::string& f) {
+             ASSERT_EQ(DIR_createDevice(f, "printer", "D2", "Back office", ""), 1);
+         },
+         [](const std::string& f) {
+             return textAt(f, {"DEVICES", "DEVICE", "DEVICEID"});
+         },
+         &same},
         {"service identifier",
          [](const std::string& f, const std::string& v) {
              newDirectoryWithDevice(f);
@@ -129,13 +160,18 @@ const std::vector<ValueRow>& valueRows() {
              ASSERT_EQ(DIR_createStatus2(f.c_str(), "D1", v.c_str()), 1);
          },
          [](const std::string& f) { ASSERT_EQ(DIR_createService(f, "D1", "S1", "print", ""), 1); },
-         [](const std::string& f) { return textAt(f, {"DEVICES", "DEVICE", "STATUS", "ACTION"}); }, &same},
+         [](const std::string& f) {
+             return textAt(f, {"DEVICES", "DEVICE", "STATUS", "ACTION"});
+         },
+         &same},
         {"profile value",
          [](const std::string& f, const std::string& v) {
              newProfileFile(f);
              ASSERT_EQ(SJP_ModifyXMLFile(f, "F1", "Category", v), 1);
          },
-         [](const std::string& f) { ASSERT_EQ(SJP_ModifyXMLFile(f, "F1", "AccessMethod", "ftp"), 1); },
+         [](const std::string& f) {
+             ASSERT_EQ(SJP_ModifyXMLFile(f, "F1", "AccessMethod", "ftp"), 1);
+         },
          [](const std::string& f) {
              CString value;
              return SJP_GetValueFromFile(f, "F1", "Category", value) ? value : "<not found>";
@@ -143,9 +179,12 @@ const std::vector<ValueRow>& valueRows() {
          &same},
         {"profile description",
          [](const std::string& f, const std::string& v) {
-             ASSERT_TRUE(SJP_AddNewProfile2NewXMLFile(f, "Folder", v, "1.0", "F1", "Key", "file", "folder", "pdf"));
+             ASSERT_TRUE(SJP_AddNewProfile2NewXMLFile(f, "Folder", v, "1.0", "F1", "Key", "file",
+                                                      "folder", "pdf"));
          },
-         [](const std::string& f) { ASSERT_EQ(SJP_ModifyXMLFile(f, "F1", "AccessMethod", "ftp"), 1); },
+         [](const std::string& f) {
+             ASSERT_EQ(SJP_ModifyXMLFile(f, "F1", "AccessMethod", "ftp"), 1);
+         },
          [](const std::string& f) {
              CString value;
              return SJP_GetValueFromFile(f, "F1", "Description.all", value) ? value : "<not found>";

@@ -49,9 +49,13 @@ const std::vector<EditingExport>& editingExports() {
         {"DIR_createDevice", Content::Directory, "-2",
          [](const std::string& p) { return result(DIR_createDevice(p, "t", "D2", "n", "")); }},
         {"DIR_createDevice2", Content::Directory, "-2",
-         [](const std::string& p) { return result(DIR_createDevice2(p.c_str(), "t", "D2", "n", "")); }},
+         [](const std::string& p) {
+             return result(DIR_createDevice2(p.c_str(), "t", "D2", "n", ""));
+         }},
         {"DIR_createDeviceWithStatus", Content::Directory, "-9",
-         [](const std::string& p) { return result(DIR_createDeviceWithStatus(p, "t", "a", "D2", "n", "")); }},
+         [](const std::string& p) {
+             return result(DIR_createDeviceWithStatus(p, "t", "a", "D2", "n", ""));
+         }},
         {"DIR_createDeviceWithStatus2", Content::Directory, "-9",
          [](const std::string& p) {
              return result(DIR_createDeviceWithStatus2(p.c_str(), "t", "a", "D2", "n", ""));
@@ -61,7 +65,9 @@ const std::vector<EditingExport>& editingExports() {
         {"DIR_createService", Content::Directory, "-3",
          [](const std::string& p) { return result(DIR_createService(p, "D1", "S2", "scan", "")); }},
         {"DIR_createService2", Content::Directory, "-3",
-         [](const std::string& p) { return result(DIR_createService2(p.c_str(), "D1", "S2", "scan", "up")); }},
+         [](const std::string& p) {
+             return result(DIR_createService2(p.c_str(), "D1", "S2", "scan", "up"));
+         }},
         {"DIR_removeService", Content::Directory, "-3",
          [](const std::string& p) { return result(DIR_removeService(p, "D1", "S1")); }},
         {"DIR_createStatus2", Content::Directory, "-3",
@@ -69,26 +75,39 @@ const std::vector<EditingExport>& editingExports() {
         {"DIR_createSettings", Content::Directory, "-3",
          [](const std::string& p) { return result(DIR_createSettings(p, "D1", "G2", "a")); }},
         {"DIR_createSettings2", Content::Directory, "-3",
-         [](const std::string& p) { return result(DIR_createSettings2(p.c_str(), "D1", "G2", "a")); }},
+         [](const std::string& p) {
+             return result(DIR_createSettings2(p.c_str(), "D1", "G2", "a"));
+         }},
         {"DIR_createSettingsWithSubmenu2", Content::Directory, "-3",
-         [](const std::string& p) { return result(DIR_createSettingsWithSubmenu2(p.c_str(), "D1", "G2")); }},
+         [](const std::string& p) {
+             return result(DIR_createSettingsWithSubmenu2(p.c_str(), "D1", "G2"));
+         }},
         {"DIR_createSubmenu2", Content::Directory, "-3",
-         [](const std::string& p) { return result(DIR_createSubmenu2(p.c_str(), "D1", "G1", "G2", "a")); }},
+         [](const std::string& p) {
+             return result(DIR_createSubmenu2(p.c_str(), "D1", "G1", "G2", "a"));
+         }},
         {"PM_AddParameter", Content::PrintList, nullptr,
-         [](const std::string& p) { return result(PM_AddParameter(p, CpmParameter{"n", "v", {"f"}})); }},
+         [](const std::string& p) {
+             return result(PM_AddParameter(p, CpmParameter{"n", "v", {"f"}}));
+         }},
         {"PM_AddFiles", Content::PrintList, nullptr,
-         [](const std::string& p) { return result(PM_AddFiles(p, CpmFile{"c.pdf", "3", "pdf"})); }},
+         [](const std::string& p) {
+             return result(PM_AddFiles(p, CpmFile{"c.pdf", "3", "pdf"}));
+         }},
         {"SJP_AddNewProfile", Content::Profiles, "33",
          [](const std::string& p) {
              return result(SJP_AddNewProfile(p, "Fax", "d", "1", "FAX1", "k", "m", "c", "t"));
          }},
         {"SJP_ModifyXMLFile", Content::Profiles, "33",
-         [](const std::string& p) { return result(SJP_ModifyXMLFile(p, "MAIL1", "Category", "new")); }},
+         [](const std::string& p) {
+             return result(SJP_ModifyXMLFile(p, "MAIL1", "Category", "new"));
+         }},
         {"SJP_ConvertsSJPtoXML", Content::Profiles, nullptr,
          [](const std::string& p) { return result(SJP_ConvertsSJPtoXML(profileText(), p)); }},
         {"SJP_AddNewProfile2NewXMLFile", Content::Profiles, nullptr,
          [](const std::string& p) {
-             return result(SJP_AddNewProfile2NewXMLFile(p, "Fax", "d", "1", "FAX1", "k", "m", "c", "t"));
+             return result(
+                 SJP_AddNewProfile2NewXMLFile(p, "Fax", "d", "1", "FAX1", "k", "m", "c", "t"));
          }},
     };
     return exports;
@@ -116,7 +135,9 @@ protected:
         return path;
     }
     // What the folder must hold afterwards: exactly what it held before.
-    void expectFolderUnchanged(const std::string& before) { EXPECT_EQ(listFolder(folder.path()), before); }
+    void expectFolderUnchanged(const std::string& before) {
+        EXPECT_EQ(listFolder(folder.path()), before);
+    }
 
     TempDir folder;
     std::string original;
@@ -139,7 +160,8 @@ TEST_P(WriteFaults, FullFileSystem) {
     const std::string before = listFolder(folder.path());
     // Nothing larger than 16 bytes can be written: each new file fails
     // part-way with EFBIG, as on a file system that has run full.
-    const std::string got = inChildProcess([&] { return outcome([&] { return GetParam().call(path); }); }, 16);
+    const std::string got =
+        inChildProcess([&] { return outcome([&] { return GetParam().call(path); }); }, 16);
     EXPECT_EQ(got, raisedText(kDiskFull));
     EXPECT_EQ(readFile(path), original);
     expectFolderUnchanged(before);

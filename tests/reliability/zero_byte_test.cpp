@@ -22,14 +22,17 @@
 namespace zevxmlul::test {
 namespace {
 
-std::string withZero(const std::string& head, const std::string& tail) { return head + std::string(1, '\0') + tail; }
+std::string withZero(const std::string& head, const std::string& tail) {
+    return head + std::string(1, '\0') + tail;
+}
 
 // The harm each refusal prevents.
 std::vector<BadInputRow> harmRows() {
     return {
         {"ProfileInternalNameTaken", readFile(fixture("profiles.xml")),
          [](const std::string& p) {
-             return result(SJP_AddNewProfile(p, "Fax", "d", "1", withZero("MAIL1", "x"), "k", "m", "c", "t"));
+             return result(
+                 SJP_AddNewProfile(p, "Fax", "d", "1", withZero("MAIL1", "x"), "k", "m", "c", "t"));
          },
          raisedText(E_INVALIDARG), FileAfter::Unchanged},
         {"ProfileModifyInternalName", readFile(fixture("profiles.xml")),
@@ -39,24 +42,35 @@ std::vector<BadInputRow> harmRows() {
          raisedText(E_INVALIDARG), FileAfter::Unchanged},
         {"NewProfileFile", std::nullopt,
          [](const std::string& p) {
-             return result(SJP_AddNewProfile2NewXMLFile(p, "Fax", "d", "1", withZero("F", "x"), "k", "m", "c", "t"));
+             return result(SJP_AddNewProfile2NewXMLFile(p, "Fax", "d", "1", withZero("F", "x"), "k",
+                                                        "m", "c", "t"));
          },
          raisedText(E_INVALIDARG), FileAfter::Unchanged},
         {"DeviceId", readFile(fixture("directory.xml")),
-         [](const std::string& p) { return result(DIR_createDevice(p, "t", withZero("D1", "x"), "n", "")); },
+         [](const std::string& p) {
+             return result(DIR_createDevice(p, "t", withZero("D1", "x"), "n", ""));
+         },
          raisedText(E_INVALIDARG), FileAfter::Unchanged},
         {"ServiceAction", readFile(fixture("directory.xml")),
-         [](const std::string& p) { return result(DIR_createService(p, "D1", "S2", withZero("a", "b"), "")); },
+         [](const std::string& p) {
+             return result(DIR_createService(p, "D1", "S2", withZero("a", "b"), ""));
+         },
          raisedText(E_INVALIDARG), FileAfter::Unchanged},
         {"PrintListFileName", readFile(fixture("printlist.xml")),
-         [](const std::string& p) { return result(PM_AddFiles(p, CpmFile{withZero("c", ".pdf"), "3", "pdf"})); },
+         [](const std::string& p) {
+             return result(PM_AddFiles(p, CpmFile{withZero("c", ".pdf"), "3", "pdf"}));
+         },
          raisedText(E_INVALIDARG), FileAfter::Unchanged},
         {"PrintListFlag", readFile(fixture("printlist.xml")),
-         [](const std::string& p) { return result(PM_AddParameter(p, CpmParameter{"n", "v", {withZero("f", "g")}})); },
+         [](const std::string& p) {
+             return result(PM_AddParameter(p, CpmParameter{"n", "v", {withZero("f", "g")}}));
+         },
          raisedText(E_INVALIDARG), FileAfter::Unchanged},
         // Cut short, the path would name the file beside it.
         {"PathNamesAnotherFile", readFile(fixture("directory.xml")),
-         [](const std::string& p) { return result(DIR_createDevice(withZero(p, ".new"), "t", "D2", "n", "")); },
+         [](const std::string& p) {
+             return result(DIR_createDevice(withZero(p, ".new"), "t", "D2", "n", ""));
+         },
          raisedText(E_INVALIDARG), FileAfter::Unchanged},
     };
 }
@@ -78,7 +92,7 @@ using Arguments = std::vector<std::string>;
 
 struct StringExport {
     const char* name;
-    Content content;  // what the file at the path holds
+    Content content;      // what the file at the path holds
     Arguments arguments;  // kPath stands for the file's path
     // Calls the export with arguments; path is the file's own, for the
     // steps around the call.
@@ -104,92 +118,155 @@ std::string withOutput(const std::string& resultText, const std::string& output)
 
 const std::vector<StringExport>& stringExports() {
     static const std::vector<StringExport> exports = {
-        {"DIR_createVersionAndDevices", Content::Directory, {kPath},
-         [](const std::string&, const Arguments& a) { return result(DIR_createVersionAndDevices(a[0], "")); }},
-        {"DIR_getXMLCode", Content::Directory, {kPath},
+        {"DIR_createVersionAndDevices",
+         Content::Directory,
+         {kPath},
+         [](const std::string&, const Arguments& a) {
+             return result(DIR_createVersionAndDevices(a[0], ""));
+         }},
+        {"DIR_getXMLCode",
+         Content::Directory,
+         {kPath},
          [](const std::string&, const Arguments& a) {
              CXmlCursor cursor;
              return result(DIR_getXMLCode(a[0], cursor));
          }},
-        {"DIR_getVersion", Content::Directory, {kPath},
+        {"DIR_getVersion",
+         Content::Directory,
+         {kPath},
          [](const std::string&, const Arguments& a) {
              CString version;
              return result(DIR_getVersion(a[0], version));
          }},
-        {"DIR_createDevice", Content::Directory, {kPath, "printer", "D2", "n", "on"},
-         [](const std::string&, const Arguments& a) { return result(DIR_createDevice(a[0], a[1], a[2], a[3], a[4])); }},
-        {"DIR_createDeviceWithStatus", Content::Directory, {kPath, "printer", "ready", "D2", "n", "on"},
+        {"DIR_createDevice",
+         Content::Directory,
+         {kPath, "printer", "D2", "n", "on"},
+         [](const std::string&, const Arguments& a) {
+             return result(DIR_createDevice(a[0], a[1], a[2], a[3], a[4]));
+         }},
+        {"DIR_createDeviceWithStatus",
+         Content::Directory,
+         {kPath, "printer", "ready", "D2", "n", "on"},
          [](const std::string&, const Arguments& a) {
              return result(DIR_createDeviceWithStatus(a[0], a[1], a[2], a[3], a[4], a[5]));
          }},
-        {"DIR_removeDevice", Content::Directory, {kPath, "D1"},
-         [](const std::string&, const Arguments& a) { return result(DIR_removeDevice(a[0], a[1])); }},
-        {"DIR_createService", Content::Directory, {kPath, "D1", "S2", "scan", "up"},
+        {"DIR_removeDevice",
+         Content::Directory,
+         {kPath, "D1"},
+         [](const std::string&, const Arguments& a) {
+             return result(DIR_removeDevice(a[0], a[1]));
+         }},
+        {"DIR_createService",
+         Content::Directory,
+         {kPath, "D1", "S2", "scan", "up"},
          [](const std::string&, const Arguments& a) {
              return result(DIR_createService(a[0], a[1], a[2], a[3], a[4]));
          }},
-        {"DIR_removeService", Content::Directory, {kPath, "D1", "S1"},
-         [](const std::string&, const Arguments& a) { return result(DIR_removeService(a[0], a[1], a[2])); }},
-        {"DIR_createStatus", Content::Directory, {kPath, "D1", "ready"},
-         [](const std::string&, const Arguments& a) { return result(directory::CreateStatus(a[0], a[1], a[2])); }},
-        {"DIR_createSettings", Content::Directory, {kPath, "D1", "G2", "a"},
-         [](const std::string&, const Arguments& a) { return result(DIR_createSettings(a[0], a[1], a[2], a[3])); }},
-        {"DIR_createSettingsWithSubmenu", Content::Directory, {kPath, "D1", "G2"},
+        {"DIR_removeService",
+         Content::Directory,
+         {kPath, "D1", "S1"},
+         [](const std::string&, const Arguments& a) {
+             return result(DIR_removeService(a[0], a[1], a[2]));
+         }},
+        {"DIR_createStatus",
+         Content::Directory,
+         {kPath, "D1", "ready"},
+         [](const std::string&, const Arguments& a) {
+             return result(directory::CreateStatus(a[0], a[1], a[2]));
+         }},
+        {"DIR_createSettings",
+         Content::Directory,
+         {kPath, "D1", "G2", "a"},
+         [](const std::string&, const Arguments& a) {
+             return result(DIR_createSettings(a[0], a[1], a[2], a[3]));
+         }},
+        {"DIR_createSettingsWithSubmenu",
+         Content::Directory,
+         {kPath, "D1", "G2"},
          [](const std::string&, const Arguments& a) {
              return result(directory::CreateSettingsWithSubmenu(a[0], a[1], a[2]));
          }},
-        {"DIR_createSubmenu", Content::Directory, {kPath, "D1", "G1", "G2", "a"},
+        {"DIR_createSubmenu",
+         Content::Directory,
+         {kPath, "D1", "G1", "G2", "a"},
          [](const std::string&, const Arguments& a) {
              return result(directory::CreateSubmenu(a[0], a[1], a[2], a[3], a[4]));
          }},
-        {"PM_AddParameter", Content::PrintList, {kPath, "copies", "3", "duplex", "stapled"},
+        {"PM_AddParameter",
+         Content::PrintList,
+         {kPath, "copies", "3", "duplex", "stapled"},
          [](const std::string&, const Arguments& a) {
              return result(PM_AddParameter(a[0], CpmParameter{a[1], a[2], {a[3], a[4]}}));
          }},
-        {"PM_AddFiles", Content::PrintList, {kPath, "c.pdf", "3", "pdf"},
-         [](const std::string&, const Arguments& a) { return result(PM_AddFiles(a[0], CpmFile{a[1], a[2], a[3]})); }},
-        {"PM_GetFileList", Content::PrintList, {kPath},
+        {"PM_AddFiles",
+         Content::PrintList,
+         {kPath, "c.pdf", "3", "pdf"},
+         [](const std::string&, const Arguments& a) {
+             return result(PM_AddFiles(a[0], CpmFile{a[1], a[2], a[3]}));
+         }},
+        {"PM_GetFileList",
+         Content::PrintList,
+         {kPath},
          [](const std::string&, const Arguments& a) {
              CStringList names{"stale"};
              const bool listed = PM_GetFileList(a[0], names);
              return withOutput(result(listed), names.empty() ? "" : names.front());
          }},
-        {"SB_getListOfFilesAndXMLCode", Content::PrintList, {kPath},
+        {"SB_getListOfFilesAndXMLCode",
+         Content::PrintList,
+         {kPath},
          [](const std::string&, const Arguments& a) {
              CsbFileList records;
              return result(SB_getListOfFilesAndXMLCode(a[0], records));
          }},
-        {"SB_getSortedCsbList", Content::PrintList, {kPath},
+        {"SB_getSortedCsbList",
+         Content::PrintList,
+         {kPath},
          [](const std::string&, const Arguments& a) {
              CsbFileList records;
              return result(SB_getSortedCsbList(a[0], records));
          }},
-        {"SJP_ConvertsSJPtoXML", Content::Profiles, {fixture("fax.sjp"), kPath},
-         [](const std::string&, const Arguments& a) { return result(SJP_ConvertsSJPtoXML(a[0], a[1])); }},
-        {"SJP_AddNewProfile2NewXMLFile", Content::Profiles, {kPath, "Fax", "d", "1", "FAX1", "k", "m", "c", "t"},
+        {"SJP_ConvertsSJPtoXML",
+         Content::Profiles,
+         {fixture("fax.sjp"), kPath},
          [](const std::string&, const Arguments& a) {
-             return result(SJP_AddNewProfile2NewXMLFile(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]));
+             return result(SJP_ConvertsSJPtoXML(a[0], a[1]));
          }},
-        {"SJP_LoadXMLFile", Content::Profiles, {kPath},
+        {"SJP_AddNewProfile2NewXMLFile",
+         Content::Profiles,
+         {kPath, "Fax", "d", "1", "FAX1", "k", "m", "c", "t"},
+         [](const std::string&, const Arguments& a) {
+             return result(SJP_AddNewProfile2NewXMLFile(a[0], a[1], a[2], a[3], a[4], a[5], a[6],
+                                                        a[7], a[8]));
+         }},
+        {"SJP_LoadXMLFile",
+         Content::Profiles,
+         {kPath},
          [](const std::string&, const Arguments& a) {
              CXmlCursor* handle = nullptr;
              SJP_LoadXMLFile(a[0], &handle);
              const std::unique_ptr<CXmlCursor> owned(handle);
              return std::string(owned ? "handle" : "null");
          }},
-        {"SJP_GetAllDestinationsFromFile", Content::Profiles, {kPath},
+        {"SJP_GetAllDestinationsFromFile",
+         Content::Profiles,
+         {kPath},
          [](const std::string&, const Arguments& a) {
              CStringList names;
              return result(SJP_GetAllDestinationsFromFile(names, a[0]));
          }},
-        {"SJP_GetValueFromFile", Content::Profiles, {kPath, "MAIL1", "Category"},
+        {"SJP_GetValueFromFile",
+         Content::Profiles,
+         {kPath, "MAIL1", "Category"},
          [](const std::string&, const Arguments& a) {
              CString value = "stale";
              const bool found = SJP_GetValueFromFile(a[0], a[1], a[2], value);
              return withOutput(result(found), value);
          }},
         // The handle form: the cursor's document is the one compared with.
-        {"SJP_GetValue", Content::Profiles, {"MAIL1", "Category"},
+        {"SJP_GetValue",
+         Content::Profiles,
+         {"MAIL1", "Category"},
          [](const std::string& path, const Arguments& a) {
              CXmlCursor* handle = nullptr;
              SJP_LoadXMLFile(path, &handle);
@@ -198,12 +275,16 @@ const std::vector<StringExport>& stringExports() {
              const bool found = SJP_GetValue(owned.get(), a[0], a[1], value);
              return withOutput(result(found), value);
          }},
-        {"SJP_GetAllValues", Content::Profiles, {kPath, "MAIL1"},
+        {"SJP_GetAllValues",
+         Content::Profiles,
+         {kPath, "MAIL1"},
          [](const std::string&, const Arguments& a) {
              CStringList values;
              return result(SJP_GetAllValues(a[0], a[1], values));
          }},
-        {"SJP_NextDestination", Content::Profiles, {kPath, "FOLDER1", "Category"},
+        {"SJP_NextDestination",
+         Content::Profiles,
+         {kPath, "FOLDER1", "Category"},
          [](const std::string&, const Arguments& a) {
              CString next = "stale";
              CString value = "stale";
@@ -211,12 +292,18 @@ const std::vector<StringExport>& stringExports() {
              const bool stepped = SJP_NextDestination(a[0], a[1], next, status, a[2], value);
              return withOutput(result(stepped), next + " " + std::to_string(status) + " " + value);
          }},
-        {"SJP_AddNewProfile", Content::Profiles, {kPath, "Fax", "d", "1", "FAX1", "k", "m", "c", "t"},
+        {"SJP_AddNewProfile",
+         Content::Profiles,
+         {kPath, "Fax", "d", "1", "FAX1", "k", "m", "c", "t"},
          [](const std::string&, const Arguments& a) {
              return result(SJP_AddNewProfile(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7], a[8]));
          }},
-        {"SJP_ModifyXMLFile", Content::Profiles, {kPath, "MAIL1", "Category", "new"},
-         [](const std::string&, const Arguments& a) { return result(SJP_ModifyXMLFile(a[0], a[1], a[2], a[3])); }},
+        {"SJP_ModifyXMLFile",
+         Content::Profiles,
+         {kPath, "MAIL1", "Category", "new"},
+         [](const std::string&, const Arguments& a) {
+             return result(SJP_ModifyXMLFile(a[0], a[1], a[2], a[3]));
+         }},
     };
     return exports;
 }
@@ -240,7 +327,8 @@ TEST_P(ZeroByteInEveryArgument, RowIsAcceptedWithoutZeroByte) {
     TempDir folder;
     const std::string path = folder.file("file.xml");
     writeFile(path, fileHolding(GetParam().content));
-    const std::string got = outcome([&] { return GetParam().call(path, argumentsFor(path, SIZE_MAX)); });
+    const std::string got =
+        outcome([&] { return GetParam().call(path, argumentsFor(path, SIZE_MAX)); });
     EXPECT_EQ(got.rfind("raised", 0), std::string::npos) << got;
 }
 
@@ -254,7 +342,8 @@ TEST_P(ZeroByteInEveryArgument, IsRefusedBeforeTheFileIsTouched) {
         writeFile(path, before);
         const std::string listedBefore = listFolder(folder.path());
 
-        EXPECT_EQ(outcome([&] { return row.call(path, argumentsFor(path, poisoned)); }), raisedText(E_INVALIDARG));
+        EXPECT_EQ(outcome([&] { return row.call(path, argumentsFor(path, poisoned)); }),
+                  raisedText(E_INVALIDARG));
         EXPECT_EQ(readFile(path), before);
         EXPECT_EQ(listFolder(folder.path()), listedBefore);
     }

@@ -52,7 +52,8 @@ void TempDir::makeIn(const std::filesystem::path& base) {
         }
         if (error) break;
     }
-    ADD_FAILURE() << "cannot make a temporary folder under " << base.string() << ": " << error.message();
+    ADD_FAILURE() << "cannot make a temporary folder under " << base.string() << ": "
+                  << error.message();
 }
 
 TempDir::~TempDir() {

@@ -11,11 +11,13 @@
 #include "zevxmlul/document_cache.h"
 
 int main(int argc, char** argv) {
-    if (const char* limit = std::getenv("ZEVXMLUL_TEST_DOCUMENT_CACHE_LIMIT"); limit != nullptr && *limit != '\0') {
+    if (const char* limit = std::getenv("ZEVXMLUL_TEST_DOCUMENT_CACHE_LIMIT");
+        limit != nullptr && *limit != '\0') {
         try {
             zevxmlul::SetDocumentCacheLimit(std::stoull(limit));
         } catch (const std::exception&) {
-            std::cerr << "ZEVXMLUL_TEST_DOCUMENT_CACHE_LIMIT is not a number of bytes: " << limit << "\n";
+            std::cerr << "ZEVXMLUL_TEST_DOCUMENT_CACHE_LIMIT is not a number of bytes: " << limit
+                      << "\n";
             return 2;
         }
     }

@@ -18,26 +18,54 @@
 
 static int failures = 0;
 
-#define CHECK(condition)                                                   \
-    do {                                                                   \
-        if (!(condition)) {                                                \
+#define CHECK(condition)                                                                  \
+    do {                                                                                  \
+        if (!(condition)) {                                                               \
             fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-            ++failures;                                                    \
-        }                                                                  \
+            ++failures;                                                                   \
+        }                                                                                 \
     } while (0)
 
 static const char* const family_exports[] = {
-    "DIR_createVersionAndDevices", "DIR_createVersionAndDevices2", "DIR_getXMLCode",
-    "DIR_getVersion", "DIR_createDevice", "DIR_createDevice2", "DIR_createDeviceWithStatus",
-    "DIR_createDeviceWithStatus2", "DIR_removeDevice", "DIR_createService", "DIR_createService2",
-    "DIR_removeService", "DIR_createStatus2", "DIR_createSettings", "DIR_createSettings2",
-    "DIR_createSettingsWithSubmenu2", "DIR_createSubmenu2", "PM_AddParameter", "PM_AddFiles",
-    "PM_GetFileList", "SB_sortListBySequenceNum", "SB_listFilesOfType", "SB_sortListOfFileType",
-    "SB_sortListByFileTypeAndSequenceNum", "SB_getListOfFilesAndXMLCode", "SB_getSortedCsbList",
-    "SB_getFilegivenSeq", "SB_getFilegivenType", "SJP_ConvertsSJPtoXML",
-    "SJP_AddNewProfile2NewXMLFile", "SJP_LoadXMLFile", "SJP_GetAllDestinationsFromFile",
-    "SJP_GetAllDestinations", "SJP_GetValueFromFile", "SJP_GetValue", "SJP_GetAllValues",
-    "SJP_NextDestination", "SJP_AddNewProfile", "SJP_ModifyXMLFile",
+    "DIR_createVersionAndDevices",
+    "DIR_createVersionAndDevices2",
+    "DIR_getXMLCode",
+    "DIR_getVersion",
+    "DIR_createDevice",
+    "DIR_createDevice2",
+    "DIR_createDeviceWithStatus",
+    "DIR_createDeviceWithStatus2",
+    "DIR_removeDevice",
+    "DIR_createService",
+    "DIR_createService2",
+    "DIR_removeService",
+    "DIR_createStatus2",
+    "DIR_createSettings",
+    "DIR_createSettings2",
+    "DIR_createSettingsWithSubmenu2",
+    "DIR_createSubmenu2",
+    "PM_AddParameter",
+    "PM_AddFiles",
+    "PM_GetFileList",
+    "SB_sortListBySequenceNum",
+    "SB_listFilesOfType",
+    "SB_sortListOfFileType",
+    "SB_sortListByFileTypeAndSequenceNum",
+    "SB_getListOfFilesAndXMLCode",
+    "SB_getSortedCsbList",
+    "SB_getFilegivenSeq",
+    "SB_getFilegivenType",
+    "SJP_ConvertsSJPtoXML",
+    "SJP_AddNewProfile2NewXMLFile",
+    "SJP_LoadXMLFile",
+    "SJP_GetAllDestinationsFromFile",
+    "SJP_GetAllDestinations",
+    "SJP_GetValueFromFile",
+    "SJP_GetValue",
+    "SJP_GetAllValues",
+    "SJP_NextDestination",
+    "SJP_AddNewProfile",
+    "SJP_ModifyXMLFile",
 };
 
 /* The C interface's functions this program calls. */
@@ -71,14 +99,15 @@ static FARPROC find(const char* name) {
 
 /* Function pointers from FARPROC go through memcpy: a cast between the two
    kinds of pointer is not portable C. */
-#define FIND(member, name)                                       \
-    do {                                                         \
-        FARPROC address = find(name);                            \
-        memcpy(&api.member, &address, sizeof api.member);       \
+#define FIND(member, name)                                \
+    do {                                                  \
+        FARPROC address = find(name);                     \
+        memcpy(&api.member, &address, sizeof api.member); \
     } while (0)
 
 static int find_everything(void) {
-    for (size_t i = 0; i < sizeof family_exports / sizeof family_exports[0]; ++i) find(family_exports[i]);
+    for (size_t i = 0; i < sizeof family_exports / sizeof family_exports[0]; ++i)
+        find(family_exports[i]);
     FIND(code_page, "zevxmlul_code_page");
     FIND(last_error_message, "zevxmlul_last_error_message");
     FIND(free_text, "zevxmlul_free");
@@ -211,7 +240,9 @@ int main(int argc, char** argv) {
     CHECK(GetFileAttributesW(wide) != INVALID_FILE_ATTRIBUTES);
 
     FreeLibrary(library);
-    if (failures != 0) fprintf(stderr, "%d checks failed\n", failures);
-    else printf("host program: 39 exports found; every family driven through zevxmlul.dll\n");
+    if (failures != 0)
+        fprintf(stderr, "%d checks failed\n", failures);
+    else
+        printf("host program: 39 exports found; every family driven through zevxmlul.dll\n");
     return failures == 0 ? 0 : 1;
 }

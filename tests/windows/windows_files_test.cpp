@@ -20,7 +20,8 @@ namespace {
 
 std::wstring Wide(const std::string& ansi) {
     std::wstring wide(ansi.size() + 1, L'\0');
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, wide.data(), static_cast<int>(wide.size()));
+    const int length = ::MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, wide.data(),
+                                             static_cast<int>(wide.size()));
     wide.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);
     return wide;
 }
@@ -29,7 +30,9 @@ DWORD AttributesOf(const std::string& path) { return ::GetFileAttributesW(Wide(p
 
 class WindowsFiles : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(::GetACP(), 1252u) << "these cases are written for a western system"; }
+    void SetUp() override {
+        ASSERT_EQ(::GetACP(), 1252u) << "these cases are written for a western system";
+    }
     void TearDown() override {
         SetLockTimeout(kDefaultLockTimeoutMilliseconds);
         ASSERT_TRUE(SetCodePage("windows-1252"));
@@ -49,7 +52,8 @@ TEST_F(WindowsFiles, TheDefaultCodePageIsTheAnsiOne) { EXPECT_STREQ(CodePage(), 
 TEST_F(WindowsFiles, APathInTheAnsiCodePageNamesItsUnicodeFile) {
     // "d\xE9p\xF4t" is "dépôt" in windows-1252.
     const std::string path = directory("d\xE9p\xF4t.xml");
-    EXPECT_NE(::GetFileAttributesW((Wide(dir.path()) + L"/d\u00e9p\u00f4t.xml").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(::GetFileAttributesW((Wide(dir.path()) + L"/d\u00e9p\u00f4t.xml").c_str()),
+              INVALID_FILE_ATTRIBUTES);
     EXPECT_EQ(DIR_createDevice(path, "printer", "D1", "Caf\xE9", ""), DIR_RESULT_SUCCESS);
     EXPECT_NE(readFile(dir.file("d\xE9p\xF4t.xml")).find("Caf\xC3\xA9"), std::string::npos);
 
@@ -72,7 +76,8 @@ TEST_F(WindowsFiles, AReadOnlyFileIsRefusedAndKept) {
     ASSERT_TRUE(::SetFileAttributesW(Wide(path).c_str(), FILE_ATTRIBUTE_READONLY));
     const std::string folderBefore = listFolder(dir.path());
 
-    EXPECT_EQ(raised([&] { DIR_createDevice(path, "printer", "D1", "n", ""); }), hex(E_ACCESSDENIED));
+    EXPECT_EQ(raised([&] { DIR_createDevice(path, "printer", "D1", "n", ""); }),
+              hex(E_ACCESSDENIED));
     EXPECT_EQ(readFile(path), before);
     EXPECT_NE(AttributesOf(path) & FILE_ATTRIBUTE_READONLY, 0u);
     EXPECT_EQ(listFolder(dir.path()), folderBefore);
@@ -84,7 +89,8 @@ TEST_F(WindowsFiles, AReplacedFileKeepsItsAttributes) {
                                    DWORD{FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM}}) {
         const std::string path = directory("d.xml");
         ASSERT_TRUE(::SetFileAttributesW(Wide(path).c_str(), attributes));
-        EXPECT_EQ(DIR_createDevice(path, "printer", "D1", "n", ""), DIR_RESULT_SUCCESS) << attributes;
+        EXPECT_EQ(DIR_createDevice(path, "printer", "D1", "n", ""), DIR_RESULT_SUCCESS)
+            << attributes;
         EXPECT_NE(readFile(path).find("D1"), std::string::npos);
         EXPECT_EQ(AttributesOf(path) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM),
                   attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))
@@ -99,8 +105,8 @@ class OtherWriter {
 public:
     explicit OtherWriter(const std::string& lockPath)
         : m_handle(::CreateFileW(Wide(lockPath).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS, 0,
-                                 nullptr)) {
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_ALWAYS, 0, nullptr)) {
         OVERLAPPED whole{};
         EXPECT_TRUE(m_handle != INVALID_HANDLE_VALUE &&
                     ::LockFileEx(m_handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
