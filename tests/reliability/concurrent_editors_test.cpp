@@ -242,11 +242,12 @@ INSTANTIATE_TEST_SUITE_P(Families, ConcurrentEditors, ::testing::ValuesIn(kEdito
 // syncs one after the other, minutes on a slow disk, for nothing this test
 // is about. The lock wait is raised as well: the test is about updates
 // kept, and on a busy machine a writer behind two hundred others may wait
-// longer than the default.
+// longer than the default: with the cache off under a sanitizer, every call
+// parses the whole growing file, and a minute was seen not to be enough.
 TEST(ConcurrentEditorsAtScale, FiftyProcessesOfFourThreadsKeepAllFiveThousandDevices) {
     struct LongerLockWait {
         int previous = LockTimeout();
-        LongerLockWait() { SetLockTimeout(60000); }
+        LongerLockWait() { SetLockTimeout(10 * 60 * 1000); }
         ~LongerLockWait() { SetLockTimeout(previous); }
     } longer;
     const bool inMemory = fileExists("/dev/shm/.");
