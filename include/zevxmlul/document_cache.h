@@ -10,7 +10,10 @@
 // size, modification time and status-change time (in nanoseconds, from
 // fstat of the file the call has just opened). So a change made by any other
 // writer, another process or a text editor included, is seen at the next
-// call, because any change gives the file a new stamp. A call has the
+// call, because any change gives the file a new stamp. File times advance
+// in ticks, so a file changed within the last tenth of a second is not kept:
+// a rewrite in place at the same size within the same tick would keep its
+// stamp. A call has the
 // document to itself while it runs; two threads never share one. Writing
 // calls take and put back their document while they hold the file's writer
 // lock; a failed write drops it. A cursor that a host holds (from

@@ -39,7 +39,10 @@ public:
             forget(found);
             old->release();
         }
-        if (tree->estimatedBytes() > m_limit || !insert(path, stamp, tree)) {
+        // A stamp that is not settled yet could match a later content of the
+        // same size, and a stale tree would then stand for the file.
+        if (tree->estimatedBytes() > m_limit || !frame::StampIsSettled(stamp) ||
+            !insert(path, stamp, tree)) {
             tree->release();
             return;
         }

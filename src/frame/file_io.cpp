@@ -1,5 +1,6 @@
 #include "frame/file_io.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace zevxmlul::frame {
@@ -65,6 +66,19 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
     }
     bytes.swap(content);
     return 0;
+}
+
+bool IsSettledAt(const FileStamp& stamp, std::int64_t nowSeconds, std::int64_t nowNanoseconds) {
+    // Well above the coarsest tick of a local file system's clock (10 ms).
+    constexpr std::int64_t kMarginNanoseconds = 100'000'000;
+    const auto nanosecondsOf = [](std::int64_t seconds, std::int64_t nanoseconds) {
+        return seconds * 1'000'000'000 + nanoseconds;
+    };
+    const std::int64_t now = nanosecondsOf(nowSeconds, nowNanoseconds);
+    const std::int64_t latest =
+        std::max(nanosecondsOf(stamp.modifiedSeconds, stamp.modifiedNanoseconds),
+                 nanosecondsOf(stamp.changedSeconds, stamp.changedNanoseconds));
+    return now - latest > kMarginNanoseconds;
 }
 
 }  // namespace zevxmlul::frame

@@ -39,6 +39,15 @@ struct FileStamp {
     friend bool operator!=(const FileStamp& a, const FileStamp& b) { return !(a == b); }
 };
 
+// Whether a stamp can tell this content from any later one. A file system
+// keeps times in ticks of its clock, so a file rewritten in place with the
+// same size within the tick of its last change keeps its stamp. Once both
+// times lie further back than the coarsest such tick, any later change
+// gives another stamp.
+bool StampIsSettled(const FileStamp& stamp);
+// The same judged at a given time, in the stamps' own epoch.
+bool IsSettledAt(const FileStamp& stamp, std::int64_t nowSeconds, std::int64_t nowNanoseconds);
+
 // A regular file read from start to end in pieces.
 class FileReader {
 public:

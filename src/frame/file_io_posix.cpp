@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -308,6 +309,13 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes, File
     TemporaryFile temporary(target, TemporaryFile::Kind::Named);
     FillNewContent(temporary, target, old, bytes);
     RenameOver(temporary, target, written);
+}
+
+bool StampIsSettled(const FileStamp& stamp) {
+    struct timespec now {};
+    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+    return IsSettledAt(stamp, static_cast<std::int64_t>(now.tv_sec),
+                       static_cast<std::int64_t>(now.tv_nsec));
 }
 
 }  // namespace zevxmlul::frame

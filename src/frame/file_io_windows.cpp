@@ -284,4 +284,16 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes, File
     if (written != nullptr) *written = StampAt(wideTarget);
 }
 
+bool StampIsSettled(const FileStamp& stamp) {
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER ticks{};
+    ticks.LowPart = now.dwLowDateTime;
+    ticks.HighPart = now.dwHighDateTime;
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+    SplitTicks(static_cast<std::int64_t>(ticks.QuadPart), seconds, nanoseconds);
+    return IsSettledAt(stamp, seconds, nanoseconds);
+}
+
 }  // namespace zevxmlul::frame

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -174,6 +175,10 @@ TEST(DocumentCache, KeepsTheMostRecentlyUsedWithinItsLimit) {
     ASSERT_EQ(
         SJP_AddNewProfile(files[4], "Other", "More", "1.0", "F2", "Key", "file", "folder", "pdf"),
         1);
+    // Files changed within the last tick of the file system's clock are not
+    // kept (their stamps could match a later content); these are old enough
+    // after a moment.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     const CacheLimitScope limit(3 * one);
     EXPECT_EQ(DocumentCacheLimit(), 3 * one);
     const auto cached = [] { return dom::CachedPaths(); };
