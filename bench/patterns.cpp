@@ -45,6 +45,7 @@
 #include "bare_dom.h"
 #include "documents.h"
 #include "frame/file_io.h"
+#include "text_format.h"
 
 namespace {
 
@@ -349,20 +350,6 @@ std::map<std::string, Cell> measure(
 // ---------------------------------------------------------------------------
 // Output
 // ---------------------------------------------------------------------------
-
-std::string format(const char* pattern, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
-}
-
-std::string formatSeconds(double s) {
-    const double ms = s * 1e3;
-    if (ms < 1.0) return format("%.3f ms", ms);
-    if (ms < 10.0) return format("%.2f ms", ms);
-    if (ms < 1000.0) return format("%.1f ms", ms);
-    return format("%.2f s", s);
-}
 
 std::string formatCount(std::size_t n) {
     std::string digits = std::to_string(n);

@@ -1,4 +1,5 @@
 #include "summary.h"
+#include "text_format.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,20 +16,6 @@ namespace {
 constexpr double kMaxRatioToBare = 1.15;
 constexpr double kMaxGrowth = 25.0;
 constexpr double kMaxSortSeconds = 1.0;
-
-std::string format(const char* pattern, double value) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
-}
-
-std::string formatSeconds(double seconds) {
-    const double ms = seconds * 1e3;
-    if (ms < 1.0) return format("%.3f ms", ms);
-    if (ms < 10.0) return format("%.2f ms", ms);
-    if (ms < 1000.0) return format("%.1f ms", ms);
-    return format("%.2f s", seconds);
-}
 
 std::string formatBytes(std::size_t bytes) {
     const double b = static_cast<double>(bytes);
