@@ -7,6 +7,7 @@
 #include <set>
 
 #include "frame/last_error.h"
+#include "frame/thread_state.h"
 #include "frame/utf8.h"
 #include "zevxmlul/code_page.h"
 
@@ -49,7 +50,7 @@ struct ThreadConverter {
 };
 
 CodePageConverter& ThisThreadsConverter() {
-    thread_local ThreadConverter current;
+    ThreadConverter& current = ThisThreads<ThreadConverter>();
     ProcessCodePage& page = TheProcessCodePage();
     const unsigned generation = page.generation.load();
     if (current.generation != generation || !current.converter) {

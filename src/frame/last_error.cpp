@@ -4,6 +4,8 @@
 #include <exception>
 #include <utility>
 
+#include "frame/thread_state.h"
+
 namespace zevxmlul {
 
 namespace {
@@ -15,10 +17,7 @@ struct ThreadFailure {
     std::string text;
 };
 
-ThreadFailure& ThisThreadsFailure() noexcept {
-    thread_local ThreadFailure failure;
-    return failure;
-}
+ThreadFailure& ThisThreadsFailure() noexcept { return frame::ThisThreads<ThreadFailure>(); }
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 
 #include "reliability_support.h"
 #include "support/test_files.h"
+#include "zevxmlul/last_error.h"
 #include "zevxmlul/zevxmlul.h"
 
 namespace zevxmlul::test {
@@ -110,6 +111,46 @@ TEST(Threads, CursorsOnEveryThread) {
         });
     }
     for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures.load(), 0);
+}
+
+// Threads that end while others go on working. Each brief thread leaves a
+// failure record and a code-page converter of its own behind, and they must
+// go with it without touching anything of the threads that remain.
+TEST(Threads, ThreadsThatEndWhileOthersWork) {
+    TempDir folder;
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kThreads / 2; ++t) {
+        workers.emplace_back([&, t] {
+            const std::string path = folder.file("w" + std::to_string(t) + ".xml");
+            if (DIR_createVersionAndDevices(path, "") != 1) ++failures;
+            for (int i = 0; !done; ++i) {
+                const std::string id = "D" + std::to_string(i);
+                if (DIR_createDevice(path, "printer", id, "name", "") != 1 ||
+                    DIR_removeDevice(path, id) != 1)
+                    ++failures;
+            }
+            if (deviceCount(path) != 0) ++failures;
+        });
+    }
+    const std::string missing =
+        folder.file("a file whose name is longer than any string kept in place.xml");
+    for (int round = 0; round < 100; ++round) {
+        std::vector<std::thread> brief;
+        for (int b = 0; b < 4; ++b) {
+            brief.emplace_back([&] {
+                CString version;
+                DIR_getVersion(missing, version);
+                if (LastError().kind != ErrorKind::FileMissing || LastError().file != missing)
+                    ++failures;
+            });
+        }
+        for (auto& thread : brief) thread.join();
+    }
+    done = true;
+    for (auto& thread : workers) thread.join();
     EXPECT_EQ(failures.load(), 0);
 }
 
