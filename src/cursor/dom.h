@@ -48,6 +48,19 @@ struct LoadFailure {
 
 // One document whose content is replaced (never its identity) by load and
 // loadXML. Nodes of an earlier content stay valid while they are referenced.
+// What tells a tree's file content apart besides the file's stamp.
+struct ContentCheck {
+    // The stamp was settled before the content was read, so any later change
+    // of the file changes the stamp.
+    bool stampSettled = false;
+    // The digest of the content's bytes, when they went through this process
+    // (as written by it, or checked against the file).
+    std::optional<std::uint64_t> digest;
+
+    // Whether a tree can be matched to the file's content at all.
+    bool usable() const { return stampSettled || digest.has_value(); }
+};
+
 class Document {
 public:
     // Creates an empty document; fails with the HRESULT a DOM class lookup
@@ -97,6 +110,7 @@ private:
         std::string path;
         frame::FileStamp stamp;
         std::uint64_t generation = 0;
+        ContentCheck check;
     };
 
     Document();
@@ -108,6 +122,11 @@ private:
     // Parses the opened file (openError: the errno of opening it, 0 when it
     // opened) into a new tree, recording why when it fails.
     bool parseFile(frame::FileReader& file, int openError);
+    enum class CacheTake { Taken, Missed, MissedAfterReading };
+    // Takes the cached tree of the opened file when it still is the file's
+    // content, reading the file to its end to tell where the stamp cannot;
+    // stampSettled tells whether the stamp was settled when the file opened.
+    CacheTake takeCached(const char* path, frame::FileReader& file, bool stampSettled);
 
     Tree* m_tree = nullptr;
     std::optional<Origin> m_origin;

@@ -11,6 +11,7 @@
 #include "cursor/document_factory.h"
 #include "cursor/dom_internal.h"
 #include "cursor/dom_parsing.h"
+#include "frame/content_digest.h"
 #include "frame/file_io.h"
 
 namespace zevxmlul::dom {
@@ -42,7 +43,7 @@ Document::~Document() {
     // Back to the cache only what still is the file's content, with no node
     // of it held anywhere.
     if (m_origin && m_tree->generation() == m_origin->generation && m_tree->heldOnlyOnce()) {
-        PutCachedTree(m_origin->path, m_origin->stamp, m_tree);
+        PutCachedTree(m_origin->path, m_origin->stamp, m_origin->check, m_tree);
     } else {
         m_tree->release();
     }
@@ -106,18 +107,44 @@ bool Document::parseFile(frame::FileReader& file, int openError) {
 bool Document::loadForCall(const char* path) {
     if (path == nullptr || !CacheIsOn()) return load(path);
     frame::FileReader file;
-    const int error = file.Open(path);
+    int error = file.Open(path);
+    // Judged before a byte is read: a stamp settled by then tells this
+    // content from any later one.
+    bool settled = error == 0 && frame::StampIsSettled(file.Stamp());
     if (error == 0) {
-        if (Tree* cached = TakeCachedTree(path, file.Stamp())) {
-            adoptTree(cached);
-            m_failure = LoadFailure();
-            m_origin = Origin{path, file.Stamp(), cached->generation()};
-            return true;
+        switch (takeCached(path, file, settled)) {
+        case CacheTake::Taken: return true;
+        case CacheTake::Missed: break;
+        case CacheTake::MissedAfterReading:
+            error = file.Open(path);
+            settled = error == 0 && frame::StampIsSettled(file.Stamp());
+            break;
         }
     }
     if (!parseFile(file, error)) return false;
-    m_origin = Origin{path, file.Stamp(), m_tree->generation()};
+    ContentCheck check;
+    check.stampSettled = settled;
+    m_origin = Origin{path, file.Stamp(), m_tree->generation(), check};
     return true;
+}
+
+Document::CacheTake Document::takeCached(const char* path, frame::FileReader& file,
+                                         bool stampSettled) {
+    ContentCheck check;
+    Tree* cached = TakeCachedTree(path, file.Stamp(), check);
+    if (cached == nullptr) return CacheTake::Missed;
+    if (!check.stampSettled) {
+        std::string bytes;
+        if (file.ReadRest(bytes) != 0 || frame::ContentDigest(bytes) != check.digest) {
+            cached->release();
+            return CacheTake::MissedAfterReading;
+        }
+        check.stampSettled = stampSettled;
+    }
+    adoptTree(cached);
+    m_failure = LoadFailure();
+    m_origin = Origin{path, file.Stamp(), cached->generation(), check};
+    return CacheTake::Taken;
 }
 
 bool Document::loadXML(const char* text) {
@@ -170,9 +197,14 @@ void Document::saveForCall(const char* path, const char* target) {
     m_origin.reset();
     frame::FileStamp written;
     frame::ReplaceFileAtomically(target != nullptr ? target : "", serialised.bytes(), &written);
-    if (path == nullptr) return;
+    // An edited tree stands for the file only where a load of it would give
+    // the same tree.
+    if (path == nullptr || !CacheIsOn() || !ReloadsAsItIs(m_tree->doc())) return;
     m_tree->setEstimatedBytes(serialised.bytes().size() * kMemoryPerFileByte);
-    m_origin = Origin{path, written, m_tree->generation()};
+    // Written just now, the file's stamp is not settled: its bytes tell.
+    ContentCheck check;
+    check.digest = frame::ContentDigest(serialised.bytes());
+    m_origin = Origin{path, written, m_tree->generation(), check};
 }
 
 Node Document::asNode() const { return Access::wrap(reinterpret_cast<xmlNodePtr>(m_tree->doc())); }

@@ -20,29 +20,32 @@ constexpr std::size_t kDefaultLimit = std::size_t{64} << 20;
 // way out of a Document's destructor but the entry itself.
 class DocumentCache {
 public:
-    Tree* take(const std::string& path, const frame::FileStamp& stamp) {
+    Tree* take(const std::string& path, const frame::FileStamp& stamp, ContentCheck& check) {
         std::lock_guard<std::mutex> lock(m_mutex);
         const auto found = m_byPath.find(path);
         if (found == m_byPath.end()) return nullptr;
         Tree* tree = found->second->tree;
         const bool current = found->second->stamp == stamp;
+        check = found->second->check;
         forget(found);
         if (current) return tree;
         tree->release();
         return nullptr;
     }
 
-    void put(const std::string& path, const frame::FileStamp& stamp, Tree* tree) noexcept {
+    void put(const std::string& path, const frame::FileStamp& stamp, const ContentCheck& check,
+             Tree* tree) noexcept {
         std::lock_guard<std::mutex> lock(m_mutex);
         if (const auto found = m_byPath.find(path); found != m_byPath.end()) {
             Tree* old = found->second->tree;
             forget(found);
             old->release();
         }
-        // A stamp that is not settled yet could match a later content of the
-        // same size, and a stale tree would then stand for the file.
-        if (tree->estimatedBytes() > m_limit || !frame::StampIsSettled(stamp) ||
-            !insert(path, stamp, tree)) {
+        // A stamp that was not settled could match a later content of the
+        // same size; without a digest to tell, a stale tree would then stand
+        // for the file.
+        if (tree->estimatedBytes() > m_limit || !check.usable() ||
+            !insert(path, stamp, check, tree)) {
             tree->release();
             return;
         }
@@ -71,14 +74,16 @@ private:
     struct Entry {
         std::string path;
         frame::FileStamp stamp;
+        ContentCheck check;
         Tree* tree;
     };
     using Entries = std::list<Entry>;
 
     // False when memory runs out; nothing is then in the cache for path.
-    bool insert(const std::string& path, const frame::FileStamp& stamp, Tree* tree) noexcept {
+    bool insert(const std::string& path, const frame::FileStamp& stamp, const ContentCheck& check,
+                Tree* tree) noexcept {
         try {
-            m_entries.push_front(Entry{path, stamp, tree});
+            m_entries.push_front(Entry{path, stamp, check, tree});
         } catch (...) {
             return false;
         }
@@ -121,12 +126,13 @@ DocumentCache& Cache() {
 
 }  // namespace
 
-Tree* TakeCachedTree(const std::string& path, const frame::FileStamp& stamp) {
-    return Cache().take(path, stamp);
+Tree* TakeCachedTree(const std::string& path, const frame::FileStamp& stamp, ContentCheck& check) {
+    return Cache().take(path, stamp, check);
 }
 
-void PutCachedTree(const std::string& path, const frame::FileStamp& stamp, Tree* tree) {
-    Cache().put(path, stamp, tree);
+void PutCachedTree(const std::string& path, const frame::FileStamp& stamp,
+                   const ContentCheck& check, Tree* tree) {
+    Cache().put(path, stamp, check, tree);
 }
 
 bool CacheIsOn() { return Cache().limit() != 0; }

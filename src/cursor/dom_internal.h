@@ -106,13 +106,15 @@ private:
 // ---------------------------------------------------------------------------
 
 // The tree last put back for path, when its stamp is stamp; taken out of the
-// cache (the caller holds its reference). Null on a miss; a tree whose stamp
-// no longer matches is dropped.
-Tree* TakeCachedTree(const std::string& path, const frame::FileStamp& stamp);
+// cache (the caller holds its reference), with what else tells its content
+// in check. Null on a miss; a tree whose stamp no longer matches is dropped.
+Tree* TakeCachedTree(const std::string& path, const frame::FileStamp& stamp, ContentCheck& check);
 // Hands tree (held only by the caller) to the cache as the content of path
 // at stamp, dropping the least recently used trees beyond the limit; a tree
-// that does not fit, or any tree while the cache is off, is released.
-void PutCachedTree(const std::string& path, const frame::FileStamp& stamp, Tree* tree);
+// that does not fit, one whose content the stamp and check cannot tell
+// apart, or any tree while the cache is off, is released.
+void PutCachedTree(const std::string& path, const frame::FileStamp& stamp,
+                   const ContentCheck& check, Tree* tree);
 // Whether the cache takes trees at all (its limit is not 0).
 bool CacheIsOn();
 

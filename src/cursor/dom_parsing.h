@@ -204,4 +204,9 @@ private:
 // in failure) when it is not well-formed.
 xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool& spaceDeclared);
 
+// Whether loading the tree's own serialisation gives the same tree back,
+// judged strictly: false for some trees that would, never for one that
+// would not.
+bool ReloadsAsItIs(xmlDocPtr doc);
+
 }  // namespace zevxmlul::dom

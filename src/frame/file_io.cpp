@@ -51,21 +51,25 @@ std::string BaseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-int ReadWholeFile(const std::string& path, std::string& bytes) {
-    FileReader file;
-    if (const int error = file.Open(path); error != 0) return error;
+int FileReader::ReadRest(std::string& bytes) {
     std::string content;
-    content.reserve(file.Size());
+    content.reserve(m_size);
     char buffer[65536];
     for (;;) {
         errno = 0;
-        const long got = file.Read(buffer, sizeof buffer);
+        const long got = Read(buffer, sizeof buffer);
         if (got < 0) return errno != 0 ? errno : EIO;
         if (got == 0) break;
         content.append(buffer, static_cast<std::size_t>(got));
     }
     bytes.swap(content);
     return 0;
+}
+
+int ReadWholeFile(const std::string& path, std::string& bytes) {
+    FileReader file;
+    if (const int error = file.Open(path); error != 0) return error;
+    return file.ReadRest(bytes);
 }
 
 bool IsSettledAt(const FileStamp& stamp, std::int64_t nowSeconds, std::int64_t nowNanoseconds) {

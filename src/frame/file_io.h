@@ -62,6 +62,9 @@ public:
     // Reads up to length bytes: how many were read, 0 at the end, -1 when
     // reading failed.
     long Read(char* buffer, std::size_t length);
+    // Reads what is left of the file into bytes (replacing what they held).
+    // Returns 0, or the errno of a failed read, bytes then unchanged.
+    int ReadRest(std::string& bytes);
     // The file's size when it was opened.
     std::size_t Size() const { return m_size; }
     // The stamp of the opened file, taken right after it was opened.

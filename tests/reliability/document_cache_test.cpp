@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -200,6 +201,35 @@ TEST(DocumentCache, KeepsTheMostRecentlyUsedWithinItsLimit) {
     EXPECT_TRUE(cached().empty());
     ASSERT_EQ(category(files[0]), "folder1");
     EXPECT_TRUE(cached().empty());
+}
+
+// A file just written is kept, its bytes standing in for a stamp too recent
+// to tell (another writer's same-size rewrite right after is the case above);
+// an edited tree that loading its file would not give back is not, so the
+// next call sees what a cold load gives.
+TEST(DocumentCache, AWrittenTreeIsKeptOnlyWhereItsFileLoadsBackToIt) {
+    TempDir dir;
+    const std::string devices = dir.file("devices.xml");
+    ASSERT_EQ(DIR_createVersionAndDevices(devices, ""), 1);
+    ASSERT_EQ(DIR_createDevice(devices, "printer", "D1", "n", ""), 1);
+    EXPECT_EQ(dom::CachedPaths().front(), devices);
+
+    // A parameter text of indentation alone beside its flags is gone once
+    // the file loads again.
+    const auto editTwice = [&](const std::string& file) {
+        EXPECT_TRUE(PM_AddParameter(file, CpmParameter{"p", "\n    ", {"a", "b"}}));
+        const std::vector<std::string> cached = dom::CachedPaths();
+        EXPECT_EQ(std::count(cached.begin(), cached.end(), file), 0);
+        EXPECT_TRUE(PM_AddParameter(file, CpmParameter{"q", "v", {}}));
+        return readFile(file);
+    };
+    const std::string cachedRun = editTwice(dir.file("cached.xml"));
+    std::string coldRun;
+    {
+        const CacheLimitScope off(0);
+        coldRun = editTwice(dir.file("cold.xml"));
+    }
+    EXPECT_EQ(cachedRun, coldRun);
 }
 
 TEST(DocumentCache, IndexedLookupsKeepTheFirstOfDuplicatesAndFollowEdits) {
