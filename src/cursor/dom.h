@@ -35,6 +35,7 @@ enum NodeType : int {
 };
 
 class Tree;
+class ParserInput;
 
 // Why the last load or loadXML did not give a document.
 struct LoadFailure {
@@ -122,11 +123,11 @@ private:
     // Parses the opened file (openError: the errno of opening it, 0 when it
     // opened) into a new tree, recording why when it fails.
     bool parseFile(frame::FileReader& file, int openError);
-    enum class CacheTake { Taken, Missed, MissedAfterReading };
-    // Takes the cached tree of the opened file when it still is the file's
-    // content, reading the file to its end to tell where the stamp cannot;
-    // stampSettled tells whether the stamp was settled when the file opened.
-    CacheTake takeCached(const char* path, frame::FileReader& file, bool stampSettled);
+    // Parses the input, a file of fileSize bytes, into a new tree.
+    bool parse(ParserInput& input, std::size_t fileSize);
+    // Takes a tree from the cache as the content of path at stamp.
+    void adoptCached(const char* path, const frame::FileStamp& stamp, Tree* tree,
+                     const ContentCheck& check);
 
     Tree* m_tree = nullptr;
     std::optional<Origin> m_origin;

@@ -85,66 +85,74 @@ bool Document::load(const char* path) {
 }
 
 bool Document::parseFile(frame::FileReader& file, int openError) {
-    bool spaceDeclared = false;
-    xmlDocPtr doc = nullptr;
-    if (openError == 0) {
-        ParserInput input(file);
-        doc = Parse(input, 0, m_failure, spaceDeclared);
-        if (m_failure.cause == LoadFailure::Cause::Unreadable) m_failure.error = input.readError();
-    } else {
+    if (openError != 0) {
         m_failure = LoadFailure();
         m_failure.cause = openError == ENOENT || openError == ENOTDIR
                               ? LoadFailure::Cause::Missing
                               : LoadFailure::Cause::Unreadable;
         m_failure.error = openError;
         m_failure.reason = std::strerror(openError);
+        replaceTree(nullptr, false);
+        return false;
     }
+    ParserInput input(file);
+    const bool parsed = parse(input, file.Size());
+    if (m_failure.cause == LoadFailure::Cause::Unreadable) m_failure.error = input.readError();
+    return parsed;
+}
+
+bool Document::parse(ParserInput& input, std::size_t fileSize) {
+    bool spaceDeclared = false;
+    xmlDocPtr doc = Parse(input, 0, m_failure, spaceDeclared);
     replaceTree(doc, spaceDeclared);
-    m_tree->setEstimatedBytes(file.Size() * kMemoryPerFileByte);
+    m_tree->setEstimatedBytes(fileSize * kMemoryPerFileByte);
     return doc != nullptr;
 }
 
 bool Document::loadForCall(const char* path) {
     if (path == nullptr || !CacheIsOn()) return load(path);
     frame::FileReader file;
-    int error = file.Open(path);
+    if (const int error = file.Open(path); error != 0) return parseFile(file, error);
     // Judged before a byte is read: a stamp settled by then tells this
     // content from any later one.
-    bool settled = error == 0 && frame::StampIsSettled(file.Stamp());
-    if (error == 0) {
-        switch (takeCached(path, file, settled)) {
-        case CacheTake::Taken: return true;
-        case CacheTake::Missed: break;
-        case CacheTake::MissedAfterReading:
-            error = file.Open(path);
-            settled = error == 0 && frame::StampIsSettled(file.Stamp());
-            break;
-        }
-    }
-    if (!parseFile(file, error)) return false;
     ContentCheck check;
-    check.stampSettled = settled;
+    check.stampSettled = frame::StampIsSettled(file.Stamp());
+    ContentCheck cachedCheck;
+    Tree* cached = TakeCachedTree(path, file.Stamp(), cachedCheck);
+    if (cached != nullptr && cachedCheck.stampSettled) {
+        adoptCached(path, file.Stamp(), cached, cachedCheck);
+        return true;
+    }
+    if (cached == nullptr && check.stampSettled) {
+        if (!parseFile(file, 0)) return false;
+        m_origin = Origin{path, file.Stamp(), m_tree->generation(), check};
+        return true;
+    }
+    // The stamp cannot tell this content from a same-size rewrite: its bytes
+    // do, for the cached tree and for the next call.
+    std::string bytes;
+    if (file.ReadRest(bytes) != 0) {
+        if (cached != nullptr) cached->release();
+        const int error = file.Open(path);  // the parse reports what failed
+        return parseFile(file, error);
+    }
+    check.digest = frame::ContentDigest(bytes);
+    if (cached != nullptr && cachedCheck.digest == check.digest) {
+        adoptCached(path, file.Stamp(), cached, check);
+        return true;
+    }
+    if (cached != nullptr) cached->release();
+    ParserInput input{std::string_view(bytes)};
+    if (!parse(input, bytes.size())) return false;
     m_origin = Origin{path, file.Stamp(), m_tree->generation(), check};
     return true;
 }
 
-Document::CacheTake Document::takeCached(const char* path, frame::FileReader& file,
-                                         bool stampSettled) {
-    ContentCheck check;
-    Tree* cached = TakeCachedTree(path, file.Stamp(), check);
-    if (cached == nullptr) return CacheTake::Missed;
-    if (!check.stampSettled) {
-        std::string bytes;
-        if (file.ReadRest(bytes) != 0 || frame::ContentDigest(bytes) != check.digest) {
-            cached->release();
-            return CacheTake::MissedAfterReading;
-        }
-        check.stampSettled = stampSettled;
-    }
-    adoptTree(cached);
+void Document::adoptCached(const char* path, const frame::FileStamp& stamp, Tree* tree,
+                           const ContentCheck& check) {
+    adoptTree(tree);
     m_failure = LoadFailure();
-    m_origin = Origin{path, file.Stamp(), cached->generation(), check};
-    return CacheTake::Taken;
+    m_origin = Origin{path, stamp, tree->generation(), check};
 }
 
 bool Document::loadXML(const char* text) {

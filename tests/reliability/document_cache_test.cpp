@@ -209,10 +209,17 @@ TEST(DocumentCache, KeepsTheMostRecentlyUsedWithinItsLimit) {
 // next call sees what a cold load gives.
 TEST(DocumentCache, AWrittenTreeIsKeptOnlyWhereItsFileLoadsBackToIt) {
     TempDir dir;
+    const CacheLimitScope on(kDefaultDocumentCacheLimit);
     const std::string devices = dir.file("devices.xml");
     ASSERT_EQ(DIR_createVersionAndDevices(devices, ""), 1);
     ASSERT_EQ(DIR_createDevice(devices, "printer", "D1", "n", ""), 1);
+    ASSERT_FALSE(dom::CachedPaths().empty());
     EXPECT_EQ(dom::CachedPaths().front(), devices);
+    // So is a file another program wrote just now, once a call has read it.
+    const std::string copy = dir.file("copy.xml");
+    writeFile(copy, readFile(devices));
+    EXPECT_EQ(DIR_createService(copy, "D1", "S1", "print", ""), 1);
+    EXPECT_EQ(dom::CachedPaths().front(), copy);
 
     // A parameter text of indentation alone beside its flags is gone once
     // the file loads again.
