@@ -8,6 +8,9 @@
 //   read-every-value N x SJP_GetValueFromFile, one per profile
 //   full walk        SJP_NextDestination from status 44 until it reports 55
 //
+// The profile patterns run again on a file left alone for a tenth of a second
+// first, whose stamp the library's cache can trust without reading the file.
+//
 // The reference is one listing call (SJP_GetAllDestinationsFromFile) on the
 // same file. Options:
 //   --results-md=PATH   write the tables (Markdown) to PATH
@@ -37,6 +40,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <zevxmlul/zevxmlul.h>
@@ -156,6 +160,51 @@ void prepareProfiles(const std::string& path, std::size_t count) {
     writePlain(path, MakeProfiles(count, Layout::Indented).bytes);
 }
 
+// The same file, left alone long enough before the run that the library can
+// trust its stamp: a file written earlier, as a host mostly walks. Files
+// changed within the last tenth of a second are checked by their bytes.
+void prepareSettledProfiles(const std::string& path, std::size_t count) {
+    prepareProfiles(path, count);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+}
+
+void readEveryValueWithLibrary(const std::string& path, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        CString value;
+        check(SJP_GetValueFromFile(path, InternalName(i), "Category", value) && value == "folder",
+              "SJP_GetValueFromFile");
+    }
+}
+
+void readEveryValueWithLibxml2(const std::string& path, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+        std::string value;
+        check(bare::GetValue(path, InternalName(i).c_str(), "Category", value) && value == "folder",
+              "getValue");
+    }
+}
+
+void walkWithLibrary(const std::string& path, std::size_t count) {
+    CString current, next, value;
+    int status = SJP_STATUS_FIRST;
+    std::size_t steps = 0;
+    while (SJP_NextDestination(path, current, next, status, "", value)) {
+        ++steps;
+        current = next;
+        status = 0;
+    }
+    check(steps == count && status == SJP_STATUS_LAST, "SJP_NextDestination walk");
+}
+
+void walkWithLibxml2(const std::string& path, std::size_t count) {
+    std::string next;
+    std::size_t steps = 0;
+    for (bool more = bare::NextProfile(path, nullptr, next); more;
+         more = bare::NextProfile(path, next.c_str(), next))
+        ++steps;
+    check(steps == count, "nextProfile walk");
+}
+
 const std::vector<Pattern>& Patterns() {
     static const std::vector<Pattern> patterns = {
         {"build-up",
@@ -183,24 +232,8 @@ const std::vector<Pattern>& Patterns() {
         {"read-every-value",
          "SJP_GetValueFromFile once for each of N profiles",
          &prepareProfiles,
-         {{"library",
-           [](const std::string& path, std::size_t count) {
-               for (std::size_t i = 0; i < count; ++i) {
-                   CString value;
-                   check(SJP_GetValueFromFile(path, InternalName(i), "Category", value) &&
-                             value == "folder",
-                         "SJP_GetValueFromFile");
-               }
-           }},
-          {"libxml2",
-           [](const std::string& path, std::size_t count) {
-               for (std::size_t i = 0; i < count; ++i) {
-                   std::string value;
-                   check(bare::GetValue(path, InternalName(i).c_str(), "Category", value) &&
-                             value == "folder",
-                         "getValue");
-               }
-           }},
+         {{"library", &readEveryValueWithLibrary},
+          {"libxml2", &readEveryValueWithLibxml2},
           {"pugixml",
            [](const std::string& path, std::size_t count) {
                for (std::size_t i = 0; i < count; ++i) {
@@ -213,27 +246,8 @@ const std::vector<Pattern>& Patterns() {
         {"full walk",
          "SJP_NextDestination from status 44 until it reports 55, over N profiles",
          &prepareProfiles,
-         {{"library",
-           [](const std::string& path, std::size_t count) {
-               CString current, next, value;
-               int status = SJP_STATUS_FIRST;
-               std::size_t steps = 0;
-               while (SJP_NextDestination(path, current, next, status, "", value)) {
-                   ++steps;
-                   current = next;
-                   status = 0;
-               }
-               check(steps == count && status == SJP_STATUS_LAST, "SJP_NextDestination walk");
-           }},
-          {"libxml2",
-           [](const std::string& path, std::size_t count) {
-               std::string next;
-               std::size_t steps = 0;
-               for (bool more = bare::NextProfile(path, nullptr, next); more;
-                    more = bare::NextProfile(path, next.c_str(), next))
-                   ++steps;
-               check(steps == count, "nextProfile walk");
-           }},
+         {{"library", &walkWithLibrary},
+          {"libxml2", &walkWithLibxml2},
           {"pugixml",
            [](const std::string& path, std::size_t count) {
                std::string next;
@@ -257,6 +271,16 @@ const std::vector<Pattern>& Patterns() {
                std::vector<std::string> names;
                check(bare::ListProfiles(path, names) && names.size() == count, "listProfiles");
            }}}},
+        {"read-every-value, settled file",
+         "SJP_GetValueFromFile once for each of N profiles of a file last written more than a "
+         "tenth of a second before",
+         &prepareSettledProfiles,
+         {{"library", &readEveryValueWithLibrary}, {"libxml2", &readEveryValueWithLibxml2}}},
+        {"full walk, settled file",
+         "SJP_NextDestination from status 44 until it reports 55, over N profiles of a file last "
+         "written more than a tenth of a second before",
+         &prepareSettledProfiles,
+         {{"library", &walkWithLibrary}, {"libxml2", &walkWithLibxml2}}},
     };
     return patterns;
 }
@@ -393,6 +417,12 @@ void writeTargets(std::ostream& out, const Results& results) {
         medianAt(results, "full walk", "library", 1000), kMaxWalkGrowthFor4x);
     row("one value from each of 1,000 profiles against one listing call", "≤ 10×",
         medianAt(results, "read-every-value", "library", 1000),
+        medianAt(results, "listing", "library", 1000), kMaxValuesToListing);
+    row("full walk of 1,000 profiles of a settled file against one listing call", "≤ 5×",
+        medianAt(results, "full walk, settled file", "library", 1000),
+        medianAt(results, "listing", "library", 1000), kMaxWalkToListing);
+    row("one value from each of 1,000 profiles of a settled file against one listing call", "≤ 10×",
+        medianAt(results, "read-every-value, settled file", "library", 1000),
         medianAt(results, "listing", "library", 1000), kMaxValuesToListing);
     row("building 1,000 devices with 1,000 calls against bare libxml2", "≤ 0.75×",
         medianAt(results, "build-up", "library", 1000),

@@ -3,7 +3,7 @@
 # Usage: gnuplot -e "datadir='DIR'; output='FILE.png'" bench/patterns.gp
 # DIR holds patterns.dat as zevxmlul_bench_patterns --plot-data=DIR writes it
 # (N, then seconds per pattern and variant: three columns for each pattern,
-# two for the listing).
+# two for the listing, then two for each settled-file pattern, not plotted).
 
 set terminal pngcairo size 1650,560 font "DejaVu Sans,10"
 set output output
