@@ -20,12 +20,16 @@ namespace {
 
 bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+}  // namespace
+
 bool IsWhitespaceOnly(const xmlChar* text) {
     if (text == nullptr) return true;
     for (; *text; ++text)
         if (!IsXmlSpace(static_cast<char>(*text))) return false;
     return true;
 }
+
+namespace {
 
 // xml:space on this element: 1 preserve, 0 default, -1 not given. A parsed
 // attribute is in the xml namespace; one assigned through the cursor is

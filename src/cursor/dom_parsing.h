@@ -204,6 +204,9 @@ private:
 // in failure) when it is not well-formed.
 xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool& spaceDeclared);
 
+// Whether text (null counts as empty) holds nothing but XML whitespace.
+bool IsWhitespaceOnly(const xmlChar* text);
+
 // Whether loading the tree's own serialisation gives the same tree back,
 // judged strictly: false for some trees that would, never for one that
 // would not.

@@ -18,13 +18,6 @@ bool IsTextLike(xmlNodePtr node) {
     return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE;
 }
 
-bool IsBlankOrEmpty(const xmlChar* text) {
-    if (text == nullptr) return true;
-    for (; *text; ++text)
-        if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r') return false;
-    return true;
-}
-
 // A name written with a prefix but held without a namespace comes back
 // namespaced, or under another name.
 bool HasBarePrefix(const xmlChar* name, xmlNsPtr ns) {
@@ -37,9 +30,11 @@ bool HasBarePrefix(const xmlChar* name, xmlNsPtr ns) {
 bool ChildrenReloadAsTheyAre(xmlNodePtr parent) {
     for (xmlNodePtr child = parent->children; child; child = child->next) {
         if (child->type == XML_TEXT_NODE) {
+            // An empty text never comes back; whitespace beside other nodes
+            // may be taken for indentation.
+            const bool empty = child->content == nullptr || *child->content == '\0';
             const bool soleChild = child->prev == nullptr && child->next == nullptr;
-            if (IsBlankOrEmpty(child->content) && !(soleChild && child->content && *child->content))
-                return false;
+            if (empty || (IsWhitespaceOnly(child->content) && !soleChild)) return false;
         }
         if (IsTextLike(child) && child->next != nullptr && IsTextLike(child->next)) return false;
     }
