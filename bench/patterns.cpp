@@ -162,7 +162,8 @@ void prepareProfiles(const std::string& path, std::size_t count) {
 
 // The same file, left alone long enough before the run that the library can
 // trust its stamp: a file written earlier, as a host mostly walks. Files
-// changed within the last tenth of a second are checked by their bytes.
+// changed more recently than a step of their times' clock are checked by
+// their bytes.
 void prepareSettledProfiles(const std::string& path, std::size_t count) {
     prepareProfiles(path, count);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));

@@ -11,11 +11,13 @@
 // fstat of the file the call has just opened). So a change made by any other
 // writer, another process or a text editor included, is seen at the next
 // call, because any change gives the file a new stamp. File times advance
-// in ticks, and a rewrite in place at the same size within the tick of the
-// last change keeps the stamp; so while a file's last change is less than a
-// tenth of a second old, a document is taken from the cache only if the
-// file's bytes are still those the library itself last wrote or checked
-// there, which the call then reads to tell. A document that an edit left in
+// in steps, and a rewrite in place at the same size within the step of the
+// last change keeps the stamp; so until the clock has moved a whole step
+// past the file's times (on Linux a few milliseconds on local file systems,
+// two seconds where times are kept in whole seconds; on Windows a tenth of a
+// second more), a document is taken from the cache only if the file's bytes
+// are still those the library itself last wrote or checked there, which the
+// call then reads to tell. A document that an edit left in
 // a form its own file would not load back to (indentation-like text beside
 // child elements, for one) is not kept at all. A call has the document to
 // itself while it runs; two threads never share one. Writing

@@ -52,16 +52,19 @@ std::string BaseNameOf(const std::string& path) {
 }
 
 int FileReader::ReadRest(std::string& bytes) {
-    std::string content;
-    content.reserve(m_size);
-    char buffer[65536];
+    // Read in place, into room for the whole file and a byte more, so that a
+    // file that has not grown ends in one pass without a copy.
+    std::string content(m_size + 1, '\0');
+    std::size_t length = 0;
     for (;;) {
+        if (length == content.size()) content.resize(content.size() * 2);
         errno = 0;
-        const long got = Read(buffer, sizeof buffer);
+        const long got = Read(&content[length], content.size() - length);
         if (got < 0) return errno != 0 ? errno : EIO;
         if (got == 0) break;
-        content.append(buffer, static_cast<std::size_t>(got));
+        length += static_cast<std::size_t>(got);
     }
+    content.resize(length);
     bytes.swap(content);
     return 0;
 }
@@ -72,17 +75,40 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
     return file.ReadRest(bytes);
 }
 
-bool IsSettledAt(const FileStamp& stamp, std::int64_t nowSeconds, std::int64_t nowNanoseconds) {
-    // Well above the coarsest tick of a local file system's clock (10 ms).
-    constexpr std::int64_t kMarginNanoseconds = 100'000'000;
+namespace {
+
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+
+// An upper bound on the step in which the file system keeps a time, read
+// from the time itself: times kept in steps of d x 10^k nanoseconds (d below
+// ten) end in at least k zero digits, so ten times the largest power of ten
+// that divides the nanoseconds is more than the step. A time without
+// nanoseconds may come from a file system that keeps whole seconds, or two
+// of them (FAT).
+std::int64_t StepBoundOf(std::int64_t nanoseconds) {
+    if (nanoseconds == 0) return 2 * kNanosecondsPerSecond;
+    std::int64_t power = 1;
+    while (power < kNanosecondsPerSecond && nanoseconds % (power * 10) == 0) power *= 10;
+    return power * 10;
+}
+
+}  // namespace
+
+bool IsSettledAt(const FileStamp& stamp, std::int64_t nowSeconds, std::int64_t nowNanoseconds,
+                 std::int64_t marginNanoseconds) {
     const auto nanosecondsOf = [](std::int64_t seconds, std::int64_t nanoseconds) {
-        return seconds * 1'000'000'000 + nanoseconds;
+        return seconds * kNanosecondsPerSecond + nanoseconds;
     };
     const std::int64_t now = nanosecondsOf(nowSeconds, nowNanoseconds);
     const std::int64_t latest =
         std::max(nanosecondsOf(stamp.modifiedSeconds, stamp.modifiedNanoseconds),
                  nanosecondsOf(stamp.changedSeconds, stamp.changedNanoseconds));
-    return now - latest > kMarginNanoseconds;
+    const std::int64_t step =
+        std::max(StepBoundOf(stamp.modifiedNanoseconds), StepBoundOf(stamp.changedNanoseconds));
+    // A later change takes its times from a clock that reads at least now,
+    // so once now lies a whole step past the latest time, that change falls
+    // into a later step and gives other times.
+    return now - latest >= step + marginNanoseconds;
 }
 
 }  // namespace zevxmlul::frame

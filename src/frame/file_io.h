@@ -40,13 +40,20 @@ struct FileStamp {
 };
 
 // Whether a stamp can tell this content from any later one. A file system
-// keeps times in ticks of its clock, so a file rewritten in place with the
-// same size within the tick of its last change keeps its stamp. Once both
-// times lie further back than the coarsest such tick, any later change
-// gives another stamp.
+// keeps times in steps of the clock it reads, so a file rewritten in place
+// with the same size within the step of its last change keeps its stamp.
+// Once that clock has moved a whole step past both times, any later change
+// gives another stamp. Where the library reads the very clock the file
+// system stamps with (Linux's coarse real-time clock, which file times are
+// taken from), no margin is added; elsewhere the clock read may lag the one
+// stamped with, and a tenth of a second is added. Files whose times come
+// from another machine's clock (network file systems) are outside this
+// judgement: turn the cache off there.
 bool StampIsSettled(const FileStamp& stamp);
-// The same judged at a given time, in the stamps' own epoch.
-bool IsSettledAt(const FileStamp& stamp, std::int64_t nowSeconds, std::int64_t nowNanoseconds);
+// The same judged at a given time, in the stamps' own epoch, with a margin
+// added to the step of the file's times.
+bool IsSettledAt(const FileStamp& stamp, std::int64_t nowSeconds, std::int64_t nowNanoseconds,
+                 std::int64_t marginNanoseconds);
 
 // A regular file read from start to end in pieces.
 class FileReader {

@@ -312,10 +312,19 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes, File
 }
 
 bool StampIsSettled(const FileStamp& stamp) {
+#ifdef CLOCK_REALTIME_COARSE
+    // The clock file times are taken from, so a later change reads at least
+    // what this call reads.
+    constexpr clockid_t kStampClock = CLOCK_REALTIME_COARSE;
+    constexpr std::int64_t kMargin = 0;
+#else
+    constexpr clockid_t kStampClock = CLOCK_REALTIME;
+    constexpr std::int64_t kMargin = 100'000'000;
+#endif
     struct timespec now {};
-    if (::clock_gettime(CLOCK_REALTIME, &now) != 0) return false;
+    if (::clock_gettime(kStampClock, &now) != 0) return false;
     return IsSettledAt(stamp, static_cast<std::int64_t>(now.tv_sec),
-                       static_cast<std::int64_t>(now.tv_nsec));
+                       static_cast<std::int64_t>(now.tv_nsec), kMargin);
 }
 
 }  // namespace zevxmlul::frame

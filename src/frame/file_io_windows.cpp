@@ -293,7 +293,10 @@ bool StampIsSettled(const FileStamp& stamp) {
     std::int64_t seconds = 0;
     std::int64_t nanoseconds = 0;
     SplitTicks(static_cast<std::int64_t>(ticks.QuadPart), seconds, nanoseconds);
-    return IsSettledAt(stamp, seconds, nanoseconds);
+    // The system time is what NTFS stamps with, but when it writes a time
+    // down is its own affair: the margin stays wide.
+    constexpr std::int64_t kMargin = 100'000'000;
+    return IsSettledAt(stamp, seconds, nanoseconds, kMargin);
 }
 
 }  // namespace zevxmlul::frame

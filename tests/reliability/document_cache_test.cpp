@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "cursor/dom.h"
+#include "frame/file_io.h"
 #include "support/com_errors.h"
 #include "support/test_files.h"
 #include "zevxmlul/zevxmlul.h"
@@ -237,6 +238,64 @@ TEST(DocumentCache, AWrittenTreeIsKeptOnlyWhereItsFileLoadsBackToIt) {
         coldRun = editTwice(dir.file("cold.xml"));
     }
     EXPECT_EQ(cachedRun, coldRun);
+}
+
+// A stamp is trusted once the clock has moved a whole step of the file's
+// times past both of them; the step is bounded from the digits the times
+// show, so a file system that keeps coarse times is waited for longer.
+TEST(DocumentCache, AStampIsTrustedOnceItsClockIsAWholeStepPastIt) {
+    constexpr std::int64_t kSecond = 1'000'000'000;
+    struct Case {
+        const char* label;
+        std::int64_t modified;  // nanoseconds since the epoch
+        std::int64_t changed;
+        std::int64_t now;
+        std::int64_t margin;
+        bool settled;
+    };
+    const std::int64_t t = 1'800'000'000 * kSecond + 123'456'789;
+    const std::int64_t whole = 1'800'000'000 * kSecond;
+    const std::int64_t tenMs = whole + 130'000'000;
+    const Case cases[] = {
+        {"nanosecond times, now on the same time", t, t, t, 0, false},
+        {"nanosecond times, now 9 ns on", t, t, t + 9, 0, false},
+        {"nanosecond times, now 10 ns on", t, t, t + 10, 0, true},
+        {"the margin is waited for too", t, t, t + 10, 5'000'000, false},
+        {"the margin is waited for too, and passed", t, t, t + 5'000'010, 5'000'000, true},
+        {"100 ns times (NTFS), now 999 ns on", t - 89, t - 89, t + 910, 0, false},
+        {"100 ns times (NTFS), now 1 us on", t - 89, t - 89, t + 911, 0, true},
+        {"whole-second times, now 1.9 s on", whole, whole, whole + 1'900'000'000, 0, false},
+        {"whole-second times, now 2 s on (FAT keeps two)", whole, whole, whole + 2 * kSecond, 0,
+         true},
+        {"times that end in seven zeros, now 99 ms on", tenMs, tenMs, tenMs + 99'000'000, 0, false},
+        {"a later change time counts", t - kSecond, t, t + 9, 0, false},
+        {"a later modification time counts", t, t - kSecond, t + 9, 0, false},
+        {"a modification time in the future", t + kSecond, t, t + 10, 0, false},
+        {"the clock set back before the times", t, t, t - kSecond, 0, false},
+    };
+    for (const Case& c : cases) {
+        frame::FileStamp stamp;
+        stamp.modifiedSeconds = c.modified / kSecond;
+        stamp.modifiedNanoseconds = c.modified % kSecond;
+        stamp.changedSeconds = c.changed / kSecond;
+        stamp.changedNanoseconds = c.changed % kSecond;
+        EXPECT_EQ(frame::IsSettledAt(stamp, c.now / kSecond, c.now % kSecond, c.margin), c.settled)
+            << c.label;
+    }
+}
+
+// And a file just written here settles: the cache comes to trust its stamp
+// without reading it.
+TEST(DocumentCache, AFileJustWrittenSettles) {
+    TempDir dir;
+    const std::string file = dir.file("settles.xml");
+    writeFile(file, "<a/>");
+    frame::FileReader reader;
+    ASSERT_EQ(reader.Open(file), 0);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!frame::StampIsSettled(reader.Stamp()) && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(frame::StampIsSettled(reader.Stamp()));
 }
 
 TEST(DocumentCache, IndexedLookupsKeepTheFirstOfDuplicatesAndFollowEdits) {
