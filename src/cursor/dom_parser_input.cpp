@@ -5,7 +5,9 @@
 #include <libxml/parserInternals.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -70,77 +72,164 @@ int ParserInput::next(char* buffer, std::size_t length) {
     return static_cast<int>(count);
 }
 
+namespace {
+
+// The bytes that end a run inside a start tag.
+constexpr std::array<bool, 256> kTagStops = [] {
+    std::array<bool, 256> stops{};
+    stops['='] = stops['"'] = stops['\''] = stops['>'] = true;
+    return stops;
+}();
+
+// The line feeds in [from, to): blocks of bytes are summed in a byte, which
+// the compiler turns into wide compares.
+int CountLineFeeds(const char* from, const char* to) {
+    constexpr std::ptrdiff_t kBlock = 128;
+    int count = 0;
+    for (; to - from >= kBlock; from += kBlock) {
+        unsigned char inBlock = 0;
+        for (std::ptrdiff_t i = 0; i < kBlock; ++i) inBlock += from[i] == '\n' ? 1 : 0;
+        count += inBlock;
+    }
+    for (; from != to; ++from) count += *from == '\n' ? 1 : 0;
+    return count;
+}
+
+// The first `byte` in [from, end), or null. Most runs in markup are a few
+// bytes long, shorter than memchr takes to start, so the first words are
+// looked at here, eight bytes at a time.
+const char* FindByte(const char* from, const char* end, char byte) {
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    const std::uint64_t pattern = kOnes * static_cast<unsigned char>(byte);
+    for (int words = 0; words < 4 && end - from >= 8; ++words, from += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, from, sizeof word);
+        const std::uint64_t x = word ^ pattern;
+        // The lowest high bit set marks the first zero byte of x exactly.
+        const std::uint64_t zeros = (x - kOnes) & ~x & kHighs;
+        if (zeros != 0) return from + __builtin_ctzll(zeros) / 8;
+    }
+#endif
+    if (from == end) return nullptr;
+    return static_cast<const char*>(std::memchr(from, byte, static_cast<std::size_t>(end - from)));
+}
+
+}  // namespace
+
 bool AttributeLimit::scan(std::string_view piece) {
-    const char* c = piece.data();
-    const char* const end = c + piece.size();
-    // Line feeds are counted up to where a line number is needed, and for the
-    // rest of the piece at its end.
-    const char* counted = c;
-    const auto countLinesUpTo = [&](const char* at) {
-        m_line += static_cast<int>(std::count(counted, at, '\n'));
-        counted = at;
+    const char* const begin = piece.data();
+    const char* const end = begin + piece.size();
+    const char* c = begin;
+    // Lines are counted once a piece, and up to a tag's start only where
+    // its line may be needed: at the piece's end, or when it is refused.
+    const int linesBefore = m_line;
+    const char* tagStart = nullptr;
+    // Kept in a local, which the compiler need not reload after each store.
+    State state = m_state;
+    const auto lineAt = [&](const char* at) { return linesBefore + CountLineFeeds(begin, at); };
+    const auto refuse = [&] {
+        if (tagStart != nullptr) m_tagLine = lineAt(tagStart);
+        m_state = state;
+        return false;
     };
-    const auto skipTo = [&](const char* found) { return found != nullptr ? found : end; };
     while (c != end) {
-        const std::size_t left = static_cast<std::size_t>(end - c);
         // Text, values, end tags and the inside of start tags are most of a
         // document: each is passed over to its next byte that matters.
-        switch (m_state) {
-        case State::Text:
-            c = skipTo(static_cast<const char*>(std::memchr(c, '<', left)));
-            if (c == end) break;
-            countLinesUpTo(c);
-            m_tagLine = m_line;
-            m_state = State::Open;
-            ++c;
-            continue;
-        case State::Value:
-            c = skipTo(static_cast<const char*>(std::memchr(c, m_quote, left)));
-            if (c == end) break;
-            m_state = State::Tag;
-            ++c;
-            continue;
-        case State::EndTag:
-            c = skipTo(static_cast<const char*>(std::memchr(c, '>', left)));
-            if (c == end) break;
-            m_state = State::Text;
-            ++c;
-            continue;
-        case State::Tag:
-            for (; c != end; ++c) {
-                const char byte = *c;
-                if (byte == '=') {
-                    if (!countAttribute()) return false;
-                } else if (byte == '"' || byte == '\'') {
-                    m_quote = byte;
-                    m_state = State::Value;
-                    ++c;
-                    break;
-                } else if (byte == '>') {
-                    m_state = State::Text;
-                    ++c;
-                    break;
-                }
+        switch (state) {
+        case State::Text: {
+            const char* open = FindByte(c, end, '<');
+            if (open == nullptr) {
+                c = end;
+                break;
             }
+            tagStart = open;
+            c = open + 1;
+            // The common tags are told from the byte after '<' here, as step
+            // would take it; the rarer markup is handed to step byte by byte.
+            const char next = c != end ? *c : '\0';
+            if (next == '\0' || next == '!' || next == '?' || next == '>') {
+                state = State::Open;
+                continue;
+            }
+            noteStepped(next);
+            m_count = 0;
+            m_run = 0;
+            state = next == '/' ? State::EndTag : State::Tag;
+            ++c;
+            continue;
+        }
+        case State::Value: {
+            const char* quote = FindByte(c, end, m_quote);
+            if (quote == nullptr) {
+                c = end;
+                break;
+            }
+            state = State::Tag;
+            c = quote + 1;
+            continue;
+        }
+        case State::EndTag: {
+            const char* close = FindByte(c, end, '>');
+            if (close == nullptr) {
+                c = end;
+                break;
+            }
+            state = State::Text;
+            c = close + 1;
+            continue;
+        }
+        case State::Tag:
+            while (c != end && !kTagStops[static_cast<unsigned char>(*c)]) ++c;
+            if (c == end) break;
+            if (*c == '=') {
+                if (!countAttribute()) return refuse();
+            } else if (*c == '>') {
+                state = State::Text;
+            } else {
+                m_quote = *c;
+                state = State::Value;
+            }
+            ++c;
             continue;
         default:
-            countLinesUpTo(c);
-            if (*c != '\0' && !step(*c)) return false;
+            if (*c != '\0') {
+                m_state = state;
+                const bool stepped = step(*c);
+                state = m_state;
+                // A literal of the declaration counts from where it opens.
+                if (m_literalOpened) {
+                    m_literalOpened = false;
+                    tagStart = c;
+                }
+                if (!stepped) return refuse();
+            }
             ++c;
             continue;
         }
     }
-    countLinesUpTo(end);
+    m_state = state;
+    if (tagStart == nullptr) {
+        m_line = lineAt(end);
+    } else {
+        m_tagLine = lineAt(tagStart);
+        m_line = m_tagLine + CountLineFeeds(tagStart, end);
+    }
     return true;
 }
 
 bool AttributeLimit::countAttribute() { return ++m_count <= kMaxAttributesPerElement; }
 
-bool AttributeLimit::step(char c) {
-    const bool commentOpens = m_last[0] == '<' && m_last[1] == '!' && m_last[2] == '-' && c == '-';
+void AttributeLimit::noteStepped(char c) {
     m_last[0] = m_last[1];
     m_last[1] = m_last[2];
     m_last[2] = c;
+}
+
+bool AttributeLimit::step(char c) {
+    const bool commentOpens = m_last[0] == '<' && m_last[1] == '!' && m_last[2] == '-' && c == '-';
+    noteStepped(c);
     if (m_skip > 0) {
         --m_skip;
         return true;
@@ -191,7 +280,7 @@ bool AttributeLimit::step(char c) {
         } else if (c == '"' || c == '\'') {
             m_quote = c;
             m_count = 0;
-            m_tagLine = m_line;
+            m_literalOpened = true;
         } else if (c == '[') {
             ++m_depth;
         } else if (c == ']') {

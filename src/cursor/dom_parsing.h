@@ -143,6 +143,8 @@ private:
     // One byte of the rarer markup (the start of a tag, declarations,
     // comments, CDATA, instructions), which scan hands over one by one.
     bool step(char c);
+    // Keeps c among the bytes before, as step does.
+    void noteStepped(char c);
     bool countAttribute();
 
     State m_state = State::Text;
@@ -154,7 +156,8 @@ private:
     std::size_t m_count = 0;
     int m_line = 1;
     int m_tagLine = 0;
-    char m_last[3] = {0, 0, 0};  // the bytes before, for "<!--" in the declaration
+    bool m_literalOpened = false;  // step met the quote that opens a literal
+    char m_last[3] = {0, 0, 0};    // the bytes before, for "<!--" in the declaration
 };
 
 // The bytes of a document on their way to the parser, from memory or from a

@@ -48,6 +48,14 @@ TEST(HostileInput, ElementsWithMoreAttributesThanTheLimitAreRefused) {
          "<!DOCTYPE r [\n<!ENTITY e \"<e" + attributes(kAttributeLimit + 1, '\'') +
              "/>\">\n]>\n<r>&e;</r>",
          false, 2},
+        {"after many lines, in a later piece of the input",
+         [] {
+             std::string lines = "<r>\n";
+             for (int i = 0; i < 5000; ++i) lines += "<x a='1'>t</x>\n";
+             return lines;
+         }() +
+             "<e" + attributes(kAttributeLimit + 1) + "/></r>",
+         false, 5002},
         {"a comment in the declaration",
          "<!DOCTYPE r [<!-- \" -->]>\n<r>\n<e" + attributes(kAttributeLimit + 1) + "/></r>", false,
          3},
