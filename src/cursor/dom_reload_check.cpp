@@ -5,7 +5,6 @@
 // stand for the file they were written to.
 
 #include <cstring>
-#include <vector>
 
 #include "cursor/dom_internal.h"
 #include "cursor/dom_parsing.h"
@@ -27,47 +26,47 @@ bool HasBarePrefix(const xmlChar* name, xmlNsPtr ns) {
 
 // The conditions are kept simple, and so stricter than the loader: some
 // trees that would come back the same fail them, none that would not passes.
-bool ChildrenReloadAsTheyAre(xmlNodePtr parent) {
-    for (xmlNodePtr child = parent->children; child; child = child->next) {
-        if (child->type == XML_TEXT_NODE) {
-            // An empty text never comes back; whitespace beside other nodes
-            // may be taken for indentation.
-            const bool empty = child->content == nullptr || *child->content == '\0';
-            const bool soleChild = child->prev == nullptr && child->next == nullptr;
-            if (empty || (IsWhitespaceOnly(child->content) && !soleChild)) return false;
-        }
-        if (IsTextLike(child) && child->next != nullptr && IsTextLike(child->next)) return false;
+bool NodeReloadsAsItIs(xmlNodePtr node) {
+    if (node->type == XML_ELEMENT_NODE) {
+        if (HasBarePrefix(node->name, node->ns)) return false;
+        for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next)
+            if (HasBarePrefix(attribute->name, attribute->ns)) return false;
+        return true;
     }
-    return true;
+    if (node->type == XML_TEXT_NODE) {
+        // An empty text never comes back; whitespace beside other nodes
+        // may be taken for indentation.
+        if (node->content == nullptr || *node->content == '\0') return false;
+        const bool soleChild = node->prev == nullptr && node->next == nullptr;
+        if (!soleChild && IsWhitespaceOnly(node->content)) return false;
+    }
+    return !(IsTextLike(node) && node->next != nullptr && IsTextLike(node->next));
 }
 
-bool ElementReloadsAsItIs(xmlNodePtr element) {
-    if (HasBarePrefix(element->name, element->ns)) return false;
-    for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next)
-        if (HasBarePrefix(attribute->name, attribute->ns)) return false;
-    return ChildrenReloadAsTheyAre(element);
+// The node after this one in document order within root, going down into
+// elements only: an entity reference's children belong to its declaration.
+xmlNodePtr NextWithin(xmlNodePtr node, xmlNodePtr root) {
+    if (node->type == XML_ELEMENT_NODE && node->children != nullptr) return node->children;
+    for (; node != root; node = node->parent)
+        if (node->next != nullptr) return node->next;
+    return nullptr;
 }
 
 }  // namespace
 
 bool ReloadsAsItIs(xmlDocPtr doc) {
-    std::vector<xmlNodePtr> pending;
-    int topElements = 0;
+    xmlNodePtr root = nullptr;
     for (xmlNodePtr top = doc->children; top; top = top->next) {
-        if (top->type == XML_TEXT_NODE || top->type == XML_CDATA_SECTION_NODE) return false;
-        if (top->type == XML_ELEMENT_NODE) {
-            ++topElements;
-            pending.push_back(top);
-        }
+        if (IsTextLike(top)) return false;
+        if (top->type != XML_ELEMENT_NODE) continue;
+        if (root != nullptr) return false;
+        root = top;
     }
-    if (topElements != 1) return false;
-    while (!pending.empty()) {
-        xmlNodePtr element = pending.back();
-        pending.pop_back();
-        if (!ElementReloadsAsItIs(element)) return false;
-        for (xmlNodePtr child = element->children; child; child = child->next)
-            if (child->type == XML_ELEMENT_NODE) pending.push_back(child);
-    }
+    if (root == nullptr) return false;
+    // In document order, the order the parser made the nodes in, so that the
+    // walk goes through memory mostly forwards.
+    for (xmlNodePtr node = root; node != nullptr; node = NextWithin(node, root))
+        if (!NodeReloadsAsItIs(node)) return false;
     return true;
 }
 
