@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <mutex>
 #include <set>
 
@@ -118,7 +119,14 @@ ConvertedText ConvertedText::Failed(std::size_t invalidAt) {
 
 std::size_t FirstInvalidUtf8(std::string_view text) {
     std::uint32_t codePoint = 0;
-    for (std::size_t i = 0; i < text.size();) {
+    std::size_t i = 0;
+    // ASCII, most names and texts, eight bytes at a time.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    for (std::uint64_t word; i + sizeof word <= text.size(); i += sizeof word) {
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if ((word & kHighBits) != 0) break;
+    }
+    while (i < text.size()) {
         if (static_cast<unsigned char>(text[i]) < 0x80) {
             ++i;
             continue;
@@ -155,7 +163,9 @@ ConvertedText Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
 }
 
 bool CodePageIsUtf8() {
-    return t_utf8Scopes > 0 || TheProcessCodePage().utf8.load(std::memory_order_relaxed);
+    // The process setting first: UTF-8 by default, which makes the scopes
+    // moot, and a thread-local costs a call in a shared library.
+    return TheProcessCodePage().utf8.load(std::memory_order_relaxed) || t_utf8Scopes > 0;
 }
 
 const char* CodePageName() {

@@ -69,6 +69,11 @@ const char* const kNotUtf8[] = {
     "\xC0\xAF",          // overlong '/'
     "\xED\xA0\x80",      // a UTF-16 surrogate
     "\xF4\x90\x80\x80",  // beyond U+10FFFF
+    // After whole words of ASCII, and inside one
+    "eight ok\xFF",
+    "sixteen bytes ok\xC3\x28",
+    "seven o\xFF"
+    "and more ASCII",
 };
 
 const char* const kNotXmlCharacters[] = {
