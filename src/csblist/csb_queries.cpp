@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "csblist/sequence_number.h"
 #include "cursor/call_cursor.h"
@@ -39,15 +40,16 @@ int SB_getListOfFilesAndXMLCode(CString xmlFilePath, CList<CsbFile, CsbFile>& cs
     SeekFirstEntry(cursor);
 
     // Records go straight into the caller's list: those read before a
-    // failing cursor operation stay there.
+    // failing cursor operation stay there. ReadRecord sets every field, so
+    // a record moved into the list is whole again after the next read.
     CsbFile record;
     if (cursor.ElementName() == "file") {
         ReadRecord(cursor, record);
-        csbList.push_back(record);
+        csbList.push_back(std::move(record));
     }
     while (cursor.SeekElement("file")) {
         ReadRecord(cursor, record);
-        csbList.push_back(record);
+        csbList.push_back(std::move(record));
     }
     return SB_RESULT_SUCCESS;
 }
