@@ -206,9 +206,12 @@ void Document::saveForCall(const char* path, const char* target) {
     frame::FileStamp written;
     frame::ReplaceFileAtomically(target != nullptr ? target : "", serialised.bytes(), &written);
     // An edited tree stands for the file only where a load of it would give
-    // the same tree.
-    if (path == nullptr || !CacheIsOn() || !ReloadsAsItIs(m_tree->doc())) return;
-    m_tree->setEstimatedBytes(serialised.bytes().size() * kMemoryPerFileByte);
+    // the same tree; one larger than the cache holds is not looked at.
+    const std::size_t estimatedBytes = serialised.bytes().size() * kMemoryPerFileByte;
+    if (path == nullptr || !CacheIsOn() || estimatedBytes > CacheLimit() ||
+        !ReloadsAsItIs(m_tree->doc()))
+        return;
+    m_tree->setEstimatedBytes(estimatedBytes);
     // Written just now, the file's stamp is not settled: its bytes tell.
     ContentCheck check;
     check.digest = frame::ContentDigest(serialised.bytes());
