@@ -143,8 +143,17 @@ void SetMarks(xmlNodePtr element, std::uintptr_t marks) {
 std::size_t LastRunOf(std::uintptr_t marks) { return static_cast<std::size_t>(marks >> 1); }
 
 bool IsPlainIndentation(std::string_view text) {
-    return text.size() > 1 && text.front() == '\n' &&
-           text.find_first_not_of(' ', 1) == std::string_view::npos;
+    if (text.size() < 2 || text.front() != '\n') return false;
+    // Indentation runs are often long: spaces are compared a word at a time.
+    constexpr std::uint64_t kSpaces = 0x2020202020202020u;
+    std::size_t i = 1;
+    for (std::uint64_t word; i + sizeof word <= text.size(); i += sizeof word) {
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if (word != kSpaces) return false;
+    }
+    for (; i < text.size(); ++i)
+        if (text[i] != ' ') return false;
+    return true;
 }
 
 // Whether xml:space="preserve" is in force on element, as declared on it or
@@ -234,8 +243,14 @@ void SkippedBlanks::noteRun(xmlNodePtr element, const xmlChar* characters, int l
                                  static_cast<std::size_t>(length));
     const std::uintptr_t marks = MarksOf(element);
     const bool plain = IsPlainIndentation(bytes);
-    m_runs.push_back(Run{element->last, m_bytes.size(), static_cast<std::uint32_t>(length),
-                         static_cast<std::uint32_t>(LastRunOf(marks)), plain});
+    // Filled in place: a whole Run built aside and copied in stalls on the
+    // copy, once for each run of a document.
+    Run& run = m_runs.emplace_back();
+    run.after = element->last;
+    run.offset = m_bytes.size();
+    run.length = static_cast<std::uint32_t>(length);
+    run.previous = static_cast<std::uint32_t>(LastRunOf(marks));
+    run.plain = plain;
     if (!plain) m_bytes.append(bytes);
     SetMarks(element, (static_cast<std::uintptr_t>(m_runs.size()) << 1) | (marks & 1));
 }
