@@ -177,12 +177,30 @@ void readEveryValueWithLibrary(const std::string& path, std::size_t count) {
     }
 }
 
-void readEveryValueWithLibxml2(const std::string& path, std::size_t count) {
+// read-every-value and full walk through a peer's own lookups, libxml2's or
+// pugixml's, which take and give names alike.
+using GetValueFunction = bool (*)(const std::string&, const char*, const char*, std::string&);
+using NextProfileFunction = bool (*)(const std::string&, const char*, std::string&);
+
+void readEveryValueWithPeer(GetValueFunction getValue, const std::string& path, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i) {
         std::string value;
-        check(bare::GetValue(path, InternalName(i).c_str(), "Category", value) && value == "folder",
+        check(getValue(path, InternalName(i).c_str(), "Category", value) && value == "folder",
               "getValue");
     }
+}
+
+void walkWithPeer(NextProfileFunction nextProfile, const std::string& path, std::size_t count) {
+    std::string next;
+    std::size_t steps = 0;
+    for (bool more = nextProfile(path, nullptr, next); more;
+         more = nextProfile(path, next.c_str(), next))
+        ++steps;
+    check(steps == count, "nextProfile walk");
+}
+
+void readEveryValueWithLibxml2(const std::string& path, std::size_t count) {
+    readEveryValueWithPeer(&bare::GetValue, path, count);
 }
 
 void walkWithLibrary(const std::string& path, std::size_t count) {
@@ -198,12 +216,7 @@ void walkWithLibrary(const std::string& path, std::size_t count) {
 }
 
 void walkWithLibxml2(const std::string& path, std::size_t count) {
-    std::string next;
-    std::size_t steps = 0;
-    for (bool more = bare::NextProfile(path, nullptr, next); more;
-         more = bare::NextProfile(path, next.c_str(), next))
-        ++steps;
-    check(steps == count, "nextProfile walk");
+    walkWithPeer(&bare::NextProfile, path, count);
 }
 
 const std::vector<Pattern>& Patterns() {
@@ -237,27 +250,15 @@ const std::vector<Pattern>& Patterns() {
           {"libxml2", &readEveryValueWithLibxml2},
           {"pugixml",
            [](const std::string& path, std::size_t count) {
-               for (std::size_t i = 0; i < count; ++i) {
-                   std::string value;
-                   check(peer::getValue(path, InternalName(i).c_str(), "Category", value) &&
-                             value == "folder",
-                         "getValue");
-               }
+               readEveryValueWithPeer(&peer::getValue, path, count);
            }}}},
         {"full walk",
          "SJP_NextDestination from status 44 until it reports 55, over N profiles",
          &prepareProfiles,
          {{"library", &walkWithLibrary},
           {"libxml2", &walkWithLibxml2},
-          {"pugixml",
-           [](const std::string& path, std::size_t count) {
-               std::string next;
-               std::size_t steps = 0;
-               for (bool more = peer::nextProfile(path, nullptr, next); more;
-                    more = peer::nextProfile(path, next.c_str(), next))
-                   ++steps;
-               check(steps == count, "nextProfile walk");
-           }}}},
+          {"pugixml", [](const std::string& path,
+                         std::size_t count) { walkWithPeer(&peer::nextProfile, path, count); }}}},
         {"listing",
          "one SJP_GetAllDestinationsFromFile call (one xmlReadFile for libxml2), the reference",
          &prepareProfiles,

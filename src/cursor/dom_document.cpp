@@ -206,11 +206,10 @@ void Document::saveForCall(const char* path, const char* target) {
     frame::FileStamp written;
     frame::ReplaceFileAtomically(target != nullptr ? target : "", serialised.bytes(), &written);
     // An edited tree stands for the file only where a load of it would give
-    // the same tree; one larger than the cache holds is not looked at.
+    // the same tree; one larger than the cache holds (with the cache off,
+    // any) is not looked at.
     const std::size_t estimatedBytes = serialised.bytes().size() * kMemoryPerFileByte;
-    if (path == nullptr || !CacheIsOn() || estimatedBytes > CacheLimit() ||
-        !ReloadsAsItIs(m_tree->doc()))
-        return;
+    if (path == nullptr || estimatedBytes > CacheLimit() || !ReloadsAsItIs(m_tree->doc())) return;
     m_tree->setEstimatedBytes(estimatedBytes);
     // Written just now, the file's stamp is not settled: its bytes tell.
     ContentCheck check;

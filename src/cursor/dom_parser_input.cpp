@@ -146,17 +146,14 @@ bool AttributeLimit::scan(std::string_view piece) {
             }
             tagStart = open;
             c = open + 1;
-            // The common tags are told from the byte after '<' here, as step
-            // would take it; the rarer markup is handed to step byte by byte.
-            const char next = c != end ? *c : '\0';
-            if (next == '\0' || next == '!' || next == '?' || next == '>') {
+            // The byte after '<' is taken here, as step takes it; a zero
+            // byte (of a wide encoding) or the piece's end leaves it to step.
+            if (c == end || *c == '\0') {
                 state = State::Open;
                 continue;
             }
-            noteStepped(next);
-            m_count = 0;
-            m_run = 0;
-            state = next == '/' ? State::EndTag : State::Tag;
+            noteStepped(*c);
+            state = opened(*c);
             ++c;
             continue;
         }
@@ -227,6 +224,18 @@ void AttributeLimit::noteStepped(char c) {
     m_last[2] = c;
 }
 
+AttributeLimit::State AttributeLimit::opened(char c) {
+    m_count = 0;
+    m_run = 0;
+    switch (c) {
+    case '!': return State::Bang;
+    case '?': return State::Instruction;
+    case '/': return State::EndTag;
+    case '>': return State::Text;
+    default: return State::Tag;
+    }
+}
+
 bool AttributeLimit::step(char c) {
     const bool commentOpens = m_last[0] == '<' && m_last[1] == '!' && m_last[2] == '-' && c == '-';
     noteStepped(c);
@@ -239,19 +248,7 @@ bool AttributeLimit::step(char c) {
     case State::EndTag:
     case State::Tag:
     case State::Value: break;  // scan passes over these itself
-    case State::Open:
-        m_count = 0;
-        m_run = 0;
-        if (c == '!') {
-            m_state = State::Bang;
-        } else if (c == '?') {
-            m_state = State::Instruction;
-        } else if (c == '/') {
-            m_state = State::EndTag;
-        } else {
-            m_state = c == '>' ? State::Text : State::Tag;
-        }
-        break;
+    case State::Open: m_state = opened(c); break;
     case State::Bang:
         if (c == '-') {
             m_state = State::Comment;

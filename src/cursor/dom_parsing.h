@@ -145,6 +145,8 @@ private:
     bool step(char c);
     // Keeps c among the bytes before, as step does.
     void noteStepped(char c);
+    // The state after '<' and c; a new tag's count starts afresh.
+    State opened(char c);
     bool countAttribute();
 
     State m_state = State::Text;
