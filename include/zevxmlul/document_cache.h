@@ -17,10 +17,11 @@
 // two seconds where times are kept in whole seconds; on Windows a tenth of a
 // second more), a document is taken from the cache only if the file's bytes
 // are still those the library itself last wrote or checked there, which the
-// call then reads to tell. A document that an edit left in
-// a form its own file would not load back to (indentation-like text beside
-// child elements, for one) is not kept at all. A call has the document to
-// itself while it runs; two threads never share one. Writing
+// call then reads to tell. A document that an edit left in a form its own
+// file would not load back to (indentation-like text beside child elements,
+// for one) never stands for the file: the next call that finds it in the
+// cache checks it, drops it and parses the file instead. A call has the
+// document to itself while it runs; two threads never share one. Writing
 // calls take and put back their document while they hold the file's writer
 // lock; a failed write drops it. A cursor that a host holds (from
 // SJP_LoadXMLFile, DIR_getXMLCode or its own ReadFromFile) owns its document

@@ -58,6 +58,12 @@ struct ContentCheck {
     // (as written by it, or checked against the file).
     std::optional<std::uint64_t> digest;
 
+    // Whether the tree is known to be what loading the content gives: so is
+    // a parsed tree. An edited tree may not be (indentation-like text beside
+    // child elements, for one); one written by a call is checked when a
+    // later call takes it, so that a file written once never pays for that.
+    bool treeVerified = true;
+
     // Whether a tree can be matched to the file's content at all.
     bool usable() const { return stampSettled || digest.has_value(); }
 };
@@ -125,9 +131,10 @@ private:
     bool parseFile(frame::FileReader& file, int openError);
     // Parses the input, a file of fileSize bytes, into a new tree.
     bool parse(ParserInput& input, std::size_t fileSize);
-    // Takes a tree from the cache as the content of path at stamp.
-    void adoptCached(const char* path, const frame::FileStamp& stamp, Tree* tree,
-                     const ContentCheck& check);
+    // Takes a tree from the cache as the content of path at stamp, if it
+    // is what loading that content gives; false (the tree released) if not.
+    bool adoptCached(const char* path, const frame::FileStamp& stamp, Tree* tree,
+                     ContentCheck check);
 
     Tree* m_tree = nullptr;
     std::optional<Origin> m_origin;

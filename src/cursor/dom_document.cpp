@@ -120,8 +120,8 @@ bool Document::loadForCall(const char* path) {
     ContentCheck cachedCheck;
     Tree* cached = TakeCachedTree(path, file.Stamp(), cachedCheck);
     if (cached != nullptr && cachedCheck.stampSettled) {
-        adoptCached(path, file.Stamp(), cached, cachedCheck);
-        return true;
+        if (adoptCached(path, file.Stamp(), cached, cachedCheck)) return true;
+        cached = nullptr;
     }
     if (cached == nullptr && check.stampSettled) {
         if (!parseFile(file, 0)) return false;
@@ -138,8 +138,9 @@ bool Document::loadForCall(const char* path) {
     }
     check.digest = frame::ContentDigest(bytes);
     if (cached != nullptr && cachedCheck.digest == check.digest) {
-        adoptCached(path, file.Stamp(), cached, check);
-        return true;
+        check.treeVerified = cachedCheck.treeVerified;
+        if (adoptCached(path, file.Stamp(), cached, check)) return true;
+        cached = nullptr;
     }
     if (cached != nullptr) cached->release();
     ParserInput input{std::string_view(bytes)};
@@ -148,11 +149,19 @@ bool Document::loadForCall(const char* path) {
     return true;
 }
 
-void Document::adoptCached(const char* path, const frame::FileStamp& stamp, Tree* tree,
-                           const ContentCheck& check) {
+bool Document::adoptCached(const char* path, const frame::FileStamp& stamp, Tree* tree,
+                           ContentCheck check) {
+    if (!check.treeVerified) {
+        if (!ReloadsAsItIs(tree->doc())) {
+            tree->release();
+            return false;
+        }
+        check.treeVerified = true;
+    }
     adoptTree(tree);
     m_failure = LoadFailure();
     m_origin = Origin{path, stamp, tree->generation(), check};
+    return true;
 }
 
 bool Document::loadXML(const char* text) {
@@ -205,15 +214,17 @@ void Document::saveForCall(const char* path, const char* target) {
     m_origin.reset();
     frame::FileStamp written;
     frame::ReplaceFileAtomically(target != nullptr ? target : "", serialised.bytes(), &written);
-    // An edited tree stands for the file only where a load of it would give
-    // the same tree; one larger than the cache holds (with the cache off,
-    // any) is not looked at.
+    // A tree larger than the cache holds (with the cache off, any) is not
+    // looked at.
     const std::size_t estimatedBytes = serialised.bytes().size() * kMemoryPerFileByte;
-    if (path == nullptr || estimatedBytes > CacheLimit() || !ReloadsAsItIs(m_tree->doc())) return;
+    if (path == nullptr || estimatedBytes > CacheLimit()) return;
     m_tree->setEstimatedBytes(estimatedBytes);
     // Written just now, the file's stamp is not settled: its bytes tell.
+    // Whether loading them gives this tree back is left to the next call
+    // that takes it.
     ContentCheck check;
     check.digest = frame::ContentDigest(serialised.bytes());
+    check.treeVerified = false;
     m_origin = Origin{path, written, m_tree->generation(), check};
 }
 

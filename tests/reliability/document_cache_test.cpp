@@ -9,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -206,8 +205,8 @@ TEST(DocumentCache, KeepsTheMostRecentlyUsedWithinItsLimit) {
 
 // A file just written is kept, its bytes standing in for a stamp too recent
 // to tell (another writer's same-size rewrite right after is the case above);
-// an edited tree that loading its file would not give back is not, so the
-// next call sees what a cold load gives.
+// an edited tree that loading its file would not give back never stands for
+// the file: the next call loads the file, and so sees what a cold load gives.
 TEST(DocumentCache, AWrittenTreeIsKeptOnlyWhereItsFileLoadsBackToIt) {
     TempDir dir;
     const CacheLimitScope on(kDefaultDocumentCacheLimit);
@@ -226,8 +225,6 @@ TEST(DocumentCache, AWrittenTreeIsKeptOnlyWhereItsFileLoadsBackToIt) {
     // the file loads again.
     const auto editTwice = [&](const std::string& file) {
         EXPECT_TRUE(PM_AddParameter(file, CpmParameter{"p", "\n    ", {"a", "b"}}));
-        const std::vector<std::string> cached = dom::CachedPaths();
-        EXPECT_EQ(std::count(cached.begin(), cached.end(), file), 0);
         EXPECT_TRUE(PM_AddParameter(file, CpmParameter{"q", "v", {}}));
         return readFile(file);
     };
