@@ -12,6 +12,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "cursor/dom_internal.h"
 #include "cursor/dom_parsing.h"
 
@@ -116,7 +120,117 @@ const char* FindByte(const char* from, const char* end, char byte) {
     return static_cast<const char*>(std::memchr(from, byte, static_cast<std::size_t>(end - from)));
 }
 
+#if defined(__SSE2__) && defined(__GNUC__)
+constexpr bool kScanInBlocks = true;
+
+// One bit for each of the 64 bytes at block that is markup to a start tag:
+// '<', '=', '>' (which are 0x3C to 0x3E) and the two quotes.
+std::uint64_t MarkupBits(const char* block) {
+    const __m128i first = _mm_set1_epi8('<');
+    const __m128i two = _mm_set1_epi8(2);
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i apostrophe = _mm_set1_epi8('\'');
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+        const __m128i fromFirst = _mm_sub_epi8(bytes, first);
+        const __m128i angleOrEquals = _mm_cmpeq_epi8(_mm_min_epu8(fromFirst, two), fromFirst);
+        const __m128i quotes =
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, apostrophe));
+        const auto mask =
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(angleOrEquals, quotes)));
+        bits |= static_cast<std::uint64_t>(mask) << (16 * i);
+    }
+    return bits;
+}
+
+int LowestBit(std::uint64_t bits) { return __builtin_ctzll(bits); }
+#else
+constexpr bool kScanInBlocks = false;
+
+std::uint64_t MarkupBits(const char*) { return 0; }
+int LowestBit(std::uint64_t) { return 0; }
+#endif
+
 }  // namespace
+
+// Works on copies of the state it changes, written back once at the end:
+// a store through a char (m_quote, for one) could otherwise change any of
+// them as far as the compiler knows, and each would be read again.
+bool AttributeLimit::scanBlocks(const char*& position, const char* end, State& scanState,
+                                const char*& lastTagStart) {
+    constexpr std::ptrdiff_t kBlock = 64;
+    const char* c = position;
+    State state = scanState;
+    const char* tagStart = lastTagStart;
+    char quote = m_quote;
+    std::size_t count = m_count;
+    std::uint32_t last = m_last;
+    bool within = true;
+    bool leftCommonMarkup = false;
+    while (end - c >= kBlock && within && !leftCommonMarkup) {
+        std::uint64_t bits = MarkupBits(c);
+        std::ptrdiff_t next = kBlock;  // where the next block starts
+        while (bits != 0) {
+            const int k = LowestBit(bits);
+            bits &= bits - 1;
+            const char* const at = c + k;
+            const char byte = *at;
+            if (state == State::Text) {
+                if (byte != '<') continue;
+                tagStart = at;
+                // The byte after '<', as the Text case of scan takes it.
+                const char* const after = at + 1;
+                if (after == end || *after == '\0') {
+                    state = State::Open;
+                    next = k + 1;
+                    leftCommonMarkup = true;
+                    break;
+                }
+                last = Shifted(last, *after);
+                count = 0;
+                if (*after == '!' || *after == '?') {
+                    state = opened(*after);
+                    next = k + 2;
+                    leftCommonMarkup = true;
+                    break;
+                }
+                state = *after == '/' ? State::EndTag : *after == '>' ? State::Text : State::Tag;
+                if (k + 2 >= kBlock) {
+                    next = k + 2;
+                    bits = 0;
+                } else {
+                    bits &= ~std::uint64_t{0} << (k + 2);
+                }
+            } else if (state == State::Tag) {
+                if (byte == '=') {
+                    if (++count > kMaxAttributesPerElement) {
+                        next = k;
+                        within = false;
+                        break;
+                    }
+                } else if (byte == '>') {
+                    state = State::Text;
+                } else if (byte != '<') {
+                    quote = byte;
+                    state = State::Value;
+                }
+            } else if (state == State::Value) {
+                if (byte == quote) state = State::Tag;
+            } else if (byte == '>') {
+                state = State::Text;  // the end of an end tag
+            }
+        }
+        c += next;
+    }
+    position = c;
+    scanState = state;
+    lastTagStart = tagStart;
+    m_quote = quote;
+    m_count = count;
+    m_last = last;
+    return within;
+}
 
 bool AttributeLimit::scan(std::string_view piece) {
     const char* const begin = piece.data();
@@ -136,7 +250,12 @@ bool AttributeLimit::scan(std::string_view piece) {
     };
     while (c != end) {
         // Text, values, end tags and the inside of start tags are most of a
-        // document: each is passed over to its next byte that matters.
+        // document: whole blocks of them are looked at together, and what
+        // is left over is passed over to its next byte that matters.
+        if (kScanInBlocks && isCommon(state) && end - c >= 64) {
+            if (!scanBlocks(c, end, state, tagStart)) return refuse();
+            continue;
+        }
         switch (state) {
         case State::Text: {
             const char* open = FindByte(c, end, '<');
@@ -218,12 +337,6 @@ bool AttributeLimit::scan(std::string_view piece) {
 
 bool AttributeLimit::countAttribute() { return ++m_count <= kMaxAttributesPerElement; }
 
-void AttributeLimit::noteStepped(char c) {
-    m_last[0] = m_last[1];
-    m_last[1] = m_last[2];
-    m_last[2] = c;
-}
-
 AttributeLimit::State AttributeLimit::opened(char c) {
     m_count = 0;
     m_run = 0;
@@ -237,7 +350,8 @@ AttributeLimit::State AttributeLimit::opened(char c) {
 }
 
 bool AttributeLimit::step(char c) {
-    const bool commentOpens = m_last[0] == '<' && m_last[1] == '!' && m_last[2] == '-' && c == '-';
+    constexpr std::uint32_t kCommentStart = ('<' << 16) | ('!' << 8) | '-';
+    const bool commentOpens = m_last == kCommentStart && c == '-';
     noteStepped(c);
     if (m_skip > 0) {
         --m_skip;

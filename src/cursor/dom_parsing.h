@@ -140,11 +140,24 @@ private:
         Value
     };
 
+    // The states scanBlocks passes through: text, start and end tags, values.
+    static bool isCommon(State state) {
+        return state == State::Text || state == State::Tag || state == State::Value ||
+               state == State::EndTag;
+    }
+    // The common states, 64 bytes at a time from c while as many are left
+    // before end; stops at the rarer markup (leaving c after what it took)
+    // or when fewer are left. False (c at the '=') once an element has more
+    // than the limit; tagStart is where the last '<' was.
+    bool scanBlocks(const char*& c, const char* end, State& state, const char*& tagStart);
     // One byte of the rarer markup (the start of a tag, declarations,
     // comments, CDATA, instructions), which scan hands over one by one.
     bool step(char c);
     // Keeps c among the bytes before, as step does.
-    void noteStepped(char c);
+    void noteStepped(char c) { m_last = Shifted(m_last, c); }
+    static std::uint32_t Shifted(std::uint32_t last, char c) {
+        return ((last << 8) | static_cast<unsigned char>(c)) & 0xFFFFFFu;
+    }
     // The state after '<' and c; a new tag's count starts afresh.
     State opened(char c);
     bool countAttribute();
@@ -159,7 +172,9 @@ private:
     int m_line = 1;
     int m_tagLine = 0;
     bool m_literalOpened = false;  // step met the quote that opens a literal
-    char m_last[3] = {0, 0, 0};    // the bytes before, for "<!--" in the declaration
+    // The three bytes stepped before, the latest lowest, for "<!--" in the
+    // declaration.
+    std::uint32_t m_last = 0;
 };
 
 // The bytes of a document on their way to the parser, from memory or from a
