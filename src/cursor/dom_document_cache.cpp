@@ -1,6 +1,8 @@
 // The per-process cache of parsed documents: trees keyed by path, each with
-// the stamp its file had, least recently used first out beyond the limit.
+// the stamp its file had, least recently used first out beyond the limit,
+// and the paths of files called on lately whose trees it does not hold.
 
+#include <iterator>
 #include <list>
 #include <mutex>
 #include <string>
@@ -15,9 +17,23 @@ namespace {
 
 constexpr std::size_t kDefaultLimit = std::size_t{64} << 20;
 
+// At most this many paths are remembered as called on lately.
+constexpr std::size_t kMostRemembered = 4096;
+
 // Trees that leave the cache are freed while the lock is held: freeing takes
 // no other lock and calls nothing back, and so nothing here allocates on the
-// way out of a Document's destructor but the entry itself.
+// way out of a Document's destructor but the entries themselves.
+//
+// A file called on once is seldom called on again, and a host that makes one
+// call on each of many files gains nothing from the trees of those it left,
+// while holding them costs its later calls: each new tree lands in memory
+// not touched since several calls before, and misses the processor's cache
+// all through. So the cache holds trees, least recently used first out, only
+// for files called on lately: within the reach of the limit, counting the
+// trees of the files called on since. Of any other file it holds only the
+// tree of the latest call, until the next such call, which shows whether
+// the file is called on again; that tree is freed after the next tree has
+// been made, so that memory goes round between two trees.
 class DocumentCache {
 public:
     Tree* take(const std::string& path, const frame::FileStamp& stamp, ContentCheck& check) {
@@ -41,14 +57,16 @@ public:
             forget(found);
             old->release();
         }
+        const bool calledOnLately = unremember(path);
         // A stamp that was not settled could match a later content of the
         // same size; without a digest to tell, a stale tree would then stand
         // for the file.
         if (tree->estimatedBytes() > m_limit || !check.usable() ||
-            !insert(path, stamp, check, tree)) {
+            !insert(path, stamp, check, tree, calledOnLately)) {
             tree->release();
             return;
         }
+        if (!calledOnLately) replaceProbation();
         evictBeyond(m_limit);
     }
 
@@ -56,6 +74,7 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_limit = bytes;
         evictBeyond(bytes);
+        trimRemembered();
     }
 
     std::size_t limit() {
@@ -76,14 +95,20 @@ private:
         frame::FileStamp stamp;
         ContentCheck check;
         Tree* tree;
+        bool onProbation;  // of a file not called on lately
     };
     using Entries = std::list<Entry>;
+    struct Remembered {
+        std::string path;
+        std::size_t bytes;  // of its last tree
+    };
+    using RememberedList = std::list<Remembered>;
 
     // False when memory runs out; nothing is then in the cache for path.
     bool insert(const std::string& path, const frame::FileStamp& stamp, const ContentCheck& check,
-                Tree* tree) noexcept {
+                Tree* tree, bool calledOnLately) noexcept {
         try {
-            m_entries.push_front(Entry{path, stamp, check, tree});
+            m_entries.push_front(Entry{path, stamp, check, tree, !calledOnLately});
         } catch (...) {
             return false;
         }
@@ -97,8 +122,23 @@ private:
         return true;
     }
 
+    // The tree just put (first) goes on probation; the one on probation
+    // before, made by an earlier call, goes.
+    void replaceProbation() {
+        for (auto entry = std::next(m_entries.begin()); entry != m_entries.end(); ++entry) {
+            if (!entry->onProbation) continue;
+            Tree* old = entry->tree;
+            forget(m_byPath.find(entry->path));
+            old->release();
+            return;
+        }
+    }
+
+    // The path of a tree that leaves the cache is remembered as called on.
     void forget(std::unordered_map<std::string, Entries::iterator>::iterator found) {
-        m_bytes -= found->second->tree->estimatedBytes();
+        const std::size_t bytes = found->second->tree->estimatedBytes();
+        m_bytes -= bytes;
+        remember(found->first, bytes);
         m_entries.erase(found->second);
         m_byPath.erase(found);
     }
@@ -111,11 +151,54 @@ private:
         }
     }
 
+    // Out of memory it remembers nothing, which only costs a later call on
+    // path the keeping of its tree.
+    void remember(const std::string& path, std::size_t bytes) noexcept {
+        unremember(path);
+        try {
+            m_remembered.push_front(Remembered{path, bytes});
+        } catch (...) {
+            return;
+        }
+        try {
+            m_rememberedByPath.emplace(path, m_remembered.begin());
+        } catch (...) {
+            m_remembered.pop_front();
+            return;
+        }
+        m_rememberedBytes += bytes;
+        trimRemembered();
+    }
+
+    // Whether path was remembered; it is not from now on.
+    bool unremember(const std::string& path) noexcept {
+        const auto found = m_rememberedByPath.find(path);
+        if (found == m_rememberedByPath.end()) return false;
+        m_rememberedBytes -= found->second->bytes;
+        m_remembered.erase(found->second);
+        m_rememberedByPath.erase(found);
+        return true;
+    }
+
+    // Beyond the limit, counting the trees in the cache, a file was not
+    // called on lately.
+    void trimRemembered() noexcept {
+        while (!m_remembered.empty() &&
+               (m_remembered.size() > kMostRemembered || m_bytes + m_rememberedBytes > m_limit)) {
+            m_rememberedBytes -= m_remembered.back().bytes;
+            m_rememberedByPath.erase(m_remembered.back().path);
+            m_remembered.pop_back();
+        }
+    }
+
     std::mutex m_mutex;
     Entries m_entries;  // most recently used first
     std::unordered_map<std::string, Entries::iterator> m_byPath;
     std::size_t m_bytes = 0;
     std::size_t m_limit = kDefaultLimit;
+    RememberedList m_remembered;  // most recently called on first
+    std::unordered_map<std::string, RememberedList::iterator> m_rememberedByPath;
+    std::size_t m_rememberedBytes = 0;
 };
 
 // Never destroyed: a host may still call in while static objects go at exit.

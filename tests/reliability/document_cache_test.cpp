@@ -180,10 +180,16 @@ TEST(DocumentCache, KeepsTheMostRecentlyUsedWithinItsLimit) {
     // kept (their stamps could match a later content); these are old enough
     // after a moment.
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // Turned off and on, the cache starts afresh: no file was called on lately.
+    const CacheLimitScope off(0);
     const CacheLimitScope limit(3 * one);
     EXPECT_EQ(DocumentCacheLimit(), 3 * one);
     const auto cached = [] { return dom::CachedPaths(); };
 
+    // Of files not called on lately, only the tree of the latest call stays.
+    for (int i : {0, 1, 2}) ASSERT_EQ(category(files[i]), "folder1");
+    EXPECT_EQ(cached(), (std::vector<std::string>{files[2]}));
+    // Called on again within the reach of the limit, they all stay.
     for (int i : {0, 1, 2}) ASSERT_EQ(category(files[i]), "folder1");
     EXPECT_EQ(cached(), (std::vector<std::string>{files[2], files[1], files[0]}));
     ASSERT_EQ(category(files[3]), "folder1");
