@@ -163,6 +163,8 @@ std::vector<std::string> AttributeNames(const Node& element);
 // Adds the attribute, replacing one of the same name in its place.
 void SetNamedItem(const Node& element, const Node& attribute);
 std::string NodeValue(const Node& attribute);
+// The value of element's attribute written name; none when it has no such.
+std::optional<std::string> AttributeValue(const Node& element, const char* name);
 void SetValue(const Node& attribute, const char* value);
 
 // Tree edits. These refuse what would not be a document: a second top-level

@@ -258,6 +258,8 @@ private:
 std::string ContentOf(xmlNodePtr node);
 // Whether raw is an element whose qualified name is name.
 bool IsElementNamedRaw(xmlNodePtr raw, const char* name);
+// Whether a name held as localName in ns is written name (prefix and all).
+bool HasQualifiedName(const xmlChar* localName, xmlNsPtr ns, const char* name);
 
 // The attribute of element whose qualified name is name; null when none.
 xmlAttrPtr FindAttribute(xmlNodePtr element, const char* name);

@@ -1,6 +1,7 @@
 // Node reads: type, name, neighbours, text and attributes.
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,15 +33,19 @@ bool IsElementNamed(const Node& node, const char* name) {
 }
 
 bool IsElementNamedRaw(xmlNodePtr raw, const char* name) {
-    if (raw->type != XML_ELEMENT_NODE || name == nullptr) return false;
+    return raw->type == XML_ELEMENT_NODE && name != nullptr &&
+           HasQualifiedName(raw->name, raw->ns, name);
+}
+
+bool HasQualifiedName(const xmlChar* localName, xmlNsPtr ns, const char* name) {
     const char* local = name;
-    if (raw->ns != nullptr && raw->ns->prefix != nullptr) {
-        const char* prefix = reinterpret_cast<const char*>(raw->ns->prefix);
+    if (ns != nullptr && ns->prefix != nullptr) {
+        const char* prefix = reinterpret_cast<const char*>(ns->prefix);
         const std::size_t length = std::strlen(prefix);
         if (std::strncmp(name, prefix, length) != 0 || name[length] != ':') return false;
         local = name + length + 1;
     }
-    return std::strcmp(reinterpret_cast<const char*>(raw->name), local) == 0;
+    return std::strcmp(reinterpret_cast<const char*>(localName), local) == 0;
 }
 
 std::string NodeName(const Node& node) {
@@ -140,7 +145,7 @@ bool HasAttributeMap(const Node& node) { return Require(node)->type == XML_ELEME
 xmlAttrPtr FindAttribute(xmlNodePtr element, const char* name) {
     if (name == nullptr) return nullptr;
     for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next)
-        if (QualifiedName(attribute->name, attribute->ns) == name) return attribute;
+        if (HasQualifiedName(attribute->name, attribute->ns, name)) return attribute;
     return nullptr;
 }
 
@@ -163,5 +168,11 @@ Node GetNamedItem(const Node& element, const char* name) {
 }
 
 std::string NodeValue(const Node& attribute) { return ContentOf(Require(attribute)); }
+
+std::optional<std::string> AttributeValue(const Node& element, const char* name) {
+    xmlAttrPtr attribute = FindAttribute(RequireElement(element), name);
+    if (attribute == nullptr) return std::nullopt;
+    return ContentOf(reinterpret_cast<xmlNodePtr>(attribute));
+}
 
 }  // namespace zevxmlul::dom

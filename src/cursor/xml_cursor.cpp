@@ -1,5 +1,6 @@
 #include "zevxmlul/xml_cursor.h"
 
+#include <optional>
 #include <utility>
 
 #include "cursor/call_cursor.h"
@@ -234,8 +235,8 @@ CString CXmlCursor::ElementAttribute(const char* name) {
     name = nameUtf8.c_str();
     RequirePosition(m_main, "main position");
     if (!dom::HasAttributeMap(m_main)) RaiseInternal("the main node has no attributes");
-    const dom::Node attribute = dom::GetNamedItem(m_main, name);
-    return attribute ? InCodePage(dom::NodeValue(attribute)) : CString();
+    std::optional<std::string> value = dom::AttributeValue(m_main, name);
+    return value ? InCodePage(std::move(*value)) : CString();
 }
 
 CString CXmlCursor::ElementText() { return InCodePage(NodeText(m_main)); }

@@ -42,6 +42,21 @@ ProcessCodePage& TheProcessCodePage() {
     return page;
 }
 
+// Whether the process code page is UTF-8: 1 or 0, -1 until first asked.
+// Read on every name and text a call passes, without the guard of the
+// function-local object above.
+std::atomic<int> g_processUtf8{-1};
+
+bool ProcessCodePageIsUtf8() {
+    int utf8 = g_processUtf8.load(std::memory_order_relaxed);
+    if (utf8 >= 0) return utf8 == 1;
+    int unknown = -1;
+    utf8 = TheProcessCodePage().utf8.load() ? 1 : 0;
+    // A SetCodePage in between has set it already, and that stands.
+    if (!g_processUtf8.compare_exchange_strong(unknown, utf8)) utf8 = unknown;
+    return utf8 == 1;
+}
+
 thread_local int t_utf8Scopes = 0;
 
 // This thread's converter for the process code page.
@@ -165,7 +180,7 @@ ConvertedText Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
 bool CodePageIsUtf8() {
     // The process setting first: UTF-8 by default, which makes the scopes
     // moot, and a thread-local costs a call in a shared library.
-    return TheProcessCodePage().utf8.load(std::memory_order_relaxed) || t_utf8Scopes > 0;
+    return ProcessCodePageIsUtf8() || t_utf8Scopes > 0;
 }
 
 const char* CodePageName() {
@@ -228,6 +243,7 @@ bool SetCodePage(const char* name) {
     page.name = &*page.names.insert(wanted).first;
     page.nameText.store(page.name->c_str());
     page.utf8.store(utf8);
+    frame::g_processUtf8.store(utf8 ? 1 : 0);
     page.generation.fetch_add(1);
     return true;
 }
