@@ -76,6 +76,15 @@ int ParserInput::next(char* buffer, std::size_t length) {
     return static_cast<int>(count);
 }
 
+// The bytes of a block of 64 that matter to the scan, one bit each.
+struct BlockBits {
+    std::uint64_t opens = 0;       // '<'
+    std::uint64_t closes = 0;      // '>'
+    std::uint64_t attributes = 0;  // '=' and the two quotes
+    std::uint64_t rare = 0;        // '!', '?' and zero bytes, which after '<' open rarer markup
+    std::uint64_t markup() const { return opens | closes | attributes; }
+};
+
 namespace {
 
 // The bytes that end a run inside a start tag.
@@ -123,36 +132,70 @@ const char* FindByte(const char* from, const char* end, char byte) {
 #if defined(__SSE2__) && defined(__GNUC__)
 constexpr bool kScanInBlocks = true;
 
-// One bit for each of the 64 bytes at block that is markup to a start tag:
-// '<', '=', '>' (which are 0x3C to 0x3E) and the two quotes.
-std::uint64_t MarkupBits(const char* block) {
-    const __m128i first = _mm_set1_epi8('<');
-    const __m128i two = _mm_set1_epi8(2);
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i apostrophe = _mm_set1_epi8('\'');
-    std::uint64_t bits = 0;
+BlockBits ClassifyBlock(const char* block) {
+    const auto bitsOf = [](__m128i hits) {
+        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)));
+    };
+    BlockBits bits;
     for (int i = 0; i < 4; ++i) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
-        const __m128i fromFirst = _mm_sub_epi8(bytes, first);
-        const __m128i angleOrEquals = _mm_cmpeq_epi8(_mm_min_epu8(fromFirst, two), fromFirst);
-        const __m128i quotes =
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, apostrophe));
-        const auto mask =
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(angleOrEquals, quotes)));
-        bits |= static_cast<std::uint64_t>(mask) << (16 * i);
+        const auto is = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+        const int shift = 16 * i;
+        bits.opens |= bitsOf(is('<')) << shift;
+        bits.closes |= bitsOf(is('>')) << shift;
+        bits.attributes |= bitsOf(_mm_or_si128(is('='), _mm_or_si128(is('"'), is('\'')))) << shift;
+        bits.rare |= bitsOf(_mm_or_si128(is('!'), _mm_or_si128(is('?'), is('\0')))) << shift;
     }
     return bits;
 }
 
 int LowestBit(std::uint64_t bits) { return __builtin_ctzll(bits); }
+int HighestBit(std::uint64_t bits) { return 63 - __builtin_clzll(bits); }
 #else
 constexpr bool kScanInBlocks = false;
 
-std::uint64_t MarkupBits(const char*) { return 0; }
+BlockBits ClassifyBlock(const char*) { return BlockBits(); }
 int LowestBit(std::uint64_t) { return 0; }
+int HighestBit(std::uint64_t) { return 0; }
 #endif
 
+// Bit i of the result: whether an odd number of the bits up to i are set.
+std::uint64_t PrefixParity(std::uint64_t bits) {
+    for (int shift = 1; shift < 64; shift *= 2) bits ^= bits << shift;
+    return bits;
+}
+
 }  // namespace
+
+// Most blocks of a document without many attributes hold only tags that
+// open and close in turn: with no '=' and no quote, the state at the block's
+// end follows from its last '<' or '>' alone, once the two are seen to
+// alternate (each '<' closed by the next '>', as the scan would take them)
+// and no '<' opens a comment, a declaration or an instruction.
+bool AttributeLimit::passesCleanBlock(const BlockBits& block, const char* c, State& state,
+                                      const char*& tagStart, std::size_t& count) {
+    if (block.attributes != 0) return false;
+    const std::uint64_t angles = block.opens | block.closes;
+    if (angles == 0 || state == State::Value) return true;
+    // The byte after the last '<' lies in the next block.
+    if ((block.opens >> 63) != 0) return false;
+    if (((block.opens << 1) & block.rare) != 0) return false;
+    // The first, third, fifth... angle of the block must be what the state
+    // waits for: '<' in text, '>' in a tag.
+    const std::uint64_t odd = angles & PrefixParity(angles);
+    if (odd != (state == State::Text ? block.opens : block.closes)) return false;
+    const int lastAngle = HighestBit(angles);
+    if ((block.closes >> lastAngle & 1) != 0) {
+        state = State::Text;
+    } else {
+        state = c[lastAngle + 1] == '/' ? State::EndTag : State::Tag;
+    }
+    if (block.opens != 0) {
+        tagStart = c + HighestBit(block.opens);
+        count = 0;
+    }
+    return true;
+}
 
 // Works on copies of the state it changes, written back once at the end:
 // a store through a char (m_quote, for one) could otherwise change any of
@@ -169,7 +212,12 @@ bool AttributeLimit::scanBlocks(const char*& position, const char* end, State& s
     bool within = true;
     bool leftCommonMarkup = false;
     while (end - c >= kBlock && within && !leftCommonMarkup) {
-        std::uint64_t bits = MarkupBits(c);
+        const BlockBits block = ClassifyBlock(c);
+        if (passesCleanBlock(block, c, state, tagStart, count)) {
+            c += kBlock;
+            continue;
+        }
+        std::uint64_t bits = block.markup();
         std::ptrdiff_t next = kBlock;  // where the next block starts
         while (bits != 0) {
             const int k = LowestBit(bits);

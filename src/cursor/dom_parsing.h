@@ -117,6 +117,8 @@ private:
 // document type declaration each quoted literal (an entity's replacement
 // text) counts on its own. For a document in a wide encoding the zero bytes
 // are passed over, which counts ASCII markup alike.
+struct BlockBits;
+
 class AttributeLimit {
 public:
     static constexpr std::size_t kMaxAttributesPerElement = 10000;
@@ -150,6 +152,11 @@ private:
     // or when fewer are left. False (c at the '=') once an element has more
     // than the limit; tagStart is where the last '<' was.
     bool scanBlocks(const char*& c, const char* end, State& state, const char*& tagStart);
+    // For scanBlocks: a block (at c) of nothing but tags that open and
+    // close in turn, passed over as a whole; false, changing nothing, for
+    // any other.
+    static bool passesCleanBlock(const BlockBits& block, const char* c, State& state,
+                                 const char*& tagStart, std::size_t& count);
     // One byte of the rarer markup (the start of a tag, declarations,
     // comments, CDATA, instructions), which scan hands over one by one.
     bool step(char c);
