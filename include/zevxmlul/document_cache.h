@@ -29,10 +29,16 @@
 //
 // The cache holds at most a bounded amount of parsed documents, counted as
 // ten bytes of memory for each byte of their files; the least recently used
-// go first. Turn it off (a limit of 0) on a file system whose stamps cannot
-// be trusted to change with the content: some network file systems, and
-// file systems whose times are coarser than the rate at which other
-// programs rewrite a file in place at an unchanged size.
+// go first. It keeps them only for files called on lately (within the reach
+// of that bound, counting the documents of the files called on since); of
+// any other file it keeps just the document of the latest call, until the
+// next call on such a file. So a host that makes one call on each of many
+// files holds no more than that one document between calls.
+//
+// Turn the cache off (a limit of 0) on a file system whose stamps cannot be
+// trusted to change with the content: some network file systems, and file
+// systems whose times are coarser than the rate at which other programs
+// rewrite a file in place at an unchanged size.
 
 #include <cstddef>
 
