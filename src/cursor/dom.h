@@ -156,13 +156,11 @@ std::string Text(const Node& node);
 
 // Attributes: only elements have an attribute map.
 bool HasAttributeMap(const Node& node);
-Node GetNamedItem(const Node& element, const char* name);
 // The qualified names of the element's attributes, in document order.
 // Namespace declarations are not attributes here.
 std::vector<std::string> AttributeNames(const Node& element);
 // Adds the attribute, replacing one of the same name in its place.
 void SetNamedItem(const Node& element, const Node& attribute);
-std::string NodeValue(const Node& attribute);
 // The value of element's attribute written name; none when it has no such.
 std::optional<std::string> AttributeValue(const Node& element, const char* name);
 void SetValue(const Node& attribute, const char* value);

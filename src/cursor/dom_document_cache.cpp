@@ -2,9 +2,9 @@
 // the stamp its file had, least recently used first out beyond the limit,
 // and the paths of files called on lately whose trees it does not hold.
 
-#include <iterator>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -57,17 +57,17 @@ public:
             forget(found);
             old->release();
         }
-        const bool calledOnLately = unremember(path);
         // A stamp that was not settled could match a later content of the
         // same size; without a digest to tell, a stale tree would then stand
         // for the file.
         if (tree->estimatedBytes() > m_limit || !check.usable() ||
-            !insert(path, stamp, check, tree, calledOnLately)) {
+            !insert(path, stamp, check, tree)) {
             tree->release();
             return;
         }
-        if (!calledOnLately) replaceProbation();
+        if (!unremember(path)) putOnProbation(m_entries.begin());
         evictBeyond(m_limit);
+        trimRemembered();
     }
 
     void setLimit(std::size_t bytes) {
@@ -95,7 +95,6 @@ private:
         frame::FileStamp stamp;
         ContentCheck check;
         Tree* tree;
-        bool onProbation;  // of a file not called on lately
     };
     using Entries = std::list<Entry>;
     struct Remembered {
@@ -106,9 +105,9 @@ private:
 
     // False when memory runs out; nothing is then in the cache for path.
     bool insert(const std::string& path, const frame::FileStamp& stamp, const ContentCheck& check,
-                Tree* tree, bool calledOnLately) noexcept {
+                Tree* tree) noexcept {
         try {
-            m_entries.push_front(Entry{path, stamp, check, tree, !calledOnLately});
+            m_entries.push_front(Entry{path, stamp, check, tree});
         } catch (...) {
             return false;
         }
@@ -122,20 +121,20 @@ private:
         return true;
     }
 
-    // The tree just put (first) goes on probation; the one on probation
-    // before, made by an earlier call, goes.
-    void replaceProbation() {
-        for (auto entry = std::next(m_entries.begin()); entry != m_entries.end(); ++entry) {
-            if (!entry->onProbation) continue;
-            Tree* old = entry->tree;
-            forget(m_byPath.find(entry->path));
+    // The tree of a file not called on lately goes on probation; the one on
+    // probation before, made by an earlier call, goes.
+    void putOnProbation(Entries::iterator entry) {
+        if (m_probation) {
+            Tree* old = (*m_probation)->tree;
+            forget(m_byPath.find((*m_probation)->path));
             old->release();
-            return;
         }
+        m_probation = entry;
     }
 
     // The path of a tree that leaves the cache is remembered as called on.
     void forget(std::unordered_map<std::string, Entries::iterator>::iterator found) {
+        if (m_probation == found->second) m_probation.reset();
         const std::size_t bytes = found->second->tree->estimatedBytes();
         m_bytes -= bytes;
         remember(found->first, bytes);
@@ -196,7 +195,8 @@ private:
     std::unordered_map<std::string, Entries::iterator> m_byPath;
     std::size_t m_bytes = 0;
     std::size_t m_limit = kDefaultLimit;
-    RememberedList m_remembered;  // most recently called on first
+    std::optional<Entries::iterator> m_probation;  // the tree of a file not called on lately
+    RememberedList m_remembered;                   // most recently called on first
     std::unordered_map<std::string, RememberedList::iterator> m_rememberedByPath;
     std::size_t m_rememberedBytes = 0;
 };

@@ -163,12 +163,6 @@ std::vector<std::string> AttributeNames(const Node& element) {
     return names;
 }
 
-Node GetNamedItem(const Node& element, const char* name) {
-    return Access::wrap(reinterpret_cast<xmlNodePtr>(FindAttribute(RequireElement(element), name)));
-}
-
-std::string NodeValue(const Node& attribute) { return ContentOf(Require(attribute)); }
-
 std::optional<std::string> AttributeValue(const Node& element, const char* name) {
     xmlAttrPtr attribute = FindAttribute(RequireElement(element), name);
     if (attribute == nullptr) return std::nullopt;

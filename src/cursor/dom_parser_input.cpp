@@ -184,16 +184,14 @@ bool AttributeLimit::passesCleanBlock(const BlockBits& block, const char* c, Sta
     // waits for: '<' in text, '>' in a tag.
     const std::uint64_t odd = angles & PrefixParity(angles);
     if (odd != (state == State::Text ? block.opens : block.closes)) return false;
+    // The bytes after the other '<' do not count: a note of them matters
+    // only to "<!--" in a declaration, whose bytes all go through step.
     const int lastAngle = HighestBit(angles);
-    if ((block.closes >> lastAngle & 1) != 0) {
-        state = State::Text;
-    } else {
-        state = c[lastAngle + 1] == '/' ? State::EndTag : State::Tag;
-    }
     if (block.opens != 0) {
         tagStart = c + HighestBit(block.opens);
         count = 0;
     }
+    state = (block.closes >> lastAngle & 1) != 0 ? State::Text : opened(c[lastAngle + 1]);
     return true;
 }
 
@@ -237,13 +235,12 @@ bool AttributeLimit::scanBlocks(const char*& position, const char* end, State& s
                 }
                 last = Shifted(last, *after);
                 count = 0;
-                if (*after == '!' || *after == '?') {
-                    state = opened(*after);
+                state = opened(*after);
+                if (!isCommon(state)) {
                     next = k + 2;
                     leftCommonMarkup = true;
                     break;
                 }
-                state = *after == '/' ? State::EndTag : *after == '>' ? State::Text : State::Tag;
                 if (k + 2 >= kBlock) {
                     next = k + 2;
                     bits = 0;

@@ -107,6 +107,8 @@ private:
 // Parser input and parsing
 // ---------------------------------------------------------------------------
 
+struct BlockBits;
+
 // libxml2 2.9 compares each attribute of a start tag with all those before
 // it, so one element with 100,000 attributes (a 1 MB file) takes half a
 // minute to parse. The bytes on their way to the parser are scanned for start
@@ -117,8 +119,6 @@ private:
 // document type declaration each quoted literal (an entity's replacement
 // text) counts on its own. For a document in a wide encoding the zero bytes
 // are passed over, which counts ASCII markup alike.
-struct BlockBits;
-
 class AttributeLimit {
 public:
     static constexpr std::size_t kMaxAttributesPerElement = 10000;
@@ -155,8 +155,8 @@ private:
     // For scanBlocks: a block (at c) of nothing but tags that open and
     // close in turn, passed over as a whole; false, changing nothing, for
     // any other.
-    static bool passesCleanBlock(const BlockBits& block, const char* c, State& state,
-                                 const char*& tagStart, std::size_t& count);
+    bool passesCleanBlock(const BlockBits& block, const char* c, State& state,
+                          const char*& tagStart, std::size_t& count);
     // One byte of the rarer markup (the start of a tag, declarations,
     // comments, CDATA, instructions), which scan hands over one by one.
     bool step(char c);

@@ -23,17 +23,21 @@ namespace {
 // generation, which tells threads to open a converter for the new one.
 bool NamesUtf8(const std::string& name);
 
+// Whether the process code page is UTF-8: 1 or 0, -1 until the code page
+// below is made. Read on every name and text a call passes, without the
+// guard of that function-local object.
+std::atomic<int> g_processUtf8{-1};
+
 struct ProcessCodePage {
     ProcessCodePage() : names{DefaultCodePageName()}, name(&*names.begin()) {
         nameText.store(name->c_str());
-        utf8.store(NamesUtf8(*name));
+        g_processUtf8.store(NamesUtf8(*name) ? 1 : 0);
     }
 
     std::mutex mutex;
     std::set<std::string> names;
     const std::string* name;
     std::atomic<const char*> nameText{nullptr};
-    std::atomic<bool> utf8{true};
     std::atomic<unsigned> generation{0};
 };
 
@@ -42,18 +46,12 @@ ProcessCodePage& TheProcessCodePage() {
     return page;
 }
 
-// Whether the process code page is UTF-8: 1 or 0, -1 until first asked.
-// Read on every name and text a call passes, without the guard of the
-// function-local object above.
-std::atomic<int> g_processUtf8{-1};
-
 bool ProcessCodePageIsUtf8() {
     int utf8 = g_processUtf8.load(std::memory_order_relaxed);
-    if (utf8 >= 0) return utf8 == 1;
-    int unknown = -1;
-    utf8 = TheProcessCodePage().utf8.load() ? 1 : 0;
-    // A SetCodePage in between has set it already, and that stands.
-    if (!g_processUtf8.compare_exchange_strong(unknown, utf8)) utf8 = unknown;
+    if (utf8 < 0) {
+        TheProcessCodePage();
+        utf8 = g_processUtf8.load();
+    }
     return utf8 == 1;
 }
 
@@ -242,7 +240,6 @@ bool SetCodePage(const char* name) {
     std::lock_guard<std::mutex> lock(page.mutex);
     page.name = &*page.names.insert(wanted).first;
     page.nameText.store(page.name->c_str());
-    page.utf8.store(utf8);
     frame::g_processUtf8.store(utf8 ? 1 : 0);
     page.generation.fetch_add(1);
     return true;
