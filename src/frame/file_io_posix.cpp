@@ -59,9 +59,9 @@ std::string TemporaryPrefixOf(const std::string& target) {
 
 // The writer's process id in the name of one of target's temporary files
 // (prefix, decimal id, '-', 8 hex digits); 0 for any other name.
-pid_t WriterOfTemporary(const std::string& name, const std::string& prefix) {
-    if (name.compare(0, prefix.size(), prefix) != 0) return 0;
-    const char* at = name.c_str() + prefix.size();
+pid_t WriterOfTemporary(const char* name, const std::string& prefix) {
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) return 0;
+    const char* at = name + prefix.size();
     unsigned long pid = 0;
     const char* digits = at;
     for (; *at >= '0' && *at <= '9' && at - digits < 10; ++at)
@@ -72,6 +72,37 @@ pid_t WriterOfTemporary(const std::string& name, const std::string& prefix) {
     for (; std::isxdigit(static_cast<unsigned char>(*at)); ++at) {
     }
     return at - salt == 8 && *at == '\0' ? static_cast<pid_t>(pid) : 0;
+}
+
+// Calls visit(name) for each entry of the open folder. On Linux the entries
+// are read into a buffer on the stack: opendir's buffer on the heap, freed
+// when a call has just freed a whole tree, lets glibc give the top of the
+// heap back to the system, and the call's parse then faults every page of
+// it in again (thousands of faults for a 1 MB file).
+template <class Visit>
+void ForEachEntry(int folder, Visit&& visit) {
+#if defined(__linux__)
+    alignas(dirent64) char buffer[8192];
+    for (;;) {
+        const ssize_t filled = ::getdents64(folder, buffer, sizeof buffer);
+        if (filled <= 0) return;
+        for (ssize_t at = 0; at < filled;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            visit(entry->d_name);
+            at += entry->d_reclen;
+        }
+    }
+#else
+    const int listed = ::dup(folder);
+    if (listed < 0) return;
+    DIR* entries = ::fdopendir(listed);
+    if (entries == nullptr) {
+        ::close(listed);
+        return;
+    }
+    while (const dirent* entry = ::readdir(entries)) visit(entry->d_name);
+    ::closedir(entries);
+#endif
 }
 
 // The new content's file beside the target. Where the file system allows it
@@ -224,18 +255,18 @@ void RenameOver(TemporaryFile& temporary, const std::string& target, FileStamp* 
 
 void RemoveLeftoverTemporaries(const std::string& target) {
     const std::string folder = FolderOf(target);
-    DIR* entries = ::opendir(folder.c_str());
-    if (entries == nullptr) return;  // nothing to tidy where the folder cannot be listed
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;  // nothing to tidy where the folder cannot be listed
     const std::string prefix = TemporaryPrefixOf(target);
     const pid_t self = ::getpid();
-    while (const dirent* entry = ::readdir(entries)) {
-        const pid_t writer = WriterOfTemporary(entry->d_name, prefix);
-        if (writer == 0 || writer == self) continue;
+    ForEachEntry(fd, [&](const char* name) {
+        const pid_t writer = WriterOfTemporary(name, prefix);
+        if (writer == 0 || writer == self) return;
         // EPERM means the process lives under another user: it is left alone.
-        if (::kill(writer, 0) == 0 || errno != ESRCH) continue;
-        ::unlinkat(::dirfd(entries), entry->d_name, 0);
-    }
-    ::closedir(entries);
+        if (::kill(writer, 0) == 0 || errno != ESRCH) return;
+        ::unlinkat(fd, name, 0);
+    });
+    ::close(fd);
 }
 
 std::string ResolveWriteTarget(const std::string& path) {
