@@ -49,10 +49,25 @@ void KeepReference(void* context, const xmlChar* name) {
 
 }  // namespace
 
+// Up to length bytes of the file, through the read-ahead buffer; -1 when
+// reading failed.
+long ParserInput::readAhead(char* buffer, std::size_t length) {
+    if (m_aheadFrom == m_aheadTo) {
+        const long got = m_file->Read(m_ahead.data(), m_ahead.size());
+        if (got <= 0) return got;
+        m_aheadFrom = 0;
+        m_aheadTo = static_cast<std::size_t>(got);
+    }
+    const std::size_t count = std::min(length, m_aheadTo - m_aheadFrom);
+    std::memcpy(buffer, m_ahead.data() + m_aheadFrom, count);
+    m_aheadFrom += count;
+    return static_cast<long>(count);
+}
+
 int ParserInput::next(char* buffer, std::size_t length) {
     long count = 0;
     if (m_file != nullptr) {
-        count = m_file->Read(buffer, length);
+        count = readAhead(buffer, length);
         if (count < 0) {
             m_failedReading = true;
             m_readError = errno;

@@ -7,6 +7,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -212,8 +213,15 @@ public:
 
 private:
     int next(char* buffer, std::size_t length);
+    long readAhead(char* buffer, std::size_t length);
     static std::size_t codeUnitWidth(std::string_view start);
     bool holdsNul(std::string_view piece);
+
+    // Bytes of the file read ahead of the parser, which asks for 4,000 at a
+    // time: one system call then serves four requests. Left uninitialised.
+    std::array<char, 16384> m_ahead;
+    std::size_t m_aheadFrom = 0;
+    std::size_t m_aheadTo = 0;
 
     std::string_view m_memory;
     frame::FileReader* m_file = nullptr;
