@@ -129,10 +129,15 @@ bool ForEachElementWithSpace(xmlDocPtr doc, Visit&& visit) {
 
 }  // namespace
 
-// psvi of an open element: the 1-based index of its last run, shifted left
-// by one, with the low bit set when it received whitespace holding a line
-// break.
+// psvi of an open element, while it is parsed: a few flags, and above them
+// the 1-based index of its first run (0 when it has none). Its runs are the
+// last of all when it ends: every descendant has taken its own away by then.
 namespace {
+
+constexpr std::uintptr_t kKeptIndentation = 1;  // received whitespace holding a line break
+constexpr std::uintptr_t kHoldsData = 2;        // received text that is not whitespace, or CDATA
+constexpr std::uintptr_t kIrregularRun = 4;     // a run that is not a line feed and spaces
+constexpr int kFirstRunShift = 3;
 
 std::uintptr_t MarksOf(xmlNodePtr element) {
     return reinterpret_cast<std::uintptr_t>(element->psvi);
@@ -140,20 +145,30 @@ std::uintptr_t MarksOf(xmlNodePtr element) {
 void SetMarks(xmlNodePtr element, std::uintptr_t marks) {
     element->psvi = reinterpret_cast<void*>(marks);
 }
-std::size_t LastRunOf(std::uintptr_t marks) { return static_cast<std::size_t>(marks >> 1); }
+std::size_t FirstRunOf(std::uintptr_t marks) {
+    return static_cast<std::size_t>(marks >> kFirstRunShift);
+}
+
+// Whether the n bytes at p are all spaces. Indentation runs are often long,
+// and of every length: they are compared a word at a time, the last word
+// (or half or quarter word) overlapping the one before.
+bool AllSpaces(const char* p, std::size_t n) {
+    const auto spaces = [p](std::size_t at, auto word) {
+        std::memcpy(&word, p + at, sizeof word);
+        using Word = decltype(word);
+        return word == static_cast<Word>(0x2020202020202020u);
+    };
+    if (n >= 8) {
+        for (std::size_t at = 0; at + 8 < n; at += 8)
+            if (!spaces(at, std::uint64_t{})) return false;
+        return spaces(n - 8, std::uint64_t{});
+    }
+    if (n >= 4) return spaces(0, std::uint32_t{}) && spaces(n - 4, std::uint32_t{});
+    return n == 0 || (p[0] == ' ' && p[n / 2] == ' ' && p[n - 1] == ' ');
+}
 
 bool IsPlainIndentation(std::string_view text) {
-    if (text.size() < 2 || text.front() != '\n') return false;
-    // Indentation runs are often long: spaces are compared a word at a time.
-    constexpr std::uint64_t kSpaces = 0x2020202020202020u;
-    std::size_t i = 1;
-    for (std::uint64_t word; i + sizeof word <= text.size(); i += sizeof word) {
-        std::memcpy(&word, text.data() + i, sizeof word);
-        if (word != kSpaces) return false;
-    }
-    for (; i < text.size(); ++i)
-        if (text[i] != ' ') return false;
-    return true;
+    return !text.empty() && text.front() == '\n' && AllSpaces(text.data() + 1, text.size() - 1);
 }
 
 // Whether xml:space="preserve" is in force on element, as declared on it or
@@ -171,9 +186,9 @@ bool IsPreserved(xmlNodePtr element) {
 
 SkippedBlanks::SkippedBlanks(xmlParserCtxtPtr context) : m_context(context) {
     xmlSAXHandlerPtr sax = context->sax;
-    sax->startElementNs = &onStartElement;
     sax->endElementNs = &onEndElement;
     sax->characters = &onCharacters;
+    sax->cdataBlock = &onCdata;
     sax->ignorableWhitespace = &onBlank;
     context->_private = this;
 }
@@ -189,31 +204,17 @@ SkippedBlanks* SkippedBlanks::ours(void* context) {
     return blanks != nullptr && blanks->m_context == parser ? blanks : nullptr;
 }
 
-void SkippedBlanks::onStartElement(void* context, const xmlChar* localName, const xmlChar* prefix,
-                                   const xmlChar* uri, int namespaceCount,
-                                   const xmlChar** namespaces, int attributeCount,
-                                   int defaultedCount, const xmlChar** attributes) {
-    xmlSAX2StartElementNs(context, localName, prefix, uri, namespaceCount, namespaces,
-                          attributeCount, defaultedCount, attributes);
-    SkippedBlanks* blanks = ours(context);
-    if (blanks == nullptr || blanks->m_spaceDeclared) return;
-    // Attributes come in fives: local name, prefix, URI, value start, value end.
-    for (int i = 0; i < attributeCount; ++i) {
-        const xmlChar* const* attribute = attributes + 5 * i;
-        if (attribute[1] != nullptr && xmlStrEqual(attribute[1], AsXml("xml")) &&
-            xmlStrEqual(attribute[0], AsXml("space")))
-            blanks->m_spaceDeclared = true;
-    }
-}
-
 void SkippedBlanks::onEndElement(void* context, const xmlChar* localName, const xmlChar* prefix,
                                  const xmlChar* uri) {
     SkippedBlanks* blanks = ours(context);
+    // The parser keeps the xml:space in force on each open element: "default"
+    // or "preserve" there was declared on the element or an ancestor.
+    if (blanks != nullptr && blanks->m_context->space != nullptr && *blanks->m_context->space >= 0)
+        blanks->m_spaceDeclared = true;
     xmlNodePtr element = blanks != nullptr ? blanks->m_context->node : nullptr;
     if (element != nullptr && element->type == XML_ELEMENT_NODE && MarksOf(element) != 0) {
         try {
-            // Runs are only ever skipped outside preserved content.
-            blanks->settleElement(element, (MarksOf(element) & 1) != 0 && IsPreserved(element));
+            blanks->endElement(element);
         } catch (const _com_error&) {
             xmlStopParser(blanks->m_context);
         }
@@ -221,11 +222,44 @@ void SkippedBlanks::onEndElement(void* context, const xmlChar* localName, const 
     xmlSAX2EndElementNs(context, localName, prefix, uri);
 }
 
+// Most elements of an indented document need no more than their runs
+// forgotten: all of them plain indentation, among elements only. Where a
+// document type declaration is, entities put content into the tree that no
+// callback here sees, so every element is looked at.
+void SkippedBlanks::endElement(xmlNodePtr element) {
+    const std::uintptr_t marks = MarksOf(element);
+    const bool subset = m_context->myDoc != nullptr && (m_context->myDoc->intSubset != nullptr ||
+                                                        m_context->myDoc->extSubset != nullptr);
+    if (!subset && (marks & kKeptIndentation) == 0) {
+        const std::size_t first = FirstRunOf(marks);
+        if (first == 0 || (marks & (kHoldsData | kIrregularRun)) == 0) {
+            SetMarks(element, 0);
+            if (first != 0) forgetRunsFrom(first);
+            return;
+        }
+    }
+    // Runs are only ever skipped outside preserved content.
+    settleElement(element, (marks & kKeptIndentation) != 0 && IsPreserved(element));
+}
+
+void SkippedBlanks::forgetRunsFrom(std::size_t first) {
+    m_bytes.resize(m_runs[first - 1].offset);
+    m_runs.resize(first - 1);
+}
+
 void SkippedBlanks::onCharacters(void* context, const xmlChar* characters, int length) {
     xmlSAX2Characters(context, characters, length);
-    if (length <= 0 || !IsXmlSpace(static_cast<char>(characters[0]))) return;
+    if (length <= 0) return;
     if (SkippedBlanks* blanks = ours(context))
-        blanks->noteKeptWhitespace(blanks->m_context->node, characters, length);
+        blanks->noteText(blanks->m_context->node, characters, length);
+}
+
+void SkippedBlanks::onCdata(void* context, const xmlChar* characters, int length) {
+    xmlSAX2CDataBlock(context, characters, length);
+    SkippedBlanks* blanks = ours(context);
+    xmlNodePtr element = blanks != nullptr ? blanks->m_context->node : nullptr;
+    if (element != nullptr && element->type == XML_ELEMENT_NODE)
+        SetMarks(element, MarksOf(element) | kHoldsData);
 }
 
 void SkippedBlanks::onBlank(void* context, const xmlChar* characters, int length) {
@@ -241,7 +275,7 @@ void SkippedBlanks::noteRun(xmlNodePtr element, const xmlChar* characters, int l
     if (element == nullptr || element->type != XML_ELEMENT_NODE || length <= 0) return;
     const std::string_view bytes(reinterpret_cast<const char*>(characters),
                                  static_cast<std::size_t>(length));
-    const std::uintptr_t marks = MarksOf(element);
+    std::uintptr_t marks = MarksOf(element);
     const bool plain = IsPlainIndentation(bytes);
     // Filled in place: a whole Run built aside and copied in stalls on the
     // copy, once for each run of a document.
@@ -249,19 +283,26 @@ void SkippedBlanks::noteRun(xmlNodePtr element, const xmlChar* characters, int l
     run.after = element->last;
     run.offset = m_bytes.size();
     run.length = static_cast<std::uint32_t>(length);
-    run.previous = static_cast<std::uint32_t>(LastRunOf(marks));
     run.plain = plain;
-    if (!plain) m_bytes.append(bytes);
-    SetMarks(element, (static_cast<std::uintptr_t>(m_runs.size()) << 1) | (marks & 1));
+    if (!plain) {
+        m_bytes.append(bytes);
+        marks |= kIrregularRun;
+    }
+    if (FirstRunOf(marks) == 0)
+        marks |= static_cast<std::uintptr_t>(m_runs.size()) << kFirstRunShift;
+    SetMarks(element, marks);
 }
 
-void SkippedBlanks::noteKeptWhitespace(xmlNodePtr element, const xmlChar* characters, int length) {
-    if (element == nullptr || element->type != XML_ELEMENT_NODE || (MarksOf(element) & 1) != 0)
-        return;
+void SkippedBlanks::noteText(xmlNodePtr element, const xmlChar* characters, int length) {
+    if (element == nullptr || element->type != XML_ELEMENT_NODE) return;
     const std::string_view text(reinterpret_cast<const char*>(characters),
                                 static_cast<std::size_t>(length));
-    if (HoldsLineBreak(text) && std::all_of(text.begin(), text.end(), IsXmlSpace))
-        SetMarks(element, MarksOf(element) | 1);
+    std::uintptr_t marks = MarksOf(element);
+    if (!IsXmlSpace(text.front()) || !std::all_of(text.begin(), text.end(), IsXmlSpace))
+        marks |= kHoldsData;
+    else if (HoldsLineBreak(text))
+        marks |= kKeptIndentation;
+    SetMarks(element, marks);
 }
 
 std::string SkippedBlanks::bytesOf(const Run& run) const {
@@ -270,7 +311,7 @@ std::string SkippedBlanks::bytesOf(const Run& run) const {
 }
 
 void SkippedBlanks::settleElement(xmlNodePtr element, bool preserve) {
-    const std::size_t last = LastRunOf(MarksOf(element));
+    const std::size_t first = FirstRunOf(MarksOf(element));
     SetMarks(element, 0);
     bool allOfThem = true;
     ContentKinds kinds;
@@ -278,26 +319,25 @@ void SkippedBlanks::settleElement(xmlNodePtr element, bool preserve) {
         kinds = ContentKindsOf(element);
         allOfThem = kinds.data || !kinds.structure;
     }
-    std::size_t earliest = 0;
-    for (std::size_t index = last; index != 0; index = m_runs[index - 1].previous) {
-        earliest = index;
-        const Run& run = m_runs[index - 1];
-        if (!allOfThem &&
-            (run.plain || HoldsLineBreak(std::string_view(m_bytes).substr(run.offset, run.length))))
-            continue;
-        const std::string bytes = bytesOf(run);
-        xmlNodePtr text =
-            xmlNewDocTextLen(element->doc, AsXml(bytes.c_str()), static_cast<int>(bytes.size()));
-        if (text == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot load the document");
-        LinkBefore(element, text, run.after != nullptr ? run.after->next : element->children);
+    if (first != 0) {
+        // Latest first, each put back after the child it followed.
+        for (std::size_t index = m_runs.size(); index >= first; --index) {
+            const Run& run = m_runs[index - 1];
+            if (allOfThem || (!run.plain && !HoldsLineBreak(std::string_view(m_bytes).substr(
+                                                run.offset, run.length))))
+                putBack(element, run);
+        }
+        forgetRunsFrom(first);
     }
     if (!allOfThem && kinds.indentation) DropIndentation(element);
-    // The element is closed: every later run belongs to its descendants,
-    // which are settled already.
-    if (earliest != 0) {
-        m_bytes.resize(m_runs[earliest - 1].offset);
-        m_runs.resize(earliest - 1);
-    }
+}
+
+void SkippedBlanks::putBack(xmlNodePtr element, const Run& run) {
+    const std::string bytes = bytesOf(run);
+    xmlNodePtr text =
+        xmlNewDocTextLen(element->doc, AsXml(bytes.c_str()), static_cast<int>(bytes.size()));
+    if (text == nullptr) throw _com_error(E_OUTOFMEMORY, "cannot load the document");
+    LinkBefore(element, text, run.after != nullptr ? run.after->next : element->children);
 }
 
 bool SkippedBlanks::settle(xmlDocPtr doc) {

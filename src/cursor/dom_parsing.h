@@ -34,12 +34,16 @@ namespace zevxmlul::dom {
 // The parser's own blank handling (XML_PARSE_NOBLANKS) skips making the text
 // nodes of most indentation, which is what makes loading cheap, but its
 // heuristic also skips some whitespace that is data and keeps some that is
-// indentation. SkippedBlanks notes every run the parser skips and every
-// element that received whitespace holding a line break; when such an element
-// ends (its children still in the cache) it applies the rule above to it,
-// putting back the runs that were data and dropping indentation that was
-// kept. Entity content is copied into the tree past these callbacks, so a
-// document with a DTD gets the same rule over its whole tree in settle().
+// indentation. SkippedBlanks notes every run the parser skips, and of every
+// element whether it received whitespace holding a line break, data (text
+// that is not whitespace, CDATA) or a run that is not plain indentation; when
+// such an element ends (its children still in the cache) it applies the rule
+// above to it, putting back the runs that were data and dropping indentation
+// that was kept. An element with nothing but plain indentation among its
+// child elements, most of an indented file, only has its runs forgotten.
+// Entity content is copied into the tree past these callbacks, so a document
+// with a DTD gets the rule over each element's children as they stand, and
+// once more over its whole tree in settle().
 class SkippedBlanks {
 public:
     // Installs itself on the context, for the time of the parse; call after
@@ -56,29 +60,29 @@ public:
     bool settle(xmlDocPtr doc);
 
 private:
-    // A skipped run. An open element points (through its psvi field, unused
-    // without a schema) at its last run, and each run at the one before it in
-    // the same element.
+    // A skipped run. The runs of an open element follow each other at the
+    // end of m_runs, the first marked on the element (through its psvi
+    // field, unused without a schema).
     struct Run {
         xmlNodePtr after;    // the child it followed; null when it came first
         std::size_t offset;  // in m_bytes, where its bytes are (or would be)
         std::uint32_t length;
-        std::uint32_t previous;  // 1-based index of the element's run before; 0 when none
-        bool plain;              // a line feed and spaces only: its bytes are not kept
+        bool plain;  // a line feed and spaces only: its bytes are not kept
     };
 
     static SkippedBlanks* ours(void* context);
-    static void onStartElement(void* context, const xmlChar* localName, const xmlChar* prefix,
-                               const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
-                               int attributeCount, int defaultedCount, const xmlChar** attributes);
     static void onEndElement(void* context, const xmlChar* localName, const xmlChar* prefix,
                              const xmlChar* uri);
     static void onCharacters(void* context, const xmlChar* characters, int length);
+    static void onCdata(void* context, const xmlChar* characters, int length);
     static void onBlank(void* context, const xmlChar* characters, int length);
 
     void noteRun(xmlNodePtr element, const xmlChar* characters, int length);
-    void noteKeptWhitespace(xmlNodePtr element, const xmlChar* characters, int length);
+    void noteText(xmlNodePtr element, const xmlChar* characters, int length);
+    void endElement(xmlNodePtr element);
     void settleElement(xmlNodePtr element, bool preserve);
+    void putBack(xmlNodePtr element, const Run& run);
+    void forgetRunsFrom(std::size_t first);
     std::string bytesOf(const Run& run) const;
 
     xmlParserCtxtPtr m_context;

@@ -397,9 +397,16 @@ TEST(Load, WhitespaceRulesOnSmallDocuments) {
         {"<a>   <b>x</b></a>", "   x"},
         {"<a><b>x</b>\t</a>", "x\t"},
         {"<a>\n  <b>x</b> \n  <c>y</c>\n</a>", "xy"},
+        // The rule looks at the tree: a line break written as a reference is
+        // whitespace holding a line break like any other.
+        {"<a>\n  <b>x</b>&#10;<c>y</c>\n</a>", "xy"},
         // Mixed content keeps all its whitespace, line breaks included.
         {"<a><b>x</b> and <i>y</i>\n</a>", "x and y\n"},
         {"<a>\n<b>x</b>\n<i>y</i>\nz</a>", "\nx\ny\nz"},
+        // So does content with a CDATA section, before or after the elements.
+        {"<a>\n  <b>x</b>\n  <![CDATA[c]]>\n</a>", "\n  x\n  c\n"},
+        {"<a><![CDATA[c]]>\n  <b>x</b>\n </a>", "c\n  x\n "},
+        {"<a>\n<b>x</b>\n<![CDATA[c]]>\n</a>", "\nx\nc\n"},
         // A run longer than the parser reads at once is still indentation.
         {(std::string("<a>\n") + std::string(1000, ' ') + "<b>x</b>\n" + std::string(700, ' ') +
           "</a>"),
