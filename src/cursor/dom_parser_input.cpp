@@ -109,16 +109,36 @@ constexpr std::array<bool, 256> kTagStops = [] {
     return stops;
 }();
 
-// The line feeds in [from, to): blocks of bytes are summed in a byte, which
-// the compiler turns into wide compares.
+// The line feeds in [from, to). Where SSE2 is there, 64 bytes are compared
+// at a time, the matches summed in byte lanes for up to 63 rounds (at most
+// 252 in a lane) and then added up; elsewhere blocks of bytes are summed in
+// a byte, which the compiler turns into wide compares.
 int CountLineFeeds(const char* from, const char* to) {
-    constexpr std::ptrdiff_t kBlock = 128;
     int count = 0;
+#if defined(__SSE2__)
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    // A match is all ones, -1: subtracting it counts it.
+    const auto matchesAt = [&lineFeed](const char* at) {
+        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), lineFeed);
+    };
+    while (to - from >= 64) {
+        __m128i lanes = _mm_setzero_si128();
+        for (int round = 0; round < 63 && to - from >= 64; ++round, from += 64) {
+            const __m128i pairs = _mm_add_epi8(matchesAt(from), matchesAt(from + 16));
+            lanes = _mm_sub_epi8(lanes, _mm_add_epi8(pairs, _mm_add_epi8(matchesAt(from + 32),
+                                                                         matchesAt(from + 48))));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+    }
+#else
+    constexpr std::ptrdiff_t kBlock = 128;
     for (; to - from >= kBlock; from += kBlock) {
         unsigned char inBlock = 0;
         for (std::ptrdiff_t i = 0; i < kBlock; ++i) inBlock += from[i] == '\n' ? 1 : 0;
         count += inBlock;
     }
+#endif
     for (; from != to; ++from) count += *from == '\n' ? 1 : 0;
     return count;
 }
@@ -176,7 +196,12 @@ int HighestBit(std::uint64_t) { return 0; }
 
 // Bit i of the result: whether an odd number of the bits up to i are set.
 std::uint64_t PrefixParity(std::uint64_t bits) {
-    for (int shift = 1; shift < 64; shift *= 2) bits ^= bits << shift;
+    bits ^= bits << 1;
+    bits ^= bits << 2;
+    bits ^= bits << 4;
+    bits ^= bits << 8;
+    bits ^= bits << 16;
+    bits ^= bits << 32;
     return bits;
 }
 
