@@ -297,12 +297,17 @@ void SkippedBlanks::noteText(xmlNodePtr element, const xmlChar* characters, int 
     if (element == nullptr || element->type != XML_ELEMENT_NODE) return;
     const std::string_view text(reinterpret_cast<const char*>(characters),
                                 static_cast<std::size_t>(length));
-    std::uintptr_t marks = MarksOf(element);
-    if (!IsXmlSpace(text.front()) || !std::all_of(text.begin(), text.end(), IsXmlSpace))
-        marks |= kHoldsData;
-    else if (HoldsLineBreak(text))
-        marks |= kKeptIndentation;
-    SetMarks(element, marks);
+    if (!IsXmlSpace(text.front()) || !std::all_of(text.begin(), text.end(), IsXmlSpace)) {
+        // Data matters only beside runs, and the parser skips none in an
+        // element once its first child is text: most elements with text,
+        // which skipped nothing before it, are left unmarked.
+        const std::uintptr_t marks = MarksOf(element);
+        const xmlNodePtr first = element->children;
+        if (FirstRunOf(marks) != 0 || first == nullptr || first->type != XML_TEXT_NODE)
+            SetMarks(element, marks | kHoldsData);
+    } else if (HoldsLineBreak(text)) {
+        SetMarks(element, MarksOf(element) | kKeptIndentation);
+    }
 }
 
 std::string SkippedBlanks::bytesOf(const Run& run) const {

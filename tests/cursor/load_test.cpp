@@ -403,6 +403,7 @@ TEST(Load, WhitespaceRulesOnSmallDocuments) {
         // Mixed content keeps all its whitespace, line breaks included.
         {"<a><b>x</b> and <i>y</i>\n</a>", "x and y\n"},
         {"<a>\n<b>x</b>\n<i>y</i>\nz</a>", "\nx\ny\nz"},
+        {"<a>\r\n  \r\n  y\n</a>", "\n  \n  y\n"},
         // So does content with a CDATA section, before or after the elements.
         {"<a>\n  <b>x</b>\n  <![CDATA[c]]>\n</a>", "\n  x\n  c\n"},
         {"<a><![CDATA[c]]>\n  <b>x</b>\n </a>", "c\n  x\n "},
