@@ -27,10 +27,22 @@ std::string formatRatio(double ratio) { return format("%.2f×", ratio); }
 
 std::string verdict(bool pass) { return pass ? "PASS" : "**MISS**"; }
 
-double medianOf(std::vector<double> values) {
+// The value a fraction of the way through sorted values, between the two
+// nearest where it falls between them.
+double quantileOf(const std::vector<double>& sorted, double fraction) {
+    const double at = fraction * static_cast<double>(sorted.size() - 1);
+    const std::size_t below = static_cast<std::size_t>(at);
+    const std::size_t above = std::min(below + 1, sorted.size() - 1);
+    return sorted[below] + (at - static_cast<double>(below)) * (sorted[above] - sorted[below]);
+}
+
+Quartiles quartilesOf(std::vector<double> values) {
     std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+    return {quantileOf(values, 0.25), quantileOf(values, 0.5), quantileOf(values, 0.75)};
+}
+
+std::string formatSpread(const Quartiles* quartiles) {
+    return quartiles ? format("%.0f %%", 100.0 * quartiles->spread()) : "—";
 }
 
 std::string power(std::size_t count) {
@@ -73,12 +85,27 @@ void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
 Summary::Summary(const CollectingReporter& reporter, const std::vector<PreparedFile>& files)
     : m_errors(reporter.errors()), m_files(files) {
     for (const auto& [name, times] : reporter.times())
-        if (!times.empty() && m_errors.count(name) == 0) m_medians[name] = medianOf(times);
+        if (!times.empty() && m_errors.count(name) == 0) m_quartiles[name] = quartilesOf(times);
+}
+
+const Quartiles* Summary::quartiles(const std::string& name) const {
+    const auto found = m_quartiles.find(name);
+    return found != m_quartiles.end() ? &found->second : nullptr;
 }
 
 const double* Summary::median(const std::string& name) const {
-    const auto found = m_medians.find(name);
-    return found != m_medians.end() ? &found->second : nullptr;
+    const Quartiles* found = quartiles(name);
+    return found ? &found->median : nullptr;
+}
+
+std::string Summary::verdictOf(const std::string& numerator, const std::string& denominator,
+                               double limit) const {
+    const Quartiles* top = quartiles(numerator);
+    const Quartiles* bottom = quartiles(denominator);
+    if (!top || !bottom || bottom->lower <= 0) return "—";
+    if (top->upper / bottom->lower <= limit) return verdict(true);
+    if (top->lower / bottom->upper > limit) return verdict(false);
+    return top->median / bottom->median <= limit ? "PASS, unsettled" : "MISS, unsettled";
 }
 
 std::string Summary::timeText(const std::string& name) const {
@@ -108,16 +135,21 @@ void Summary::WriteMarkdown(std::ostream& out) const {
 void Summary::writeTargets(std::ostream& out) const {
     Worst ratio;
     Worst growth;
+    std::map<std::string, int> verdicts;
     for (const Family& family : Families()) {
         for (const Call& call : family.calls) {
             for (Layout layout : Layouts()) {
                 for (const SizeClass& size : SizeClasses()) {
-                    const double* library =
-                        median(FileBenchmarkName(family.name, layout, size.label, call.library));
-                    const double* bare =
-                        median(FileBenchmarkName(family.name, layout, size.label, call.bare));
-                    if (library && bare)
+                    const std::string libraryName =
+                        FileBenchmarkName(family.name, layout, size.label, call.library);
+                    const std::string bareName =
+                        FileBenchmarkName(family.name, layout, size.label, call.bare);
+                    const double* library = median(libraryName);
+                    const double* bare = median(bareName);
+                    if (library && bare) {
                         ratio.offer(*library / *bare, place(call, layout, size.label));
+                        ++verdicts[verdictOf(libraryName, bareName, kMaxRatioToBare)];
+                    }
                 }
                 const double* small =
                     median(FileBenchmarkName(family.name, layout, "1MB", call.library));
@@ -162,14 +194,23 @@ void Summary::writeTargets(std::ostream& out) const {
         if (const double* s = median(name)) seconds.offer(*s, "");
         row(label, "< 1 s", seconds, formatSeconds(seconds.value), seconds.value < kMaxSortSeconds);
     }
+
+    // Medians alone hide a disturbed run: how many cells the scatter of
+    // their repetitions leaves undecided says how far to trust the worst.
+    out << "\nLibrary calls against bare libxml2, cell by cell: " << verdicts[verdict(true)]
+        << " pass and " << verdicts[verdict(false)]
+        << " miss however each side is taken between its quartiles; " << verdicts["PASS, unsettled"]
+        << " more pass and " << verdicts["MISS, unsettled"]
+        << " more miss at the medians only, unsettled in this run. Spread: the interquartile "
+           "range of a cell's repetitions over their median.\n";
 }
 
 void Summary::writeFamilies(std::ostream& out) const {
     for (const Family& family : Families()) {
         out << "\n### " << family.title << "\n\n"
-            << "| call | layout | size | file | library | bare libxml2 | × bare | floor | × floor "
-               "| ≤ 1.15× bare |\n"
-            << "|---|---|---|---|---|---|---|---|---|---|\n";
+            << "| call | layout | size | file | library | bare libxml2 | × bare | spread, library "
+               "/ bare | floor | × floor | ≤ 1.15× bare |\n"
+            << "|---|---|---|---|---|---|---|---|---|---|---|\n";
         for (const Call& call : family.calls) {
             for (Layout layout : Layouts()) {
                 for (const SizeClass& size : SizeClasses()) {
@@ -185,9 +226,11 @@ void Summary::writeFamilies(std::ostream& out) const {
                         << " | " << timeText(name(call.library)) << " | "
                         << timeText(name(call.bare)) << " | "
                         << (library && bare ? formatRatio(*library / *bare) : "—") << " | "
+                        << formatSpread(quartiles(name(call.library))) << " / "
+                        << formatSpread(quartiles(name(call.bare))) << " | "
                         << timeText(name(kFloor)) << " | "
                         << (library && floor ? formatRatio(*library / *floor) : "—") << " | "
-                        << (library && bare ? verdict(*library / *bare <= kMaxRatioToBare) : "—")
+                        << verdictOf(name(call.library), name(call.bare), kMaxRatioToBare)
                         << " |\n";
                 }
             }
@@ -222,7 +265,8 @@ void Summary::writeGrowth(std::ostream& out) const {
                     << " | " << timeText(name("20MB", call.library)) << " | "
                     << (small && large ? formatRatio(*large / *small) : "—") << " | "
                     << (bareSmall && bareLarge ? formatRatio(*bareLarge / *bareSmall) : "—")
-                    << " | " << (small && large ? verdict(*large / *small <= kMaxGrowth) : "—")
+                    << " | "
+                    << verdictOf(name("20MB", call.library), name("1MB", call.library), kMaxGrowth)
                     << " |\n";
             }
         }
@@ -250,7 +294,7 @@ void Summary::writeWalk(std::ostream& out) const {
             << (library && bare ? formatRatio(*library / *bare) : "—") << " | "
             << (library ? formatSeconds(*library / steps) : "—") << " | " << timeText(name(kFloor))
             << " | " << (library && floor ? formatRatio(*library / steps / *floor) : "—") << " | "
-            << (library && bare ? verdict(*library / *bare <= kMaxRatioToBare) : "—") << " |\n";
+            << verdictOf(name(call.library), name(call.bare), kMaxRatioToBare) << " |\n";
     }
 }
 

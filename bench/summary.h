@@ -26,7 +26,19 @@ private:
     std::map<std::string, std::string> m_errors;
 };
 
-// Medians by benchmark name, with the tables and target checks built on them.
+// The quartiles of one benchmark's repetitions, in seconds.
+struct Quartiles {
+    double lower = 0;
+    double median = 0;
+    double upper = 0;
+    // The interquartile range against the median: how widely the
+    // repetitions scattered.
+    double spread() const { return median > 0 ? (upper - lower) / median : 0; }
+};
+
+// Quartiles by benchmark name, with the tables and target checks built on
+// them. A verdict is settled when the ratio holds on the same side of its
+// limit with either side anywhere between its quartiles.
 class Summary {
 public:
     Summary(const CollectingReporter& reporter, const std::vector<PreparedFile>& files);
@@ -41,6 +53,11 @@ public:
 
 private:
     const double* median(const std::string& name) const;
+    const Quartiles* quartiles(const std::string& name) const;
+    // PASS or MISS for numerator / denominator against limit, marked
+    // unsettled where the quartiles of the two reach both sides of it.
+    std::string verdictOf(const std::string& numerator, const std::string& denominator,
+                          double limit) const;
     std::string timeText(const std::string& name) const;
     std::size_t bytesOf(const std::string& family, int layout, const std::string& size) const;
 
@@ -50,7 +67,7 @@ private:
     void writeWalk(std::ostream& out) const;
     void writeSorts(std::ostream& out) const;
 
-    std::map<std::string, double> m_medians;
+    std::map<std::string, Quartiles> m_quartiles;
     std::map<std::string, std::string> m_errors;
     const std::vector<PreparedFile>& m_files;
 };
