@@ -27,6 +27,17 @@ std::string formatRatio(double ratio) { return format("%.2f×", ratio); }
 
 std::string verdict(bool pass) { return pass ? "PASS" : "**MISS**"; }
 
+std::string VerdictText(Verdict verdict) {
+    switch (verdict) {
+    case Verdict::Pass: return "PASS";
+    case Verdict::Miss: return "**MISS**";
+    case Verdict::UnsettledPass: return "PASS, unsettled";
+    case Verdict::UnsettledMiss: return "MISS, unsettled";
+    case Verdict::Unmeasured: break;
+    }
+    return "—";
+}
+
 // The value a fraction of the way through sorted values, between the two
 // nearest where it falls between them.
 double quantileOf(const std::vector<double>& sorted, double fraction) {
@@ -98,14 +109,14 @@ const double* Summary::median(const std::string& name) const {
     return found ? &found->median : nullptr;
 }
 
-std::string Summary::verdictOf(const std::string& numerator, const std::string& denominator,
-                               double limit) const {
+Verdict Summary::verdictOf(const std::string& numerator, const std::string& denominator,
+                           double limit) const {
     const Quartiles* top = quartiles(numerator);
     const Quartiles* bottom = quartiles(denominator);
-    if (!top || !bottom || bottom->lower <= 0) return "—";
-    if (top->upper / bottom->lower <= limit) return verdict(true);
-    if (top->lower / bottom->upper > limit) return verdict(false);
-    return top->median / bottom->median <= limit ? "PASS, unsettled" : "MISS, unsettled";
+    if (!top || !bottom || bottom->lower <= 0) return Verdict::Unmeasured;
+    if (top->upper / bottom->lower <= limit) return Verdict::Pass;
+    if (top->lower / bottom->upper > limit) return Verdict::Miss;
+    return top->median / bottom->median <= limit ? Verdict::UnsettledPass : Verdict::UnsettledMiss;
 }
 
 std::string Summary::timeText(const std::string& name) const {
@@ -135,7 +146,7 @@ void Summary::WriteMarkdown(std::ostream& out) const {
 void Summary::writeTargets(std::ostream& out) const {
     Worst ratio;
     Worst growth;
-    std::map<std::string, int> verdicts;
+    std::map<Verdict, int> verdicts;
     for (const Family& family : Families()) {
         for (const Call& call : family.calls) {
             for (Layout layout : Layouts()) {
@@ -197,10 +208,10 @@ void Summary::writeTargets(std::ostream& out) const {
 
     // Medians alone hide a disturbed run: how many cells the scatter of
     // their repetitions leaves undecided says how far to trust the worst.
-    out << "\nLibrary calls against bare libxml2, cell by cell: " << verdicts[verdict(true)]
-        << " pass and " << verdicts[verdict(false)]
-        << " miss however each side is taken between its quartiles; " << verdicts["PASS, unsettled"]
-        << " more pass and " << verdicts["MISS, unsettled"]
+    out << "\nLibrary calls against bare libxml2, cell by cell: " << verdicts[Verdict::Pass]
+        << " pass and " << verdicts[Verdict::Miss]
+        << " miss however each side is taken between its quartiles; "
+        << verdicts[Verdict::UnsettledPass] << " more pass and " << verdicts[Verdict::UnsettledMiss]
         << " more miss at the medians only, unsettled in this run. Spread: the interquartile "
            "range of a cell's repetitions over their median.\n";
 }
@@ -230,7 +241,8 @@ void Summary::writeFamilies(std::ostream& out) const {
                         << formatSpread(quartiles(name(call.bare))) << " | "
                         << timeText(name(kFloor)) << " | "
                         << (library && floor ? formatRatio(*library / *floor) : "—") << " | "
-                        << verdictOf(name(call.library), name(call.bare), kMaxRatioToBare)
+                        << VerdictText(
+                               verdictOf(name(call.library), name(call.bare), kMaxRatioToBare))
                         << " |\n";
                 }
             }
@@ -266,7 +278,8 @@ void Summary::writeGrowth(std::ostream& out) const {
                     << (small && large ? formatRatio(*large / *small) : "—") << " | "
                     << (bareSmall && bareLarge ? formatRatio(*bareLarge / *bareSmall) : "—")
                     << " | "
-                    << verdictOf(name("20MB", call.library), name("1MB", call.library), kMaxGrowth)
+                    << VerdictText(verdictOf(name("20MB", call.library), name("1MB", call.library),
+                                             kMaxGrowth))
                     << " |\n";
             }
         }
@@ -294,7 +307,8 @@ void Summary::writeWalk(std::ostream& out) const {
             << (library && bare ? formatRatio(*library / *bare) : "—") << " | "
             << (library ? formatSeconds(*library / steps) : "—") << " | " << timeText(name(kFloor))
             << " | " << (library && floor ? formatRatio(*library / steps / *floor) : "—") << " | "
-            << verdictOf(name(call.library), name(call.bare), kMaxRatioToBare) << " |\n";
+            << VerdictText(verdictOf(name(call.library), name(call.bare), kMaxRatioToBare))
+            << " |\n";
     }
 }
 

@@ -36,9 +36,13 @@ struct Quartiles {
     double spread() const { return median > 0 ? (upper - lower) / median : 0; }
 };
 
+// A ratio against its limit. Settled when it holds on the same side with
+// either side anywhere between its quartiles; unsettled when only the
+// medians decide.
+enum class Verdict { Pass, Miss, UnsettledPass, UnsettledMiss, Unmeasured };
+
 // Quartiles by benchmark name, with the tables and target checks built on
-// them. A verdict is settled when the ratio holds on the same side of its
-// limit with either side anywhere between its quartiles.
+// them.
 class Summary {
 public:
     Summary(const CollectingReporter& reporter, const std::vector<PreparedFile>& files);
@@ -54,10 +58,9 @@ public:
 private:
     const double* median(const std::string& name) const;
     const Quartiles* quartiles(const std::string& name) const;
-    // PASS or MISS for numerator / denominator against limit, marked
-    // unsettled where the quartiles of the two reach both sides of it.
-    std::string verdictOf(const std::string& numerator, const std::string& denominator,
-                          double limit) const;
+    // numerator / denominator against limit.
+    Verdict verdictOf(const std::string& numerator, const std::string& denominator,
+                      double limit) const;
     std::string timeText(const std::string& name) const;
     std::size_t bytesOf(const std::string& family, int layout, const std::string& size) const;
 

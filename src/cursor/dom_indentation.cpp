@@ -135,7 +135,7 @@ bool ForEachElementWithSpace(xmlDocPtr doc, Visit&& visit) {
 namespace {
 
 constexpr std::uintptr_t kKeptIndentation = 1;  // received whitespace holding a line break
-constexpr std::uintptr_t kHoldsData = 2;        // received text that is not whitespace, or CDATA
+constexpr std::uintptr_t kHoldsData = 2;        // received CDATA, or data where runs may be skipped
 constexpr std::uintptr_t kIrregularRun = 4;     // a run that is not a line feed and spaces
 constexpr int kFirstRunShift = 3;
 
@@ -298,9 +298,10 @@ void SkippedBlanks::noteText(xmlNodePtr element, const xmlChar* characters, int 
     const std::string_view text(reinterpret_cast<const char*>(characters),
                                 static_cast<std::size_t>(length));
     if (!IsXmlSpace(text.front()) || !std::all_of(text.begin(), text.end(), IsXmlSpace)) {
-        // Data matters only beside runs, and the parser skips none in an
-        // element once its first child is text: most elements with text,
-        // which skipped nothing before it, are left unmarked.
+        // The mark matters only where runs were skipped. Without a document
+        // type (with one the marks go unused) the parser skips none in an
+        // element whose first child is text, so an element whose text came
+        // before any skipped run is left unmarked.
         const std::uintptr_t marks = MarksOf(element);
         const xmlNodePtr first = element->children;
         if (FirstRunOf(marks) != 0 || first == nullptr || first->type != XML_TEXT_NODE)
