@@ -547,6 +547,7 @@ xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool
     context->sax->getEntity = &GetEntityKeepingExternalReferences;
     context->sax->reference = &KeepReference;
     SkippedBlanks blanks(context);
+    DeclarationLimits declarations(context);
     t_parsingOurs = true;
     xmlParseDocument(context);
     t_parsingOurs = false;
@@ -566,6 +567,11 @@ xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool
         reason = "an element has more than " +
                  std::to_string(AttributeLimit::kMaxAttributesPerElement) +
                  " attributes, more than this library reads";
+    }
+    if (!declarations.refusal().empty()) {
+        failure.line = declarations.line();
+        failure.column = 0;
+        reason = declarations.refusal();
     }
     // An error the parser recovers from (bytes that do not decode in the
     // declared encoding, for one) leaves a document without that part: a load

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "cursor/dom.h"
@@ -187,6 +188,63 @@ private:
     // The three bytes stepped before, the latest lowest, for "<!--" in the
     // declaration.
     std::uint32_t m_last = 0;
+};
+
+// libxml2 2.9 also spends time out of all proportion to the bytes on some of
+// what a document type declaration can declare, past the reach of the scan
+// of the bytes above:
+// - an internal entity's replacement text is parsed as content wherever the
+//   entity is referenced. Written with character references ("&#60;e
+//   a0&#61;'' ..."), its start tags are not in the bytes at all, so each
+//   replacement text is scanned as the parser stores it.
+// - every default value declared for an element type is added to each of
+//   its start tags, and compared with every attribute before it: a bare
+//   "<e/>" costs the square of its element type's defaults.
+// - each further ID attribute declared for an element type raises one error
+//   for every ID attribute declared for it before. The first of those errors
+//   fails the load anyway, so the parse stops at the second ID attribute.
+// Declarations are counted as the parser reports them, after parameter
+// entities are expanded, and the parse stops at the first one past a limit.
+// A document without a document type declaration never reaches this code.
+class DeclarationLimits {
+public:
+    static constexpr std::size_t kMaxDefaultsPerElementType = 64;
+    static constexpr std::size_t kMaxIdsPerElementType = 1;
+
+    // Installs its callbacks on the context for as long as it lives; call
+    // after xmlCtxtUseOptions. Parses on one thread do not nest.
+    explicit DeclarationLimits(xmlParserCtxtPtr context);
+    ~DeclarationLimits();
+    DeclarationLimits(const DeclarationLimits&) = delete;
+    DeclarationLimits& operator=(const DeclarationLimits&) = delete;
+
+    // Why the parse was stopped; empty while no declaration went past a limit.
+    const std::string& refusal() const { return m_refusal; }
+    // The line of the document the parser had reached then.
+    int line() const { return m_line; }
+
+private:
+    struct Counts {
+        std::size_t defaults = 0;
+        std::size_t ids = 0;
+    };
+
+    static DeclarationLimits* ours(void* context);
+    static void onEntityDecl(void* context, const xmlChar* name, int type, const xmlChar* publicId,
+                             const xmlChar* systemId, xmlChar* content);
+    static void onAttributeDecl(void* context, const xmlChar* element, const xmlChar* name,
+                                int type, int def, const xmlChar* defaultValue,
+                                xmlEnumerationPtr values);
+
+    bool admitsEntity(const xmlChar* name, int type, const xmlChar* content);
+    bool admitsAttribute(const xmlChar* element, int type, int def, const xmlChar* defaultValue);
+    void refuse(std::string reason);
+
+    xmlParserCtxtPtr m_context;
+    DeclarationLimits* m_outer;
+    std::unordered_map<std::string, Counts> m_counts;  // by element type, as declared
+    std::string m_refusal;
+    int m_line = 0;
 };
 
 // The bytes of a document on their way to the parser, from memory or from a

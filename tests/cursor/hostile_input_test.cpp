@@ -1,11 +1,14 @@
 // Input that would cost data or time: a reference to an entity that is never
 // loaded must survive an unrelated edit, and an element with more attributes
-// than the documented limit is refused before the parser spends quadratic
-// time on it.
+// than the documented limit, or a document type declaration that declares
+// more attribute defaults or ID attributes for an element type than the
+// library allows, is refused before the parser spends quadratic time on it
+// (or, for ID attributes, on errors).
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "cursor_support.h"
 #include "support/test_files.h"
@@ -23,16 +26,59 @@ std::string attributes(std::size_t count, char quote = '"') {
     return text;
 }
 
+// Attributes written as an entity's replacement text may hide their '=' in
+// character references.
+std::string referencedAttributes(std::size_t count) {
+    std::string text;
+    text.reserve(count * 16);
+    for (std::size_t i = 0; i < count; ++i) text += " a" + std::to_string(i) + "&#61;''";
+    return text;
+}
+
+// count attribute declarations of one form, named from first on: "x7 CDATA 'v'".
+std::string declarations(std::size_t count, const std::string& form, std::size_t first = 0) {
+    std::string text;
+    for (std::size_t i = first; i < first + count; ++i)
+        text += " x" + std::to_string(i) + " " + form;
+    return text;
+}
+
+constexpr std::size_t kDeclarationLimit = 64;
+
 struct LimitCase {
     const char* what;
     std::string xml;
     bool loads;
-    int line;  // of the refused element
+    int line;  // where the parser was stopped
+    const char* says = "more than 10000 attributes";
 };
+
+// Each document read from a file and from text: it loads, or fails as not
+// well-formed at the row's line, saying why.
+void CheckLimitCases(const std::vector<LimitCase>& cases) {
+    for (const LimitCase& row : cases) {
+        SCOPED_TRACE(row.what);
+        TempDir dir;
+        const std::string path = dir.file("many.xml");
+        writeFile(path, row.xml);
+        ClearLastError();
+        CXmlCursor cursor;
+        EXPECT_EQ(cursor.ReadFromFile(path.c_str()), row.loads);
+        EXPECT_EQ(cursor.ReadFromText(row.xml.c_str()), row.loads);
+        if (row.loads) {
+            EXPECT_EQ(LastError().kind, ErrorKind::None) << LastErrorMessage();
+            continue;
+        }
+        EXPECT_EQ(LastError().kind, ErrorKind::NotWellFormed);
+        EXPECT_EQ(LastError().line, row.line);
+        EXPECT_NE(LastError().message.find(row.says), std::string::npos) << LastErrorMessage();
+        EXPECT_NE(cursor.ErrorText().find(row.says), std::string::npos) << cursor.ErrorText();
+    }
+}
 
 TEST(HostileInput, ElementsWithMoreAttributesThanTheLimitAreRefused) {
     const std::string many = std::string(30000, '=');
-    const LimitCase cases[] = {
+    const std::vector<LimitCase> cases = {
         {"at the limit", "<r>\n<e" + attributes(kAttributeLimit) + "/>\n</r>", true, 0},
         {"one over the limit", "<r>\n<e" + attributes(kAttributeLimit + 1) + "/>\n</r>", false, 2},
         {"ten times the limit, single quotes",
@@ -56,30 +102,69 @@ TEST(HostileInput, ElementsWithMoreAttributesThanTheLimitAreRefused) {
          }() +
              "<e" + attributes(kAttributeLimit + 1) + "/></r>",
          false, 5002},
+        {"an entity's replacement text written with character references",
+         "<!DOCTYPE r [\n<!ENTITY e \"&#60;e" + referencedAttributes(kAttributeLimit + 1) +
+             "/&#62;\">\n]>\n<r>&e;</r>",
+         false, 2},
+        {"the limit in an entity's replacement text",
+         "<!DOCTYPE r [\n<!ENTITY e \"&#60;e" + referencedAttributes(kAttributeLimit) +
+             "/&#62;\">\n]>\n<r>&e;</r>",
+         true, 0},
         {"a comment in the declaration",
          "<!DOCTYPE r [<!-- \" -->]>\n<r>\n<e" + attributes(kAttributeLimit + 1) + "/></r>", false,
          3},
     };
-    for (const LimitCase& row : cases) {
-        SCOPED_TRACE(row.what);
-        TempDir dir;
-        const std::string path = dir.file("many.xml");
-        writeFile(path, row.xml);
-        ClearLastError();
-        CXmlCursor cursor;
-        EXPECT_EQ(cursor.ReadFromFile(path.c_str()), row.loads);
-        EXPECT_EQ(cursor.ReadFromText(row.xml.c_str()), row.loads);
-        if (row.loads) {
-            EXPECT_EQ(LastError().kind, ErrorKind::None) << LastErrorMessage();
-            continue;
-        }
-        EXPECT_EQ(LastError().kind, ErrorKind::NotWellFormed);
-        EXPECT_EQ(LastError().line, row.line);
-        EXPECT_NE(LastError().message.find("more than 10000 attributes"), std::string::npos)
-            << LastErrorMessage();
-        EXPECT_NE(cursor.ErrorText().find("more than 10000 attributes"), std::string::npos)
-            << cursor.ErrorText();
-    }
+    CheckLimitCases(cases);
+}
+
+TEST(HostileInput, DeclarationsBeyondTheLimitsAreRefused) {
+    const auto document = [](const std::string& subset, const std::string& body) {
+        return "<!DOCTYPE r [\n" + subset + "\n]>\n" + body;
+    };
+    const std::string bare = "<r><e/><e/><f/></r>";
+    const char* defaults = "more than 64 attribute defaults";
+    const std::vector<LimitCase> cases = {
+        {"the limit of defaults",
+         document("<!ATTLIST e" + declarations(kDeclarationLimit, "CDATA 'v'") + ">", bare), true,
+         0},
+        {"one default over the limit",
+         document("<!ATTLIST e" + declarations(kDeclarationLimit + 1, "CDATA 'v'") + ">", bare),
+         false, 2, defaults},
+        {"fixed values are defaults",
+         document("<!ATTLIST e" + declarations(kDeclarationLimit + 1, "CDATA #FIXED 'v'") + ">",
+                  bare),
+         false, 2, defaults},
+        {"two lists for one element type count together",
+         document("<!ATTLIST e" + declarations(40, "CDATA 'v'") + ">\n<!ATTLIST e" +
+                      declarations(25, "CDATA 'v'", 40) + ">",
+                  bare),
+         false, 3, defaults},
+        {"the limit for each of two element types",
+         document("<!ATTLIST e" + declarations(kDeclarationLimit, "CDATA 'v'") + ">\n<!ATTLIST f" +
+                      declarations(kDeclarationLimit, "CDATA 'v'") + ">",
+                  bare),
+         true, 0},
+        {"implied and required attributes have no default",
+         document("<!ATTLIST e" + declarations(500, "CDATA #IMPLIED") +
+                      declarations(500, "CDATA #REQUIRED", 500) + ">",
+                  "<r/>"),
+         true, 0},
+        {"defaults that a parameter entity declares",
+         document("<!ENTITY % d \"<!ATTLIST e" + declarations(kDeclarationLimit + 1, "CDATA 'v'") +
+                      ">\">\n%d;",
+                  bare),
+         false, 3, defaults},
+        {"one ID attribute for each element type",
+         document("<!ATTLIST e x ID #IMPLIED>\n<!ATTLIST f x ID #IMPLIED>",
+                  "<r><e x='a'/><f x='b'/></r>"),
+         true, 0},
+        {"a second ID attribute for one element type",
+         document(
+             "<!ATTLIST e x ID #IMPLIED>\n<!ATTLIST e" + declarations(20000, "ID #IMPLIED") + ">",
+             bare),
+         false, 3, "more than one ID attribute"},
+    };
+    CheckLimitCases(cases);
 }
 
 // An external entity is never loaded; its reference stays in the tree and is

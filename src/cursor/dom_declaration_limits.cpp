@@ -1,0 +1,103 @@
+// Limits on the declarations of a document type declaration that would cost
+// the parser time out of proportion to the bytes.
+
+#include <libxml/SAX2.h>
+#include <libxml/entities.h>
+#include <libxml/valid.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "cursor/dom_internal.h"
+#include "cursor/dom_parsing.h"
+
+namespace zevxmlul::dom {
+
+namespace {
+
+// The limits of the parse in progress on this thread; the callbacks get
+// only the parser context, whose private field the indentation rule holds.
+thread_local DeclarationLimits* t_limits = nullptr;
+
+std::string Quoted(const xmlChar* name) { return "\"" + FromXml(name) + "\""; }
+
+}  // namespace
+
+DeclarationLimits::DeclarationLimits(xmlParserCtxtPtr context)
+    : m_context(context), m_outer(t_limits) {
+    context->sax->entityDecl = &onEntityDecl;
+    context->sax->attributeDecl = &onAttributeDecl;
+    t_limits = this;
+}
+
+DeclarationLimits::~DeclarationLimits() { t_limits = m_outer; }
+
+DeclarationLimits* DeclarationLimits::ours(void* context) {
+    DeclarationLimits* limits = t_limits;
+    return limits != nullptr && limits->m_context == context ? limits : nullptr;
+}
+
+void DeclarationLimits::onEntityDecl(void* context, const xmlChar* name, int type,
+                                     const xmlChar* publicId, const xmlChar* systemId,
+                                     xmlChar* content) {
+    DeclarationLimits* limits = ours(context);
+    if (limits != nullptr && !limits->admitsEntity(name, type, content)) return;
+    xmlSAX2EntityDecl(context, name, type, publicId, systemId, content);
+}
+
+void DeclarationLimits::onAttributeDecl(void* context, const xmlChar* element, const xmlChar* name,
+                                        int type, int def, const xmlChar* defaultValue,
+                                        xmlEnumerationPtr values) {
+    DeclarationLimits* limits = ours(context);
+    if (limits != nullptr && !limits->admitsAttribute(element, type, def, defaultValue)) {
+        // The declaration's callback owns its list of values.
+        if (values != nullptr) xmlFreeEnumeration(values);
+        return;
+    }
+    xmlSAX2AttributeDecl(context, element, name, type, def, defaultValue, values);
+}
+
+bool DeclarationLimits::admitsEntity(const xmlChar* name, int type, const xmlChar* content) {
+    // Only a general entity's text is parsed as content; a parameter
+    // entity's holds declarations, which come back here one by one.
+    if (type != XML_INTERNAL_GENERAL_ENTITY || content == nullptr) return true;
+    AttributeLimit attributes;
+    if (attributes.scan(reinterpret_cast<const char*>(content))) return true;
+    refuse("the entity " + Quoted(name) + " holds an element with more than " +
+           std::to_string(AttributeLimit::kMaxAttributesPerElement) +
+           " attributes, more than this library reads");
+    return false;
+}
+
+bool DeclarationLimits::admitsAttribute(const xmlChar* element, int type, int def,
+                                        const xmlChar* defaultValue) {
+    // libxml2 adds a default to start tags under the same condition.
+    const bool defaulted =
+        defaultValue != nullptr && def != XML_ATTRIBUTE_IMPLIED && def != XML_ATTRIBUTE_REQUIRED;
+    const bool id = type == XML_ATTRIBUTE_ID;
+    if (!defaulted && !id) return true;
+    Counts& counts = m_counts[FromXml(element)];
+    if (defaulted && ++counts.defaults > kMaxDefaultsPerElementType) {
+        refuse("the document type declaration gives the element " + Quoted(element) +
+               " more than " + std::to_string(kMaxDefaultsPerElementType) +
+               " attribute defaults, more than this library reads");
+        return false;
+    }
+    if (id && ++counts.ids > kMaxIdsPerElementType) {
+        refuse("the document type declaration gives the element " + Quoted(element) +
+               " more than one ID attribute");
+        return false;
+    }
+    return true;
+}
+
+void DeclarationLimits::refuse(std::string reason) {
+    m_refusal = std::move(reason);
+    // The document's own input is the first; a parameter entity being read
+    // stands above it.
+    m_line = m_context->inputNr > 0 ? m_context->inputTab[0]->line : 0;
+    xmlStopParser(m_context);
+}
+
+}  // namespace zevxmlul::dom
