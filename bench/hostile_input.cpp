@@ -8,7 +8,9 @@
 // - attribute defaults for one element type (64 at most), here with a 1 MB
 //   body of bare start tags, each of which gets every default;
 // - ID attributes for one element type, where libxml2 raises an error for
-//   every pair (one at most; over a minute for 20,000).
+//   every pair (one at most; over a minute for 20,000);
+// - the values of one enumerated attribute type, each checked against all
+//   before it (1,000 at most).
 //
 //   zevxmlul_bench_hostile [Google Benchmark flags]
 
@@ -56,6 +58,12 @@ std::string IdAttributes(std::size_t count) {
     return "<!DOCTYPE r [<!ATTLIST e" + declarations(count, "ID #IMPLIED") + ">]>\n<r/>\n";
 }
 
+std::string EnumeratedValues(std::size_t count) {
+    std::string values = "v0";
+    for (std::size_t i = 1; i < count; ++i) values += "|v" + std::to_string(i);
+    return "<!DOCTYPE r [<!ATTLIST e x (" + values + ") 'v0'>]>\n<r/>\n";
+}
+
 void Load(benchmark::State& state, std::string (*make)(std::size_t)) {
     const auto count = static_cast<std::size_t>(state.range(0));
     char folder[] = "/tmp/zevxmlul-bench-hostile-XXXXXX";
@@ -92,6 +100,11 @@ BENCHMARK_CAPTURE(Load, DefaultsOnBareTags, &DefaultsOnBareTags)
     ->Arg(64)
     ->Arg(65)
     ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Load, EnumeratedValues, &EnumeratedValues)
+    ->Arg(1000)
+    ->Arg(1001)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Load, IdAttributes, &IdAttributes)
     ->Arg(1)

@@ -59,14 +59,12 @@ void DeclarationLimits::onAttributeDecl(void* context, const xmlChar* element, c
 }
 
 bool DeclarationLimits::admitsEntity(const xmlChar* name, int type, const xmlChar* content) {
-    // Only a general entity's text is parsed as content; a parameter
-    // entity's holds declarations, which come back here one by one.
-    if (type != XML_INTERNAL_GENERAL_ENTITY || content == nullptr) return true;
-    AttributeLimit attributes;
-    if (attributes.scan(reinterpret_cast<const char*>(content))) return true;
-    refuse("the entity " + Quoted(name) + " holds an element with more than " +
-           std::to_string(AttributeLimit::kMaxAttributesPerElement) +
-           " attributes, more than this library reads");
+    if (content == nullptr) return true;
+    const bool general = type == XML_INTERNAL_GENERAL_ENTITY;
+    if (!general && type != XML_INTERNAL_PARAMETER_ENTITY) return true;
+    AttributeLimit limit = general ? AttributeLimit() : AttributeLimit::ForDeclarations();
+    if (limit.scan(reinterpret_cast<const char*>(content))) return true;
+    refuse("in the entity " + Quoted(name) + ": " + limit.refusal());
     return false;
 }
 

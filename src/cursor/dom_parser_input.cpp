@@ -399,7 +399,8 @@ bool AttributeLimit::scan(std::string_view piece) {
                 m_state = state;
                 const bool stepped = step(*c);
                 state = m_state;
-                // A literal of the declaration counts from where it opens.
+                // A literal or group of the declaration counts from where it
+                // opens.
                 if (m_literalOpened) {
                     m_literalOpened = false;
                     tagStart = c;
@@ -421,6 +422,21 @@ bool AttributeLimit::scan(std::string_view piece) {
 }
 
 bool AttributeLimit::countAttribute() { return ++m_count <= kMaxAttributesPerElement; }
+
+AttributeLimit AttributeLimit::ForDeclarations() {
+    AttributeLimit limit;
+    limit.m_state = State::Declaration;
+    limit.m_depth = 1;
+    return limit;
+}
+
+std::string AttributeLimit::refusal() const {
+    if (m_tooManyChoices)
+        return "a group of the document type declaration has more than " +
+               std::to_string(kMaxChoicesPerGroup) + " choices, more than this library reads";
+    return "an element has more than " + std::to_string(kMaxAttributesPerElement) +
+           " attributes, more than this library reads";
+}
 
 AttributeLimit::State AttributeLimit::opened(char c) {
     m_count = 0;
@@ -477,6 +493,12 @@ bool AttributeLimit::step(char c) {
             m_quote = c;
             m_count = 0;
             m_literalOpened = true;
+        } else if (c == '(' || c == ')') {
+            m_choices = 0;
+            m_literalOpened = c == '(';
+        } else if (c == '|' && ++m_choices >= kMaxChoicesPerGroup) {
+            m_tooManyChoices = true;
+            return false;
         } else if (c == '[') {
             ++m_depth;
         } else if (c == ']') {
@@ -564,9 +586,7 @@ xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool
     if (input.metAttributeLimit()) {
         failure.line = input.attributeLimitLine();
         failure.column = 0;
-        reason = "an element has more than " +
-                 std::to_string(AttributeLimit::kMaxAttributesPerElement) +
-                 " attributes, more than this library reads";
+        reason = input.attributeLimitRefusal();
     }
     if (!declarations.refusal().empty()) {
         failure.line = declarations.line();

@@ -125,14 +125,26 @@ struct BlockBits;
 // document type declaration each quoted literal (an entity's replacement
 // text) counts on its own. For a document in a wide encoding the zero bytes
 // are passed over, which counts ASCII markup alike.
+//
+// libxml2 also checks each value of an enumerated attribute type against all
+// before it, so the declaration's groups are held to kMaxChoicesPerGroup
+// choices, told by the '|' outside literals since the last '(' or ')'.
 class AttributeLimit {
 public:
     static constexpr std::size_t kMaxAttributesPerElement = 10000;
+    static constexpr std::size_t kMaxChoicesPerGroup = 1000;
 
-    // False once an element has more than the limit.
+    // A scan of text that stands inside a document type declaration, such
+    // as a parameter entity's replacement text.
+    static AttributeLimit ForDeclarations();
+
+    // False once an element has more than the limit, or a group more
+    // choices.
     bool scan(std::string_view piece);
-    // The line where that element starts.
+    // The line where that element, literal or group starts.
     int line() const { return m_tagLine; }
+    // Which limit the scan met, as a message.
+    std::string refusal() const;
 
 private:
     enum class State {
@@ -182,9 +194,11 @@ private:
     int m_run = 0;    // '-', ']' or '?' just before: how a section may end
     int m_depth = 0;  // '[' open in the document type declaration
     std::size_t m_count = 0;
+    std::size_t m_choices = 0;  // '|' in the declaration's open group
+    bool m_tooManyChoices = false;
     int m_line = 1;
     int m_tagLine = 0;
-    bool m_literalOpened = false;  // step met the quote that opens a literal
+    bool m_literalOpened = false;  // step met the quote or '(' that opens a literal or group
     // The three bytes stepped before, the latest lowest, for "<!--" in the
     // declaration.
     std::uint32_t m_last = 0;
@@ -193,10 +207,11 @@ private:
 // libxml2 2.9 also spends time out of all proportion to the bytes on some of
 // what a document type declaration can declare, past the reach of the scan
 // of the bytes above:
-// - an internal entity's replacement text is parsed as content wherever the
-//   entity is referenced. Written with character references ("&#60;e
-//   a0&#61;'' ..."), its start tags are not in the bytes at all, so each
-//   replacement text is scanned as the parser stores it.
+// - an internal entity's replacement text is parsed wherever the entity is
+//   referenced: a general entity's as content, a parameter entity's as
+//   declarations. Written with character references ("&#60;e a0&#61;''
+//   ...", "(a&#124;b ...)"), its start tags or choices are not in the bytes
+//   at all, so each replacement text is scanned as the parser stores it.
 // - every default value declared for an element type is added to each of
 //   its start tags, and compared with every attribute before it: a bare
 //   "<e/>" costs the square of its element type's defaults.
@@ -265,6 +280,7 @@ public:
     // An element had more attributes than AttributeLimit allows; at line.
     bool metAttributeLimit() const { return m_metAttributeLimit; }
     int attributeLimitLine() const { return m_attributes.line(); }
+    std::string attributeLimitRefusal() const { return m_attributes.refusal(); }
     bool failedReading() const { return m_failedReading; }
     // errno of the read that failed.
     int readError() const { return m_readError; }

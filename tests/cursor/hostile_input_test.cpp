@@ -43,7 +43,15 @@ std::string declarations(std::size_t count, const std::string& form, std::size_t
     return text;
 }
 
+// A group of count choices, "(v0|v1|...)", its '|' written as separator.
+std::string choices(std::size_t count, const std::string& separator = "|") {
+    std::string text = "(v0";
+    for (std::size_t i = 1; i < count; ++i) text += separator + "v" + std::to_string(i);
+    return text + ")";
+}
+
 constexpr std::size_t kDeclarationLimit = 64;
+constexpr std::size_t kChoiceLimit = 1000;
 
 struct LimitCase {
     const char* what;
@@ -154,6 +162,21 @@ TEST(HostileInput, DeclarationsBeyondTheLimitsAreRefused) {
                       ">\">\n%d;",
                   bare),
          false, 3, defaults},
+        {"the limit of choices",
+         document("<!ATTLIST e x " + choices(kChoiceLimit) + " 'v0'>", bare), true, 0},
+        {"one choice over the limit",
+         document("<!ATTLIST e y CDATA 'v'\n x " + choices(kChoiceLimit + 1) + " 'v0'>", bare),
+         false, 3, "more than 1000 choices"},
+        {"choices that a parameter entity declares with character references",
+         document("<!ENTITY % d \"<!ATTLIST e x " + choices(kChoiceLimit + 1, "&#124;") +
+                      " 'v0'>\">\n%d;",
+                  bare),
+         false, 2, "more than 1000 choices"},
+        {"'|' in literals and comments, and in groups of their own",
+         document("<!ENTITY t \"" + std::string(3000, '|') + "\">\n<!-- " + std::string(3000, '|') +
+                      " -->\n<!ATTLIST e x " + choices(600) + " 'v0' y " + choices(600) + " 'v0'>",
+                  "<r>&t;</r>"),
+         true, 0},
         {"one ID attribute for each element type",
          document("<!ATTLIST e x ID #IMPLIED>\n<!ATTLIST f x ID #IMPLIED>",
                   "<r><e x='a'/><f x='b'/></r>"),
