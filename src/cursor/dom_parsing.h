@@ -277,7 +277,8 @@ public:
     explicit ParserInput(frame::FileReader& file) : m_file(&file) {}
 
     bool metNul() const { return m_metNul; }
-    // An element had more attributes than AttributeLimit allows; at line.
+    // An element had more attributes than AttributeLimit allows, or a
+    // group of the declaration more choices; at line, for the reason given.
     bool metAttributeLimit() const { return m_metAttributeLimit; }
     int attributeLimitLine() const { return m_attributes.line(); }
     std::string attributeLimitRefusal() const { return m_attributes.refusal(); }
