@@ -495,7 +495,7 @@ bool AttributeLimit::step(char c) {
             m_literalOpened = true;
         } else if (c == '(' || c == ')') {
             m_choices = 0;
-            m_literalOpened = c == '(';
+            if (c == '(') m_literalOpened = true;
         } else if (c == '|' && ++m_choices >= kMaxChoicesPerGroup) {
             m_tooManyChoices = true;
             return false;

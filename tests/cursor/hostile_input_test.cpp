@@ -19,19 +19,13 @@ namespace {
 
 constexpr std::size_t kAttributeLimit = 10000;
 
-std::string attributes(std::size_t count, char quote = '"') {
-    std::string text;
-    text.reserve(count * 12);
-    for (std::size_t i = 0; i < count; ++i) text += " a" + std::to_string(i) + "=" + quote + quote;
-    return text;
-}
-
-// Attributes written as an entity's replacement text may hide their '=' in
-// character references.
-std::string referencedAttributes(std::size_t count) {
+// count empty attributes " a0=\"\" a1=\"\" ...". Written as an entity's
+// replacement text, their '=' may hide in a character reference ("&#61;").
+std::string attributes(std::size_t count, char quote = '"', const char* equals = "=") {
     std::string text;
     text.reserve(count * 16);
-    for (std::size_t i = 0; i < count; ++i) text += " a" + std::to_string(i) + "&#61;''";
+    for (std::size_t i = 0; i < count; ++i)
+        text += " a" + std::to_string(i) + equals + quote + quote;
     return text;
 }
 
@@ -111,11 +105,11 @@ TEST(HostileInput, ElementsWithMoreAttributesThanTheLimitAreRefused) {
              "<e" + attributes(kAttributeLimit + 1) + "/></r>",
          false, 5002},
         {"an entity's replacement text written with character references",
-         "<!DOCTYPE r [\n<!ENTITY e \"&#60;e" + referencedAttributes(kAttributeLimit + 1) +
+         "<!DOCTYPE r [\n<!ENTITY e \"&#60;e" + attributes(kAttributeLimit + 1, '\'', "&#61;") +
              "/&#62;\">\n]>\n<r>&e;</r>",
          false, 2},
         {"the limit in an entity's replacement text",
-         "<!DOCTYPE r [\n<!ENTITY e \"&#60;e" + referencedAttributes(kAttributeLimit) +
+         "<!DOCTYPE r [\n<!ENTITY e \"&#60;e" + attributes(kAttributeLimit, '\'', "&#61;") +
              "/&#62;\">\n]>\n<r>&e;</r>",
          true, 0},
         {"a comment in the declaration",
