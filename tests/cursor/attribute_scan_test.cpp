@@ -1,0 +1,148 @@
+// The scan of a document's bytes for elements with too many attributes. It
+// looks at 64 bytes at a time where a piece has that many left, and at one
+// byte at a time elsewhere, so a document handed over one byte at a time
+// is read by the plain scan alone. Both ways must leave the scan in the
+// same place, wherever the pieces end; the probes below tell the places
+// apart.
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cursor/dom_parsing.h"
+
+namespace zevxmlul::dom {
+namespace {
+
+constexpr std::size_t kLimit = AttributeLimit::kMaxAttributesPerElement;
+
+struct Outcome {
+    bool within = true;
+    int line = 0;
+    std::string refusal;
+    bool operator==(const Outcome& other) const {
+        return within == other.within &&
+               (within || (line == other.line && refusal == other.refusal));
+    }
+};
+
+Outcome Scan(AttributeLimit& limit, const std::string& text, std::size_t pieceSize) {
+    Outcome outcome;
+    for (std::size_t at = 0; at < text.size() && outcome.within; at += pieceSize)
+        outcome.within = limit.scan(std::string_view(text).substr(at, pieceSize));
+    if (!outcome.within) {
+        outcome.line = limit.line();
+        outcome.refusal = limit.refusal();
+    }
+    return outcome;
+}
+
+// What follows a document and ends in too many attributes: each is refused
+// at a different line, or not at all, depending on where the scan stands
+// (text, a tag and its count so far, a value and its quote, a comment, a
+// declaration...).
+const std::vector<std::string>& Probes() {
+    static const std::vector<std::string> probes = [] {
+        std::vector<std::string> all;
+        // Within a tag every '=' outside a value counts: "<e===...".
+        const std::string element = "\n<e" + std::string(kLimit + 1, '=') + "/>";
+        for (const char* closing :
+             {"", "\"", "'", ">", "-->", "?>", "]]>", "]>", "\">", "'>", "\n]>", ")>"})
+            all.push_back(closing + element);
+        all.push_back(std::string(kLimit, '='));  // refused only within a tag already counting
+        all.push_back("|" + std::string(1000, '|'));  // refused only in a declaration's group
+        return all;
+    }();
+    return probes;
+}
+
+// Documents of markup that the scan must tell apart, in random order:
+// start and end tags with and without attributes, values holding markup,
+// comments, CDATA, instructions, a document type declaration with its
+// literals and groups, and the zero bytes of a wide encoding.
+std::string RandomMarkup(std::mt19937& random) {
+    static const std::vector<std::string> tokens = {
+        "<", ">", "=", "\"", "'", "!", "?", "/", "-", "[", "]", "(", ")", "|", " ", "\n", "a",
+        std::string(1, '\0'), "<a>", "</a>", "<b x='1' y=\"2\">", "<c/>", "x=\"<>\"", "'>'",
+        "<!--", "-->", "<![CDATA[", "]]>", "<?pi ", "?>", "<!DOCTYPE r [", "<!ENTITY e '",
+        "<!ATTLIST e v (p|q) 'p'>", "]>", "    <Name>value</Name>\n",
+        "<file sequence=\"12\" type=\"pdf\">/var/spool/0001.dat</file>\n",
+        std::string(70, ' '), std::string(64, 'x')};
+    std::uniform_int_distribution<std::size_t> pick(0, tokens.size() - 1);
+    std::uniform_int_distribution<int> length(0, 120);
+    std::string text;
+    for (int i = length(random); i > 0; --i) text += tokens[pick(random)];
+    return text;
+}
+
+// Mostly tags without attributes, which the scan passes over a block at a
+// time, with single bytes of markup put in at random places, so that they
+// fall at every place in a block, next to its ends too.
+std::string RandomTags(std::mt19937& random) {
+    static const std::vector<std::string> tokens = {"<Name>", "</Name>", "value", "\n    ",
+                                                    "<c/>", "<a>", "</a>"};
+    static const std::string markup = std::string("<>=\"'!?/-[]()|") + '\0';
+    std::uniform_int_distribution<std::size_t> pick(0, tokens.size() - 1);
+    std::uniform_int_distribution<std::size_t> pickMarkup(0, markup.size() - 1);
+    std::string text;
+    for (int i = std::uniform_int_distribution<int>(10, 100)(random); i > 0; --i)
+        text += tokens[pick(random)];
+    for (int i = std::uniform_int_distribution<int>(0, 8)(random); i > 0; --i)
+        text[std::uniform_int_distribution<std::size_t>(0, text.size() - 1)(random)] =
+            markup[pickMarkup(random)];
+    return text;
+}
+
+// Angles, names and line breaks in any order, now and then a byte that
+// opens rarer markup or an attribute: blocks without attributes whose
+// angles do not take turns.
+std::string RandomAngles(std::mt19937& random) {
+    static const std::string common = "<<<>>>//aaa\n ";
+    static const std::string rare = std::string("!?=\"'") + '\0';
+    std::uniform_int_distribution<int> percent(0, 99);
+    std::string text(std::uniform_int_distribution<std::size_t>(60, 260)(random), ' ');
+    for (char& byte : text) {
+        const std::string& from = percent(random) == 0 ? rare : common;
+        byte = from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
+    }
+    return text;
+}
+
+TEST(AttributeScan, BlocksAndSingleBytesReadMarkupAlike) {
+    std::mt19937 random(20261231);
+    for (int round = 0; round < 1000; ++round) {
+        const std::string text = round % 3 == 0   ? RandomMarkup(random)
+                                 : round % 3 == 1 ? RandomTags(random)
+                                                  : RandomAngles(random);
+        const bool inDeclaration = round % 7 == 6;
+        const auto start = [inDeclaration] {
+            return inDeclaration ? AttributeLimit::ForDeclarations() : AttributeLimit();
+        };
+        AttributeLimit byBytes = start();
+        const Outcome expected = Scan(byBytes, text, 1);
+        std::vector<Outcome> probed;
+        if (expected.within) {
+            for (const std::string& next : Probes()) {
+                AttributeLimit afterBytes = byBytes;
+                probed.push_back(Scan(afterBytes, next, next.size()));
+            }
+        }
+        for (const std::size_t pieceSize :
+             {text.size() + 1, std::size_t{64}, std::size_t{65}, std::size_t{100}}) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", pieces of " +
+                         std::to_string(pieceSize) + ", after " + testing::PrintToString(text));
+            AttributeLimit inPieces = start();
+            ASSERT_EQ(Scan(inPieces, text, pieceSize), expected);
+            for (std::size_t probe = 0; probe < probed.size(); ++probe) {
+                AttributeLimit afterPieces = inPieces;
+                const std::string& next = Probes()[probe];
+                ASSERT_EQ(Scan(afterPieces, next, next.size()), probed[probe]) << "probe " << probe;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zevxmlul::dom
