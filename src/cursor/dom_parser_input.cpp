@@ -16,6 +16,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "cursor/dom_block_bits.h"
 #include "cursor/dom_internal.h"
 #include "cursor/dom_parsing.h"
 
@@ -91,15 +92,6 @@ int ParserInput::next(char* buffer, std::size_t length) {
     return static_cast<int>(count);
 }
 
-// The bytes of a block of 64 that matter to the scan, one bit each.
-struct BlockBits {
-    std::uint64_t opens = 0;       // '<'
-    std::uint64_t closes = 0;      // '>'
-    std::uint64_t attributes = 0;  // '=' and the two quotes
-    std::uint64_t rare = 0;        // '!', '?' and zero bytes, which after '<' open rarer markup
-    std::uint64_t markup() const { return opens | closes | attributes; }
-};
-
 namespace {
 
 // The bytes that end a run inside a start tag.
@@ -164,82 +156,78 @@ const char* FindByte(const char* from, const char* end, char byte) {
     return static_cast<const char*>(std::memchr(from, byte, static_cast<std::size_t>(end - from)));
 }
 
-#if defined(__SSE2__) && defined(__GNUC__)
-constexpr bool kScanInBlocks = true;
-
-BlockBits ClassifyBlock(const char* block) {
-    const auto bitsOf = [](__m128i hits) {
-        return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits)));
-    };
-    BlockBits bits;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
-        const auto is = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
-        const int shift = 16 * i;
-        bits.opens |= bitsOf(is('<')) << shift;
-        bits.closes |= bitsOf(is('>')) << shift;
-        bits.attributes |= bitsOf(_mm_or_si128(is('='), _mm_or_si128(is('"'), is('\'')))) << shift;
-        bits.rare |= bitsOf(_mm_or_si128(is('!'), _mm_or_si128(is('?'), is('\0')))) << shift;
-    }
-    return bits;
-}
-
+#if defined(__GNUC__)
 int LowestBit(std::uint64_t bits) { return __builtin_ctzll(bits); }
 int HighestBit(std::uint64_t bits) { return 63 - __builtin_clzll(bits); }
 #else
-constexpr bool kScanInBlocks = false;
-
-BlockBits ClassifyBlock(const char*) { return BlockBits(); }
 int LowestBit(std::uint64_t) { return 0; }
 int HighestBit(std::uint64_t) { return 0; }
 #endif
 
-// Bit i of the result: whether an odd number of the bits up to i are set.
-std::uint64_t PrefixParity(std::uint64_t bits) {
-    bits ^= bits << 1;
-    bits ^= bits << 2;
-    bits ^= bits << 4;
-    bits ^= bits << 8;
-    bits ^= bits << 16;
-    bits ^= bits << 32;
-    return bits;
-}
-
 }  // namespace
 
-// Most blocks of a document without many attributes hold only tags that
-// open and close in turn: with no '=' and no quote, the state at the block's
-// end follows from its last '<' or '>' alone, once the two are seen to
-// alternate (each '<' closed by the next '>', as the scan would take them)
-// and no '<' opens a comment, a declaration or an instruction.
+// Most blocks of a document without many attributes hold only tags: with no
+// '=' and no quote, and no '<' that opens a comment, a declaration or an
+// instruction, the state at the block's end follows from its last two
+// angles alone. A last '>' ends whatever tag there was, or stands in text;
+// a last '<' opens a tag where the scan stands in text, that is after a
+// '>' or, with no angle before it, where the block starts in text; within
+// a tag the scan passes over a '<', and the block goes through the loop.
 bool AttributeLimit::passesCleanBlock(const BlockBits& block, const char* c, State& state,
                                       const char*& tagStart, std::size_t& count) {
     if (block.attributes != 0) return false;
     const std::uint64_t angles = block.opens | block.closes;
     if (angles == 0 || state == State::Value) return true;
-    // The byte after the last '<' lies in the next block.
-    if ((block.opens >> 63) != 0) return false;
     if (((block.opens << 1) & block.rare) != 0) return false;
-    // The first, third, fifth... angle of the block must be what the state
-    // waits for: '<' in text, '>' in a tag.
-    const std::uint64_t odd = angles & PrefixParity(angles);
-    if (odd != (state == State::Text ? block.opens : block.closes)) return false;
-    // The bytes after the other '<' do not count: a note of them matters
-    // only to "<!--" in a declaration, whose bytes all go through step.
     const int lastAngle = HighestBit(angles);
-    if (block.opens != 0) {
-        tagStart = c + HighestBit(block.opens);
-        count = 0;
+    if ((block.closes >> lastAngle & 1) != 0) {
+        state = State::Text;
+        return true;
     }
-    state = (block.closes >> lastAngle & 1) != 0 ? State::Text : opened(c[lastAngle + 1]);
+    // The byte after the '<' lies in the next block.
+    if (lastAngle == 63) return false;
+    const std::uint64_t before = angles ^ (std::uint64_t{1} << lastAngle);
+    const bool inText =
+        before == 0 ? state == State::Text : (block.closes >> HighestBit(before) & 1) != 0;
+    if (!inText) return false;
+    // The bytes after the other '<' are not noted: a note of them matters
+    // only to "<!--" in a declaration, whose bytes all go through step.
+    tagStart = c + lastAngle;
+    count = 0;
+    state = opened(c[lastAngle + 1]);
     return true;
 }
+
+#if defined(__SSE2__) && defined(__GNUC__)
+bool AttributeLimit::scanBlocks(const char*& c, const char* end, State& state,
+                                const char*& tagStart) {
+    return ProcessorHasAvx2() ? scanBlocksWithAvx2(c, end, state, tagStart)
+                              : scanBlocksWithSse2(c, end, state, tagStart);
+}
+
+// Each a whole copy of the loop, its classifier and the clean-block test
+// inlined (flatten), so that each is compiled for its own instructions.
+__attribute__((flatten)) bool AttributeLimit::scanBlocksWithSse2(const char*& c, const char* end,
+                                                                 State& state,
+                                                                 const char*& tagStart) {
+    return scanBlocksWith<Sse2Blocks>(c, end, state, tagStart);
+}
+
+__attribute__((flatten, target("avx2"))) bool AttributeLimit::scanBlocksWithAvx2(
+    const char*& c, const char* end, State& state, const char*& tagStart) {
+    return scanBlocksWith<Avx2Blocks>(c, end, state, tagStart);
+}
+#else
+// Never called: without vector compares every byte goes through scan.
+bool AttributeLimit::scanBlocks(const char*&, const char*, State&, const char*&) { return true; }
+#endif
 
 // Works on copies of the state it changes, written back once at the end:
 // a store through a char (m_quote, for one) could otherwise change any of
 // them as far as the compiler knows, and each would be read again.
-bool AttributeLimit::scanBlocks(const char*& position, const char* end, State& scanState,
-                                const char*& lastTagStart) {
+template <typename Blocks>
+bool AttributeLimit::scanBlocksWith(const char*& position, const char* end, State& scanState,
+                                    const char*& lastTagStart) {
     constexpr std::ptrdiff_t kBlock = 64;
     const char* c = position;
     State state = scanState;
@@ -250,7 +238,7 @@ bool AttributeLimit::scanBlocks(const char*& position, const char* end, State& s
     bool within = true;
     bool leftCommonMarkup = false;
     while (end - c >= kBlock && within && !leftCommonMarkup) {
-        const BlockBits block = ClassifyBlock(c);
+        const BlockBits block = Blocks::classify(c);
         if (passesCleanBlock(block, c, state, tagStart, count)) {
             c += kBlock;
             continue;
@@ -337,7 +325,7 @@ bool AttributeLimit::scan(std::string_view piece) {
         // Text, values, end tags and the inside of start tags are most of a
         // document: whole blocks of them are looked at together, and what
         // is left over is passed over to its next byte that matters.
-        if (kScanInBlocks && isCommon(state) && end - c >= 64) {
+        if (kClassifiesBlocks && isCommon(state) && end - c >= 64) {
             if (!scanBlocks(c, end, state, tagStart)) return refuse();
             continue;
         }

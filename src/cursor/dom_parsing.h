@@ -170,9 +170,15 @@ private:
     // or when fewer are left. False (c at the '=') once an element has more
     // than the limit; tagStart is where the last '<' was.
     bool scanBlocks(const char*& c, const char* end, State& state, const char*& tagStart);
-    // For scanBlocks: a block (at c) of nothing but tags that open and
-    // close in turn, passed over as a whole; false, changing nothing, for
-    // any other.
+    // scanBlocks with one way of classifying blocks (dom_block_bits.h); the
+    // AVX2 one is for processors that have it alone.
+    template <typename Blocks>
+    bool scanBlocksWith(const char*& c, const char* end, State& state, const char*& tagStart);
+    bool scanBlocksWithSse2(const char*& c, const char* end, State& state, const char*& tagStart);
+    bool scanBlocksWithAvx2(const char*& c, const char* end, State& state, const char*& tagStart);
+    // For scanBlocks: a block (at c) without attributes or rarer markup,
+    // whose state at its end follows from its last angles, passed over as a
+    // whole; false, changing nothing, for any other.
     bool passesCleanBlock(const BlockBits& block, const char* c, State& state,
                           const char*& tagStart, std::size_t& count);
     // One byte of the rarer markup (the start of a tag, declarations,

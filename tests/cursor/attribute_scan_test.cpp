@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "cursor/dom_block_bits.h"
 #include "cursor/dom_parsing.h"
 
 namespace zevxmlul::dom {
@@ -51,7 +52,7 @@ const std::vector<std::string>& Probes() {
         for (const char* closing :
              {"", "\"", "'", ">", "-->", "?>", "]]>", "]>", "\">", "'>", "\n]>", ")>"})
             all.push_back(closing + element);
-        all.push_back(std::string(kLimit, '='));  // refused only within a tag already counting
+        all.push_back(std::string(kLimit, '='));      // refused only within a tag already counting
         all.push_back("|" + std::string(1000, '|'));  // refused only in a declaration's group
         return all;
     }();
@@ -64,12 +65,44 @@ const std::vector<std::string>& Probes() {
 // literals and groups, and the zero bytes of a wide encoding.
 std::string RandomMarkup(std::mt19937& random) {
     static const std::vector<std::string> tokens = {
-        "<", ">", "=", "\"", "'", "!", "?", "/", "-", "[", "]", "(", ")", "|", " ", "\n", "a",
-        std::string(1, '\0'), "<a>", "</a>", "<b x='1' y=\"2\">", "<c/>", "x=\"<>\"", "'>'",
-        "<!--", "-->", "<![CDATA[", "]]>", "<?pi ", "?>", "<!DOCTYPE r [", "<!ENTITY e '",
-        "<!ATTLIST e v (p|q) 'p'>", "]>", "    <Name>value</Name>\n",
+        "<",
+        ">",
+        "=",
+        "\"",
+        "'",
+        "!",
+        "?",
+        "/",
+        "-",
+        "[",
+        "]",
+        "(",
+        ")",
+        "|",
+        " ",
+        "\n",
+        "a",
+        std::string(1, '\0'),
+        "<a>",
+        "</a>",
+        "<b x='1' y=\"2\">",
+        "<c/>",
+        "x=\"<>\"",
+        "'>'",
+        "<!--",
+        "-->",
+        "<![CDATA[",
+        "]]>",
+        "<?pi ",
+        "?>",
+        "<!DOCTYPE r [",
+        "<!ENTITY e '",
+        "<!ATTLIST e v (p|q) 'p'>",
+        "]>",
+        "    <Name>value</Name>\n",
         "<file sequence=\"12\" type=\"pdf\">/var/spool/0001.dat</file>\n",
-        std::string(70, ' '), std::string(64, 'x')};
+        std::string(70, ' '),
+        std::string(64, 'x')};
     std::uniform_int_distribution<std::size_t> pick(0, tokens.size() - 1);
     std::uniform_int_distribution<int> length(0, 120);
     std::string text;
@@ -82,7 +115,7 @@ std::string RandomMarkup(std::mt19937& random) {
 // fall at every place in a block, next to its ends too.
 std::string RandomTags(std::mt19937& random) {
     static const std::vector<std::string> tokens = {"<Name>", "</Name>", "value", "\n    ",
-                                                    "<c/>", "<a>", "</a>"};
+                                                    "<c/>",   "<a>",     "</a>"};
     static const std::string markup = std::string("<>=\"'!?/-[]()|") + '\0';
     std::uniform_int_distribution<std::size_t> pick(0, tokens.size() - 1);
     std::uniform_int_distribution<std::size_t> pickMarkup(0, markup.size() - 1);
@@ -95,16 +128,20 @@ std::string RandomTags(std::mt19937& random) {
     return text;
 }
 
-// Angles, names and line breaks in any order, now and then a byte that
-// opens rarer markup or an attribute: blocks without attributes whose
-// angles do not take turns.
+// Angles, names and line breaks in any order, as dense or as sparse as a
+// document's draw makes them, now and then a byte that opens rarer markup or
+// an attribute: blocks without attributes whose angles do not take turns,
+// or that hold just one angle.
 std::string RandomAngles(std::mt19937& random) {
-    static const std::string common = "<<<>>>//aaa\n ";
+    static const std::string angles = "<<>>/";
+    static const std::string other = "aaa\n ";
     static const std::string rare = std::string("!?=\"'") + '\0';
     std::uniform_int_distribution<int> percent(0, 99);
+    const int density = std::uniform_int_distribution<int>(1, 60)(random);
     std::string text(std::uniform_int_distribution<std::size_t>(60, 260)(random), ' ');
     for (char& byte : text) {
-        const std::string& from = percent(random) == 0 ? rare : common;
+        const int draw = percent(random);
+        const std::string& from = draw == 0 ? rare : draw <= density ? angles : other;
         byte = from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(random)];
     }
     return text;
@@ -142,6 +179,41 @@ TEST(AttributeScan, BlocksAndSingleBytesReadMarkupAlike) {
             }
         }
     }
+}
+
+// The scan classifies blocks with AVX2 where the processor has it, else with
+// SSE2: both must find each byte of a block where it stands.
+TEST(AttributeScan, BothWaysOfClassifyingABlockFindEachByte) {
+#if defined(__SSE2__) && defined(__GNUC__)
+    const std::string bytes = std::string("<>=\"'!?") + '\0' + "a \n\xC3\xA9\x80\xFF";
+    std::mt19937 random(64);
+    std::uniform_int_distribution<std::size_t> pick(0, bytes.size() - 1);
+    for (int round = 0; round < 2000; ++round) {
+        std::string block(64, ' ');
+        BlockBits expected;
+        for (std::size_t i = 0; i < block.size(); ++i) {
+            const char byte = block[i] = bytes[pick(random)];
+            const std::uint64_t bit = std::uint64_t{1} << i;
+            if (byte == '<') expected.opens |= bit;
+            if (byte == '>') expected.closes |= bit;
+            if (byte == '=' || byte == '"' || byte == '\'') expected.attributes |= bit;
+            if (byte == '!' || byte == '?' || byte == '\0') expected.rare |= bit;
+        }
+        const auto check = [&](const BlockBits& found, const char* way) {
+            SCOPED_TRACE(std::string(way) + " " + testing::PrintToString(block));
+            EXPECT_EQ(found.opens, expected.opens);
+            EXPECT_EQ(found.closes, expected.closes);
+            EXPECT_EQ(found.attributes, expected.attributes);
+            EXPECT_EQ(found.rare, expected.rare);
+        };
+        check(Sse2Blocks::classify(block.data()), "SSE2");
+        if (ProcessorHasAvx2()) check(Avx2Blocks::classify(block.data()), "AVX2");
+        if (HasFailure()) return;
+    }
+    if (!ProcessorHasAvx2()) GTEST_SKIP() << "this processor has no AVX2; SSE2 alone was checked";
+#else
+    GTEST_SKIP() << "this build classifies no blocks";
+#endif
 }
 
 }  // namespace

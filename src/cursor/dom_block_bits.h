@@ -1,0 +1,91 @@
+#pragma once
+
+// The attribute scan's view of its input: for each block of 64 bytes, which
+// bytes open or close a tag, belong to an attribute, or may open rarer
+// markup. This is most of the scan's work on most documents, so there are
+// two ways to it, one for each width of vector, and the scan is compiled
+// once for each (see scanBlocks). Only the parser input includes this.
+
+#include <cstdint>
+
+#if defined(__SSE2__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+namespace zevxmlul::dom {
+
+// The bytes of a block that matter to the scan, one bit each.
+struct BlockBits {
+    std::uint64_t opens = 0;       // '<'
+    std::uint64_t closes = 0;      // '>'
+    std::uint64_t attributes = 0;  // '=' and the two quotes
+    std::uint64_t rare = 0;        // '!', '?' and zero bytes, which after '<' open rarer markup
+    std::uint64_t markup() const { return opens | closes | attributes; }
+};
+
+// Whether this build classifies blocks at all (x86 with SSE2, GCC or Clang);
+// where it does not, the scan takes every byte on its own.
+#if defined(__SSE2__) && defined(__GNUC__)
+constexpr bool kClassifiesBlocks = true;
+
+// Whether the processor running us has AVX2, and the system saves its
+// registers.
+bool ProcessorHasAvx2();
+
+inline std::uint64_t Bits32(int mask) {
+    return static_cast<std::uint64_t>(static_cast<unsigned>(mask));
+}
+
+// 16 bytes at a time: any x86 processor with SSE2.
+struct Sse2Blocks {
+    static BlockBits classify(const char* block) {
+        BlockBits bits;
+        for (int i = 0; i < 4; ++i) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+            const auto is = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+            const auto mask = [](__m128i hits) { return Bits32(_mm_movemask_epi8(hits)); };
+            const int shift = 16 * i;
+            bits.opens |= mask(is('<')) << shift;
+            bits.closes |= mask(is('>')) << shift;
+            bits.attributes |= mask(_mm_or_si128(is('='), _mm_or_si128(is('"'), is('\''))))
+                               << shift;
+            bits.rare |= mask(_mm_or_si128(is('!'), _mm_or_si128(is('?'), is('\0')))) << shift;
+        }
+        return bits;
+    }
+};
+
+// 32 bytes at a time, compiled for AVX2 whatever the build targets: only
+// for code that runs where ProcessorHasAvx2(). A lambda or helper taking a
+// 256-bit vector would not be compiled for AVX2 itself, so the compares are
+// written out.
+struct Avx2Blocks {
+    __attribute__((target("avx2"))) static BlockBits classify(const char* block) {
+        BlockBits bits;
+        for (int i = 0; i < 2; ++i) {
+            const __m256i bytes =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32 * i));
+            const __m256i opens = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('<'));
+            const __m256i closes = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('>'));
+            const __m256i attributes =
+                _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('=')),
+                                _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('"')),
+                                                _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\''))));
+            const __m256i rare =
+                _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('!')),
+                                _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('?')),
+                                                _mm256_cmpeq_epi8(bytes, _mm256_setzero_si256())));
+            const int shift = 32 * i;
+            bits.opens |= Bits32(_mm256_movemask_epi8(opens)) << shift;
+            bits.closes |= Bits32(_mm256_movemask_epi8(closes)) << shift;
+            bits.attributes |= Bits32(_mm256_movemask_epi8(attributes)) << shift;
+            bits.rare |= Bits32(_mm256_movemask_epi8(rare)) << shift;
+        }
+        return bits;
+    }
+};
+#else
+constexpr bool kClassifiesBlocks = false;
+#endif
+
+}  // namespace zevxmlul::dom
