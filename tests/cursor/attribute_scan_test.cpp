@@ -52,7 +52,8 @@ const std::vector<std::string>& Probes() {
         for (const char* closing :
              {"", "\"", "'", ">", "-->", "?>", "]]>", "]>", "\">", "'>", "\n]>", ")>"})
             all.push_back(closing + element);
-        all.push_back(std::string(kLimit, '='));      // refused only within a tag already counting
+        // Within a tag already counting: refused once it holds more than k.
+        for (std::size_t k = 0; k < 4; ++k) all.push_back(std::string(kLimit - k, '='));
         all.push_back("|" + std::string(1000, '|'));  // refused only in a declaration's group
         return all;
     }();
@@ -99,6 +100,8 @@ std::string RandomMarkup(std::mt19937& random) {
         "<!ENTITY e '",
         "<!ATTLIST e v (p|q) 'p'>",
         "]>",
+        "<t a=\"x=y\" ",
+        "<t a='p=q>' b=\"'\" ",
         "    <Name>value</Name>\n",
         "<file sequence=\"12\" type=\"pdf\">/var/spool/0001.dat</file>\n",
         std::string(70, ' '),
