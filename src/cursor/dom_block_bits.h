@@ -23,13 +23,20 @@ struct BlockBits {
     std::uint64_t markup() const { return opens | closes | attributes; }
 };
 
+// The attribute bytes of a block one by one, for blocks that have some.
+struct AttributeBits {
+    std::uint64_t equals = 0;   // '='
+    std::uint64_t doubles = 0;  // '"'
+    std::uint64_t singles = 0;  // '\''
+};
+
 // Whether this build classifies blocks at all (x86 with SSE2, GCC or Clang);
 // where it does not, the scan takes every byte on its own.
 #if defined(__SSE2__) && defined(__GNUC__)
 constexpr bool kClassifiesBlocks = true;
 
-// Whether the processor running us has AVX2, and the system saves its
-// registers.
+// Whether the processor running us has AVX2 (and POPCNT, which comes with
+// it), and the system saves its registers.
 bool ProcessorHasAvx2();
 
 inline std::uint64_t Bits32(int mask) {
@@ -53,6 +60,20 @@ struct Sse2Blocks {
         }
         return bits;
     }
+    static AttributeBits classifyAttributes(const char* block) {
+        AttributeBits bits;
+        for (int i = 0; i < 4; ++i) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * i));
+            const auto is = [&bytes](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+            const auto mask = [](__m128i hits) { return Bits32(_mm_movemask_epi8(hits)); };
+            const int shift = 16 * i;
+            bits.equals |= mask(is('=')) << shift;
+            bits.doubles |= mask(is('"')) << shift;
+            bits.singles |= mask(is('\'')) << shift;
+        }
+        return bits;
+    }
+    static int count(std::uint64_t bits) { return __builtin_popcountll(bits); }
 };
 
 // 32 bytes at a time, compiled for AVX2 whatever the build targets: only
@@ -82,6 +103,25 @@ struct Avx2Blocks {
             bits.rare |= Bits32(_mm256_movemask_epi8(rare)) << shift;
         }
         return bits;
+    }
+    __attribute__((target("avx2"))) static AttributeBits classifyAttributes(const char* block) {
+        AttributeBits bits;
+        for (int i = 0; i < 2; ++i) {
+            const __m256i bytes =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32 * i));
+            const __m256i equals = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('='));
+            const __m256i doubles = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('"'));
+            const __m256i singles = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\''));
+            const int shift = 32 * i;
+            bits.equals |= Bits32(_mm256_movemask_epi8(equals)) << shift;
+            bits.doubles |= Bits32(_mm256_movemask_epi8(doubles)) << shift;
+            bits.singles |= Bits32(_mm256_movemask_epi8(singles)) << shift;
+        }
+        return bits;
+    }
+    // Every processor with AVX2 has POPCNT too.
+    __attribute__((target("avx2,popcnt"))) static int count(std::uint64_t bits) {
+        return __builtin_popcountll(bits);
     }
 };
 #else

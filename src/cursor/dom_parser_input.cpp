@@ -156,6 +156,25 @@ const char* FindByte(const char* from, const char* end, char byte) {
     return static_cast<const char*>(std::memchr(from, byte, static_cast<std::size_t>(end - from)));
 }
 
+// Bit i of the result: whether an odd number of the bits up to i are set.
+std::uint64_t PrefixParity(std::uint64_t bits) {
+    bits ^= bits << 1;
+    bits ^= bits << 2;
+    bits ^= bits << 4;
+    bits ^= bits << 8;
+    bits ^= bits << 16;
+    bits ^= bits << 32;
+    return bits;
+}
+
+// The bits below the lowest one set in bits; all of them where none is.
+std::uint64_t BelowLowestBit(std::uint64_t bits) {
+    return bits == 0 ? ~std::uint64_t{0} : (bits & (0 - bits)) - 1;
+}
+
+// The bits from bit k up.
+std::uint64_t FromBit(int k) { return ~std::uint64_t{0} << k; }
+
 #if defined(__GNUC__)
 int LowestBit(std::uint64_t bits) { return __builtin_ctzll(bits); }
 int HighestBit(std::uint64_t bits) { return 63 - __builtin_clzll(bits); }
@@ -213,7 +232,7 @@ __attribute__((flatten)) bool AttributeLimit::scanBlocksWithSse2(const char*& c,
     return scanBlocksWith<Sse2Blocks>(c, end, state, tagStart);
 }
 
-__attribute__((flatten, target("avx2"))) bool AttributeLimit::scanBlocksWithAvx2(
+__attribute__((flatten, target("avx2,popcnt"))) bool AttributeLimit::scanBlocksWithAvx2(
     const char*& c, const char* end, State& state, const char*& tagStart) {
     return scanBlocksWith<Avx2Blocks>(c, end, state, tagStart);
 }
@@ -221,6 +240,77 @@ __attribute__((flatten, target("avx2"))) bool AttributeLimit::scanBlocksWithAvx2
 // Never called: without vector compares every byte goes through scan.
 bool AttributeLimit::scanBlocks(const char*&, const char*, State&, const char*&) { return true; }
 #endif
+
+// Blocks of start tags with attributes, and their end tags, mostly quote
+// values with one kind of quote. Where every quote of the block is of one
+// kind, and each lies in a start tag, the values lie from each opening quote
+// up to its closing one, as their parity tells, and outside them the angles
+// open and close the tags; the state at the block's end follows from the
+// last of them, and the count of the tag open there from its '='. Each '<'
+// must be followed by a name or a '/', and no tag may reach the limit in
+// the block, which the loop then finds; any other block goes through the
+// loop too.
+template <typename Blocks>
+bool AttributeLimit::passesTagsAtOnce(const BlockBits& block, const AttributeBits& parts,
+                                      const char* c, State& state, char& quote,
+                                      const char*& tagStart, std::size_t& count) {
+    const bool inValue = state == State::Value;
+    const char kind = inValue ? quote : parts.singles == 0 ? '"' : '\'';
+    const std::uint64_t quotes = kind == '"' ? parts.doubles : parts.singles;
+    if ((kind == '"' ? parts.singles : parts.doubles) != 0) return false;
+    if ((block.opens >> 63) != 0 || ((block.opens << 1) & (block.markup() | block.rare)) != 0)
+        return false;
+    const bool startsInTag = state != State::Text;
+    const std::size_t before = startsInTag ? count : 0;
+    if (before + static_cast<std::size_t>(Blocks::count(parts.equals)) > kMaxAttributesPerElement)
+        return false;
+    const std::uint64_t all = ~std::uint64_t{0};
+    const std::uint64_t values = PrefixParity(quotes) ^ (inValue ? all : 0);
+    const std::uint64_t opens = block.opens & ~values;
+    const std::uint64_t closes = block.closes & ~values;
+    const std::uint64_t angles = opens | closes;
+    const std::uint64_t parity = PrefixParity(angles);
+    // The first, third, fifth... angle must be what the state waits for:
+    // '<' in text, '>' in a tag.
+    if ((angles & parity) != (startsInTag ? closes : opens)) return false;
+    // Each tag from its '<' up to its '>'.
+    const std::uint64_t tags = parity ^ (startsInTag ? all : 0);
+    std::uint64_t endTags = state == State::EndTag ? BelowLowestBit(closes) : 0;
+    for (std::uint64_t open = opens; open != 0; open &= open - 1) {
+        const int k = LowestBit(open);
+        if (c[k + 1] == '/') endTags |= FromBit(k) & BelowLowestBit(closes & FromBit(k));
+    }
+    const std::uint64_t startTags = tags & ~endTags;
+    if ((quotes & ~startTags) != 0) return false;
+    const std::uint64_t counted = parts.equals & ~values & startTags;
+    const auto inTag = [&](int from) {
+        // The tag open at the block's end: in its value, or between them.
+        count = static_cast<std::size_t>(Blocks::count(counted & FromBit(from)));
+        state = (values >> 63) != 0 ? State::Value : State::Tag;
+        quote = kind;
+    };
+    if (angles == 0) {
+        if (startsInTag && state != State::EndTag) {
+            const std::size_t counting = count;
+            inTag(0);
+            count += counting;
+        }
+        return true;
+    }
+    const int lastAngle = HighestBit(angles);
+    if ((closes >> lastAngle & 1) != 0) {
+        state = State::Text;
+        return true;
+    }
+    tagStart = c + lastAngle;
+    if (c[lastAngle + 1] == '/') {
+        state = State::EndTag;
+        count = 0;
+    } else {
+        inTag(lastAngle);
+    }
+    return true;
+}
 
 // Works on copies of the state it changes, written back once at the end:
 // a store through a char (m_quote, for one) could otherwise change any of
@@ -240,6 +330,11 @@ bool AttributeLimit::scanBlocksWith(const char*& position, const char* end, Stat
     while (end - c >= kBlock && within && !leftCommonMarkup) {
         const BlockBits block = Blocks::classify(c);
         if (passesCleanBlock(block, c, state, tagStart, count)) {
+            c += kBlock;
+            continue;
+        }
+        if (block.attributes != 0 && passesTagsAtOnce<Blocks>(block, Blocks::classifyAttributes(c),
+                                                              c, state, quote, tagStart, count)) {
             c += kBlock;
             continue;
         }

@@ -114,6 +114,7 @@ private:
 // ---------------------------------------------------------------------------
 
 struct BlockBits;
+struct AttributeBits;
 
 // libxml2 2.9 compares each attribute of a start tag with all those before
 // it, so one element with 100,000 attributes (a 1 MB file) takes half a
@@ -176,6 +177,12 @@ private:
     bool scanBlocksWith(const char*& c, const char* end, State& state, const char*& tagStart);
     bool scanBlocksWithSse2(const char*& c, const char* end, State& state, const char*& tagStart);
     bool scanBlocksWithAvx2(const char*& c, const char* end, State& state, const char*& tagStart);
+    // For scanBlocks: a block (at c) of start tags with attributes quoted
+    // with one kind of quote, and of end tags, passed over as a whole; false,
+    // changing nothing, for any other.
+    template <typename Blocks>
+    bool passesTagsAtOnce(const BlockBits& block, const AttributeBits& parts, const char* c,
+                          State& state, char& quote, const char*& tagStart, std::size_t& count);
     // For scanBlocks: a block (at c) without attributes or rarer markup,
     // whose state at its end follows from its last angles, passed over as a
     // whole; false, changing nothing, for any other.

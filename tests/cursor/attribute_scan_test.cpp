@@ -113,12 +113,27 @@ std::string RandomMarkup(std::mt19937& random) {
     return text;
 }
 
-// Mostly tags without attributes, which the scan passes over a block at a
-// time, with single bytes of markup put in at random places, so that they
-// fall at every place in a block, next to its ends too.
-std::string RandomTags(std::mt19937& random) {
-    static const std::vector<std::string> tokens = {"<Name>", "</Name>", "value", "\n    ",
-                                                    "<c/>",   "<a>",     "</a>"};
+// Mostly tags, which the scan passes over a block at a time, with single
+// bytes of markup put in at random places, so that they fall at every place
+// in a block, next to its ends too: tags without attributes, or with values
+// quoted one way or both ways, holding markup, and end tags that hold what
+// only start tags should.
+std::string RandomTags(std::mt19937& random, bool withAttributes) {
+    static const std::vector<std::string> plain = {"<Name>", "</Name>", "value", "\n    ",
+                                                   "<c/>",   "<a>",     "</a>"};
+    static const std::vector<std::string> attributes = {"<file sequence=\"12\" type=\"pdf\">",
+                                                        "</file>",
+                                                        "/var/spool/0001.dat",
+                                                        "\n  ",
+                                                        "<e a='x' b='y'/>",
+                                                        "<d id=\"D1\">",
+                                                        "</d>",
+                                                        "</a x=\"1\">",
+                                                        "<v a=\"x>y\" b=\"p=q\">",
+                                                        "<w a=\"it's\">",
+                                                        "</a\">",
+                                                        "</b x=\">\">"};
+    const std::vector<std::string>& tokens = withAttributes ? attributes : plain;
     static const std::string markup = std::string("<>=\"'!?/-[]()|") + '\0';
     std::uniform_int_distribution<std::size_t> pick(0, tokens.size() - 1);
     std::uniform_int_distribution<std::size_t> pickMarkup(0, markup.size() - 1);
@@ -128,6 +143,11 @@ std::string RandomTags(std::mt19937& random) {
     for (int i = std::uniform_int_distribution<int>(0, 8)(random); i > 0; --i)
         text[std::uniform_int_distribution<std::size_t>(0, text.size() - 1)(random)] =
             markup[pickMarkup(random)];
+    // Half of them end within a tag, its count or value open.
+    static const std::vector<std::string> open = {"<t a=\"1\" b=", "<t a=\"1\" b=\"2",
+                                                  "<t a=\"x=y\" c=\"\" ", "</t x=\""};
+    if (withAttributes && random() % 2 == 0)
+        text += open[std::uniform_int_distribution<std::size_t>(0, open.size() - 1)(random)];
     return text;
 }
 
@@ -150,37 +170,68 @@ std::string RandomAngles(std::mt19937& random) {
     return text;
 }
 
+// The text scanned whole, in pieces of a block and a little more, and byte by
+// byte, must leave the scan in the same place: refused alike, or answering
+// each probe alike.
+void ExpectBlocksAndBytesAlike(const std::string& text, bool inDeclaration) {
+    const auto start = [inDeclaration] {
+        return inDeclaration ? AttributeLimit::ForDeclarations() : AttributeLimit();
+    };
+    AttributeLimit byBytes = start();
+    const Outcome expected = Scan(byBytes, text, 1);
+    std::vector<Outcome> probed;
+    if (expected.within) {
+        for (const std::string& next : Probes()) {
+            AttributeLimit afterBytes = byBytes;
+            probed.push_back(Scan(afterBytes, next, next.size()));
+        }
+    }
+    for (const std::size_t pieceSize :
+         {text.size() + 1, std::size_t{64}, std::size_t{65}, std::size_t{100}}) {
+        SCOPED_TRACE("pieces of " + std::to_string(pieceSize) + ", after " +
+                     testing::PrintToString(text));
+        AttributeLimit inPieces = start();
+        ASSERT_EQ(Scan(inPieces, text, pieceSize), expected);
+        for (std::size_t probe = 0; probe < probed.size(); ++probe) {
+            AttributeLimit afterPieces = inPieces;
+            const std::string& next = Probes()[probe];
+            ASSERT_EQ(Scan(afterPieces, next, next.size()), probed[probe]) << "probe " << probe;
+        }
+    }
+}
+
 TEST(AttributeScan, BlocksAndSingleBytesReadMarkupAlike) {
     std::mt19937 random(20261231);
-    for (int round = 0; round < 1000; ++round) {
-        const std::string text = round % 3 == 0   ? RandomMarkup(random)
-                                 : round % 3 == 1 ? RandomTags(random)
+    for (int round = 0; round < 1200 && !HasFatalFailure(); ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const std::string text = round % 4 == 0   ? RandomMarkup(random)
+                                 : round % 4 == 1 ? RandomTags(random, false)
+                                 : round % 4 == 2 ? RandomTags(random, true)
                                                   : RandomAngles(random);
-        const bool inDeclaration = round % 7 == 6;
-        const auto start = [inDeclaration] {
-            return inDeclaration ? AttributeLimit::ForDeclarations() : AttributeLimit();
-        };
-        AttributeLimit byBytes = start();
-        const Outcome expected = Scan(byBytes, text, 1);
-        std::vector<Outcome> probed;
-        if (expected.within) {
-            for (const std::string& next : Probes()) {
-                AttributeLimit afterBytes = byBytes;
-                probed.push_back(Scan(afterBytes, next, next.size()));
-            }
-        }
-        for (const std::size_t pieceSize :
-             {text.size() + 1, std::size_t{64}, std::size_t{65}, std::size_t{100}}) {
-            SCOPED_TRACE("round " + std::to_string(round) + ", pieces of " +
-                         std::to_string(pieceSize) + ", after " + testing::PrintToString(text));
-            AttributeLimit inPieces = start();
-            ASSERT_EQ(Scan(inPieces, text, pieceSize), expected);
-            for (std::size_t probe = 0; probe < probed.size(); ++probe) {
-                AttributeLimit afterPieces = inPieces;
-                const std::string& next = Probes()[probe];
-                ASSERT_EQ(Scan(afterPieces, next, next.size()), probed[probe]) << "probe " << probe;
-            }
-        }
+        ExpectBlocksAndBytesAlike(text, round % 7 == 6);
+    }
+}
+
+// Markup placed across the end of the first block of 64 bytes.
+TEST(AttributeScan, MarkupAcrossABlocksEndIsReadAlike) {
+    const auto at = [](std::size_t offset, const std::string& markup) {
+        return std::string(offset, ' ') + markup + std::string(80, ' ');
+    };
+    const std::vector<std::string> texts = {
+        // An end tag holding a quote and a '>' that the block after starts in.
+        at(60, "</b x=\"><c d=\"1\" e="),
+        at(60, "</b x='1'><c d='1' e="),
+        // A '<' whose next byte is the last of the block, or in the next one.
+        at(62, "<e a=\"1\" b="),
+        at(63, "<e a=\"1\" b="),
+        at(63, "</e><f g='1' h="),
+        // A value that goes on into the next block, with markup in it.
+        at(50, "<e a=\"" + std::string(20, 'v') + "<>='\" b="),
+        at(50, "<e a='" + std::string(20, 'v') + "\"' b='1' c="),
+    };
+    for (const std::string& text : texts) {
+        ExpectBlocksAndBytesAlike(text, false);
+        if (HasFatalFailure()) return;
     }
 }
 
@@ -194,6 +245,7 @@ TEST(AttributeScan, BothWaysOfClassifyingABlockFindEachByte) {
     for (int round = 0; round < 2000; ++round) {
         std::string block(64, ' ');
         BlockBits expected;
+        AttributeBits expectedParts;
         for (std::size_t i = 0; i < block.size(); ++i) {
             const char byte = block[i] = bytes[pick(random)];
             const std::uint64_t bit = std::uint64_t{1} << i;
@@ -201,16 +253,26 @@ TEST(AttributeScan, BothWaysOfClassifyingABlockFindEachByte) {
             if (byte == '>') expected.closes |= bit;
             if (byte == '=' || byte == '"' || byte == '\'') expected.attributes |= bit;
             if (byte == '!' || byte == '?' || byte == '\0') expected.rare |= bit;
+            if (byte == '=') expectedParts.equals |= bit;
+            if (byte == '"') expectedParts.doubles |= bit;
+            if (byte == '\'') expectedParts.singles |= bit;
         }
-        const auto check = [&](const BlockBits& found, const char* way) {
+        const auto check = [&](const BlockBits& found, const AttributeBits& parts,
+                               const char* way) {
             SCOPED_TRACE(std::string(way) + " " + testing::PrintToString(block));
             EXPECT_EQ(found.opens, expected.opens);
             EXPECT_EQ(found.closes, expected.closes);
             EXPECT_EQ(found.attributes, expected.attributes);
             EXPECT_EQ(found.rare, expected.rare);
+            EXPECT_EQ(parts.equals, expectedParts.equals);
+            EXPECT_EQ(parts.doubles, expectedParts.doubles);
+            EXPECT_EQ(parts.singles, expectedParts.singles);
         };
-        check(Sse2Blocks::classify(block.data()), "SSE2");
-        if (ProcessorHasAvx2()) check(Avx2Blocks::classify(block.data()), "AVX2");
+        check(Sse2Blocks::classify(block.data()), Sse2Blocks::classifyAttributes(block.data()),
+              "SSE2");
+        if (ProcessorHasAvx2())
+            check(Avx2Blocks::classify(block.data()), Avx2Blocks::classifyAttributes(block.data()),
+                  "AVX2");
         if (HasFailure()) return;
     }
     if (!ProcessorHasAvx2()) GTEST_SKIP() << "this processor has no AVX2; SSE2 alone was checked";
