@@ -8,7 +8,8 @@ namespace zevxmlul::dom {
 bool ProcessorHasAvx2() {
     static const bool has = [] {
         __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("popcnt") != 0;
+        return __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("popcnt") != 0 &&
+               __builtin_cpu_supports("pclmul") != 0;
     }();
     return has;
 }

@@ -35,8 +35,8 @@ struct AttributeBits {
 #if defined(__SSE2__) && defined(__GNUC__)
 constexpr bool kClassifiesBlocks = true;
 
-// Whether the processor running us has AVX2 (and POPCNT, which comes with
-// it), and the system saves its registers.
+// Whether the processor running us has AVX2 (and POPCNT and PCLMUL, which
+// come with it), and the system saves its registers.
 bool ProcessorHasAvx2();
 
 inline std::uint64_t Bits32(int mask) {
@@ -74,6 +74,11 @@ struct Sse2Blocks {
         return bits;
     }
     static int count(std::uint64_t bits) { return __builtin_popcountll(bits); }
+    // Bit i of the result: whether an odd number of the bits up to i are set.
+    static std::uint64_t prefixParity(std::uint64_t bits) {
+        for (int shift = 1; shift < 64; shift *= 2) bits ^= bits << shift;
+        return bits;
+    }
 };
 
 // 32 bytes at a time, compiled for AVX2 whatever the build targets: only
@@ -119,9 +124,18 @@ struct Avx2Blocks {
         }
         return bits;
     }
-    // Every processor with AVX2 has POPCNT too.
+    // Every processor with AVX2 has POPCNT and PCLMUL too.
     __attribute__((target("avx2,popcnt"))) static int count(std::uint64_t bits) {
         return __builtin_popcountll(bits);
+    }
+    // The carry-less product with 64 ones: bit i is the sum, less carries,
+    // of the bits up to i.
+    __attribute__((target("avx2,pclmul"))) static std::uint64_t prefixParity(std::uint64_t bits) {
+        const __m128i product = _mm_clmulepi64_si128(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&bits)), _mm_set1_epi8(-1), 0);
+        std::uint64_t parity;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(&parity), product);
+        return parity;
     }
 };
 #else

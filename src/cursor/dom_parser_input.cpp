@@ -156,17 +156,6 @@ const char* FindByte(const char* from, const char* end, char byte) {
     return static_cast<const char*>(std::memchr(from, byte, static_cast<std::size_t>(end - from)));
 }
 
-// Bit i of the result: whether an odd number of the bits up to i are set.
-std::uint64_t PrefixParity(std::uint64_t bits) {
-    bits ^= bits << 1;
-    bits ^= bits << 2;
-    bits ^= bits << 4;
-    bits ^= bits << 8;
-    bits ^= bits << 16;
-    bits ^= bits << 32;
-    return bits;
-}
-
 // The bits below the lowest one set in bits; all of them where none is.
 std::uint64_t BelowLowestBit(std::uint64_t bits) {
     return bits == 0 ? ~std::uint64_t{0} : (bits & (0 - bits)) - 1;
@@ -232,7 +221,7 @@ __attribute__((flatten)) bool AttributeLimit::scanBlocksWithSse2(const char*& c,
     return scanBlocksWith<Sse2Blocks>(c, end, state, tagStart);
 }
 
-__attribute__((flatten, target("avx2,popcnt"))) bool AttributeLimit::scanBlocksWithAvx2(
+__attribute__((flatten, target("avx2,popcnt,pclmul"))) bool AttributeLimit::scanBlocksWithAvx2(
     const char*& c, const char* end, State& state, const char*& tagStart) {
     return scanBlocksWith<Avx2Blocks>(c, end, state, tagStart);
 }
@@ -265,11 +254,11 @@ bool AttributeLimit::passesTagsAtOnce(const BlockBits& block, const AttributeBit
     if (before + static_cast<std::size_t>(Blocks::count(parts.equals)) > kMaxAttributesPerElement)
         return false;
     const std::uint64_t all = ~std::uint64_t{0};
-    const std::uint64_t values = PrefixParity(quotes) ^ (inValue ? all : 0);
+    const std::uint64_t values = Blocks::prefixParity(quotes) ^ (inValue ? all : 0);
     const std::uint64_t opens = block.opens & ~values;
     const std::uint64_t closes = block.closes & ~values;
     const std::uint64_t angles = opens | closes;
-    const std::uint64_t parity = PrefixParity(angles);
+    const std::uint64_t parity = Blocks::prefixParity(angles);
     // The first, third, fifth... angle must be what the state waits for:
     // '<' in text, '>' in a tag.
     if ((angles & parity) != (startsInTag ? closes : opens)) return false;

@@ -236,7 +236,8 @@ TEST(AttributeScan, MarkupAcrossABlocksEndIsReadAlike) {
 }
 
 // The scan classifies blocks with AVX2 where the processor has it, else with
-// SSE2: both must find each byte of a block where it stands.
+// SSE2: both must find each byte of a block where it stands, and take the
+// running parity of its bits alike.
 TEST(AttributeScan, BothWaysOfClassifyingABlockFindEachByte) {
 #if defined(__SSE2__) && defined(__GNUC__)
     const std::string bytes = std::string("<>=\"'!?") + '\0' + "a \n\xC3\xA9\x80\xFF";
@@ -273,6 +274,16 @@ TEST(AttributeScan, BothWaysOfClassifyingABlockFindEachByte) {
         if (ProcessorHasAvx2())
             check(Avx2Blocks::classify(block.data()), Avx2Blocks::classifyAttributes(block.data()),
                   "AVX2");
+        const std::uint64_t bits = random() | (std::uint64_t{random()} << 32);
+        std::uint64_t parity = 0;
+        for (int i = 0, odd = 0; i < 64; ++i) {
+            odd ^= static_cast<int>(bits >> i & 1);
+            parity |= std::uint64_t(odd) << i;
+        }
+        EXPECT_EQ(Sse2Blocks::prefixParity(bits), parity);
+        if (ProcessorHasAvx2()) {
+            EXPECT_EQ(Avx2Blocks::prefixParity(bits), parity);
+        }
         if (HasFailure()) return;
     }
     if (!ProcessorHasAvx2()) GTEST_SKIP() << "this processor has no AVX2; SSE2 alone was checked";
