@@ -27,7 +27,8 @@ frame::ConvertedText InUtf8(const char* text) {
     return converted;
 }
 
-CString InCodePage(std::string utf8) { return frame::TakeFromUtf8(std::move(utf8)); }
+// Takes the string by reference: each move of a short string copies it.
+CString InCodePage(std::string&& utf8) { return frame::TakeFromUtf8(std::move(utf8)); }
 
 [[noreturn]] void RaiseInternal(std::string why) {
     frame::RaiseFailure(ErrorKind::Internal, E_POINTER, std::string(), std::move(why));

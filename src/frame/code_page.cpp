@@ -210,8 +210,8 @@ ConvertedText FromUtf8(std::string_view utf8) {
     return ConvertedText::Owned(std::move(bytes));
 }
 
-std::string TakeFromUtf8(std::string utf8) {
-    if (CodePageIsUtf8()) return utf8;
+std::string TakeFromUtf8(std::string&& utf8) {
+    if (CodePageIsUtf8()) return std::move(utf8);
     ConvertedText converted = FromUtf8(utf8);
     if (!converted.ok())
         RaiseFailure(ErrorKind::BadArgument, HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION),

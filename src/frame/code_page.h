@@ -41,10 +41,11 @@ ConvertedText ToUtf8(std::string_view bytes);
 // UTF-8 to the calling thread's code page; fails at a character the code
 // page cannot represent.
 ConvertedText FromUtf8(std::string_view utf8);
-// FromUtf8 for a string the caller gives away: kept as it is when the code
-// page is UTF-8. Raises _com_error(ERROR_NO_UNICODE_TRANSLATION) when a
+// FromUtf8 for a string the caller gives away: moved out as it is when the
+// code page is UTF-8, which the many short values read one by one make the
+// common case. Raises _com_error(ERROR_NO_UNICODE_TRANSLATION) when a
 // character has no counterpart.
-std::string TakeFromUtf8(std::string utf8);
+std::string TakeFromUtf8(std::string&& utf8);
 
 // Whether the calling thread's 8-bit strings are UTF-8.
 bool CodePageIsUtf8();
