@@ -17,8 +17,9 @@ namespace {
 // Names and texts enter the DOM as UTF-8, converted from the code page; a
 // null name stays null.
 frame::ConvertedText InUtf8(const char* text) {
-    if (text == nullptr) return frame::ConvertedText::Borrowed(std::string_view());
-    frame::ConvertedText converted = frame::ToUtf8(text);
+    // One named result, returned in place: a move would copy its string.
+    frame::ConvertedText converted =
+        text == nullptr ? frame::ConvertedText::Borrowed(std::string_view()) : frame::ToUtf8(text);
     if (!converted.ok())
         frame::RaiseFailure(
             ErrorKind::BadArgument, HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION), std::string(),
