@@ -124,6 +124,28 @@ struct Avx2Blocks {
         }
         return bits;
     }
+    // The line feeds of whole blocks of 64 bytes from `from` while as many
+    // are left before `to`, `from` left after them: the matches summed in
+    // byte lanes for up to 63 rounds (at most 126 in a lane), then added up.
+    __attribute__((target("avx2"))) static int countLineFeeds(const char*& from, const char* to) {
+        const __m256i lineFeed = _mm256_set1_epi8('\n');
+        int count = 0;
+        while (to - from >= 64) {
+            __m256i lanes = _mm256_setzero_si256();
+            for (int round = 0; round < 63 && to - from >= 64; ++round, from += 64) {
+                // A match is all ones, -1: subtracting it counts it.
+                const __m256i low = _mm256_cmpeq_epi8(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)), lineFeed);
+                const __m256i high = _mm256_cmpeq_epi8(
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32)), lineFeed);
+                lanes = _mm256_sub_epi8(lanes, _mm256_add_epi8(low, high));
+            }
+            const __m256i sums = _mm256_sad_epu8(lanes, _mm256_setzero_si256());
+            count += _mm256_extract_epi32(sums, 0) + _mm256_extract_epi32(sums, 2) +
+                     _mm256_extract_epi32(sums, 4) + _mm256_extract_epi32(sums, 6);
+        }
+        return count;
+    }
     // Every processor with AVX2 has POPCNT and PCLMUL too.
     __attribute__((target("avx2,popcnt"))) static int count(std::uint64_t bits) {
         return __builtin_popcountll(bits);

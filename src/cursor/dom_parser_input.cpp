@@ -103,10 +103,14 @@ constexpr std::array<bool, 256> kTagStops = [] {
 
 // The line feeds in [from, to). Where SSE2 is there, 64 bytes are compared
 // at a time, the matches summed in byte lanes for up to 63 rounds (at most
-// 252 in a lane) and then added up; elsewhere blocks of bytes are summed in
-// a byte, which the compiler turns into wide compares.
+// 252 in a lane) and then added up, with AVX2 where the processor has it;
+// elsewhere blocks of bytes are summed in a byte, which the compiler turns
+// into wide compares.
 int CountLineFeeds(const char* from, const char* to) {
     int count = 0;
+#if defined(__SSE2__) && defined(__GNUC__)
+    if (ProcessorHasAvx2()) count = Avx2Blocks::countLineFeeds(from, to);
+#endif
 #if defined(__SSE2__)
     const __m128i lineFeed = _mm_set1_epi8('\n');
     // A match is all ones, -1: subtracting it counts it.

@@ -83,6 +83,10 @@ TEST(HostileInput, ElementsWithMoreAttributesThanTheLimitAreRefused) {
     const std::vector<LimitCase> cases = {
         {"at the limit", "<r>\n<e" + attributes(kAttributeLimit) + "/>\n</r>", true, 0},
         {"one over the limit", "<r>\n<e" + attributes(kAttributeLimit + 1) + "/>\n</r>", false, 2},
+        {"one over the limit after 100,000 lines, and indented",
+         "<r>" + std::string(100000, '\n') + "  <a/>\n  <e\n" + attributes(kAttributeLimit + 1) +
+             "/>\n</r>",
+         false, 100002},
         {"ten times the limit, single quotes",
          "<r>\n\n<e" + attributes(10 * kAttributeLimit) + "/></r>", false, 3},
         {"the limit on each of two elements",
