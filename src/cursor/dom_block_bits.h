@@ -28,6 +28,7 @@ struct AttributeBits {
     std::uint64_t equals = 0;   // '='
     std::uint64_t doubles = 0;  // '"'
     std::uint64_t singles = 0;  // '\''
+    std::uint64_t slashes = 0;  // '/', which after '<' opens an end tag
 };
 
 // Whether this build classifies blocks at all (x86 with SSE2, GCC or Clang);
@@ -70,6 +71,7 @@ struct Sse2Blocks {
             bits.equals |= mask(is('=')) << shift;
             bits.doubles |= mask(is('"')) << shift;
             bits.singles |= mask(is('\'')) << shift;
+            bits.slashes |= mask(is('/')) << shift;
         }
         return bits;
     }
@@ -117,10 +119,12 @@ struct Avx2Blocks {
             const __m256i equals = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('='));
             const __m256i doubles = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('"'));
             const __m256i singles = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\''));
+            const __m256i slashes = _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('/'));
             const int shift = 32 * i;
             bits.equals |= Bits32(_mm256_movemask_epi8(equals)) << shift;
             bits.doubles |= Bits32(_mm256_movemask_epi8(doubles)) << shift;
             bits.singles |= Bits32(_mm256_movemask_epi8(singles)) << shift;
+            bits.slashes |= Bits32(_mm256_movemask_epi8(slashes)) << shift;
         }
         return bits;
     }

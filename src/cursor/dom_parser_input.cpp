@@ -160,11 +160,6 @@ const char* FindByte(const char* from, const char* end, char byte) {
     return static_cast<const char*>(std::memchr(from, byte, static_cast<std::size_t>(end - from)));
 }
 
-// The bits below the lowest one set in bits; all of them where none is.
-std::uint64_t BelowLowestBit(std::uint64_t bits) {
-    return bits == 0 ? ~std::uint64_t{0} : (bits & (0 - bits)) - 1;
-}
-
 // The bits from bit k up.
 std::uint64_t FromBit(int k) { return ~std::uint64_t{0} << k; }
 
@@ -268,11 +263,12 @@ bool AttributeLimit::passesTagsAtOnce(const BlockBits& block, const AttributeBit
     if ((angles & parity) != (startsInTag ? closes : opens)) return false;
     // Each tag from its '<' up to its '>'.
     const std::uint64_t tags = parity ^ (startsInTag ? all : 0);
-    std::uint64_t endTags = state == State::EndTag ? BelowLowestBit(closes) : 0;
-    for (std::uint64_t open = opens; open != 0; open &= open - 1) {
-        const int k = LowestBit(open);
-        if (c[k + 1] == '/') endTags |= FromBit(k) & BelowLowestBit(closes & FromBit(k));
-    }
+    // The end tags among them, told by the '/' after their '<' (or by the
+    // state, for one that goes on from the block before): adding a tag's
+    // first bit carries through its bits, which clears them.
+    const std::uint64_t endTagStarts =
+        (opens & (parts.slashes >> 1)) | (state == State::EndTag ? 1 : 0);
+    const std::uint64_t endTags = tags & ~(tags + endTagStarts);
     const std::uint64_t startTags = tags & ~endTags;
     if ((quotes & ~startTags) != 0) return false;
     const std::uint64_t counted = parts.equals & ~values & startTags;

@@ -240,7 +240,7 @@ TEST(AttributeScan, MarkupAcrossABlocksEndIsReadAlike) {
 // running parity of its bits alike.
 TEST(AttributeScan, BothWaysOfClassifyingABlockFindEachByte) {
 #if defined(__SSE2__) && defined(__GNUC__)
-    const std::string bytes = std::string("<>=\"'!?") + '\0' + "a \n\xC3\xA9\x80\xFF";
+    const std::string bytes = std::string("<>=\"'!?/") + '\0' + "a \n\xC3\xA9\x80\xFF";
     std::mt19937 random(64);
     std::uniform_int_distribution<std::size_t> pick(0, bytes.size() - 1);
     for (int round = 0; round < 2000; ++round) {
@@ -257,6 +257,7 @@ TEST(AttributeScan, BothWaysOfClassifyingABlockFindEachByte) {
             if (byte == '=') expectedParts.equals |= bit;
             if (byte == '"') expectedParts.doubles |= bit;
             if (byte == '\'') expectedParts.singles |= bit;
+            if (byte == '/') expectedParts.slashes |= bit;
         }
         const auto check = [&](const BlockBits& found, const AttributeBits& parts,
                                const char* way) {
@@ -268,6 +269,7 @@ TEST(AttributeScan, BothWaysOfClassifyingABlockFindEachByte) {
             EXPECT_EQ(parts.equals, expectedParts.equals);
             EXPECT_EQ(parts.doubles, expectedParts.doubles);
             EXPECT_EQ(parts.singles, expectedParts.singles);
+            EXPECT_EQ(parts.slashes, expectedParts.slashes);
         };
         check(Sse2Blocks::classify(block.data()), Sse2Blocks::classifyAttributes(block.data()),
               "SSE2");
