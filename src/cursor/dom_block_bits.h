@@ -16,11 +16,12 @@ namespace zevxmlul::dom {
 
 // The bytes of a block that matter to the scan, one bit each.
 struct BlockBits {
-    std::uint64_t opens = 0;       // '<'
-    std::uint64_t closes = 0;      // '>'
-    std::uint64_t attributes = 0;  // '=' and the two quotes
-    std::uint64_t rare = 0;        // '!', '?' and zero bytes, which after '<' open rarer markup
-    std::uint64_t markup() const { return opens | closes | attributes; }
+    std::uint64_t opens = 0;   // '<'
+    std::uint64_t closes = 0;  // '>'
+    // '=' and the two quotes, of attributes, and '!', '?' and zero bytes,
+    // which after '<' open rarer markup: a block without any is made of
+    // text and tags alone.
+    std::uint64_t others = 0;
 };
 
 // The attribute bytes of a block one by one, for blocks that have some.
@@ -55,9 +56,9 @@ struct Sse2Blocks {
             const int shift = 16 * i;
             bits.opens |= mask(is('<')) << shift;
             bits.closes |= mask(is('>')) << shift;
-            bits.attributes |= mask(_mm_or_si128(is('='), _mm_or_si128(is('"'), is('\''))))
-                               << shift;
-            bits.rare |= mask(_mm_or_si128(is('!'), _mm_or_si128(is('?'), is('\0')))) << shift;
+            const __m128i attributes = _mm_or_si128(is('='), _mm_or_si128(is('"'), is('\'')));
+            const __m128i rare = _mm_or_si128(is('!'), _mm_or_si128(is('?'), is('\0')));
+            bits.others |= mask(_mm_or_si128(attributes, rare)) << shift;
         }
         return bits;
     }
@@ -106,8 +107,7 @@ struct Avx2Blocks {
             const int shift = 32 * i;
             bits.opens |= Bits32(_mm256_movemask_epi8(opens)) << shift;
             bits.closes |= Bits32(_mm256_movemask_epi8(closes)) << shift;
-            bits.attributes |= Bits32(_mm256_movemask_epi8(attributes)) << shift;
-            bits.rare |= Bits32(_mm256_movemask_epi8(rare)) << shift;
+            bits.others |= Bits32(_mm256_movemask_epi8(_mm256_or_si256(attributes, rare))) << shift;
         }
         return bits;
     }

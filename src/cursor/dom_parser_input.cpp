@@ -173,19 +173,19 @@ int HighestBit(std::uint64_t) { return 0; }
 
 }  // namespace
 
-// Most blocks of a document without many attributes hold only tags: with no
-// '=' and no quote, and no '<' that opens a comment, a declaration or an
-// instruction, the state at the block's end follows from its last two
-// angles alone. A last '>' ends whatever tag there was, or stands in text;
+// Most blocks of a document without many attributes hold only text and
+// tags: with no '=', no quote and none of the bytes that open a comment, a
+// declaration or an instruction after '<' (those anywhere in the block send
+// it on), the state at the block's end follows from its last two angles
+// alone. A last '>' ends whatever tag there was, or stands in text;
 // a last '<' opens a tag where the scan stands in text, that is after a
 // '>' or, with no angle before it, where the block starts in text; within
 // a tag the scan passes over a '<', and the block goes through the loop.
 bool AttributeLimit::passesCleanBlock(const BlockBits& block, const char* c, State& state,
                                       const char*& tagStart, std::size_t& count) {
-    if (block.attributes != 0) return false;
+    if (block.others != 0) return false;
     const std::uint64_t angles = block.opens | block.closes;
     if (angles == 0 || state == State::Value) return true;
-    if (((block.opens << 1) & block.rare) != 0) return false;
     const int lastAngle = HighestBit(angles);
     if ((block.closes >> lastAngle & 1) != 0) {
         state = State::Text;
@@ -246,7 +246,8 @@ bool AttributeLimit::passesTagsAtOnce(const BlockBits& block, const AttributeBit
     const char kind = inValue ? quote : parts.singles == 0 ? '"' : '\'';
     const std::uint64_t quotes = kind == '"' ? parts.doubles : parts.singles;
     if ((kind == '"' ? parts.singles : parts.doubles) != 0) return false;
-    if ((block.opens >> 63) != 0 || ((block.opens << 1) & (block.markup() | block.rare)) != 0)
+    if ((block.opens >> 63) != 0 ||
+        ((block.opens << 1) & (block.opens | block.closes | block.others)) != 0)
         return false;
     const bool startsInTag = state != State::Text;
     const std::size_t before = startsInTag ? count : 0;
@@ -322,12 +323,15 @@ bool AttributeLimit::scanBlocksWith(const char*& position, const char* end, Stat
             c += kBlock;
             continue;
         }
-        if (block.attributes != 0 && passesTagsAtOnce<Blocks>(block, Blocks::classifyAttributes(c),
-                                                              c, state, quote, tagStart, count)) {
+        const AttributeBits parts =
+            block.others != 0 ? Blocks::classifyAttributes(c) : AttributeBits();
+        if (block.others != 0 &&
+            passesTagsAtOnce<Blocks>(block, parts, c, state, quote, tagStart, count)) {
             c += kBlock;
             continue;
         }
-        std::uint64_t bits = block.markup();
+        std::uint64_t bits =
+            block.opens | block.closes | parts.equals | parts.doubles | parts.singles;
         std::ptrdiff_t next = kBlock;  // where the next block starts
         while (bits != 0) {
             const int k = LowestBit(bits);

@@ -252,8 +252,9 @@ TEST(AttributeScan, BothWaysOfClassifyingABlockFindEachByte) {
             const std::uint64_t bit = std::uint64_t{1} << i;
             if (byte == '<') expected.opens |= bit;
             if (byte == '>') expected.closes |= bit;
-            if (byte == '=' || byte == '"' || byte == '\'') expected.attributes |= bit;
-            if (byte == '!' || byte == '?' || byte == '\0') expected.rare |= bit;
+            if (byte == '=' || byte == '"' || byte == '\'' || byte == '!' || byte == '?' ||
+                byte == '\0')
+                expected.others |= bit;
             if (byte == '=') expectedParts.equals |= bit;
             if (byte == '"') expectedParts.doubles |= bit;
             if (byte == '\'') expectedParts.singles |= bit;
@@ -264,8 +265,7 @@ TEST(AttributeScan, BothWaysOfClassifyingABlockFindEachByte) {
             SCOPED_TRACE(std::string(way) + " " + testing::PrintToString(block));
             EXPECT_EQ(found.opens, expected.opens);
             EXPECT_EQ(found.closes, expected.closes);
-            EXPECT_EQ(found.attributes, expected.attributes);
-            EXPECT_EQ(found.rare, expected.rare);
+            EXPECT_EQ(found.others, expected.others);
             EXPECT_EQ(parts.equals, expectedParts.equals);
             EXPECT_EQ(parts.doubles, expectedParts.doubles);
             EXPECT_EQ(parts.singles, expectedParts.singles);
