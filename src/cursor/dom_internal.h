@@ -62,8 +62,10 @@ public:
 
     xmlDocPtr doc() const { return m_doc; }
     void retain() { ++m_references; }
+    // Node references come and go on every step of a walk: the rare delete
+    // stays out of the line that callers inline.
     void release() {
-        if (--m_references == 0) delete this;
+        if (--m_references == 0) Delete(this);
     }
 
     void adoptOrphan(xmlNodePtr root) { m_orphans.insert(root); }
@@ -90,6 +92,8 @@ public:
     void setEstimatedBytes(std::size_t bytes) { m_estimatedBytes = bytes; }
 
 private:
+    static void Delete(Tree* tree);
+
     xmlDocPtr m_doc;
     bool m_mayPreserveSpace = false;
     std::size_t m_references = 0;

@@ -37,9 +37,9 @@ xmlNodePtr TopOf(xmlNodePtr node) {
     return node;
 }
 
-// Frees the orphan subtree that holds node once nothing in it is referenced.
-void CollectIfUnreferenced(Tree& tree, xmlNodePtr node) {
-    if (!tree.hasOrphans()) return;
+// Frees the orphan subtree that holds node once nothing in it is
+// referenced; only for trees that have orphans.
+[[gnu::noinline]] void CollectIfUnreferenced(Tree& tree, xmlNodePtr node) {
     xmlNodePtr top = TopOf(node);
     if (IsDocumentNode(top) || !tree.isOrphan(top) || SubtreeIsReferenced(top)) return;
     tree.forgetOrphan(top);
@@ -64,11 +64,14 @@ void Acquire(xmlNodePtr node) {
 void Release(xmlNodePtr node) {
     Tree* tree = Tree::of(node);
     if (!IsDocumentNode(node)) {
-        SetPins(node, PinsOf(node) - 1);
-        if (PinsOf(node) == 0) CollectIfUnreferenced(*tree, node);
+        const std::uintptr_t pins = PinsOf(node) - 1;
+        SetPins(node, pins);
+        if (pins == 0 && tree->hasOrphans()) CollectIfUnreferenced(*tree, node);
     }
     tree->release();
 }
+
+void Tree::Delete(Tree* tree) { delete tree; }
 
 Node::Node(const Node& other) noexcept : m_impl(other.m_impl) {
     if (m_impl != nullptr) Acquire(static_cast<xmlNodePtr>(m_impl));
