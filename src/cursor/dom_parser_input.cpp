@@ -250,8 +250,11 @@ bool AttributeLimit::passesTagsAtOnce(const BlockBits& block, const AttributeBit
         ((block.opens << 1) & (block.opens | block.closes | block.others)) != 0)
         return false;
     const bool startsInTag = state != State::Text;
+    // A block holds 64 '=' at most, so only a tag near the limit needs them
+    // counted here.
     const std::size_t before = startsInTag ? count : 0;
-    if (before + static_cast<std::size_t>(Blocks::count(parts.equals)) > kMaxAttributesPerElement)
+    if (before + 64 > kMaxAttributesPerElement &&
+        before + static_cast<std::size_t>(Blocks::count(parts.equals)) > kMaxAttributesPerElement)
         return false;
     const std::uint64_t all = ~std::uint64_t{0};
     const std::uint64_t values = Blocks::prefixParity(quotes) ^ (inValue ? all : 0);

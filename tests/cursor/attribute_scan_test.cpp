@@ -235,6 +235,26 @@ TEST(AttributeScan, MarkupAcrossABlocksEndIsReadAlike) {
     }
 }
 
+// Elements at the limit and one over it, their attributes quoted one way,
+// the other, or both, and '=' alone: blocks and bytes count them alike.
+TEST(AttributeScan, ElementsAtAndOverTheLimitAreCountedAlike) {
+    const auto element = [](std::size_t count, const char* attribute) {
+        std::string text = "<r>\n<e";
+        for (std::size_t i = 0; i < count; ++i) text += attribute;
+        return text + "/>\n</r>";
+    };
+    for (const std::size_t count : {kLimit, kLimit + 1}) {
+        for (const char* attribute : {" a=\"\"", " a=''", " a=\"'\"", "="}) {
+            SCOPED_TRACE(std::to_string(count) + " of " + attribute);
+            const std::string text = element(count, attribute);
+            AttributeLimit limit;
+            EXPECT_EQ(Scan(limit, text, text.size()).within, count == kLimit);
+            ExpectBlocksAndBytesAlike(text, false);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
 // The scan classifies blocks with AVX2 where the processor has it, else with
 // SSE2: both must find each byte of a block where it stands, and take the
 // running parity of its bits alike.
