@@ -1,10 +1,16 @@
-// Which way to classify blocks, chosen once a process.
+// Which way to classify blocks: the processor is asked once a process.
 
 #include "cursor/dom_block_bits.h"
+
+#include <atomic>
 
 namespace zevxmlul::dom {
 
 #if defined(__SSE2__) && defined(__GNUC__)
+namespace {
+std::atomic<bool> g_avx2Allowed{true};
+}  // namespace
+
 bool ProcessorHasAvx2() {
     static const bool has = [] {
         __builtin_cpu_init();
@@ -13,6 +19,10 @@ bool ProcessorHasAvx2() {
     }();
     return has;
 }
+
+bool UsesAvx2() { return ProcessorHasAvx2() && g_avx2Allowed.load(std::memory_order_relaxed); }
+
+void AllowAvx2(bool allowed) { g_avx2Allowed.store(allowed, std::memory_order_relaxed); }
 #endif
 
 }  // namespace zevxmlul::dom

@@ -40,6 +40,11 @@ constexpr bool kClassifiesBlocks = true;
 // Whether the processor running us has AVX2 (and POPCNT and PCLMUL, which
 // come with it), and the system saves its registers.
 bool ProcessorHasAvx2();
+// Whether the scan uses AVX2: where the processor has it, unless
+// AllowAvx2(false) said otherwise. That is for tests of the SSE2 way on
+// processors with AVX2; scans take it up from their next piece on.
+bool UsesAvx2();
+void AllowAvx2(bool allowed);
 
 inline std::uint64_t Bits32(int mask) {
     return static_cast<std::uint64_t>(static_cast<unsigned>(mask));
@@ -85,7 +90,7 @@ struct Sse2Blocks {
 };
 
 // 32 bytes at a time, compiled for AVX2 whatever the build targets: only
-// for code that runs where ProcessorHasAvx2(). A lambda or helper taking a
+// for code that runs where UsesAvx2(). A lambda or helper taking a
 // 256-bit vector would not be compiled for AVX2 itself, so the compares are
 // written out.
 struct Avx2Blocks {

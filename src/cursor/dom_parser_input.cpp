@@ -109,7 +109,7 @@ constexpr std::array<bool, 256> kTagStops = [] {
 int CountLineFeeds(const char* from, const char* to) {
     int count = 0;
 #if defined(__SSE2__) && defined(__GNUC__)
-    if (ProcessorHasAvx2()) count = Avx2Blocks::countLineFeeds(from, to);
+    if (UsesAvx2()) count = Avx2Blocks::countLineFeeds(from, to);
 #endif
 #if defined(__SSE2__)
     const __m128i lineFeed = _mm_set1_epi8('\n');
@@ -208,8 +208,8 @@ bool AttributeLimit::passesCleanBlock(const BlockBits& block, const char* c, Sta
 #if defined(__SSE2__) && defined(__GNUC__)
 bool AttributeLimit::scanBlocks(const char*& c, const char* end, State& state,
                                 const char*& tagStart) {
-    return ProcessorHasAvx2() ? scanBlocksWithAvx2(c, end, state, tagStart)
-                              : scanBlocksWithSse2(c, end, state, tagStart);
+    return UsesAvx2() ? scanBlocksWithAvx2(c, end, state, tagStart)
+                      : scanBlocksWithSse2(c, end, state, tagStart);
 }
 
 // Each a whole copy of the loop, its classifier and the clean-block test

@@ -200,16 +200,35 @@ void ExpectBlocksAndBytesAlike(const std::string& text, bool inDeclaration) {
     }
 }
 
-TEST(AttributeScan, BlocksAndSingleBytesReadMarkupAlike) {
-    std::mt19937 random(20261231);
-    for (int round = 0; round < 1200 && !HasFatalFailure(); ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        const std::string text = round % 4 == 0   ? RandomMarkup(random)
-                                 : round % 4 == 1 ? RandomTags(random, false)
-                                 : round % 4 == 2 ? RandomTags(random, true)
-                                                  : RandomAngles(random);
-        ExpectBlocksAndBytesAlike(text, round % 7 == 6);
+// Runs check with the scan's AVX2 way, where the processor has it, and with
+// SSE2 alone, the way of processors without it.
+template <typename Check>
+void BothWays(Check check) {
+#if defined(__SSE2__) && defined(__GNUC__)
+    for (const bool avx2 : {true, false}) {
+        SCOPED_TRACE(avx2 ? "AVX2 where the processor has it" : "SSE2 alone");
+        AllowAvx2(avx2);
+        check();
+        AllowAvx2(true);
+        if (testing::Test::HasFatalFailure()) return;
     }
+#else
+    check();
+#endif
+}
+
+TEST(AttributeScan, BlocksAndSingleBytesReadMarkupAlike) {
+    BothWays([] {
+        std::mt19937 random(20261231);
+        for (int round = 0; round < 1200 && !testing::Test::HasFatalFailure(); ++round) {
+            SCOPED_TRACE("round " + std::to_string(round));
+            const std::string text = round % 4 == 0   ? RandomMarkup(random)
+                                     : round % 4 == 1 ? RandomTags(random, false)
+                                     : round % 4 == 2 ? RandomTags(random, true)
+                                                      : RandomAngles(random);
+            ExpectBlocksAndBytesAlike(text, round % 7 == 6);
+        }
+    });
 }
 
 // Markup placed across the end of the first block of 64 bytes.
@@ -229,10 +248,12 @@ TEST(AttributeScan, MarkupAcrossABlocksEndIsReadAlike) {
         at(50, "<e a=\"" + std::string(20, 'v') + "<>='\" b="),
         at(50, "<e a='" + std::string(20, 'v') + "\"' b='1' c="),
     };
-    for (const std::string& text : texts) {
-        ExpectBlocksAndBytesAlike(text, false);
-        if (HasFatalFailure()) return;
-    }
+    BothWays([&texts] {
+        for (const std::string& text : texts) {
+            ExpectBlocksAndBytesAlike(text, false);
+            if (testing::Test::HasFatalFailure()) return;
+        }
+    });
 }
 
 // Elements at the limit and one over it, their attributes quoted one way,
@@ -243,16 +264,25 @@ TEST(AttributeScan, ElementsAtAndOverTheLimitAreCountedAlike) {
         for (std::size_t i = 0; i < count; ++i) text += attribute;
         return text + "/>\n</r>";
     };
-    for (const std::size_t count : {kLimit, kLimit + 1}) {
-        for (const char* attribute : {" a=\"\"", " a=''", " a=\"'\"", "="}) {
-            SCOPED_TRACE(std::to_string(count) + " of " + attribute);
-            const std::string text = element(count, attribute);
-            AttributeLimit limit;
-            EXPECT_EQ(Scan(limit, text, text.size()).within, count == kLimit);
-            ExpectBlocksAndBytesAlike(text, false);
-            if (HasFatalFailure()) return;
+    BothWays([&element] {
+        for (const std::size_t count : {kLimit, kLimit + 1}) {
+            for (const char* attribute : {" a=\"\"", " a=''", " a=\"'\"", "="}) {
+                SCOPED_TRACE(std::to_string(count) + " of " + attribute);
+                const std::string text = element(count, attribute);
+                AttributeLimit limit;
+                EXPECT_EQ(Scan(limit, text, text.size()).within, count == kLimit);
+                ExpectBlocksAndBytesAlike(text, false);
+                if (testing::Test::HasFatalFailure()) return;
+            }
         }
-    }
+        // The line of the element, after lines enough to fill every lane of
+        // the count of line feeds.
+        const std::string text = std::string(100000, '\n') + element(kLimit + 1, " a=''");
+        AttributeLimit limit;
+        const Outcome outcome = Scan(limit, text, 4000);
+        EXPECT_FALSE(outcome.within);
+        EXPECT_EQ(outcome.line, 100002);
+    });
 }
 
 // The scan classifies blocks with AVX2 where the processor has it, else with
