@@ -81,6 +81,29 @@ struct Sse2Blocks {
         }
         return bits;
     }
+    // The line feeds of whole blocks of 64 bytes from `from` while as many
+    // are left before `to`, `from` left after them: the matches summed in
+    // byte lanes for up to 63 rounds (at most 252 in a lane), then added up.
+    static int countLineFeeds(const char*& from, const char* to) {
+        const __m128i lineFeed = _mm_set1_epi8('\n');
+        // A match is all ones, -1: subtracting it counts it.
+        const auto matchesAt = [&lineFeed](const char* at) {
+            return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), lineFeed);
+        };
+        int count = 0;
+        while (to - from >= 64) {
+            __m128i lanes = _mm_setzero_si128();
+            for (int round = 0; round < 63 && to - from >= 64; ++round, from += 64) {
+                const __m128i pairs = _mm_add_epi8(matchesAt(from), matchesAt(from + 16));
+                lanes = _mm_sub_epi8(
+                    lanes,
+                    _mm_add_epi8(pairs, _mm_add_epi8(matchesAt(from + 32), matchesAt(from + 48))));
+            }
+            const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+            count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+        }
+        return count;
+    }
     static int count(std::uint64_t bits) { return __builtin_popcountll(bits); }
     // Bit i of the result: whether an odd number of the bits up to i are set.
     static std::uint64_t prefixParity(std::uint64_t bits) {
@@ -133,9 +156,8 @@ struct Avx2Blocks {
         }
         return bits;
     }
-    // The line feeds of whole blocks of 64 bytes from `from` while as many
-    // are left before `to`, `from` left after them: the matches summed in
-    // byte lanes for up to 63 rounds (at most 126 in a lane), then added up.
+    // As Sse2Blocks::countLineFeeds, 32 bytes a compare (at most 126 in a
+    // lane).
     __attribute__((target("avx2"))) static int countLineFeeds(const char*& from, const char* to) {
         const __m256i lineFeed = _mm256_set1_epi8('\n');
         int count = 0;
@@ -155,7 +177,7 @@ struct Avx2Blocks {
         }
         return count;
     }
-    // Every processor with AVX2 has POPCNT and PCLMUL too.
+    // POPCNT and PCLMUL are checked beside AVX2 (ProcessorHasAvx2).
     __attribute__((target("avx2,popcnt"))) static int count(std::uint64_t bits) {
         return __builtin_popcountll(bits);
     }

@@ -12,10 +12,6 @@
 #include <string>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "cursor/dom_block_bits.h"
 #include "cursor/dom_internal.h"
 #include "cursor/dom_parsing.h"
@@ -101,32 +97,15 @@ constexpr std::array<bool, 256> kTagStops = [] {
     return stops;
 }();
 
-// The line feeds in [from, to). Where SSE2 is there, 64 bytes are compared
-// at a time, the matches summed in byte lanes for up to 63 rounds (at most
-// 252 in a lane) and then added up, with AVX2 where the processor has it;
-// elsewhere blocks of bytes are summed in a byte, which the compiler turns
-// into wide compares.
+// The line feeds in [from, to): whole blocks of 64 bytes with the vectors
+// the scan uses (dom_block_bits.h); elsewhere, blocks of bytes summed in a
+// byte, which the compiler turns into wide compares; the bytes left over one
+// by one.
 int CountLineFeeds(const char* from, const char* to) {
     int count = 0;
 #if defined(__SSE2__) && defined(__GNUC__)
-    if (UsesAvx2()) count = Avx2Blocks::countLineFeeds(from, to);
-#endif
-#if defined(__SSE2__)
-    const __m128i lineFeed = _mm_set1_epi8('\n');
-    // A match is all ones, -1: subtracting it counts it.
-    const auto matchesAt = [&lineFeed](const char* at) {
-        return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), lineFeed);
-    };
-    while (to - from >= 64) {
-        __m128i lanes = _mm_setzero_si128();
-        for (int round = 0; round < 63 && to - from >= 64; ++round, from += 64) {
-            const __m128i pairs = _mm_add_epi8(matchesAt(from), matchesAt(from + 16));
-            lanes = _mm_sub_epi8(lanes, _mm_add_epi8(pairs, _mm_add_epi8(matchesAt(from + 32),
-                                                                         matchesAt(from + 48))));
-        }
-        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-        count += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
-    }
+    count =
+        UsesAvx2() ? Avx2Blocks::countLineFeeds(from, to) : Sse2Blocks::countLineFeeds(from, to);
 #else
     constexpr std::ptrdiff_t kBlock = 128;
     for (; to - from >= kBlock; from += kBlock) {
