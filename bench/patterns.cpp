@@ -12,14 +12,17 @@
 // first, whose stamp the library's cache can trust without reading the file.
 //
 // The reference is one listing call (SJP_GetAllDestinationsFromFile) on the
-// same file. Options:
+// same file. The targets are measured first, each by its two sides run in
+// alternating pairs (see measureTarget). Options:
 //   --results-md=PATH   write the tables (Markdown) to PATH
 //   --counts=A,B,...    record counts (default 100,1000,4000,5000)
 //   --budget=SECONDS    time budget of one cell (default 20): repetitions stop
 //                       once it is spent, and a cell whose single run is
 //                       predicted (from the smaller counts) to exceed it is
 //                       skipped and marked so
+//                       (a target's too: pairs stop once its runs have spent it)
 //   --plot-data=FOLDER  write patterns.dat for the plot
+//   --targets-only      measure the targets and leave the tables out
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -296,6 +299,7 @@ struct Options {
     std::string plotFolder;
     std::vector<std::size_t> counts{100, 1000, 4000, 5000};
     double budget = 20.0;
+    bool targetsOnly = false;
 };
 
 struct Cell {
@@ -399,36 +403,170 @@ const double* medianAt(const Results& results, const char* pattern, const char* 
     return c != v->second.end() && c->second.median ? &*c->second.median : nullptr;
 }
 
-void writeTargets(std::ostream& out, const Results& results) {
-    out << "### Targets for the call patterns\n\n| target | limit | measured | result "
-           "|\n|---|---|---|---|\n";
-    const auto row = [&out](const std::string& target, const std::string& limit, const double* a,
-                            const double* b, double bound) {
-        out << "| " << target << " | " << limit << " | ";
-        if (a && b) {
-            out << format("%.2f×", *a / *b) << " | " << verdict(*a / *b <= bound) << " |\n";
-        } else {
-            out << "— | not measured |\n";
-        }
+// ---------------------------------------------------------------------------
+// Targets
+// ---------------------------------------------------------------------------
+
+// One side of a target: one variant of a pattern at one count.
+struct Side {
+    const char* pattern;
+    const char* variant;
+    std::size_t count;
+};
+
+struct Target {
+    const char* text;
+    const char* limit;
+    double bound;
+    Side measured;
+    Side reference;
+};
+
+const std::vector<Target>& Targets() {
+    static const std::vector<Target> targets = {
+        {"full walk of 1,000 profiles against one listing call",
+         "≤ 5×",
+         kMaxWalkToListing,
+         {"full walk", "library", 1000},
+         {"listing", "library", 1000}},
+        {"full walk of 4,000 profiles against that of 1,000",
+         "≤ 6×",
+         kMaxWalkGrowthFor4x,
+         {"full walk", "library", 4000},
+         {"full walk", "library", 1000}},
+        {"one value from each of 1,000 profiles against one listing call",
+         "≤ 10×",
+         kMaxValuesToListing,
+         {"read-every-value", "library", 1000},
+         {"listing", "library", 1000}},
+        {"full walk of 1,000 profiles of a settled file against one listing call",
+         "≤ 5×",
+         kMaxWalkToListing,
+         {"full walk, settled file", "library", 1000},
+         {"listing", "library", 1000}},
+        {"one value from each of 1,000 profiles of a settled file against one listing call",
+         "≤ 10×",
+         kMaxValuesToListing,
+         {"read-every-value, settled file", "library", 1000},
+         {"listing", "library", 1000}},
+        {"building 1,000 devices with 1,000 calls against bare libxml2",
+         "≤ 0.75×",
+         kMaxBuildToBare,
+         {"build-up", "library", 1000},
+         {"build-up", "libxml2", 1000}},
     };
-    row("full walk of 1,000 profiles against one listing call", "≤ 5×",
-        medianAt(results, "full walk", "library", 1000),
-        medianAt(results, "listing", "library", 1000), kMaxWalkToListing);
-    row("full walk of 4,000 profiles against that of 1,000", "≤ 6×",
-        medianAt(results, "full walk", "library", 4000),
-        medianAt(results, "full walk", "library", 1000), kMaxWalkGrowthFor4x);
-    row("one value from each of 1,000 profiles against one listing call", "≤ 10×",
-        medianAt(results, "read-every-value", "library", 1000),
-        medianAt(results, "listing", "library", 1000), kMaxValuesToListing);
-    row("full walk of 1,000 profiles of a settled file against one listing call", "≤ 5×",
-        medianAt(results, "full walk, settled file", "library", 1000),
-        medianAt(results, "listing", "library", 1000), kMaxWalkToListing);
-    row("one value from each of 1,000 profiles of a settled file against one listing call", "≤ 10×",
-        medianAt(results, "read-every-value, settled file", "library", 1000),
-        medianAt(results, "listing", "library", 1000), kMaxValuesToListing);
-    row("building 1,000 devices with 1,000 calls against bare libxml2", "≤ 0.75×",
-        medianAt(results, "build-up", "library", 1000),
-        medianAt(results, "build-up", "libxml2", 1000), kMaxBuildToBare);
+    return targets;
+}
+
+const Pattern& patternNamed(const char* name) {
+    for (const Pattern& pattern : Patterns())
+        if (std::strcmp(pattern.name, name) == 0) return pattern;
+    throw std::logic_error(std::string("no pattern ") + name);
+}
+
+const Variant& variantNamed(const Pattern& pattern, const char* name) {
+    for (const Variant& variant : pattern.variants)
+        if (std::strcmp(variant.name, name) == 0) return variant;
+    throw std::logic_error(std::string("no variant ") + name + " of " + pattern.name);
+}
+
+double timeOneRun(const Side& side, const std::string& path) {
+    const Pattern& pattern = patternNamed(side.pattern);
+    const Variant& variant = variantNamed(pattern, side.variant);
+    pattern.prepare(path, side.count);
+    const auto start = std::chrono::steady_clock::now();
+    variant.run(path, side.count);
+    return seconds(std::chrono::steady_clock::now() - start);
+}
+
+struct TargetResult {
+    double measured = 0;       // median, seconds
+    double reference = 0;      // median, seconds
+    double lowerQuartile = 0;  // of the ratios of the pairs
+    double upperQuartile = 0;
+    int pairs = 0;
+
+    double ratio() const { return measured / reference; }
+};
+
+double quantileOf(std::vector<double> values, double q) {
+    std::sort(values.begin(), values.end());
+    const double at = q * static_cast<double>(values.size() - 1);
+    const std::size_t below = static_cast<std::size_t>(at);
+    const std::size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
+}
+
+// The two sides of a target run in pairs, one right after the other, so
+// that both see the machine as it is at that moment: measured minutes
+// apart, as the tables' cells are, a drift in the machine's speed would go
+// into the ratio. Which side runs first alternates, and each side has a
+// file of its own, so that neither run frees or finds the other's tree.
+TargetResult measureTarget(const Target& target, const std::filesystem::path& folder,
+                           double budget) {
+    constexpr int kMinPairs = 9;
+    constexpr int kMaxPairs = 41;
+    const std::string measuredPath = (folder / "measured.xml").string();
+    const std::string referencePath = (folder / "reference.xml").string();
+    std::vector<double> measured, reference, ratios;
+    double spent = 0;
+    while (static_cast<int>(ratios.size()) < kMaxPairs &&
+           (static_cast<int>(ratios.size()) < kMinPairs || spent < budget)) {
+        double a = 0, b = 0;
+        if (ratios.size() % 2 == 0) {
+            a = timeOneRun(target.measured, measuredPath);
+            b = timeOneRun(target.reference, referencePath);
+        } else {
+            b = timeOneRun(target.reference, referencePath);
+            a = timeOneRun(target.measured, measuredPath);
+        }
+        measured.push_back(a);
+        reference.push_back(b);
+        ratios.push_back(a / b);
+        spent += a + b;
+    }
+    TargetResult result;
+    result.measured = medianOf(measured);
+    result.reference = medianOf(reference);
+    result.lowerQuartile = quantileOf(ratios, 0.25);
+    result.upperQuartile = quantileOf(ratios, 0.75);
+    result.pairs = static_cast<int>(ratios.size());
+    return result;
+}
+
+using TargetResults = std::vector<TargetResult>;
+
+TargetResults measureTargets(const std::filesystem::path& folder, double budget) {
+    TargetResults results;
+    for (const Target& target : Targets()) {
+        std::cerr << "target: " << target.text << " ..." << std::flush;
+        results.push_back(measureTarget(target, folder, budget));
+        const TargetResult& result = results.back();
+        std::cerr << " " << formatSeconds(result.measured) << " against "
+                  << formatSeconds(result.reference) << ", " << format("%.2f×", result.ratio())
+                  << "\n";
+    }
+    return results;
+}
+
+void writeTargets(std::ostream& out, const TargetResults& results) {
+    out << "### Targets for the call patterns\n\n"
+           "Each target's two sides run in pairs, one right after the other (which goes first "
+           "alternates), each on a file of its own; the ratio is that of the two sides' medians, "
+           "beside the middle half of the pairs' own ratios. These runs are apart from those "
+           "of the tables below, whose cells are measured minutes apart.\n\n"
+           "| target | limit | measured | pairs: middle half | pairs | result |\n"
+           "|---|---|---|---|---|---|\n";
+    for (std::size_t i = 0; i < results.size(); ++i) {
+        const Target& target = Targets()[i];
+        const TargetResult& result = results[i];
+        out << "| " << target.text << " | " << target.limit << " | "
+            << format("%.2f×", result.ratio()) << " (" << formatSeconds(result.measured)
+            << " against " << formatSeconds(result.reference) << ") | "
+            << format("%.2f×", result.lowerQuartile) << " to "
+            << format("%.2f×", result.upperQuartile) << " | " << result.pairs << " | "
+            << verdict(result.ratio() <= target.bound) << " |\n";
+    }
 }
 
 void writePattern(std::ostream& out, const Pattern& pattern, const Results& results,
@@ -474,9 +612,11 @@ void writePattern(std::ostream& out, const Pattern& pattern, const Results& resu
     out << "\n";
 }
 
-void writeMarkdown(std::ostream& out, const Results& results, const Options& options) {
-    writeTargets(out, results);
-    for (const Pattern& pattern : Patterns()) writePattern(out, pattern, results, options.counts);
+void writeMarkdown(std::ostream& out, const TargetResults& targets, const Results& results,
+                   const Options& options) {
+    writeTargets(out, targets);
+    for (const Pattern& pattern : Patterns())
+        if (results.count(pattern.name) != 0) writePattern(out, pattern, results, options.counts);
 }
 
 void writePlotData(const std::string& folder, const Results& results, const Options& options) {
@@ -513,6 +653,8 @@ Options parseOptions(int argc, char** argv) {
             options.plotFolder = *plot;
         } else if (const auto budget = value("--budget=")) {
             options.budget = std::stod(*budget);
+        } else if (argument == "--targets-only") {
+            options.targetsOnly = true;
         } else if (const auto counts = value("--counts=")) {
             options.counts.clear();
             std::stringstream list(*counts);
@@ -534,6 +676,23 @@ std::filesystem::path makeWorkFolder() {
     return pattern;
 }
 
+Results measureTables(const std::string& path, const Options& options) {
+    Results results;
+    for (const Pattern& pattern : Patterns()) {
+        auto& byVariant = results[pattern.name];
+        for (std::size_t count : options.counts) {
+            std::cerr << pattern.name << ", N = " << count << " ..." << std::flush;
+            for (auto& [variant, cell] : measure(pattern, count, path, byVariant, options.budget)) {
+                byVariant[variant][count] = cell;
+                std::cerr << " " << variant << " "
+                          << (cell.median ? formatSeconds(*cell.median) : cell.note);
+            }
+            std::cerr << "\n";
+        }
+    }
+    return results;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -543,27 +702,17 @@ int main(int argc, char** argv) {
         bare::Initialise();
         folder = makeWorkFolder();
         const std::string path = (folder / "pattern.xml").string();
+        const TargetResults targets = measureTargets(folder, options.budget);
         Results results;
-        for (const Pattern& pattern : Patterns()) {
-            auto& byVariant = results[pattern.name];
-            for (std::size_t count : options.counts) {
-                std::cerr << pattern.name << ", N = " << count << " ..." << std::flush;
-                for (auto& [variant, cell] :
-                     measure(pattern, count, path, byVariant, options.budget)) {
-                    byVariant[variant][count] = cell;
-                    std::cerr << " " << variant << " "
-                              << (cell.median ? formatSeconds(*cell.median) : cell.note);
-                }
-                std::cerr << "\n";
-            }
-        }
-        writeMarkdown(std::cout, results, options);
+        if (!options.targetsOnly) results = measureTables(path, options);
+        writeMarkdown(std::cout, targets, results, options);
         if (!options.resultsMarkdown.empty()) {
             std::ofstream out(options.resultsMarkdown);
-            writeMarkdown(out, results, options);
+            writeMarkdown(out, targets, results, options);
             if (!out) throw std::runtime_error("cannot write " + options.resultsMarkdown);
         }
-        if (!options.plotFolder.empty()) writePlotData(options.plotFolder, results, options);
+        if (!options.plotFolder.empty() && !options.targetsOnly)
+            writePlotData(options.plotFolder, results, options);
     } catch (const std::exception& error) {
         std::cerr << "patterns benchmark failed: " << error.what() << "\n";
         if (!folder.empty()) std::filesystem::remove_all(folder);
