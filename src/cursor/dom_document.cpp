@@ -176,10 +176,15 @@ bool Document::loadXML(const char* text) {
 
 namespace {
 
-// A document as libxml2 serialises it, held in libxml2's own buffer.
+// A document as it is written: by the library's own writer where the tree
+// holds only what that writer handles, else by libxml2's saver into its own
+// buffer.
 class Serialised {
 public:
     explicit Serialised(Tree& tree) {
+        if (!tree.mayPreserveSpace() && writeCommonTree(tree)) return;
+        m_text.clear();
+        m_text.shrink_to_fit();
         LibxmlCallGuard guard;
         std::optional<PreservedSpaceShield> shield;
         if (tree.mayPreserveSpace()) shield.emplace(tree.doc());
@@ -191,10 +196,24 @@ public:
     Serialised& operator=(const Serialised&) = delete;
 
     std::string_view bytes() const {
+        if (m_memory == nullptr) return m_text;
         return {reinterpret_cast<const char*>(m_memory), static_cast<std::size_t>(m_size)};
     }
 
 private:
+    bool writeCommonTree(const Tree& tree) {
+        try {
+            // The file the tree came from, or was last written to, is about
+            // the size of what is written now.
+            const std::size_t size = tree.estimatedBytes() / kMemoryPerFileByte;
+            m_text.reserve(size + size / 8 + 256);
+            return WriteCommonTree(tree.doc(), m_text);
+        } catch (const std::bad_alloc&) {
+            Raise(E_OUTOFMEMORY, "cannot serialise the document");
+        }
+    }
+
+    std::string m_text;
     xmlChar* m_memory = nullptr;
     int m_size = 0;
 };

@@ -110,6 +110,19 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// Writing
+// ---------------------------------------------------------------------------
+
+// Appends doc to out as libxml2's saver writes it with formatting in UTF-8
+// (xmlDocDumpFormatMemoryEnc with "UTF-8" and format 1, at libxml2's default
+// indentation settings), byte for byte. Trees holding anything beyond
+// elements, attributes, text, CDATA sections, comments and processing
+// instructions (a document type declaration, entity references, namespaces,
+// text marked not to be escaped) are not written: false, with out holding
+// part of the document. Throws std::bad_alloc.
+bool WriteCommonTree(xmlDocPtr doc, std::string& out);
+
+// ---------------------------------------------------------------------------
 // Parser input and parsing
 // ---------------------------------------------------------------------------
 
