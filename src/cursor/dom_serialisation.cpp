@@ -7,6 +7,7 @@
 
 #include <libxml/parserInternals.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -43,6 +44,45 @@ struct Escapes {
     }
 };
 constexpr Escapes kEscapes;
+
+// Appends to a string kept larger than what is written, so that each piece
+// costs one check of the room left instead of all of an append's work; the
+// string is cut to what was written at the end.
+class Output {
+public:
+    explicit Output(std::string& text) : m_text(text), m_size(text.size()) {
+        m_text.resize(std::max(m_text.capacity(), m_size + 256));
+    }
+    ~Output() { m_text.resize(m_size); }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    template <std::size_t N>
+    Output& operator+=(const char (&literal)[N]) {
+        return append(literal, N - 1);
+    }
+    Output& operator+=(char c) {
+        room(1);
+        m_text[m_size++] = c;
+        return *this;
+    }
+    Output& operator+=(const char* text) { return append(text, std::strlen(text)); }
+    Output& append(const char* bytes, std::size_t length) {
+        room(length);
+        std::memcpy(&m_text[m_size], bytes, length);
+        m_size += length;
+        return *this;
+    }
+
+private:
+    void room(std::size_t length) {
+        if (m_text.size() - m_size < length)
+            m_text.resize(std::max(2 * m_text.size(), m_size + length));
+    }
+
+    std::string& m_text;
+    std::size_t m_size;
+};
 
 class CommonTreeWriter {
 public:
@@ -217,7 +257,7 @@ private:
     }
 
     xmlDocPtr m_doc;
-    std::string& m_out;
+    Output m_out;
 };
 
 }  // namespace
