@@ -12,5 +12,6 @@ namespace zevxmlul::fuzz {
 int FuzzCursor(const std::uint8_t* data, std::size_t size);
 int FuzzProfiles(const std::uint8_t* data, std::size_t size);
 int FuzzFamilies(const std::uint8_t* data, std::size_t size);
+int FuzzWriter(const std::uint8_t* data, std::size_t size);
 
 }  // namespace zevxmlul::fuzz

@@ -14,7 +14,7 @@ scripts/install-deps.sh clang libclang-rt-14-dev
 cmake -S . -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DZEVXMLUL_BUILD_FUZZERS=ON -DZEVXMLUL_BUILD_TESTS=OFF -DZEVXMLUL_BUILD_TOOL=OFF \
     -DZEVXMLUL_BUILD_EXAMPLES=OFF -DZEVXMLUL_BUILD_BENCHMARKS=OFF -DZEVXMLUL_WARNINGS_AS_ERRORS=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target fuzz_cursor fuzz_profiles fuzz_families
+cmake --build "$build" -j "$(nproc)" --target fuzz_cursor fuzz_profiles fuzz_families fuzz_writer
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -22,7 +22,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 failed=()
-for target in fuzz_cursor fuzz_profiles fuzz_families; do
+for target in fuzz_cursor fuzz_profiles fuzz_families fuzz_writer; do
     mkdir -p "$work/$target/corpus" "$work/$target/findings" "$work/$target/tmp"
     cp fuzz/corpus/"$target"/* "$work/$target/corpus/"
     find fuzz/regressions/"$target" -type f ! -name '.*' -exec cp {} "$work/$target/corpus/" \;

@@ -59,6 +59,7 @@ void replay(const std::string& target, Target run) {
 TEST(FuzzReplay, CursorInputs) { replay("fuzz_cursor", &fuzz::FuzzCursor); }
 TEST(FuzzReplay, ProfileInputs) { replay("fuzz_profiles", &fuzz::FuzzProfiles); }
 TEST(FuzzReplay, FamilyInputs) { replay("fuzz_families", &fuzz::FuzzFamilies); }
+TEST(FuzzReplay, WriterInputs) { replay("fuzz_writer", &fuzz::FuzzWriter); }
 
 }  // namespace
 }  // namespace zevxmlul::test
