@@ -44,6 +44,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <zevxmlul/zevxmlul.h>
@@ -312,11 +313,16 @@ double seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-double medianOf(std::vector<double> values) {
+// The q-quantile, between the two nearest values in proportion.
+double quantileOf(std::vector<double> values, double q) {
     std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+    const double at = q * static_cast<double>(values.size() - 1);
+    const std::size_t below = static_cast<std::size_t>(at);
+    const std::size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
 }
+
+double medianOf(std::vector<double> values) { return quantileOf(std::move(values), 0.5); }
 
 // Predicts the time at count from the two largest smaller counts measured.
 std::optional<double> predict(const std::map<std::size_t, Cell>& row, std::size_t count) {
@@ -480,6 +486,7 @@ double timeOneRun(const Side& side, const std::string& path) {
 }
 
 struct TargetResult {
+    const Target* target = nullptr;
     double measured = 0;       // median, seconds
     double reference = 0;      // median, seconds
     double lowerQuartile = 0;  // of the ratios of the pairs
@@ -488,14 +495,6 @@ struct TargetResult {
 
     double ratio() const { return measured / reference; }
 };
-
-double quantileOf(std::vector<double> values, double q) {
-    std::sort(values.begin(), values.end());
-    const double at = q * static_cast<double>(values.size() - 1);
-    const std::size_t below = static_cast<std::size_t>(at);
-    const std::size_t above = std::min(below + 1, values.size() - 1);
-    return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
-}
 
 // The two sides of a target run in pairs, one right after the other, so
 // that both see the machine as it is at that moment: measured minutes
@@ -526,6 +525,7 @@ TargetResult measureTarget(const Target& target, const std::filesystem::path& fo
         spent += a + b;
     }
     TargetResult result;
+    result.target = &target;
     result.measured = medianOf(measured);
     result.reference = medianOf(reference);
     result.lowerQuartile = quantileOf(ratios, 0.25);
@@ -557,9 +557,8 @@ void writeTargets(std::ostream& out, const TargetResults& results) {
            "of the tables below, whose cells are measured minutes apart.\n\n"
            "| target | limit | measured | pairs: middle half | pairs | result |\n"
            "|---|---|---|---|---|---|\n";
-    for (std::size_t i = 0; i < results.size(); ++i) {
-        const Target& target = Targets()[i];
-        const TargetResult& result = results[i];
+    for (const TargetResult& result : results) {
+        const Target& target = *result.target;
         out << "| " << target.text << " | " << target.limit << " | "
             << format("%.2f×", result.ratio()) << " (" << formatSeconds(result.measured)
             << " against " << formatSeconds(result.reference) << ") | "
