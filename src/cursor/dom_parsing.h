@@ -118,8 +118,9 @@ private:
 // indentation settings), byte for byte. Trees holding anything beyond
 // elements, attributes, text, CDATA sections, comments and processing
 // instructions (a document type declaration, entity references, namespaces,
-// text marked not to be escaped) are not written: false, with out holding
-// part of the document. Throws std::bad_alloc.
+// text marked not to be escaped, an attribute of another document, a version
+// holding a quote) are not written: false, with out holding part of the
+// document. Throws std::bad_alloc.
 bool WriteCommonTree(xmlDocPtr doc, std::string& out);
 
 // ---------------------------------------------------------------------------

@@ -71,6 +71,10 @@ private:
         std::uniform_int_distribution<std::size_t> at(0, choices.size() - 1);
         return *(choices.begin() + at(m_random));
     }
+    template <std::size_t N>
+    const char* oneOf(const char* const (&choices)[N]) {
+        return choices[std::uniform_int_distribution<std::size_t>(0, N - 1)(m_random)];
+    }
     bool chance(int percent) {
         return std::uniform_int_distribution<int>(0, 99)(m_random) < percent;
     }
@@ -79,7 +83,7 @@ private:
 
     std::string pickName() {
         static const char* const names[] = {"a", "DEVICE", "NAME", "x1", "Profile_Entry"};
-        return names[pick({0, 1, 2, 3, 4})];
+        return oneOf(names);
     }
 
     // Every byte either writer escapes, the sequences a CDATA section must
@@ -90,8 +94,7 @@ private:
                                              "€",    "😀",  "--", "?>",  "&amp;"};
         std::string value;
         const int count = pick({0, 1, 1, 2, 3, 6});
-        for (int i = 0; i < count; ++i)
-            value += pieces[std::uniform_int_distribution<std::size_t>(0, 18)(m_random)];
+        for (int i = 0; i < count; ++i) value += oneOf(pieces);
         return value;
     }
 
