@@ -14,19 +14,36 @@
 
 namespace zevxmlul {
 
-/// What kind of failure the last failing call of this thread met.
+/// What kind of failure the last failing call of this thread met. Each kind's
+/// name (ErrorKindName) is the one written after it here; the C interface
+/// mirrors the values as ZEVXMLUL_ERROR_*, and the Python package and the
+/// tool read the names from the library.
 enum class ErrorKind : int {
-    None = 0,       ///< No failure recorded (or cleared since).
-    FileMissing,    ///< The file, or a folder on its path, does not exist.
-    NotReadable,    ///< The file is there but cannot be read: permission, a folder, a read error.
-    NotWellFormed,  ///< The file or text is not well-formed XML; line and column say where.
-    WrongDocument,  ///< Well-formed XML, but not the document expected (another root, no list).
-    BadArgument,    ///< An argument the call refuses: text not valid in the code page, a name XML
-                    ///< refuses.
-    WriteFailed,    ///< The file could not be written: disk full, read-only, permission.
-    FileInUse,      ///< Another writer held the file longer than the lock timeout.
-    ConversionFailed,  ///< A profile text file could not be converted; line and column say where.
-    Internal,  ///< Out of memory, a missing document or position, another failure of the library.
+    None = 0,          ///< "none": no failure recorded (or cleared since).
+    FileMissing,       ///< "file-missing": the file, or a folder on its path, does not exist.
+    NotReadable,       ///< "not-readable": the file is there but cannot be read: permission, a
+                       ///< folder, a read error.
+    NotWellFormed,     ///< "not-well-formed": the file or text is not well-formed XML (libxml2
+                       ///< met a fatal error); line and column say where.
+    WrongDocument,     ///< "wrong-document": well-formed XML, but not the document expected
+                       ///< (another root, no list).
+    BadArgument,       ///< "bad-argument": an argument the call refuses: text not valid in the
+                       ///< code page, a name XML refuses.
+    WriteFailed,       ///< "write-failed": the file could not be written: disk full, read-only,
+                       ///< permission.
+    FileInUse,         ///< "file-in-use": another writer held the file longer than the lock
+                       ///< timeout.
+    ConversionFailed,  ///< "conversion-failed": a profile text file could not be converted;
+                       ///< line and column say where.
+    Internal,       ///< "internal": out of memory, a missing document or position, another failure
+                    ///< of the library.
+    NotFound,       ///< "not-found": what the call looks for is not in the document (no such
+                    ///< profile, no file entry of that number).
+    Empty,          ///< "empty": a list or document holds no entries where the call needs some.
+    LimitExceeded,  ///< "limit-exceeded": the document is well-formed but goes past a limit
+                    ///< the library keeps against hostile input (attributes per element,
+                    ///< declared defaults or choices); line says where. The file is left as
+                    ///< it is.
 };
 
 /// The last failure met on one thread.
@@ -69,9 +86,8 @@ ZEVXMLUL_API void ClearLastError() noexcept;
 /// Returns a short fixed name for a kind of failure.
 ///
 /// @param[in] kind The kind to name.
-/// @return "none", "file-missing", "not-readable", "not-well-formed",
-///         "wrong-document", "bad-argument", "write-failed", "file-in-use",
-///         "conversion-failed", "internal", or "unknown" for any other value.
+/// @return The name written beside the kind in ErrorKind ("none",
+///         "file-missing", ...), or "unknown" for a value that is no kind.
 /// Thread rule: any thread; the string is static.
 ZEVXMLUL_API const char* ErrorKindName(ErrorKind kind) noexcept;
 

@@ -49,6 +49,8 @@
 #undef ERROR_SHARING_VIOLATION
 #pragma push_macro("ERROR_HANDLE_DISK_FULL")
 #undef ERROR_HANDLE_DISK_FULL
+#pragma push_macro("ERROR_NOT_SUPPORTED")
+#undef ERROR_NOT_SUPPORTED
 #pragma push_macro("ERROR_DISK_FULL")
 #undef ERROR_DISK_FULL
 #pragma push_macro("ERROR_FILENAME_EXCED_RANGE")
@@ -104,6 +106,8 @@ constexpr std::uint32_t ERROR_WRITE_FAULT = 29;    ///< The device failed while 
 constexpr std::uint32_t ERROR_READ_FAULT = 30;     ///< The device failed while reading.
 constexpr std::uint32_t ERROR_SHARING_VIOLATION = 32;  ///< Another writer held the file too long.
 constexpr std::uint32_t ERROR_HANDLE_DISK_FULL = 39;   ///< The disk is full.
+constexpr std::uint32_t ERROR_NOT_SUPPORTED =
+    50;  ///< A well-formed document past a limit the library keeps against hostile input.
 constexpr std::uint32_t ERROR_DISK_FULL =
     112;  ///< The disk or the quota is full, or the file too big.
 constexpr std::uint32_t ERROR_FILENAME_EXCED_RANGE = 206;  ///< A path or file name is too long.
@@ -190,6 +194,7 @@ ZEVXMLUL_API MessageHandler SetMessageHandler(MessageHandler handler);
 #pragma pop_macro("ERROR_WRITE_FAULT")
 #pragma pop_macro("ERROR_READ_FAULT")
 #pragma pop_macro("ERROR_SHARING_VIOLATION")
+#pragma pop_macro("ERROR_NOT_SUPPORTED")
 #pragma pop_macro("ERROR_HANDLE_DISK_FULL")
 #pragma pop_macro("ERROR_DISK_FULL")
 #pragma pop_macro("ERROR_FILENAME_EXCED_RANGE")

@@ -39,10 +39,16 @@ class ParserInput;
 
 // Why the last load or loadXML did not give a document.
 struct LoadFailure {
-    enum class Cause { None, Missing, Unreadable, NotWellFormed };
+    // Limit: well-formed, but past a limit this library keeps against
+    // hostile input; the call is refused, the file never taken for broken.
+    enum class Cause { None, Missing, Unreadable, NotWellFormed, Limit };
     Cause cause = Cause::None;
     int error = 0;  // errno of opening or reading the file
     std::string reason;
+    // The reason is one of the parser's fatal errors, which alone make a
+    // document not well-formed; an earlier error it recovers from is only
+    // kept as the reason until a fatal one comes.
+    bool fatal = false;
     int line = 0;  // 1-based position of the parser's first error, 0 when unknown
     int column = 0;
 };

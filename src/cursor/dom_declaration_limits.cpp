@@ -84,10 +84,18 @@ bool DeclarationLimits::admitsAttribute(const xmlChar* element, int type, int de
     }
     if (id && ++counts.ids > kMaxIdsPerElementType) {
         refuse("the document type declaration gives the element " + Quoted(element) +
-               " more than one ID attribute");
+               " more than " + std::to_string(kMaxIdsPerElementType) +
+               " ID attributes, more than this library reads");
         return false;
     }
     return true;
+}
+
+void DeclarationLimits::RefuseLostReference(const xmlChar* name) {
+    if (t_limits == nullptr || !t_limits->m_refusal.empty()) return;
+    t_limits->refuse("an attribute value refers to the entity " + Quoted(name) +
+                     ", which the document does not declare; this library cannot keep such a "
+                     "reference");
 }
 
 void DeclarationLimits::refuse(std::string reason) {

@@ -255,11 +255,36 @@ void SkippedBlanks::onCharacters(void* context, const xmlChar* characters, int l
 }
 
 void SkippedBlanks::onCdata(void* context, const xmlChar* characters, int length) {
-    xmlSAX2CDataBlock(context, characters, length);
     SkippedBlanks* blanks = ours(context);
     xmlNodePtr element = blanks != nullptr ? blanks->m_context->node : nullptr;
-    if (element != nullptr && element->type == XML_ELEMENT_NODE)
-        SetMarks(element, MarksOf(element) | kHoldsData);
+    const bool ours = element != nullptr && element->type == XML_ELEMENT_NODE;
+    // libxml2 appends a section to a section that is the element's last
+    // child; whitespace skipped between the two must stand there first, or
+    // the two sections become one and the whitespace moves behind them.
+    if (ours) {
+        try {
+            blanks->putBackRunBeforeCdata(element);
+        } catch (const _com_error&) {
+            xmlStopParser(blanks->m_context);
+            return;
+        }
+    }
+    xmlSAX2CDataBlock(context, characters, length);
+    if (ours) SetMarks(element, MarksOf(element) | kHoldsData);
+}
+
+void SkippedBlanks::putBackRunBeforeCdata(xmlNodePtr element) {
+    const std::uintptr_t marks = MarksOf(element);
+    const std::size_t first = FirstRunOf(marks);
+    // The element's runs are the last ones, its descendants' gone by now.
+    if (first == 0 || m_runs.empty() || element->last == nullptr ||
+        element->last->type != XML_CDATA_SECTION_NODE || m_runs.back().after != element->last)
+        return;
+    putBack(element, m_runs.back());
+    const std::size_t last = m_runs.size();
+    forgetRunsFrom(last);
+    // Whitespace beside a section is data, whatever else the element holds.
+    if (last == first) SetMarks(element, marks & ((std::uintptr_t{1} << kFirstRunShift) - 1));
 }
 
 void SkippedBlanks::onBlank(void* context, const xmlChar* characters, int length) {

@@ -42,11 +42,20 @@ void RecordError(void*, xmlErrorPtr error) {
     if (t_firstError == nullptr || error == nullptr || error->level < XML_ERR_ERROR) return;
     // Undeclared namespace prefixes do not fail a load; they are not its reason.
     if (error->domain == XML_FROM_NAMESPACE) return;
-    if (!t_firstError->reason.empty() || error->message == nullptr) return;
+    // The first fatal error is the reason a document does not load; errors
+    // the parser recovers from (an undeclared entity where an external
+    // subset may declare it, an xml:id that is no NCName) do not fail it.
+    const bool fatal = error->level == XML_ERR_FATAL;
+    if (t_firstError->fatal || (!fatal && !t_firstError->reason.empty())) return;
+    if (error->message == nullptr) return;
     std::string message = error->message;
+    // libxml2 ends its messages with a line feed, and some hold one inside.
     while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
         message.pop_back();
+    for (char& c : message)
+        if (c == '\n' || c == '\r') c = ' ';
     t_firstError->reason = message;
+    t_firstError->fatal = fatal;
     t_firstError->line = error->line;
     t_firstError->column = error->int2;  // the column, for parser errors
 }

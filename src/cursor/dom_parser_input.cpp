@@ -39,9 +39,42 @@ xmlEntityPtr GetEntityKeepingExternalReferences(void* context, const xmlChar* na
     return entity;
 }
 
+// Whether the parser, at cur, stands inside a start tag: the nearest '<'
+// before it opens one that no '>' outside quotes has closed. A start tag is
+// never shrunk out of the input while it is parsed, and a value holds no
+// '<'; markup inside a comment, CDATA or a PI can only make this say yes
+// where the answer is no.
+bool InsideStartTag(xmlParserInputPtr input) {
+    if (input == nullptr || input->base == nullptr || input->cur == nullptr) return false;
+    const xmlChar* open = input->cur;
+    while (open > input->base && *(open - 1) != '<') --open;
+    if (open == input->base) return false;
+    if (*open == '!' || *open == '?' || *open == '/') return false;
+    xmlChar quote = 0;
+    for (const xmlChar* c = open; c < input->cur; ++c) {
+        if (quote != 0) {
+            if (*c == quote) quote = 0;
+        } else if (*c == '"' || *c == '\'') {
+            quote = *c;
+        } else if (*c == '>') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A reference to an undeclared entity (where an external subset may
+// declare it) is kept as a reference node in content. In an attribute value
+// libxml2 drops it from the value and puts the node beside the element, so
+// such a document is refused rather than loaded changed.
 void KeepReference(void* context, const xmlChar* name) {
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    if (xmlGetDocEntity(parser->myDoc, name) == nullptr && InsideStartTag(parser->input)) {
+        DeclarationLimits::RefuseLostReference(name);
+        return;
+    }
     xmlSAX2Reference(context, name);
-    static_cast<xmlParserCtxtPtr>(context)->replaceEntities = 1;
+    parser->replaceEntities = 1;
 }
 
 }  // namespace
@@ -635,37 +668,51 @@ xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool
     xmlDocPtr doc = context->myDoc;
     // The input stops at a NUL character or a failed read, and what came
     // before may well be a whole document.
+    bool refused = false;
     if (input.metNul() || input.failedReading()) {
         failure.line = 0;
         failure.column = 0;
         reason =
             input.metNul() ? "the document holds a NUL character" : "the file could not be read";
+        refused = true;
     }
+    bool limited = false;
     if (input.metAttributeLimit()) {
         failure.line = input.attributeLimitLine();
         failure.column = 0;
         reason = input.attributeLimitRefusal();
+        limited = true;
     }
     if (!declarations.refusal().empty()) {
         failure.line = declarations.line();
         failure.column = 0;
         reason = declarations.refusal();
+        limited = true;
     }
-    // An error the parser recovers from (bytes that do not decode in the
-    // declared encoding, for one) leaves a document without that part: a load
-    // that a write-back would turn into a loss. Namespace errors are not
-    // recorded, and do not fail a load.
-    const bool wellFormed =
-        context->wellFormed != 0 && reason.empty() && doc != nullptr && xmlDocGetRootElement(doc);
+    // Only a fatal error makes a document not well-formed, as for libxml2's
+    // own loads; what the parser recovers from loads as it builds it. A fatal
+    // error that leaves wellFormed set (bytes that do not decode in the
+    // declared encoding, past the root) would leave a document without that
+    // part: a load that a write-back would turn into a loss.
+    const bool parserWellFormed = context->wellFormed != 0;
+    const bool wellFormed = parserWellFormed && !failure.fatal && !refused && !limited &&
+                            doc != nullptr && xmlDocGetRootElement(doc);
     context->myDoc = nullptr;
     xmlFreeParserCtxt(context);
     if (!wellFormed) {
         if (doc != nullptr) xmlFreeDoc(doc);
-        if (reason.empty()) reason = "the document has no root element";
-        failure.cause = input.failedReading() ? LoadFailure::Cause::Unreadable
-                                              : LoadFailure::Cause::NotWellFormed;
+        if (!failure.fatal && !refused && !limited && (parserWellFormed || reason.empty())) {
+            failure.line = 0;
+            failure.column = 0;
+            reason = "the document has no root element";
+        }
+        failure.cause = limited                 ? LoadFailure::Cause::Limit
+                        : input.failedReading() ? LoadFailure::Cause::Unreadable
+                                                : LoadFailure::Cause::NotWellFormed;
         return nullptr;
     }
+    // The reason of an error the parser recovered from is no failure.
+    failure = LoadFailure();
     try {
         spaceDeclared = blanks.settle(doc);
     } catch (const _com_error&) {

@@ -81,6 +81,9 @@ private:
     void noteRun(xmlNodePtr element, const xmlChar* characters, int length);
     void noteText(xmlNodePtr element, const xmlChar* characters, int length);
     void endElement(xmlNodePtr element);
+    // Puts back the run skipped right after a CDATA section that is
+    // element's last child, before the next section joins it.
+    void putBackRunBeforeCdata(xmlNodePtr element);
     void settleElement(xmlNodePtr element, bool preserve);
     void putBack(xmlNodePtr element, const Run& run);
     void forgetRunsFrom(std::size_t first);
@@ -243,15 +246,15 @@ private:
 //   its start tags, and compared with every attribute before it: a bare
 //   "<e/>" costs the square of its element type's defaults.
 // - each further ID attribute declared for an element type raises one error
-//   for every ID attribute declared for it before. The first of those errors
-//   fails the load anyway, so the parse stops at the second ID attribute.
+//   for every ID attribute declared for it before (errors the parser
+//   recovers from: the document loads), so their count is held to a limit.
 // Declarations are counted as the parser reports them, after parameter
 // entities are expanded, and the parse stops at the first one past a limit.
 // A document without a document type declaration never reaches this code.
 class DeclarationLimits {
 public:
     static constexpr std::size_t kMaxDefaultsPerElementType = 64;
-    static constexpr std::size_t kMaxIdsPerElementType = 1;
+    static constexpr std::size_t kMaxIdsPerElementType = 64;
 
     // Installs its callbacks on the context for as long as it lives; call
     // after xmlCtxtUseOptions. Parses on one thread do not nest.
@@ -259,6 +262,10 @@ public:
     ~DeclarationLimits();
     DeclarationLimits(const DeclarationLimits&) = delete;
     DeclarationLimits& operator=(const DeclarationLimits&) = delete;
+
+    // Stops the parse in progress on this thread: an attribute value refers
+    // to the undeclared entity name, which libxml2 would drop from it.
+    static void RefuseLostReference(const xmlChar* name);
 
     // Why the parse was stopped; empty while no declaration went past a limit.
     const std::string& refusal() const { return m_refusal; }

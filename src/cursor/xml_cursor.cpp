@@ -95,10 +95,14 @@ bool AssignNodeAttribute(const std::shared_ptr<dom::Document>& document, const d
 }
 
 // Records why a file or text did not load as the calling thread's last
-// failure.
+// failure. A document past one of the library's limits is well-formed: the
+// call is refused (raised), so that no caller takes the file for a broken one.
 void RecordLoadFailure(const dom::LoadFailure& failure, std::string file) {
     using Cause = dom::LoadFailure::Cause;
     switch (failure.cause) {
+    case Cause::Limit:
+        frame::RaiseFailure(ErrorKind::LimitExceeded, HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED),
+                            std::move(file), "refused: " + failure.reason, failure.line, 0);
     case Cause::Missing:
         frame::RecordFailure(ErrorKind::FileMissing, frame::HResultFromErrno(failure.error),
                              std::move(file), "cannot open: " + failure.reason);

@@ -43,6 +43,9 @@ const char* ErrorKindName(ErrorKind kind) noexcept {
     case ErrorKind::FileInUse: return "file-in-use";
     case ErrorKind::ConversionFailed: return "conversion-failed";
     case ErrorKind::Internal: return "internal";
+    case ErrorKind::NotFound: return "not-found";
+    case ErrorKind::Empty: return "empty";
+    case ErrorKind::LimitExceeded: return "limit-exceeded";
     }
     return "unknown";
 }
@@ -103,6 +106,8 @@ ErrorKind KindOf(HRESULT hr) {
     case 0x80070459u:  // no Unicode translation
     case 0x800700CEu:  // file name too long
         return ErrorKind::BadArgument;
+    case 0x80070032u:  // not supported: past a limit of the library
+        return ErrorKind::LimitExceeded;
     default: return ErrorKind::Internal;
     }
 }

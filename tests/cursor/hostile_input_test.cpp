@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cursor_support.h"
+#include "support/com_errors.h"
 #include "support/test_files.h"
 #include "zevxmlul/zevxmlul.h"
 
@@ -55,8 +56,9 @@ struct LimitCase {
     const char* says = "more than 10000 attributes";
 };
 
-// Each document read from a file and from text: it loads, or fails as not
-// well-formed at the row's line, saying why.
+// Each document read from a file and from text: it loads, or the read is
+// refused (raised, kind limit-exceeded: the document is well-formed) at the
+// row's line, saying why.
 void CheckLimitCases(const std::vector<LimitCase>& cases) {
     for (const LimitCase& row : cases) {
         SCOPED_TRACE(row.what);
@@ -65,16 +67,22 @@ void CheckLimitCases(const std::vector<LimitCase>& cases) {
         writeFile(path, row.xml);
         ClearLastError();
         CXmlCursor cursor;
-        EXPECT_EQ(cursor.ReadFromFile(path.c_str()), row.loads);
-        EXPECT_EQ(cursor.ReadFromText(row.xml.c_str()), row.loads);
         if (row.loads) {
+            EXPECT_TRUE(cursor.ReadFromFile(path.c_str()));
+            EXPECT_TRUE(cursor.ReadFromText(row.xml.c_str()));
             EXPECT_EQ(LastError().kind, ErrorKind::None) << LastErrorMessage();
             continue;
         }
-        EXPECT_EQ(LastError().kind, ErrorKind::NotWellFormed);
+        EXPECT_EQ(raised([&] { cursor.ReadFromFile(path.c_str()); }), "0x80070032");
+        EXPECT_EQ(LastError().kind, ErrorKind::LimitExceeded);
+        EXPECT_EQ(LastError().file, path);
         EXPECT_EQ(LastError().line, row.line);
         EXPECT_NE(LastError().message.find(row.says), std::string::npos) << LastErrorMessage();
-        EXPECT_NE(cursor.ErrorText().find(row.says), std::string::npos) << cursor.ErrorText();
+        ClearLastError();
+        EXPECT_EQ(raised([&] { cursor.ReadFromText(row.xml.c_str()); }), "0x80070032");
+        EXPECT_EQ(LastError().kind, ErrorKind::LimitExceeded);
+        EXPECT_EQ(LastError().line, row.line);
+        EXPECT_NE(LastError().message.find(row.says), std::string::npos) << LastErrorMessage();
     }
 }
 
@@ -179,11 +187,15 @@ TEST(HostileInput, DeclarationsBeyondTheLimitsAreRefused) {
          document("<!ATTLIST e x ID #IMPLIED>\n<!ATTLIST f x ID #IMPLIED>",
                   "<r><e x='a'/><f x='b'/></r>"),
          true, 0},
-        {"a second ID attribute for one element type",
+        {"64 ID attributes for one element type load, as libxml2 loads them",
+         document("<!ATTLIST e x ID #IMPLIED>\n<!ATTLIST e" + declarations(63, "ID #IMPLIED") + ">",
+                  bare),
+         true, 0},
+        {"more ID attributes for one element type than the limit",
          document(
              "<!ATTLIST e x ID #IMPLIED>\n<!ATTLIST e" + declarations(20000, "ID #IMPLIED") + ">",
              bare),
-         false, 3, "more than one ID attribute"},
+         false, 3, "more than 64 ID attributes"},
     };
     CheckLimitCases(cases);
 }

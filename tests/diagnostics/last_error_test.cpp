@@ -220,6 +220,9 @@ TEST(LastFailureRecord, KindNames) {
         {ErrorKind::FileInUse, "file-in-use"},
         {ErrorKind::ConversionFailed, "conversion-failed"},
         {ErrorKind::Internal, "internal"},
+        {ErrorKind::NotFound, "not-found"},
+        {ErrorKind::Empty, "empty"},
+        {ErrorKind::LimitExceeded, "limit-exceeded"},
         {static_cast<ErrorKind>(99), "unknown"},
     };
     for (const auto& [kind, name] : names) EXPECT_STREQ(ErrorKindName(kind), name);

@@ -14,6 +14,7 @@
 #include "printlist/print_list_text.h"
 #include "support/com_errors.h"
 #include "support/test_files.h"
+#include "zevxmlul/last_error.h"
 #include "zevxmlul/printlist.h"
 #include "zevxmlul/xml_cursor.h"
 
@@ -298,6 +299,68 @@ TEST(UnloadableFile, IsKeptBesideTheNewPrintList) {
         writeFile(path + ".unreadable", "earlier");
         ASSERT_TRUE(update.call(path));
         EXPECT_EQ(readFile(path + ".unreadable"), "earlier");
+    }
+}
+
+// Documents that libxml2 loads, with its warnings and the errors it
+// recovers from, are print lists like any other: the entry is added beside
+// the old ones, references stay as written, and no copy is made.
+TEST(ReadableFile, WithWhatLibxml2RecoversFromIsExtended) {
+    const struct {
+        const char* fixture;
+        const char* keeps;  // as written back
+    } cases[] = {
+        {"undeclared_entity_external_subset.xml",
+         "<file sequence=\"1\" type=\"pdf\">&foo;.pdf</file>"},
+        {"xml_id_not_ncname.xml", "<printlist xml:id=\"23\">"},
+        {"predefined_entity_redeclared.xml",
+         "<file sequence=\"1\" type=\"pdf\">a&amp;b&lt;c.pdf</file>"},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.fixture);
+        TempDir dir;
+        const std::string path = dir.file("list.xml");
+        writeFile(path, readFile(fixture(row.fixture)));
+        ClearLastError();
+        ASSERT_TRUE(PM_AddFiles(path, makeFile("new.pdf", "2", "pdf"))) << LastErrorMessage();
+        EXPECT_EQ(LastError().kind, ErrorKind::None) << LastErrorMessage();
+        const std::string written = readFile(path);
+        EXPECT_NE(written.find(row.keeps), std::string::npos) << written;
+        EXPECT_NE(written.find("<file sequence=\"2\" type=\"pdf\">new.pdf</file>"),
+                  std::string::npos)
+            << written;
+        EXPECT_EQ(listFolder(dir.path()), "list.xml\n");
+        CStringList names;
+        ASSERT_TRUE(PM_GetFileList(path, names));
+        EXPECT_EQ(names.size(), 2u);
+    }
+}
+
+// Well-formed documents that the library does not read (past one of its
+// limits, or with a reference libxml2 would drop from an attribute value)
+// refuse the update, leave the file as it was and make no copy.
+TEST(ReadableFile, PastTheLibrarysLimitsRefusesTheUpdate) {
+    const struct {
+        const char* name;
+        int line;
+    } cases[] = {{"undeclared_entity_in_attribute.xml", 3},
+                 {"more_attributes_than_the_limit.xml", 2}};
+    for (const auto& [name, line] : cases) {
+        SCOPED_TRACE(name);
+        for (const Update& update : kUpdates) {
+            SCOPED_TRACE(update.name);
+            TempDir dir;
+            const std::string path = dir.file("list.xml");
+            const std::string bytes = readFile(fixture(name));
+            writeFile(path, bytes);
+            EXPECT_EQ(raised([&] { update.call(path); }),
+                      hex(HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED)));
+            EXPECT_EQ(LastError().kind, ErrorKind::LimitExceeded);
+            EXPECT_EQ(LastError().file, path);
+            EXPECT_EQ(LastError().line, line);
+            EXPECT_EQ(readFile(path), bytes);
+            EXPECT_EQ(listFolder(dir.path()), "list.xml\n");
+        }
     }
 }
 
