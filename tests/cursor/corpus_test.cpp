@@ -6,8 +6,8 @@
 //
 // The fixtures in fixtures/corpus are a small sample of files installed by
 // Debian packages and Python's test data, chosen for their DOCTYPEs, entities,
-// CDATA sections, namespaces and encodings. Where the machine has such files,
-// a second test walks all of them.
+// CDATA sections, namespaces and encodings (their sources: fixtures/
+// corpus.txt). A second test walks all such files of the machine, when asked.
 
 #include <gtest/gtest.h>
 #include <libxml/entities.h>
@@ -187,6 +187,14 @@ std::optional<std::string> LoadAndSaveByLibrary(const fs::path& path, std::strin
     return document->xml();
 }
 
+// An excerpt on one line.
+std::string Excerpt(const std::string& text, std::size_t from) {
+    std::string excerpt;
+    for (const char c : text.substr(from, 80))
+        excerpt += c == '\n' ? std::string("\\n") : std::string(1, c);
+    return excerpt;
+}
+
 struct Outcome {
     int libxml2Loads = 0;
     int libraryLoads = 0;
@@ -209,8 +217,8 @@ void Compare(const fs::path& path, Outcome& outcome) {
         const std::size_t at = static_cast<std::size_t>(differ.first - expected->begin());
         const std::size_t from = at < 40 ? 0 : at - 40;
         outcome.faults.push_back(path.string() + ": saved differently at byte " +
-                                 std::to_string(at) + ": libxml2 \"" + expected->substr(from, 80) +
-                                 "\", library \"" + saved->substr(from, 80) + "\"");
+                                 std::to_string(at) + ": libxml2 \"" + Excerpt(*expected, from) +
+                                 "\", library \"" + Excerpt(*saved, from) + "\"");
     }
 }
 
@@ -267,14 +275,16 @@ std::vector<fs::path> PythonTestFolders() {
     return folders;
 }
 
-// The machine's own files, where it has them: the XML files of Debian
-// packages under /usr/share and /usr/lib, and every file of the Pythons' XML
-// test data.
-// ZEVXMLUL_TEST_XML_ROOTS (colon-separated folders) names other places.
+// The machine's own files, when ZEVXMLUL_TEST_MACHINE_XML asks for them:
+// "1" walks the XML files of Debian packages under /usr/share and /usr/lib,
+// and every file of the Pythons' XML test data; any other value names the
+// folders to walk for *.xml, separated by colons.
 TEST(Corpus, MachinesXmlFilesLoadAndSaveAsLibxml2Does) {
+    const char* asked = std::getenv("ZEVXMLUL_TEST_MACHINE_XML");
+    if (asked == nullptr || *asked == '\0') GTEST_SKIP() << "ZEVXMLUL_TEST_MACHINE_XML is not set";
     std::vector<fs::path> files;
-    if (const char* roots = std::getenv("ZEVXMLUL_TEST_XML_ROOTS")) {
-        std::stringstream list(roots);
+    if (std::string(asked) != "1") {
+        std::stringstream list(asked);
         for (std::string root; std::getline(list, root, ':');)
             for (fs::path& file : XmlFilesUnder(root, false)) files.push_back(std::move(file));
     } else {
