@@ -8,7 +8,7 @@
 // - attribute defaults for one element type (64 at most), here with a 1 MB
 //   body of bare start tags, each of which gets every default;
 // - ID attributes for one element type, where libxml2 raises an error for
-//   every pair (one at most; over a minute for 20,000);
+//   every pair (64 at most; over a minute for 20,000);
 // - the values of one enumerated attribute type, each checked against all
 //   before it (1,000 at most).
 //

@@ -17,7 +17,18 @@
 // two seconds where times are kept in whole seconds; on Windows a tenth of a
 // second more), a document is taken from the cache only if the file's bytes
 // are still those the library itself last wrote or checked there, which the
-// call then reads to tell. A document that an edit left in a form its own
+// call then reads to tell.
+//
+// Those bytes are told by a 64-bit SipHash-2-4 digest under a 128-bit key
+// drawn from the system's random source when the process first needs it and
+// kept only in its memory. This protects against a program that rewrites
+// the file in place within that step and chooses its bytes so that their
+// digest matches the old content's: without the key it cannot do better
+// than chance, 2^-64 a try, so the cache does not hand back the old
+// document. It does not protect against a program that can read this
+// process's memory (and so the key), nor against a file system that keeps
+// the stamp across a change of size; and where the system gives no random
+// key, no content is told by its digest (such calls parse the file). A document that an edit left in a form its own
 // file would not load back to (indentation-like text beside child elements,
 // for one) never stands for the file: the next call that finds it in the
 // cache checks it, drops it and parses the file instead. A call has the

@@ -137,7 +137,7 @@ bool Document::loadForCall(const char* path) {
         return parseFile(file, error);
     }
     check.digest = frame::ContentDigest(bytes);
-    if (cached != nullptr && cachedCheck.digest == check.digest) {
+    if (cached != nullptr && check.digest && cachedCheck.digest == check.digest) {
         check.treeVerified = cachedCheck.treeVerified;
         if (adoptCached(path, file.Stamp(), cached, check)) return true;
         cached = nullptr;
