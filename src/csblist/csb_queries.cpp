@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 #include "csblist/sequence_number.h"
 #include "cursor/call_cursor.h"
+#include "frame/last_error.h"
 #include "frame/string_arguments.h"
 #include "zevxmlul/csblist.h"
 #include "zevxmlul/xml_cursor.h"
@@ -57,13 +59,18 @@ int SB_getListOfFilesAndXMLCode(CString xmlFilePath, CList<CsbFile, CsbFile>& cs
 int SB_getSortedCsbList(CString xmlFilePath, CList<CsbFile, CsbFile>& csbList) {
     const int read = SB_getListOfFilesAndXMLCode(xmlFilePath, csbList);
     if (read < SB_RESULT_SUCCESS) return read;
+    if (csbList.empty())
+        return frame::RecordOutcome(SB_RESULT_EMPTY_LIST, ErrorKind::Empty, xmlFilePath,
+                                    "the print list holds no file entries");
     return SB_sortListBySequenceNum(csbList);
 }
 
 int SB_getFilegivenSeq(CList<CsbFile, CsbFile>& csbList, std::int32_t sequenceNum,
                        CString& fileName) {
     fileName.clear();
-    if (csbList.empty()) return SB_RESULT_EMPTY_LIST;
+    if (csbList.empty())
+        return frame::RecordOutcome(SB_RESULT_EMPTY_LIST, ErrorKind::Empty, std::string(),
+                                    "the list holds no records");
 
     const auto first = std::find_if(
         csbList.begin(), csbList.end(),
@@ -72,13 +79,20 @@ int SB_getFilegivenSeq(CList<CsbFile, CsbFile>& csbList, std::int32_t sequenceNu
 
     // A first match without a name counts as no match; later ones are not
     // looked at.
-    return fileName.empty() ? SB_RESULT_NO_FILE_NAME : SB_RESULT_SUCCESS;
+    if (!fileName.empty()) return SB_RESULT_SUCCESS;
+    const std::string number = std::to_string(sequenceNum);
+    return frame::RecordOutcome(
+        SB_RESULT_NO_FILE_NAME, ErrorKind::NotFound, std::string(),
+        first == csbList.end()
+            ? "no record has the sequence number " + number
+            : "the first record with the sequence number " + number + " has no file name");
 }
 
 // The lookup by file type is not provided; no argument is read.
 int SB_getFilegivenType(CList<CsbFile, CsbFile>& /*csbList*/, CString /*fileType*/,
                         CString& /*fileName*/) {
-    return SB_RESULT_NOT_LOADED;
+    return frame::RecordOutcome(SB_RESULT_NOT_LOADED, ErrorKind::Internal, std::string(),
+                                "the lookup of a file by its type is not provided");
 }
 
 }  // extern "C"

@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cstddef>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "csblist/shell_sort.h"
+#include "frame/last_error.h"
 #include "zevxmlul/csblist.h"
 
 namespace zevxmlul {
@@ -47,14 +49,18 @@ std::vector<const PositionsOfType::value_type*> GroupsInTypeOrder(
 extern "C" {
 
 int SB_sortListBySequenceNum(CList<CsbFile, CsbFile>& csbList) {
-    if (csbList.empty()) return SB_RESULT_EMPTY_LIST;
+    if (csbList.empty())
+        return frame::RecordOutcome(SB_RESULT_EMPTY_LIST, ErrorKind::Empty, std::string(),
+                                    "the list holds no records");
     csblist::ShellSortBySequence(csbList.data(), csbList.size());
     return SB_RESULT_SUCCESS;
 }
 
 int SB_listFilesOfType(CList<CsbFile, CsbFile>& sourceList, CString fileType,
                        CList<CsbFile, CsbFile>& targetList) {
-    if (sourceList.empty()) return SB_RESULT_EMPTY_LIST;
+    if (sourceList.empty())
+        return frame::RecordOutcome(SB_RESULT_EMPTY_LIST, ErrorKind::Empty, std::string(),
+                                    "the source list holds no records");
     AppendFilesOfType(sourceList, fileType, targetList);
     return SB_RESULT_SUCCESS;
 }
@@ -62,8 +68,11 @@ int SB_listFilesOfType(CList<CsbFile, CsbFile>& sourceList, CString fileType,
 int SB_sortListOfFileType(CList<CsbFile, CsbFile>& sourceList, CString fileType,
                           CList<CsbFile, CsbFile>& targetList) {
     // An empty source appends nothing; what counts is what targetList holds.
-    SB_listFilesOfType(sourceList, fileType, targetList);
-    if (targetList.empty()) return SB_RESULT_EMPTY_LIST;
+    if (!sourceList.empty()) AppendFilesOfType(sourceList, fileType, targetList);
+    if (targetList.empty())
+        return frame::RecordOutcome(SB_RESULT_EMPTY_LIST, ErrorKind::Empty, std::string(),
+                                    "no record of the file type \"" + fileType +
+                                        "\" is in the source list, and the target list is empty");
     csblist::ShellSortBySequence(targetList.data(), targetList.size());
     return SB_RESULT_SUCCESS;
 }

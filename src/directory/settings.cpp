@@ -60,7 +60,8 @@ int directory::CreateSubmenu(CString xmlFilePath, CString deviceId, CString pare
     frame::EditedFile file(std::move(xmlFilePath));
     file.Load();
     return FinishEdit(
-        file, AddSubmenuEntry(file.cursor(), deviceId, parentSettingsId, settingsId, action));
+        file, AddSubmenuEntry(file.cursor(), deviceId, parentSettingsId, settingsId, action),
+        "no device has that DEVICEID with a top-level settings entry of that SETTINGSID");
 }
 
 extern "C" {

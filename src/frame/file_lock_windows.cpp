@@ -78,7 +78,11 @@ class ThreadTurn {};
 
 FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path)) {
     const std::string lockPath = LockFilePathOf(m_target);
-    HANDLE handle = OpenLockFile(WidePath(lockPath));
+    // A name the code page cannot convert is the caller's path's fault: the
+    // failure names that path, not the lock file made from it.
+    std::wstring wideLockPath;
+    if (!WidenPath(lockPath, wideLockPath)) WidePath(path);
+    HANDLE handle = OpenLockFile(wideLockPath);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = ::GetLastError();
         if (FolderRefusesWrites(error)) return;

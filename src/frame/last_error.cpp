@@ -69,6 +69,11 @@ std::string FailureText(const std::string& file, int line, int column, const std
 
 void RecordFailure(ErrorKind kind, HRESULT hr, std::string file, std::string message, int line,
                    int column) {
+    // The reason is one line, whatever its source wrote (libxml2 puts line
+    // breaks into some of its messages).
+    for (char& c : message)
+        if (c == '\n' || c == '\r') c = ' ';
+    while (!message.empty() && message.back() == ' ') message.pop_back();
     ThreadFailure& failure = ThisThreadsFailure();
     failure.text = FailureText(file, line, column, message);
     failure.record.kind = kind;
@@ -87,6 +92,18 @@ void RaiseFailure(ErrorKind kind, HRESULT hr, std::string file, std::string mess
 }
 
 void RecordResult(int result) { ThisThreadsFailure().record.result = result; }
+
+int RecordOutcome(int result, ErrorKind kind, std::string file, std::string message) {
+    RecordFailure(kind, kind == ErrorKind::BadArgument ? E_INVALIDARG : E_FAIL, std::move(file),
+                  std::move(message));
+    RecordResult(result);
+    return result;
+}
+
+bool RecordOutcome(bool result, ErrorKind kind, std::string file, std::string message) {
+    RecordOutcome(result ? 1 : 0, kind, std::move(file), std::move(message));
+    return result;
+}
 
 ErrorKind KindOf(HRESULT hr) {
     switch (static_cast<std::uint32_t>(hr)) {

@@ -19,6 +19,14 @@ void RecordFailure(ErrorKind kind, HRESULT hr, std::string file, std::string mes
 // a failure result after a cursor operation or a raise recorded why).
 void RecordResult(int result);
 
+// Records a failure that a call reports through its result alone, where no
+// step of it recorded why, and returns that result:
+//   return RecordOutcome(SB_RESULT_EMPTY_LIST, ErrorKind::Empty, path, "...");
+// The HRESULT is E_INVALIDARG for a refused argument, else E_FAIL; file is
+// the path the caller gave (empty when the call has none).
+int RecordOutcome(int result, ErrorKind kind, std::string file, std::string message);
+bool RecordOutcome(bool result, ErrorKind kind, std::string file, std::string message);
+
 // "file:line:column: reason" with the unknown parts left out; without a file,
 // "line L, column C: reason".
 std::string FailureText(const std::string& file, int line, int column, const std::string& message);

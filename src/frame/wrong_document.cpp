@@ -4,18 +4,19 @@
 
 namespace zevxmlul::frame {
 
-void RecordIfWrongRoot(CXmlCursor& cursor, const CString& path, const char* root,
+bool RecordIfWrongRoot(CXmlCursor& cursor, const CString& path, const char* root,
                        const char* kind) {
     cursor.ClearPositions();
-    if (!cursor.SeekElement(nullptr)) return;
+    if (!cursor.SeekElement(nullptr)) return false;
     const CString found = cursor.ElementName();
     const bool rootFound =
         found == root || (cursor.SeekChildElement(nullptr) && cursor.ChildElementName() == root);
     cursor.ClearPositions();
-    if (rootFound) return;
+    if (rootFound) return false;
     RecordFailure(
         ErrorKind::WrongDocument, E_FAIL, path,
         std::string("not a ") + kind + ": the root element is <" + found + ">, not <" + root + ">");
+    return true;
 }
 
 }  // namespace zevxmlul::frame

@@ -9,6 +9,7 @@ namespace zevxmlul::frame {
 // thread's last failure (ErrorKind::WrongDocument): its root element is not
 // root and holds no root as its first child element. kind names the document
 // in the message ("device directory"). Clears the cursor's positions.
-void RecordIfWrongRoot(CXmlCursor& cursor, const CString& path, const char* root, const char* kind);
+// Returns whether it recorded.
+bool RecordIfWrongRoot(CXmlCursor& cursor, const CString& path, const char* root, const char* kind);
 
 }  // namespace zevxmlul::frame

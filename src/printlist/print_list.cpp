@@ -85,10 +85,12 @@ bool WritePrintList(frame::EditedFile& file, const UpdateSource& source) {
     return true;
 }
 
-// False, having recorded why when the document is no print list at all.
-bool RefuseWrongDocument(CXmlCursor& cursor, const CString& path) {
-    frame::RecordIfWrongRoot(cursor, path, "printlist", "print list");
-    return false;
+// False, having recorded why: the document is no print list at all, or
+// lacks the element the call needs (what, as "<files> after <parameters>").
+bool RefuseWrongDocument(CXmlCursor& cursor, const CString& path, const char* what) {
+    if (frame::RecordIfWrongRoot(cursor, path, "printlist", "print list")) return false;
+    return frame::RecordOutcome(false, ErrorKind::WrongDocument, path,
+                                std::string("the print list has no ") + what);
 }
 
 bool IsEmpty(const CpmParameter& parameter) {
@@ -101,12 +103,15 @@ extern "C" {
 
 bool PM_AddParameter(CString xmlFilePath, const CpmParameter& parameter) {
     frame::RefuseZeroBytes(xmlFilePath, parameter.name, parameter.value, parameter.flags);
-    if (IsEmpty(parameter)) return false;
+    if (IsEmpty(parameter))
+        return frame::RecordOutcome(false, ErrorKind::BadArgument, xmlFilePath,
+                                    "the parameter has no name, value or flag");
 
     frame::EditedFile edited(xmlFilePath);
     CXmlCursor& cursor = edited.cursor();
     const UpdateSource source = LoadForUpdate(edited);
-    if (!EnterParameters(cursor, source)) return RefuseWrongDocument(cursor, edited.path());
+    if (!EnterParameters(cursor, source))
+        return RefuseWrongDocument(cursor, edited.path(), "<parameters>");
 
     if (!cursor.InsertChildElementAfter("parameter", parameter.value.c_str())) return false;
     if (!parameter.name.empty() && !cursor.AssignChildAttribute("name", parameter.name.c_str()))
@@ -130,12 +135,15 @@ bool PM_AddParameter(CString xmlFilePath, const CpmParameter& parameter) {
 
 bool PM_AddFiles(CString xmlFilePath, const CpmFile& file) {
     frame::RefuseZeroBytes(xmlFilePath, file.fileName, file.sequence, file.fileType);
-    if (file.fileName.empty()) return false;
+    if (file.fileName.empty())
+        return frame::RecordOutcome(false, ErrorKind::BadArgument, xmlFilePath,
+                                    "the file name is empty");
 
     frame::EditedFile edited(xmlFilePath);
     CXmlCursor& cursor = edited.cursor();
     const UpdateSource source = LoadForUpdate(edited);
-    if (!EnterFiles(cursor, source)) return RefuseWrongDocument(cursor, edited.path());
+    if (!EnterFiles(cursor, source))
+        return RefuseWrongDocument(cursor, edited.path(), "<files> after <parameters>");
 
     if (!cursor.InsertChildElementAfter("file", file.fileName.c_str())) return false;
     if (!file.sequence.empty() && !cursor.AssignChildAttribute("sequence", file.sequence.c_str()))
@@ -154,7 +162,7 @@ bool PM_GetFileList(CString xmlFilePath, CStringList& fileNames) {
     if (!CursorCalls::Load(cursor, xmlFilePath)) return false;
     if (!cursor.SeekElement("printlist") || !cursor.SeekChildElement("files") ||
         !cursor.DescendIntoChild())
-        return RefuseWrongDocument(cursor, xmlFilePath);
+        return RefuseWrongDocument(cursor, xmlFilePath, "<files>");
 
     while (cursor.SeekChildElement("file")) fileNames.push_back(cursor.ChildElementText());
     return true;

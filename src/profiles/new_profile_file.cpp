@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "frame/edited_file.h"
+#include "frame/last_error.h"
 #include "profiles/new_profile.h"
 #include "profiles/profile_walk.h"
 #include "zevxmlul/profiles.h"
@@ -20,16 +21,19 @@ bool SJP_AddNewProfile2NewXMLFile(CString xmlFilePath, CString profileName, CStr
         xmlFilePath, std::move(profileName), std::move(description), std::move(profileVersion),
         std::move(internalName), std::move(pathRegistryKey), std::move(accessMethod),
         std::move(category), std::move(supportFileTypes));
-    if (!arguments) return false;
+    if (!arguments)
+        return frame::RecordOutcome(false, ErrorKind::BadArgument, xmlFilePath,
+                                    "an argument is empty");
     const NewProfile& profile = *arguments;
 
     frame::EditedFile file(xmlFilePath);
     CXmlCursor& cursor = file.cursor();
-    if (!cursor.InsertElementAfter(kRootName, nullptr)) return false;
     const CString elementName = ProfileElementName(profile.profileName);
-    if (!cursor.InsertChildElementAfter(elementName.c_str(), nullptr) || !cursor.DescendIntoChild())
-        return false;
-    if (!InsertStandardKeys(cursor, profile)) return false;
+    if (!cursor.InsertElementAfter(kRootName, nullptr) ||
+        !cursor.InsertChildElementAfter(elementName.c_str(), nullptr) ||
+        !cursor.DescendIntoChild() || !InsertStandardKeys(cursor, profile))
+        return frame::RecordOutcome(false, ErrorKind::Internal, xmlFilePath,
+                                    "cannot build the new profile file");
     file.WriteBack();
     return true;
 }

@@ -3,9 +3,11 @@
 // the final save, so every earlier return leaves it as it was.
 
 #include <optional>
+#include <string>
 #include <utility>
 
 #include "frame/edited_file.h"
+#include "frame/last_error.h"
 #include "frame/string_arguments.h"
 #include "profiles/new_profile.h"
 #include "profiles/profile_walk.h"
@@ -17,16 +19,33 @@ using namespace profiles;
 
 namespace {
 
-// From the first profile on, the result to refuse internalName with: some
-// profile already carries it, or a profile without InternalName stops the
-// search. Nothing when the name is free. Leaves the positions anywhere.
-std::optional<int> RefusalOfInternalName(CXmlCursor& cursor, const CString& internalName) {
+// From the first profile on, the result to refuse internalName with, with
+// why recorded: some profile already carries it, or a profile without
+// InternalName stops the search. Nothing when the name is free. Leaves the
+// positions anywhere.
+std::optional<int> RefusalOfInternalName(CXmlCursor& cursor, const CString& internalName,
+                                         const CString& file) {
     switch (FindProfile(cursor, internalName)) {
-    case WalkEnd::AtMatch: return SJP_RESULT_INTERNAL_NAME_TAKEN;
-    case WalkEnd::NoInternalName: return SJP_RESULT_FAILED;
+    case WalkEnd::AtMatch:
+        return frame::RecordOutcome(
+            SJP_RESULT_INTERNAL_NAME_TAKEN, ErrorKind::BadArgument, file,
+            "a profile already has the InternalName \"" + internalName + "\"");
+    case WalkEnd::NoInternalName:
+        return ProfileWithoutInternalName(SJP_RESULT_FAILED, cursor, file);
     case WalkEnd::AfterLast: return std::nullopt;
     }
     return SJP_RESULT_FAILED;
+}
+
+int EmptyArgument(const CString& file) {
+    return frame::RecordOutcome(SJP_RESULT_FAILED, ErrorKind::BadArgument, file,
+                                "an argument is empty");
+}
+
+// A step of the edit that should not fail did.
+int StepFailed(const CString& file, const char* step) {
+    return frame::RecordOutcome(SJP_RESULT_FAILED, ErrorKind::Internal, file,
+                                std::string("cannot ") + step);
 }
 
 // From the first profile on, whether any profile element, the first one
@@ -54,25 +73,29 @@ int SJP_AddNewProfile(CString xmlFilePath, CString profileName, CString descript
         xmlFilePath, std::move(profileName), std::move(description), std::move(profileVersion),
         std::move(internalName), std::move(pathRegistryKey), std::move(accessMethod),
         std::move(category), std::move(supportFileTypes));
-    if (!arguments) return SJP_RESULT_FAILED;
+    if (!arguments) return EmptyArgument(xmlFilePath);
     const NewProfile& profile = *arguments;
 
     frame::EditedFile file(xmlFilePath);
     CXmlCursor& cursor = file.cursor();
     if (!file.Load()) return SJP_RESULT_NOT_LOADED;
-    if (!StandOnFirstProfile(cursor)) return SJP_RESULT_FAILED;
+    if (!StandOnFirstProfile(cursor)) return NoProfile(SJP_RESULT_FAILED, xmlFilePath);
 
-    if (const std::optional<int> refusal = RefusalOfInternalName(cursor, profile.internalName))
+    if (const std::optional<int> refusal =
+            RefusalOfInternalName(cursor, profile.internalName, xmlFilePath))
         return *refusal;
 
     const CString elementName = ProfileElementName(profile.profileName);
-    if (!ReturnToFirstProfile(cursor)) return SJP_RESULT_FAILED;
-    if (HasProfileElementNamed(cursor, elementName)) return SJP_RESULT_ELEMENT_EXISTS;
+    if (!ReturnToFirstProfile(cursor)) return NoProfile(SJP_RESULT_FAILED, xmlFilePath);
+    if (HasProfileElementNamed(cursor, elementName))
+        return frame::RecordOutcome(SJP_RESULT_ELEMENT_EXISTS, ErrorKind::BadArgument, xmlFilePath,
+                                    "a profile element <" + elementName + "> is already there");
 
     // The new profile goes right after the first one.
-    if (!ReturnToFirstProfile(cursor)) return SJP_RESULT_FAILED;
-    if (!cursor.InsertElementAfter(elementName.c_str(), nullptr)) return SJP_RESULT_FAILED;
-    if (!InsertStandardKeys(cursor, profile)) return SJP_RESULT_FAILED;
+    if (!ReturnToFirstProfile(cursor)) return NoProfile(SJP_RESULT_FAILED, xmlFilePath);
+    if (!cursor.InsertElementAfter(elementName.c_str(), nullptr) ||
+        !InsertStandardKeys(cursor, profile))
+        return StepFailed(xmlFilePath, "insert the new profile");
     file.WriteBack();
     return SJP_RESULT_SUCCESS;
 }
@@ -80,26 +103,28 @@ int SJP_AddNewProfile(CString xmlFilePath, CString profileName, CString descript
 int SJP_ModifyXMLFile(CString xmlFilePath, CString internalName, CString key, CString newValue) {
     frame::RefuseZeroBytes(xmlFilePath, internalName, key, newValue);
     if (xmlFilePath.empty() || internalName.empty() || key.empty() || newValue.empty())
-        return SJP_RESULT_FAILED;
+        return EmptyArgument(xmlFilePath);
 
     frame::EditedFile file(xmlFilePath);
     CXmlCursor& cursor = file.cursor();
     if (!file.Load()) return SJP_RESULT_NOT_LOADED;
-    if (!StandOnFirstProfile(cursor)) return SJP_RESULT_FAILED;
+    if (!StandOnFirstProfile(cursor)) return NoProfile(SJP_RESULT_FAILED, xmlFilePath);
 
     if (key == kInternalNameKey) {
-        if (const std::optional<int> refusal = RefusalOfInternalName(cursor, newValue))
+        if (const std::optional<int> refusal = RefusalOfInternalName(cursor, newValue, xmlFilePath))
             return *refusal;
-        if (!ReturnToFirstProfile(cursor)) return SJP_RESULT_FAILED;
+        if (!ReturnToFirstProfile(cursor)) return NoProfile(SJP_RESULT_FAILED, xmlFilePath);
     }
 
     switch (FindProfile(cursor, internalName)) {
-    case WalkEnd::NoInternalName: return SJP_RESULT_FAILED;
-    case WalkEnd::AfterLast: return SJP_RESULT_NO_SUCH_PROFILE;
+    case WalkEnd::NoInternalName:
+        return ProfileWithoutInternalName(SJP_RESULT_FAILED, cursor, xmlFilePath);
+    case WalkEnd::AfterLast:
+        return NoSuchProfile(SJP_RESULT_NO_SUCH_PROFILE, xmlFilePath, internalName);
     case WalkEnd::AtMatch: break;
     }
 
-    if (!SetKey(cursor, key, newValue)) return SJP_RESULT_FAILED;
+    if (!SetKey(cursor, key, newValue)) return StepFailed(xmlFilePath, "set the value");
     file.WriteBack();
     return SJP_RESULT_SUCCESS;
 }

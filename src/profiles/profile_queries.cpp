@@ -6,6 +6,7 @@
 #include <new>
 #include <optional>
 
+#include "frame/last_error.h"
 #include "frame/string_arguments.h"
 #include "profiles/profile_walk.h"
 #include "zevxmlul/profiles.h"
@@ -16,30 +17,39 @@ using namespace profiles;
 
 namespace {
 
-// From the first profile on: appends every InternalName text.
-int AppendAllInternalNames(CXmlCursor& cursor, CStringList& destinations) {
-    if (!StandOnFirstProfile(cursor)) return SJP_RESULT_FAILED;
+// From the first profile on: appends every InternalName text. file: the
+// caller's path, empty for a handle.
+int AppendAllInternalNames(CXmlCursor& cursor, CStringList& destinations, const CString& file) {
+    if (!StandOnFirstProfile(cursor)) return NoProfile(SJP_RESULT_FAILED, file);
     const WalkEnd end = WalkProfiles(cursor, [&](const CString& internalName) {
         destinations.push_back(internalName);
         return false;
     });
-    return end == WalkEnd::AfterLast ? SJP_RESULT_SUCCESS : SJP_RESULT_FAILED;
+    if (end == WalkEnd::AfterLast) return SJP_RESULT_SUCCESS;
+    return ProfileWithoutInternalName(SJP_RESULT_FAILED, cursor, file);
 }
 
 // From the first profile on. valueOut: the key's text when found, a single
 // space when the profile lacks the key, empty when no profile has
 // internalName, unchanged when the walk could not be made.
 bool LookUpValue(CXmlCursor& cursor, const CString& internalName, const CString& key,
-                 CString& valueOut) {
-    if (!StandOnFirstProfile(cursor)) return false;
-    switch (FindProfile(cursor, internalName)) {
-    case WalkEnd::NoInternalName: return false;
-    case WalkEnd::AfterLast: valueOut.clear(); return false;
-    case WalkEnd::AtMatch: break;
-    }
+                 CString& valueOut, const CString& file) {
+    if (!StandOnFirstProfile(cursor)) return NoProfile(false, file);
+    const WalkEnd end = FindProfile(cursor, internalName);
+    if (end == WalkEnd::AfterLast) valueOut.clear();
+    if (end != WalkEnd::AtMatch) return WalkEndedWithout(false, end, cursor, file, internalName);
     const std::optional<CString> value = ReadKey(cursor, key);
     valueOut = value ? *value : CString(" ");
-    return value.has_value();
+    if (value) return true;
+    return frame::RecordOutcome(false, ErrorKind::NotFound, file,
+                                "the profile \"" + internalName + "\" has no key '" + key + "'");
+}
+
+// A handle that is null: the file it came from did not load.
+template <class Result>
+Result NullHandle(Result result) {
+    return frame::RecordOutcome(result, ErrorKind::BadArgument, std::string(),
+                                "the handle is null (the file it was loaded from did not load)");
 }
 
 // Reads key of the profile at the main position into valueOut when there
@@ -66,13 +76,13 @@ int SJP_GetAllDestinationsFromFile(CStringList& destinations, CString xmlFilePat
     frame::RefuseZeroBytes(xmlFilePath);
     CXmlCursor cursor;
     if (!LoadProfileFile(cursor, xmlFilePath)) return SJP_RESULT_LIST_NOT_LOADED;
-    return AppendAllInternalNames(cursor, destinations);
+    return AppendAllInternalNames(cursor, destinations, xmlFilePath);
 }
 
 int SJP_GetAllDestinations(CStringList& destinations, CXmlCursor* cursor) {
-    if (cursor == nullptr) return SJP_RESULT_FAILED;
+    if (cursor == nullptr) return NullHandle(SJP_RESULT_FAILED);
     cursor->ClearPositions();
-    return AppendAllInternalNames(*cursor, destinations);
+    return AppendAllInternalNames(*cursor, destinations, CString());
 }
 
 bool SJP_GetValueFromFile(CString xmlFilePath, CString internalName, CString key,
@@ -80,23 +90,26 @@ bool SJP_GetValueFromFile(CString xmlFilePath, CString internalName, CString key
     frame::RefuseZeroBytes(xmlFilePath, internalName, key);
     CXmlCursor cursor;
     if (!LoadProfileFile(cursor, xmlFilePath)) return false;
-    return LookUpValue(cursor, internalName, key, valueOut);
+    return LookUpValue(cursor, internalName, key, valueOut, xmlFilePath);
 }
 
 bool SJP_GetValue(CXmlCursor* cursor, CString internalName, CString key, CString& valueOut) {
     frame::RefuseZeroBytes(internalName, key);
-    if (cursor == nullptr) return false;
+    if (cursor == nullptr) return NullHandle(false);
     cursor->ClearPositions();
-    return LookUpValue(*cursor, internalName, key, valueOut);
+    return LookUpValue(*cursor, internalName, key, valueOut, CString());
 }
 
 bool SJP_GetAllValues(CString xmlFilePath, CString internalName, CStringList& namesAndValues) {
     frame::RefuseZeroBytes(xmlFilePath, internalName);
     CXmlCursor cursor;
-    if (!LoadProfileFile(cursor, xmlFilePath) || !StandOnFirstProfile(cursor)) return false;
+    if (!LoadProfileFile(cursor, xmlFilePath)) return false;
+    if (!StandOnFirstProfile(cursor)) return NoProfile(false, xmlFilePath);
 
     namesAndValues.clear();
-    if (FindProfile(cursor, internalName) != WalkEnd::AtMatch) return false;
+    const WalkEnd end = FindProfile(cursor, internalName);
+    if (end != WalkEnd::AtMatch)
+        return WalkEndedWithout(false, end, cursor, xmlFilePath, internalName);
 
     cursor.ClearChildPosition();
     while (cursor.SeekChildElement(nullptr)) {
@@ -114,22 +127,23 @@ bool SJP_NextDestination(CString xmlFilePath, CString currentInternalName,
         status = SJP_STATUS_NOT_LOADED;
         return false;
     }
-    if (!StandOnFirstProfile(cursor)) return false;
+    if (!StandOnFirstProfile(cursor)) return NoProfile(false, xmlFilePath);
 
     if (status != SJP_STATUS_FIRST) {
-        switch (FindProfile(cursor, currentInternalName)) {
-        case WalkEnd::NoInternalName: return false;
-        case WalkEnd::AfterLast: status = SJP_STATUS_UNKNOWN; return false;
-        case WalkEnd::AtMatch: break;
-        }
+        const WalkEnd end = FindProfile(cursor, currentInternalName);
+        if (end == WalkEnd::AfterLast) status = SJP_STATUS_UNKNOWN;
+        if (end != WalkEnd::AtMatch)
+            return WalkEndedWithout(false, end, cursor, xmlFilePath, currentInternalName);
         if (!MoveToNextProfile(cursor)) {
             status = SJP_STATUS_LAST;
-            return false;
+            return frame::RecordOutcome(
+                false, ErrorKind::NotFound, xmlFilePath,
+                "no profile follows the one with the InternalName \"" + currentInternalName + "\"");
         }
     }
 
     const std::optional<CString> internalName = ReadInternalName(cursor);
-    if (!internalName) return false;
+    if (!internalName) return ProfileWithoutInternalName(false, cursor, xmlFilePath);
     nextInternalName = *internalName;
     ReadRequestedKey(cursor, key, valueOut);
     return true;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cursor/call_cursor.h"
+#include "frame/last_error.h"
 
 namespace zevxmlul::profiles {
 
@@ -45,6 +46,28 @@ WalkEnd FindProfile(CXmlCursor& cursor, const CString& internalName) {
     case CursorCalls::Seek::NotFound: break;
     }
     return WalkEnd::AfterLast;
+}
+
+int NoProfile(int result, const CString& file) {
+    return frame::RecordOutcome(result, ErrorKind::Empty, file,
+                                "the document has no root element or no profile");
+}
+
+int ProfileWithoutInternalName(int result, CXmlCursor& cursor, const CString& file) {
+    return frame::RecordOutcome(result, ErrorKind::WrongDocument, file,
+                                "the profile <" + cursor.ElementName() +
+                                    "> has no InternalName, which stops the walk there");
+}
+
+int NoSuchProfile(int result, const CString& file, const CString& internalName) {
+    return frame::RecordOutcome(result, ErrorKind::NotFound, file,
+                                "no profile has the InternalName \"" + internalName + "\"");
+}
+
+int WalkEndedWithout(int result, WalkEnd end, CXmlCursor& cursor, const CString& file,
+                     const CString& internalName) {
+    return end == WalkEnd::NoInternalName ? ProfileWithoutInternalName(result, cursor, file)
+                                          : NoSuchProfile(result, file, internalName);
 }
 
 }  // namespace zevxmlul::profiles

@@ -60,6 +60,28 @@ WalkEnd WalkProfiles(CXmlCursor& cursor, Visit&& visit) {
     }
 }
 
+// Record why a call found no profile to work on, and return the call's
+// result for it (file: the caller's path, empty for a handle):
+// - the document has no root element or no profile (kind empty);
+// - the walk met a profile without InternalName, the one at the main
+//   position (wrong-document);
+// - no profile has internalName (not-found).
+int NoProfile(int result, const CString& file);
+int ProfileWithoutInternalName(int result, CXmlCursor& cursor, const CString& file);
+int NoSuchProfile(int result, const CString& file, const CString& internalName);
+// The result for a walk that ended without a match, recorded as above.
+int WalkEndedWithout(int result, WalkEnd end, CXmlCursor& cursor, const CString& file,
+                     const CString& internalName);
+// The same for calls that return false.
+inline bool NoProfile(bool, const CString& file) { return NoProfile(0, file) != 0; }
+inline bool ProfileWithoutInternalName(bool, CXmlCursor& cursor, const CString& file) {
+    return ProfileWithoutInternalName(0, cursor, file) != 0;
+}
+inline bool WalkEndedWithout(bool, WalkEnd end, CXmlCursor& cursor, const CString& file,
+                             const CString& internalName) {
+    return WalkEndedWithout(0, end, cursor, file, internalName) != 0;
+}
+
 // Finds the first profile whose InternalName text is internalName, as a
 // walk from the first profile would: the main position must be on a profile,
 // and the search covers all of them from the first. Ends as WalkProfiles

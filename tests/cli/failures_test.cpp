@@ -18,8 +18,8 @@ namespace {
 // Every file of a folder with its bytes, so that any change shows.
 std::string folderState(const std::string& folder) {
     std::string state;
-    for (const char* name :
-         {"devices.xml", "job.xml", "bad.xml", "win.sjp", "secret.xml", "out.xml", "sub"}) {
+    for (const char* name : {"devices.xml", "job.xml", "bad.xml", "empty.xml", "win.sjp",
+                             "secret.xml", "out.xml", "sub"}) {
         const std::string path = folder + "/" + name;
         struct stat info {};
         if (::stat(path.c_str(), &info) != 0) continue;
@@ -59,6 +59,7 @@ protected:
             0);
         ASSERT_EQ(run({"PM_AddFiles", path("job.xml"), "a.ps", "--sequence", "1"}).status, 0);
         writeFile(path("bad.xml"), "<DEVICES>\n  <DEVICE>\n</DEVICES>\n");
+        writeFile(path("empty.xml"), "<MASTER.DESTINATION.XML.FILE/>\n");
         writeFile(path("win.sjp"), "[Mail]\r\nInternalName=MAIL1\r\nCategory=caf\xE9\r\n");
         writeFile(path("secret.xml"), readFile(path("devices.xml")));
         ::chmod(path("secret.xml").c_str(), 0600);
@@ -136,6 +137,22 @@ const std::vector<FailureRow>& failureRows() {
          3,
          "{d}/devices.xml: error: cannot write the new content: File too large\n",
          "write-failed",
+         0,
+         0},
+        {"a result alone: a profile file without profiles",
+         {},
+         {"SJP_GetAllDestinationsFromFile", "{d}/empty.xml"},
+         1,
+         "{d}/empty.xml: error: the document has no root element or no profile\n",
+         "empty",
+         0,
+         0},
+        {"a result alone: a print list without file entries",
+         {},
+         {"SB_getSortedCsbList", "{d}/empty.xml"},
+         1,
+         "{d}/empty.xml: error: the print list holds no file entries\n",
+         "empty",
          0,
          0},
         {"a success whose file did not load",

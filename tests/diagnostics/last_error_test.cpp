@@ -95,6 +95,105 @@ const std::vector<FailureCase>& failureCases() {
              cursor.ElementName();
          },
          ErrorKind::Internal, "", true},
+        // Failures that a result reports alone record why as well.
+        {"print list without file entries",
+         [](const TempDir& dir) {
+             writeFile(dir.file("list.xml"), "<printlist><parameters/><files/></printlist>");
+             CsbFileList records;
+             SB_getSortedCsbList(dir.file("list.xml"), records);
+         },
+         ErrorKind::Empty, "list.xml", false},
+        {"print list without files after parameters",
+         [](const TempDir& dir) {
+             writeFile(dir.file("list.xml"), "<printlist><files/><parameters/></printlist>");
+             PM_AddFiles(dir.file("list.xml"), CpmFile{"a.pdf", "1", "pdf"});
+         },
+         ErrorKind::WrongDocument, "list.xml", false},
+        {"print list entry without a file name",
+         [](const TempDir& dir) {
+             PM_AddFiles(dir.file("list.xml"), CpmFile{"", "1", "pdf"});
+         },
+         ErrorKind::BadArgument, "list.xml", false},
+        {"empty record list",
+         [](const TempDir&) {
+             CsbFileList records;
+             SB_sortListBySequenceNum(records);
+         },
+         ErrorKind::Empty, "", false},
+        {"no record with the sequence number",
+         [](const TempDir&) {
+             CsbFileList records(1);
+             CString name;
+             SB_getFilegivenSeq(records, 7, name);
+         },
+         ErrorKind::NotFound, "", false},
+        {"profile file without profiles",
+         [](const TempDir& dir) {
+             writeFile(dir.file("p.xml"), "<MASTER.DESTINATION.XML.FILE/>");
+             CStringList names;
+             SJP_GetAllDestinationsFromFile(names, dir.file("p.xml"));
+         },
+         ErrorKind::Empty, "p.xml", false},
+        {"profile without InternalName",
+         [](const TempDir& dir) {
+             writeFile(dir.file("p.xml"), "<M><A><InternalName>A1</InternalName></A><B/></M>");
+             CStringList names;
+             SJP_GetAllDestinationsFromFile(names, dir.file("p.xml"));
+         },
+         ErrorKind::WrongDocument, "p.xml", false},
+        {"no such profile",
+         [](const TempDir& dir) {
+             writeFile(dir.file("p.xml"), "<M><A><InternalName>A1</InternalName></A></M>");
+             SJP_ModifyXMLFile(dir.file("p.xml"), "B1", "Category", "x");
+         },
+         ErrorKind::NotFound, "p.xml", false},
+        {"InternalName taken",
+         [](const TempDir& dir) {
+             writeFile(dir.file("p.xml"), "<M><A><InternalName>A1</InternalName></A></M>");
+             SJP_AddNewProfile(dir.file("p.xml"), "B", "d", "1", "A1", "k", "m", "c", "t");
+         },
+         ErrorKind::BadArgument, "p.xml", false},
+        {"null profile handle",
+         [](const TempDir&) {
+             CString value;
+             SJP_GetValue(nullptr, "A1", "Category", value);
+         },
+         ErrorKind::BadArgument, "", false},
+        {"no such device",
+         [](const TempDir& dir) {
+             DIR_createVersionAndDevices(dir.file("d.xml"), "");
+             DIR_removeDevice(dir.file("d.xml"), "D9");
+         },
+         ErrorKind::NotFound, "d.xml", false},
+        {"file not valid in its encoding, in one line",
+         [](const TempDir& dir) {
+             writeFile(dir.file("latin.xml"), "<a>caf\xE9!\n</a>\n");
+             readFile(dir, "latin.xml");
+         },
+         ErrorKind::NotWellFormed, "latin.xml", false, 1, 7},
+        {"past a limit of the library",
+         [](const TempDir& dir) {
+             std::string many = "<!DOCTYPE r [<!ATTLIST e";
+             for (int i = 0; i < 65; ++i) many += " a" + std::to_string(i) + " CDATA 'v'";
+             writeFile(dir.file("many.xml"), many + ">]>\n<r><e/></r>\n");
+             readFile(dir, "many.xml");
+         },
+         ErrorKind::LimitExceeded, "many.xml", true, 1},
+#ifdef _WIN32
+        {"path byte the code page cannot convert",
+         [](const TempDir& dir) {
+             const std::string previous = CodePage();
+             SetCodePage("UTF-8");
+             try {
+                 DIR_createVersionAndDevices(dir.file("bad\xFF.xml"), "");
+             } catch (...) {
+                 SetCodePage(previous.c_str());
+                 throw;
+             }
+             SetCodePage(previous.c_str());
+         },
+         ErrorKind::BadArgument, "bad\xFF.xml", true},
+#endif
     };
     return cases;
 }
@@ -121,11 +220,14 @@ TEST_P(LastFailure, RecordsKindFileAndReason) {
     EXPECT_EQ(record.line, row.line);
     EXPECT_EQ(record.column, row.column);
     EXPECT_FALSE(record.message.empty());
+    EXPECT_EQ(record.message.find_first_of("\r\n"), std::string::npos) << record.message;
     EXPECT_NE(record.hr, S_OK);
 
     const std::string text = LastErrorMessage();
     std::string prefix = record.file.empty() ? std::string() : record.file + ":";
-    if (row.line != 0)
+    if (row.line != 0 && row.column == 0)
+        prefix += std::to_string(row.line) + ":";
+    else if (row.line != 0)
         prefix = record.file.empty()
                      ? "line " + std::to_string(row.line) + ", column " + std::to_string(row.column)
                      : prefix + std::to_string(row.line) + ":" + std::to_string(row.column) + ":";
