@@ -26,12 +26,15 @@
 // digest matches the old content's: without the key it cannot do better
 // than chance, 2^-64 a try, so the cache does not hand back the old
 // document. It does not protect against a program that can read this
-// process's memory (and so the key), nor against a file system that keeps
-// the stamp across a change of size; and where the system gives no random
-// key, no content is told by its digest (such calls parse the file). A document that an edit left in a form its own
-// file would not load back to (indentation-like text beside child elements,
-// for one) never stands for the file: the next call that finds it in the
-// cache checks it, drops it and parses the file instead. A call has the
+// process's memory (and so the key), nor where the stamp itself cannot be
+// trusted (see below: turn the cache off there); where the system gives no
+// random key, no content is told by its digest, and such calls parse the
+// file.
+//
+// A document that an edit left in a form its own file would not load back
+// to (indentation-like text beside child elements, for one) never stands
+// for the file: the next call that finds it in the cache checks it, drops
+// it and parses the file instead. A call has the
 // document to itself while it runs; two threads never share one. Writing
 // calls take and put back their document while they hold the file's writer
 // lock; a failed write drops it. A cursor that a host holds (from
