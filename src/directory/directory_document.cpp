@@ -4,6 +4,7 @@
 
 #include "cursor/call_cursor.h"
 #include "frame/edited_file.h"
+#include "frame/last_error.h"
 #include "frame/string_arguments.h"
 
 namespace zevxmlul {
@@ -15,11 +16,12 @@ extern "C" {
 int DIR_createVersionAndDevices(CString xmlFilePath, [[maybe_unused]] CString reserved) {
     frame::RefuseZeroBytes(xmlFilePath);
     frame::EditedFile file(std::move(xmlFilePath));
-    const int result = file.cursor().InsertElementAfter("DEVICES", nullptr)
-                           ? DIR_RESULT_SUCCESS
-                           : DIR_RESULT_ROOT_NOT_CREATED;
+    const bool created = file.cursor().InsertElementAfter("DEVICES", nullptr);
     file.WriteBack();
-    return result;
+    if (created) return DIR_RESULT_SUCCESS;
+    return frame::RecordOutcome(DIR_RESULT_ROOT_NOT_CREATED, ErrorKind::Internal, file.path(),
+                                "the DEVICES root was not created (the empty document was "
+                                "written)");
 }
 
 // The copy shares the caller's document, so the caller's cursor sees the
