@@ -42,8 +42,9 @@ enum class ErrorKind : int {
     Empty,          ///< "empty": a list or document holds no entries where the call needs some.
     LimitExceeded,  ///< "limit-exceeded": the document is well-formed but goes past a limit
                     ///< the library keeps against hostile input (attributes per element,
-                    ///< declared defaults or choices); line says where. The file is left as
-                    ///< it is.
+                    ///< declared defaults, ID attributes or choices), or holds what the
+                    ///< library cannot keep as written (an undeclared entity in an attribute
+                    ///< value); line says where. The call is refused and the file left as it is.
 };
 
 /// The last failure met on one thread.

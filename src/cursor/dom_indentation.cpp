@@ -257,11 +257,11 @@ void SkippedBlanks::onCharacters(void* context, const xmlChar* characters, int l
 void SkippedBlanks::onCdata(void* context, const xmlChar* characters, int length) {
     SkippedBlanks* blanks = ours(context);
     xmlNodePtr element = blanks != nullptr ? blanks->m_context->node : nullptr;
-    const bool ours = element != nullptr && element->type == XML_ELEMENT_NODE;
+    const bool inElement = element != nullptr && element->type == XML_ELEMENT_NODE;
     // libxml2 appends a section to a section that is the element's last
     // child; whitespace skipped between the two must stand there first, or
     // the two sections become one and the whitespace moves behind them.
-    if (ours) {
+    if (inElement) {
         try {
             blanks->putBackRunBeforeCdata(element);
         } catch (const _com_error&) {
@@ -270,7 +270,7 @@ void SkippedBlanks::onCdata(void* context, const xmlChar* characters, int length
         }
     }
     xmlSAX2CDataBlock(context, characters, length);
-    if (ours) SetMarks(element, MarksOf(element) | kHoldsData);
+    if (inElement) SetMarks(element, MarksOf(element) | kHoldsData);
 }
 
 void SkippedBlanks::putBackRunBeforeCdata(xmlNodePtr element) {

@@ -408,6 +408,10 @@ TEST(Load, WhitespaceRulesOnSmallDocuments) {
         {"<a>\n  <b>x</b>\n  <![CDATA[c]]>\n</a>", "\n  x\n  c\n"},
         {"<a><![CDATA[c]]>\n  <b>x</b>\n </a>", "c\n  x\n "},
         {"<a>\n<b>x</b>\n<![CDATA[c]]>\n</a>", "\nx\nc\n"},
+        // Whitespace between two sections stays between them: they never merge.
+        {"<a><![CDATA[c]]>\n<![CDATA[d]]></a>", "c\nd"},
+        {"<a><![CDATA[c]]> \t<![CDATA[d]]>\n  <![CDATA[e]]></a>", "c \td\n  e"},
+        {"<!DOCTYPE a [<!ENTITY e \"x\">]><a><![CDATA[c]]>\n<![CDATA[d]]>&e;</a>", "c\ndx"},
         // A run longer than the parser reads at once is still indentation.
         {(std::string("<a>\n") + std::string(1000, ' ') + "<b>x</b>\n" + std::string(700, ' ') +
           "</a>"),
