@@ -26,7 +26,9 @@ enum class ErrorKind : int {
     WriteFailed,    ///< The file could not be written: disk full, read-only, permission.
     FileInUse,      ///< Another writer held the file longer than the lock timeout.
     ConversionFailed,  ///< A profile text file could not be converted; line and column say where.
-    Internal,  ///< Out of memory, a missing document or position, another failure of the library.
+    Internal,          ///< A missing document or position, another failure of the library.
+    OutOfMemory,       ///< Memory ran out during the call (E_OUTOFMEMORY); says nothing about the
+                       ///< file, which the call left as it was.
 };
 
 /// The last failure met on one thread.
@@ -71,7 +73,8 @@ ZEVXMLUL_API void ClearLastError() noexcept;
 /// @param[in] kind The kind to name.
 /// @return "none", "file-missing", "not-readable", "not-well-formed",
 ///         "wrong-document", "bad-argument", "write-failed", "file-in-use",
-///         "conversion-failed", "internal", or "unknown" for any other value.
+///         "conversion-failed", "internal", "out-of-memory", or "unknown" for any
+///         other value.
 /// Thread rule: any thread; the string is static.
 ZEVXMLUL_API const char* ErrorKindName(ErrorKind kind) noexcept;
 

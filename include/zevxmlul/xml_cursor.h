@@ -119,7 +119,8 @@ public:
     ///               document is then empty, and LastError() says why (with
     ///               line and column for XML errors).
     /// @throws _com_error E_POINTER when the cursor has no document (its
-    ///         creation failed).
+    ///         creation failed), E_OUTOFMEMORY when memory ran out while
+    ///         loading (the file is not judged; the document is then empty).
     bool ReadFromFile(const char* path);
     /// Writes the document to a file, replacing it atomically.
     ///
@@ -146,8 +147,9 @@ public:
     /// @retval false it is not well-formed; the document is then empty and
     ///               ErrorText() gives the reason.
     /// @throws _com_error HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION) when
-    ///         the text is not valid in the code page (nothing is changed), or
-    ///         E_POINTER without a document.
+    ///         the text is not valid in the code page (nothing is changed),
+    ///         E_OUTOFMEMORY when memory ran out while parsing, or E_POINTER
+    ///         without a document.
     bool ReadFromText(const char* text);
     /// Gives the whole document as text, as WriteToFile() would write it.
     /// @return the text, in the code page.

@@ -45,6 +45,7 @@ static_assert(ZEVXMLUL_SJP_STATUS_UNKNOWN == SJP_STATUS_UNKNOWN);
 static_assert(ZEVXMLUL_DEFAULT_LOCK_TIMEOUT_MS == kDefaultLockTimeoutMilliseconds);
 static_assert(ZEVXMLUL_DEFAULT_DOCUMENT_CACHE_LIMIT == kDefaultDocumentCacheLimit);
 static_assert(ZEVXMLUL_ERROR_INTERNAL == static_cast<int>(ErrorKind::Internal));
+static_assert(ZEVXMLUL_ERROR_OUT_OF_MEMORY == static_cast<int>(ErrorKind::OutOfMemory));
 
 extern "C" {
 

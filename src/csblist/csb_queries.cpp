@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <utility>
 
 #include "csblist/sequence_number.h"
 #include "cursor/call_cursor.h"
+#include "frame/last_error.h"
 #include "frame/string_arguments.h"
 #include "zevxmlul/csblist.h"
 #include "zevxmlul/xml_cursor.h"
@@ -33,7 +35,7 @@ void ReadRecord(CXmlCursor& cursor, CsbFile& record) {
 
 extern "C" {
 
-int SB_getListOfFilesAndXMLCode(CString xmlFilePath, CList<CsbFile, CsbFile>& csbList) {
+int SB_getListOfFilesAndXMLCode(CString xmlFilePath, CList<CsbFile, CsbFile>& csbList) try {
     frame::RefuseZeroBytes(xmlFilePath);
     CXmlCursor cursor;
     if (!CursorCalls::Load(cursor, xmlFilePath)) return SB_RESULT_NOT_LOADED;
@@ -52,16 +54,20 @@ int SB_getListOfFilesAndXMLCode(CString xmlFilePath, CList<CsbFile, CsbFile>& cs
         csbList.push_back(std::move(record));
     }
     return SB_RESULT_SUCCESS;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
-int SB_getSortedCsbList(CString xmlFilePath, CList<CsbFile, CsbFile>& csbList) {
+int SB_getSortedCsbList(CString xmlFilePath, CList<CsbFile, CsbFile>& csbList) try {
     const int read = SB_getListOfFilesAndXMLCode(xmlFilePath, csbList);
     if (read < SB_RESULT_SUCCESS) return read;
     return SB_sortListBySequenceNum(csbList);
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
 int SB_getFilegivenSeq(CList<CsbFile, CsbFile>& csbList, std::int32_t sequenceNum,
-                       CString& fileName) {
+                       CString& fileName) try {
     fileName.clear();
     if (csbList.empty()) return SB_RESULT_EMPTY_LIST;
 
@@ -73,12 +79,16 @@ int SB_getFilegivenSeq(CList<CsbFile, CsbFile>& csbList, std::int32_t sequenceNu
     // A first match without a name counts as no match; later ones are not
     // looked at.
     return fileName.empty() ? SB_RESULT_NO_FILE_NAME : SB_RESULT_SUCCESS;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
 // The lookup by file type is not provided; no argument is read.
 int SB_getFilegivenType(CList<CsbFile, CsbFile>& /*csbList*/, CString /*fileType*/,
-                        CString& /*fileName*/) {
+                        CString& /*fileName*/) try {
     return SB_RESULT_NOT_LOADED;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
 }  // extern "C"

@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cstddef>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
 #include "csblist/shell_sort.h"
+#include "frame/last_error.h"
 #include "zevxmlul/csblist.h"
 
 namespace zevxmlul {
@@ -46,29 +48,35 @@ std::vector<const PositionsOfType::value_type*> GroupsInTypeOrder(
 
 extern "C" {
 
-int SB_sortListBySequenceNum(CList<CsbFile, CsbFile>& csbList) {
+int SB_sortListBySequenceNum(CList<CsbFile, CsbFile>& csbList) try {
     if (csbList.empty()) return SB_RESULT_EMPTY_LIST;
     csblist::ShellSortBySequence(csbList.data(), csbList.size());
     return SB_RESULT_SUCCESS;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
 int SB_listFilesOfType(CList<CsbFile, CsbFile>& sourceList, CString fileType,
-                       CList<CsbFile, CsbFile>& targetList) {
+                       CList<CsbFile, CsbFile>& targetList) try {
     if (sourceList.empty()) return SB_RESULT_EMPTY_LIST;
     AppendFilesOfType(sourceList, fileType, targetList);
     return SB_RESULT_SUCCESS;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
 int SB_sortListOfFileType(CList<CsbFile, CsbFile>& sourceList, CString fileType,
-                          CList<CsbFile, CsbFile>& targetList) {
+                          CList<CsbFile, CsbFile>& targetList) try {
     // An empty source appends nothing; what counts is what targetList holds.
     SB_listFilesOfType(sourceList, fileType, targetList);
     if (targetList.empty()) return SB_RESULT_EMPTY_LIST;
     csblist::ShellSortBySequence(targetList.data(), targetList.size());
     return SB_RESULT_SUCCESS;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
-int SB_sortListByFileTypeAndSequenceNum(CList<CsbFile, CsbFile>& csbList) {
+int SB_sortListByFileTypeAndSequenceNum(CList<CsbFile, CsbFile>& csbList) try {
     const PositionsOfType positionsOfType = PositionsByType(csbList);
 
     // The whole new order is worked out before the first record moves, so
@@ -84,6 +92,8 @@ int SB_sortListByFileTypeAndSequenceNum(CList<CsbFile, CsbFile>& csbList) {
 
     csblist::ArrangeRecords(csbList.data(), order);
     return SB_RESULT_SUCCESS;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
 }  // extern "C"

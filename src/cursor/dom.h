@@ -39,7 +39,9 @@ class ParserInput;
 
 // Why the last load or loadXML did not give a document.
 struct LoadFailure {
-    enum class Cause { None, Missing, Unreadable, NotWellFormed };
+    // OutOfMemory: memory ran out while reading or parsing; says nothing of
+    // the file.
+    enum class Cause { None, Missing, Unreadable, NotWellFormed, OutOfMemory };
     Cause cause = Cause::None;
     int error = 0;  // errno of opening or reading the file
     std::string reason;
@@ -135,6 +137,8 @@ private:
     // is what loading that content gives; false (the tree released) if not.
     bool adoptCached(const char* path, const frame::FileStamp& stamp, Tree* tree,
                      ContentCheck check);
+    // After saveForCall wrote bytes to path: the tree stands for that file.
+    void rememberWritten(const char* path, const frame::FileStamp& written, std::string_view bytes);
 
     Tree* m_tree = nullptr;
     std::optional<Origin> m_origin;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,7 +67,14 @@ HRESULT Document::Create(std::shared_ptr<Document>& document) {
 }
 
 void Document::replaceTree(xmlDocPtr doc, bool spaceDeclared) {
-    Tree* tree = new Tree(doc != nullptr ? doc : NewEmptyDocument());
+    if (doc == nullptr) doc = NewEmptyDocument();
+    Tree* tree = nullptr;
+    try {
+        tree = new Tree(doc);
+    } catch (const std::bad_alloc&) {
+        xmlFreeDoc(doc);
+        throw;
+    }
     if (spaceDeclared) tree->noteSpaceAttribute();
     tree->retain();
     adoptTree(tree);
@@ -189,7 +197,13 @@ public:
         std::optional<PreservedSpaceShield> shield;
         if (tree.mayPreserveSpace()) shield.emplace(tree.doc());
         xmlDocDumpFormatMemoryEnc(tree.doc(), &m_memory, &m_size, "UTF-8", 1);
-        if (m_memory == nullptr) Raise(E_OUTOFMEMORY, "cannot serialise the document");
+        // A buffer that could not grow leaves the text cut short, which the
+        // call does not report.
+        if (m_memory == nullptr || guard.memoryFailed()) {
+            xmlFree(m_memory);
+            m_memory = nullptr;
+            Raise(E_OUTOFMEMORY, "cannot serialise the document");
+        }
     }
     ~Serialised() { xmlFree(m_memory); }
     Serialised(const Serialised&) = delete;
@@ -233,16 +247,28 @@ void Document::saveForCall(const char* path, const char* target) {
     m_origin.reset();
     frame::FileStamp written;
     frame::ReplaceFileAtomically(target != nullptr ? target : "", serialised.bytes(), &written);
+    // The file is written: from here on nothing may turn the call into a
+    // failure. Without memory to note where the tree came from, it is
+    // simply not cached.
+    try {
+        rememberWritten(path, written, serialised.bytes());
+    } catch (...) {
+        m_origin.reset();
+    }
+}
+
+void Document::rememberWritten(const char* path, const frame::FileStamp& written,
+                               std::string_view bytes) {
     // A tree larger than the cache holds (with the cache off, any) is not
     // looked at.
-    const std::size_t estimatedBytes = serialised.bytes().size() * kMemoryPerFileByte;
+    const std::size_t estimatedBytes = bytes.size() * kMemoryPerFileByte;
     if (path == nullptr || estimatedBytes > CacheLimit()) return;
     m_tree->setEstimatedBytes(estimatedBytes);
     // Written just now, the file's stamp is not settled: its bytes tell.
     // Whether loading them gives this tree back is left to the next call
     // that takes it.
     ContentCheck check;
-    check.digest = frame::ContentDigest(serialised.bytes());
+    check.digest = frame::ContentDigest(bytes);
     check.treeVerified = false;
     m_origin = Origin{path, written, m_tree->generation(), check};
 }

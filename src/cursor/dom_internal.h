@@ -222,6 +222,22 @@ extern thread_local bool t_parsingOurs;
 // its line and column, in the sink of the innermost LibxmlCallGuard.
 void RecordError(void*, xmlErrorPtr error);
 
+// Notes that memory ran out on this thread, for LibxmlCallGuard::memoryFailed.
+void NoteMemoryFailure() noexcept;
+
+// Runs the work of one of our parser callbacks, which libxml2 calls from C:
+// memory running out stops the parse, which then fails as out of memory,
+// instead of an exception unwinding through libxml2's frames.
+template <class Work>
+void ContainedInCallback(void* parserContext, Work&& work) noexcept {
+    try {
+        work();
+    } catch (...) {
+        NoteMemoryFailure();
+        xmlStopParser(static_cast<xmlParserCtxtPtr>(parserContext));
+    }
+}
+
 // Registers with libxml2 the encodings that documents may declare and that
 // this libxml2 lacks (windows-1252 without iconv). Called once, at set-up.
 void AddMissingEncodings();
@@ -243,6 +259,12 @@ public:
     LibxmlCallGuard(const LibxmlCallGuard&) = delete;
     LibxmlCallGuard& operator=(const LibxmlCallGuard&) = delete;
 
+    // Whether memory ran out in libxml2 (or in one of our parser callbacks)
+    // since the guard was made. libxml2 reports it as an error and carries
+    // on: a parse then fails as if the document were not well-formed, and a
+    // save may hand back part of the document.
+    bool memoryFailed() const;
+
 private:
     xmlGenericErrorFunc m_genericHandler;
     void* m_genericContext;
@@ -251,6 +273,7 @@ private:
     int m_indentOutput;
     const char* m_indentString;
     int m_noEmptyTags;
+    unsigned long m_memoryFailuresBefore;
     LoadFailure* m_previousSink;
 };
 

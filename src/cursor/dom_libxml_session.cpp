@@ -15,6 +15,7 @@ thread_local bool t_parsingOurs = false;
 namespace {
 
 thread_local LoadFailure* t_firstError = nullptr;
+thread_local unsigned long t_memoryFailures = 0;
 xmlExternalEntityLoader g_previousLoader = nullptr;
 
 // Our documents load nothing but their own bytes: no external DTD, entity or
@@ -38,7 +39,12 @@ void IgnoreGenericMessage(void*, const char*, ...) {}
 
 }  // namespace
 
+void NoteMemoryFailure() noexcept { ++t_memoryFailures; }
+
 void RecordError(void*, xmlErrorPtr error) {
+    // Whatever the domain (parser, tree, buffer, output): memory is no
+    // verdict on the document.
+    if (error != nullptr && error->code == XML_ERR_NO_MEMORY) NoteMemoryFailure();
     if (t_firstError == nullptr || error == nullptr || error->level < XML_ERR_ERROR) return;
     // Undeclared namespace prefixes do not fail a load; they are not its reason.
     if (error->domain == XML_FROM_NAMESPACE) return;
@@ -62,6 +68,7 @@ LibxmlCallGuard::LibxmlCallGuard(LoadFailure* errorSink)
       m_indentOutput(xmlIndentTreeOutput),
       m_indentString(xmlTreeIndentString),
       m_noEmptyTags(xmlSaveNoEmptyTags),
+      m_memoryFailuresBefore(t_memoryFailures),
       m_previousSink(t_firstError) {
     xmlSetGenericErrorFunc(nullptr, &IgnoreGenericMessage);
     xmlSetStructuredErrorFunc(nullptr, &RecordError);
@@ -70,6 +77,8 @@ LibxmlCallGuard::LibxmlCallGuard(LoadFailure* errorSink)
     xmlSaveNoEmptyTags = 0;
     t_firstError = errorSink;
 }
+
+bool LibxmlCallGuard::memoryFailed() const { return t_memoryFailures != m_memoryFailuresBefore; }
 
 LibxmlCallGuard::~LibxmlCallGuard() {
     t_firstError = m_previousSink;

@@ -619,6 +619,7 @@ xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool
     xmlParserCtxtPtr context = xmlCreateIOParserCtxt(nullptr, nullptr, &ParserInput::read, nullptr,
                                                      &input, XML_CHAR_ENCODING_NONE);
     if (context == nullptr) {
+        failure.cause = LoadFailure::Cause::OutOfMemory;
         reason = "out of memory";
         return nullptr;
     }
@@ -657,8 +658,19 @@ xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool
     // recorded, and do not fail a load.
     const bool wellFormed =
         context->wellFormed != 0 && reason.empty() && doc != nullptr && xmlDocGetRootElement(doc);
+    // Memory that ran out stops the parser as a fatal error would, and may
+    // leave a document without the part it could not make: either way the
+    // file has not been judged.
+    const bool outOfMemory = guard.memoryFailed() || context->errNo == XML_ERR_NO_MEMORY;
     context->myDoc = nullptr;
     xmlFreeParserCtxt(context);
+    if (outOfMemory) {
+        if (doc != nullptr) xmlFreeDoc(doc);
+        failure = LoadFailure();
+        failure.cause = LoadFailure::Cause::OutOfMemory;
+        failure.reason = "out of memory";
+        return nullptr;
+    }
     if (!wellFormed) {
         if (doc != nullptr) xmlFreeDoc(doc);
         if (reason.empty()) reason = "the document has no root element";
@@ -668,8 +680,9 @@ xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool
     }
     try {
         spaceDeclared = blanks.settle(doc);
-    } catch (const _com_error&) {
+    } catch (...) {
         xmlFreeDoc(doc);
+        failure.cause = LoadFailure::Cause::OutOfMemory;
         reason = "out of memory";
         return nullptr;
     }

@@ -95,10 +95,14 @@ bool AssignNodeAttribute(const std::shared_ptr<dom::Document>& document, const d
 }
 
 // Records why a file or text did not load as the calling thread's last
-// failure.
+// failure. Memory that ran out is no outcome of the load but a failure of the
+// call: it raises E_OUTOFMEMORY.
 void RecordLoadFailure(const dom::LoadFailure& failure, std::string file) {
     using Cause = dom::LoadFailure::Cause;
     switch (failure.cause) {
+    case Cause::OutOfMemory:
+        frame::RecordOutOfMemory(file, "out of memory while loading");
+        throw _com_error(E_OUTOFMEMORY, LastErrorMessage());
     case Cause::Missing:
         frame::RecordFailure(ErrorKind::FileMissing, frame::HResultFromErrno(failure.error),
                              std::move(file), "cannot open: " + failure.reason);

@@ -1,9 +1,11 @@
 #include "zevxmlul/directory.h"
 
+#include <new>
 #include <utility>
 
 #include "cursor/call_cursor.h"
 #include "frame/edited_file.h"
+#include "frame/last_error.h"
 #include "frame/string_arguments.h"
 
 namespace zevxmlul {
@@ -12,7 +14,7 @@ extern "C" {
 
 // The file is not read: whatever it held is replaced by an empty DEVICES root.
 // The reserved string is never used, so it is not checked either.
-int DIR_createVersionAndDevices(CString xmlFilePath, [[maybe_unused]] CString reserved) {
+int DIR_createVersionAndDevices(CString xmlFilePath, [[maybe_unused]] CString reserved) try {
     frame::RefuseZeroBytes(xmlFilePath);
     frame::EditedFile file(std::move(xmlFilePath));
     const int result = file.cursor().InsertElementAfter("DEVICES", nullptr)
@@ -20,19 +22,23 @@ int DIR_createVersionAndDevices(CString xmlFilePath, [[maybe_unused]] CString re
                            : DIR_RESULT_ROOT_NOT_CREATED;
     file.WriteBack();
     return result;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
 // The copy shares the caller's document, so the caller's cursor sees the
 // loaded file; the caller's own positions are not touched.
-int DIR_getXMLCode(CString xmlFilePath, CXmlCursor cursor) {
+int DIR_getXMLCode(CString xmlFilePath, CXmlCursor cursor) try {
     frame::RefuseZeroBytes(xmlFilePath);
     return cursor.ReadFromFile(xmlFilePath.c_str()) ? DIR_RESULT_SUCCESS
                                                     : DIR_RESULT_DOCUMENT_NOT_LOADED;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
 // A file that does not load, another root and a missing NUMBER all read as
 // the empty version.
-int DIR_getVersion(CString xmlFilePath, CString& versionOut) {
+int DIR_getVersion(CString xmlFilePath, CString& versionOut) try {
     frame::RefuseZeroBytes(xmlFilePath);
     versionOut.clear();
     CXmlCursor cursor;
@@ -40,6 +46,8 @@ int DIR_getVersion(CString xmlFilePath, CString& versionOut) {
     cursor.ClearPositions();
     if (cursor.SeekElement("VERSION")) versionOut = cursor.ElementAttribute("NUMBER");
     return DIR_RESULT_SUCCESS;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
 }  // extern "C"

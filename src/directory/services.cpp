@@ -1,11 +1,13 @@
 #include "zevxmlul/directory.h"
 
+#include <new>
 #include <utility>
 
 #include "directory/device_lookup.h"
 #include "directory/directory_file.h"
 #include "directory/entry_steps.h"
 #include "directory/internal_string_forms.h"
+#include "frame/last_error.h"
 #include "frame/string_arguments.h"
 
 namespace zevxmlul {
@@ -73,18 +75,22 @@ int directory::CreateStatus(CString xmlFilePath, CString deviceId, CString actio
 extern "C" {
 
 int DIR_createService(CString xmlFilePath, CString deviceId, CString serviceId, CString action,
-                      CString serviceStatus) {
+                      CString serviceStatus) try {
     frame::RefuseZeroBytes(xmlFilePath, deviceId, serviceId, action, serviceStatus);
     frame::EditedFile file(std::move(xmlFilePath));
     file.Load();
     return FinishEdit(file, AddService(file.cursor(), deviceId, serviceId, action, serviceStatus));
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
-int DIR_removeService(CString xmlFilePath, CString deviceId, CString serviceId) {
+int DIR_removeService(CString xmlFilePath, CString deviceId, CString serviceId) try {
     frame::RefuseZeroBytes(xmlFilePath, deviceId, serviceId);
     frame::EditedFile file(std::move(xmlFilePath));
     file.Load();
     return FinishEdit(file, RemoveService(file.cursor(), deviceId, serviceId));
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
 }  // extern "C"

@@ -1,11 +1,13 @@
 #include "zevxmlul/directory.h"
 
+#include <new>
 #include <utility>
 
 #include "directory/device_lookup.h"
 #include "directory/directory_file.h"
 #include "directory/entry_steps.h"
 #include "directory/internal_string_forms.h"
+#include "frame/last_error.h"
 #include "frame/string_arguments.h"
 
 namespace zevxmlul {
@@ -65,12 +67,15 @@ int directory::CreateSubmenu(CString xmlFilePath, CString deviceId, CString pare
 
 extern "C" {
 
-int DIR_createSettings(CString xmlFilePath, CString deviceId, CString settingsId, CString action) {
+int DIR_createSettings(CString xmlFilePath, CString deviceId, CString settingsId,
+                       CString action) try {
     frame::RefuseZeroBytes(xmlFilePath, deviceId, settingsId, action);
     frame::EditedFile file(std::move(xmlFilePath));
     file.Load();
     return FinishEdit(
         file, AddTopLevelSettings(file.cursor(), deviceId, settingsId, "ACTION", action.c_str()));
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
 }  // extern "C"

@@ -245,9 +245,11 @@ private:
 
 void RenameOver(TemporaryFile& temporary, const std::string& target, FileStamp* written) {
     const StampWitness witness(temporary.fd(), written);
+    // Made before the rename: once it is done, nothing may fail the write.
+    const std::string folder = FolderOf(target);
     temporary.close();
     temporary.renameOver(target);
-    SyncFolder(FolderOf(target));
+    SyncFolder(folder);
     witness.record();
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <exception>
+#include <new>
+#include <string_view>
 #include <utility>
 
 #include "frame/thread_state.h"
@@ -11,13 +13,43 @@ namespace zevxmlul {
 namespace {
 
 // The record and its one-line text are kept together so that
-// LastErrorMessage() hands out a pointer without building anything.
+// LastErrorMessage() hands out a pointer without building anything. Each
+// starts with room for a usual failure, so that recording that memory ran out
+// finds it there.
 struct ThreadFailure {
+    ThreadFailure() noexcept {
+        try {
+            record.file.reserve(kRoom);
+            record.message.reserve(kRoom);
+            text.reserve(2 * kRoom);
+        } catch (const std::bad_alloc&) {
+            // Without it, a record of memory running out keeps less.
+        }
+    }
+
+    static constexpr std::size_t kRoom = 512;
     ErrorRecord record;
     std::string text;
 };
 
-ThreadFailure& ThisThreadsFailure() noexcept { return frame::ThisThreads<ThreadFailure>(); }
+ThreadFailure& ThisThreadsFailure() noexcept {
+    try {
+        return frame::ThisThreads<ThreadFailure>();
+    } catch (...) {
+        // Where a thread's object is made on the heap and there is no memory
+        // for it, the thread shares this one.
+        static ThreadFailure shared;
+        return shared;
+    }
+}
+
+// Replaces text by value where that needs no allocation; false otherwise,
+// text unchanged.
+bool AssignInPlace(std::string& text, std::string_view value) noexcept {
+    if (value.size() > text.capacity()) return false;
+    text.assign(value.data(), value.size());
+    return true;
+}
 
 }  // namespace
 
@@ -26,8 +58,15 @@ const ErrorRecord& LastError() noexcept { return ThisThreadsFailure().record; }
 const char* LastErrorMessage() noexcept { return ThisThreadsFailure().text.c_str(); }
 
 void ClearLastError() noexcept {
+    // Cleared, not replaced: the strings keep their room.
     ThreadFailure& failure = ThisThreadsFailure();
-    failure.record = ErrorRecord();
+    failure.record.kind = ErrorKind::None;
+    failure.record.hr = S_OK;
+    failure.record.result = 0;
+    failure.record.file.clear();
+    failure.record.line = 0;
+    failure.record.column = 0;
+    failure.record.message.clear();
     failure.text.clear();
 }
 
@@ -43,6 +82,7 @@ const char* ErrorKindName(ErrorKind kind) noexcept {
     case ErrorKind::FileInUse: return "file-in-use";
     case ErrorKind::ConversionFailed: return "conversion-failed";
     case ErrorKind::Internal: return "internal";
+    case ErrorKind::OutOfMemory: return "out-of-memory";
     }
     return "unknown";
 }
@@ -83,7 +123,39 @@ void RaiseFailure(ErrorKind kind, HRESULT hr, std::string file, std::string mess
     throw _com_error(hr, ThisThreadsFailure().text);
 }
 
-void RecordResult(int result) { ThisThreadsFailure().record.result = result; }
+void RecordOutOfMemory(std::string_view file, const char* reason) noexcept {
+    try {
+        RecordFailure(ErrorKind::OutOfMemory, E_OUTOFMEMORY, std::string(file), reason);
+        return;
+    } catch (...) {
+        // No memory for copies: fill the room the record has.
+    }
+    ThreadFailure& failure = ThisThreadsFailure();
+    ErrorRecord& record = failure.record;
+    record.kind = ErrorKind::OutOfMemory;
+    record.hr = E_OUTOFMEMORY;
+    record.result = 0;
+    record.line = 0;
+    record.column = 0;
+    // "out of memory" fits any string's own room.
+    if (!AssignInPlace(record.message, reason)) record.message.assign("out of memory");
+    if (!AssignInPlace(record.file, file)) record.file.clear();
+    const std::string_view separator = record.file.empty() ? "" : ": ";
+    if (record.file.size() + separator.size() + record.message.size() <= failure.text.capacity()) {
+        failure.text.assign(record.file);
+        failure.text.append(separator.data(), separator.size());
+        failure.text.append(record.message);
+    } else {
+        failure.text.assign("out of memory");
+    }
+}
+
+void RaiseOutOfMemory(std::string_view file) {
+    RecordOutOfMemory(file);
+    throw _com_error(E_OUTOFMEMORY, ThisThreadsFailure().text);
+}
+
+void RecordResult(int result) noexcept { ThisThreadsFailure().record.result = result; }
 
 ErrorKind KindOf(HRESULT hr) {
     switch (static_cast<std::uint32_t>(hr)) {
@@ -99,6 +171,7 @@ ErrorKind KindOf(HRESULT hr) {
     case 0x80070070u: return ErrorKind::WriteFailed;
     case 0x80070020u:  // sharing violation
         return ErrorKind::FileInUse;
+    case 0x8007000Eu: return ErrorKind::OutOfMemory;
     case 0x80070057u:  // invalid argument
     case 0x80070459u:  // no Unicode translation
     case 0x800700CEu:  // file name too long
@@ -116,8 +189,14 @@ PreservedFailure::~PreservedFailure() {
     // A failure that escapes the scope as an exception is the caller's to see.
     if (m_keep || std::uncaught_exceptions() > m_exceptions) return;
     ThreadFailure& failure = ThisThreadsFailure();
-    failure.record = std::move(m_saved);
-    failure.text = std::move(m_savedText);
+    try {
+        // Copied into the room the record has, which then stays.
+        failure.record = m_saved;
+        failure.text = m_savedText;
+    } catch (const std::bad_alloc&) {
+        failure.record = std::move(m_saved);
+        failure.text = std::move(m_savedText);
+    }
 }
 
 }  // namespace frame

@@ -1,7 +1,9 @@
+#include <new>
 #include <optional>
 #include <utility>
 
 #include "frame/edited_file.h"
+#include "frame/last_error.h"
 #include "profiles/new_profile.h"
 #include "profiles/profile_walk.h"
 #include "zevxmlul/profiles.h"
@@ -15,7 +17,7 @@ extern "C" {
 bool SJP_AddNewProfile2NewXMLFile(CString xmlFilePath, CString profileName, CString description,
                                   CString profileVersion, CString internalName,
                                   CString pathRegistryKey, CString accessMethod, CString category,
-                                  CString supportFileTypes) {
+                                  CString supportFileTypes) try {
     const std::optional<NewProfile> arguments = ProfileFromArguments(
         xmlFilePath, std::move(profileName), std::move(description), std::move(profileVersion),
         std::move(internalName), std::move(pathRegistryKey), std::move(accessMethod),
@@ -32,6 +34,8 @@ bool SJP_AddNewProfile2NewXMLFile(CString xmlFilePath, CString profileName, CStr
     if (!InsertStandardKeys(cursor, profile)) return false;
     file.WriteBack();
     return true;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
 }  // extern "C"

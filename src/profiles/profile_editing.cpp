@@ -2,10 +2,12 @@
 // value. The document is changed in memory and the file is written only by
 // the final save, so every earlier return leaves it as it was.
 
+#include <new>
 #include <optional>
 #include <utility>
 
 #include "frame/edited_file.h"
+#include "frame/last_error.h"
 #include "frame/string_arguments.h"
 #include "profiles/new_profile.h"
 #include "profiles/profile_walk.h"
@@ -49,7 +51,7 @@ extern "C" {
 
 int SJP_AddNewProfile(CString xmlFilePath, CString profileName, CString description,
                       CString profileVersion, CString internalName, CString pathRegistryKey,
-                      CString accessMethod, CString category, CString supportFileTypes) {
+                      CString accessMethod, CString category, CString supportFileTypes) try {
     const std::optional<NewProfile> arguments = ProfileFromArguments(
         xmlFilePath, std::move(profileName), std::move(description), std::move(profileVersion),
         std::move(internalName), std::move(pathRegistryKey), std::move(accessMethod),
@@ -75,9 +77,12 @@ int SJP_AddNewProfile(CString xmlFilePath, CString profileName, CString descript
     if (!InsertStandardKeys(cursor, profile)) return SJP_RESULT_FAILED;
     file.WriteBack();
     return SJP_RESULT_SUCCESS;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
-int SJP_ModifyXMLFile(CString xmlFilePath, CString internalName, CString key, CString newValue) {
+int SJP_ModifyXMLFile(CString xmlFilePath, CString internalName, CString key,
+                      CString newValue) try {
     frame::RefuseZeroBytes(xmlFilePath, internalName, key, newValue);
     if (xmlFilePath.empty() || internalName.empty() || key.empty() || newValue.empty())
         return SJP_RESULT_FAILED;
@@ -102,6 +107,8 @@ int SJP_ModifyXMLFile(CString xmlFilePath, CString internalName, CString key, CS
     if (!SetKey(cursor, key, newValue)) return SJP_RESULT_FAILED;
     file.WriteBack();
     return SJP_RESULT_SUCCESS;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
 }  // extern "C"

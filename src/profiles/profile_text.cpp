@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -298,7 +299,7 @@ bool ConvertLines(ProfileDocument& document, const ProfileText& text,
 
 extern "C" {
 
-bool SJP_ConvertsSJPtoXML(CString sjpFilePath, CString xmlFilePath) {
+bool SJP_ConvertsSJPtoXML(CString sjpFilePath, CString xmlFilePath) try {
     frame::RefuseZeroBytes(sjpFilePath, xmlFilePath);
     const ConversionFiles files{sjpFilePath, xmlFilePath};
     std::string raw;
@@ -319,6 +320,8 @@ bool SJP_ConvertsSJPtoXML(CString sjpFilePath, CString xmlFilePath) {
 
     file.WriteBack();
     return true;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
 }  // extern "C"

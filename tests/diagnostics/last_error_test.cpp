@@ -220,6 +220,7 @@ TEST(LastFailureRecord, KindNames) {
         {ErrorKind::FileInUse, "file-in-use"},
         {ErrorKind::ConversionFailed, "conversion-failed"},
         {ErrorKind::Internal, "internal"},
+        {ErrorKind::OutOfMemory, "out-of-memory"},
         {static_cast<ErrorKind>(99), "unknown"},
     };
     for (const auto& [kind, name] : names) EXPECT_STREQ(ErrorKindName(kind), name);
