@@ -90,7 +90,9 @@ public:
     /// When the document cannot be created the message handler (see
     /// SetMessageHandler()) receives two messages, LastError() records why,
     /// and the cursor has no document: every member that needs one raises
-    /// E_POINTER. Nothing is raised here.
+    /// E_POINTER. Nothing is raised for that.
+    /// @throws _com_error E_OUTOFMEMORY when memory ran out (no message is
+    ///         passed then).
     CXmlCursor();
     /// Makes a cursor that shares other's document, with a copy of its
     /// positions.

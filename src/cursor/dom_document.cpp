@@ -22,8 +22,9 @@ namespace {
 xmlDocPtr NewEmptyDocument() {
     LibxmlCallGuard guard;
     xmlDocPtr doc = xmlNewDoc(AsXml("1.0"));
-    if (doc == nullptr) Raise(E_OUTOFMEMORY, "cannot create a document");
-    return doc;
+    if (doc != nullptr && !guard.memoryFailed()) return doc;
+    if (doc != nullptr) xmlFreeDoc(doc);
+    Raise(E_OUTOFMEMORY, "cannot create a document");
 }
 
 std::atomic<HRESULT> g_creationFailure{S_OK};
@@ -277,8 +278,10 @@ Node Document::asNode() const { return Access::wrap(reinterpret_cast<xmlNodePtr>
 
 Node Document::createElement(const char* name) const {
     RequireXmlName(name, "element name");
-    xmlNodePtr element = xmlNewDocNode(m_tree->doc(), nullptr, AsXml(name), nullptr);
-    if (element == nullptr) Raise(E_OUTOFMEMORY, "cannot create an element");
+    const LibxmlCallGuard guard;
+    xmlNodePtr element =
+        RequireMadeNode(xmlNewDocNode(m_tree->doc(), nullptr, AsXml(name), nullptr), guard,
+                        "cannot create an element");
     m_tree->adoptOrphan(element);
     return Access::wrap(element);
 }
@@ -287,8 +290,9 @@ Node Document::createTextNode(const char* text) const {
     const char* value = text != nullptr ? text : "";
     RequireXmlText(value);
     RequireLoadableText(value);
-    xmlNodePtr node = xmlNewDocText(m_tree->doc(), AsXml(value));
-    if (node == nullptr) Raise(E_OUTOFMEMORY, "cannot create a text node");
+    const LibxmlCallGuard guard;
+    xmlNodePtr node = RequireMadeNode(xmlNewDocText(m_tree->doc(), AsXml(value)), guard,
+                                      "cannot create a text node");
     m_tree->adoptOrphan(node);
     return Access::wrap(node);
 }
@@ -299,9 +303,10 @@ Node Document::createAttribute(const char* name) const {
     // write a document that declares the name twice.
     if (std::strcmp(name, "xmlns") == 0 || std::strncmp(name, "xmlns:", 6) == 0)
         Raise(E_INVALIDARG, std::string("reserved attribute name: \"") + name + "\"");
-    xmlAttrPtr attribute = xmlNewDocProp(m_tree->doc(), AsXml(name), nullptr);
-    if (attribute == nullptr) Raise(E_OUTOFMEMORY, "cannot create an attribute");
-    xmlNodePtr node = reinterpret_cast<xmlNodePtr>(attribute);
+    const LibxmlCallGuard guard;
+    xmlNodePtr node = RequireMadeNode(
+        reinterpret_cast<xmlNodePtr>(xmlNewDocProp(m_tree->doc(), AsXml(name), nullptr)), guard,
+        "cannot create an attribute");
     m_tree->adoptOrphan(node);
     return Access::wrap(node);
 }

@@ -277,6 +277,12 @@ private:
     LoadFailure* m_previousSink;
 };
 
+// Takes a node just made by libxml2 (made in the scope of guard): raises
+// E_OUTOFMEMORY, freeing it, when there is none or memory ran out while it
+// was made. libxml2 returns nodes whose name or text it could not copy (a
+// null name, a null text) and only reports the failure.
+xmlNodePtr RequireMadeNode(xmlNodePtr node, const LibxmlCallGuard& guard, const char* what);
+
 // ---------------------------------------------------------------------------
 // Shared by node reads and tree edits
 // ---------------------------------------------------------------------------

@@ -78,6 +78,15 @@ LibxmlCallGuard::LibxmlCallGuard(LoadFailure* errorSink)
     t_firstError = errorSink;
 }
 
+xmlNodePtr RequireMadeNode(xmlNodePtr node, const LibxmlCallGuard& guard, const char* what) {
+    const bool whole =
+        node != nullptr && !guard.memoryFailed() &&
+        (node->type == XML_TEXT_NODE ? node->content != nullptr : node->name != nullptr);
+    if (whole) return node;
+    if (node != nullptr) xmlFreeNode(node);
+    Raise(E_OUTOFMEMORY, what);
+}
+
 bool LibxmlCallGuard::memoryFailed() const { return t_memoryFailures != m_memoryFailuresBefore; }
 
 LibxmlCallGuard::~LibxmlCallGuard() {

@@ -63,8 +63,9 @@ void SetValue(const Node& attributeNode, const char* value) {
     RequireXmlText(content);
     RequireLoadableAttributeValue(content);
     // The value is stored as given: no entity references are interpreted.
-    xmlNodePtr text = xmlNewDocText(raw->doc, AsXml(content));
-    if (text == nullptr) Raise(E_OUTOFMEMORY, "cannot create an attribute value");
+    const LibxmlCallGuard guard;
+    xmlNodePtr text = RequireMadeNode(xmlNewDocText(raw->doc, AsXml(content)), guard,
+                                      "cannot create an attribute value");
     Tree::of(raw)->noteEdit();
     xmlFreeNodeList(raw->children);
     text->parent = raw;

@@ -126,6 +126,8 @@ void RecordLoadFailure(const dom::LoadFailure& failure, std::string file) {
 
 CXmlCursor::CXmlCursor() {
     const HRESULT created = dom::Document::Create(m_document);
+    // Memory that ran out is no missing class: the construction fails.
+    if (created == E_OUTOFMEMORY) frame::RaiseOutOfMemory("");
     if (created != S_OK) {
         frame::RecordFailure(ErrorKind::Internal, created, std::string(),
                              "cannot create a document");

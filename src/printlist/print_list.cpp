@@ -101,12 +101,22 @@ bool EnterFiles(CXmlCursor& cursor, const UpdateSource& source) {
            cursor.SeekChildElement("files") && cursor.DescendIntoChild();
 }
 
-// The copy of a file that did not load is in place before the file is
-// replaced, so a failing write leaves at worst an extra copy.
+// The copy of a file that is not well-formed is in place before the file is
+// replaced; a write that fails then takes the copy away again, as the file
+// still holds those bytes.
 bool WritePrintList(frame::EditedFile& file, const UpdateSource& source) {
-    if (source.unloadableBytes)
-        frame::ReplaceFileAtomically(FreeUnreadableName(file.path()), *source.unloadableBytes);
-    file.WriteBack();
+    if (!source.unloadableBytes) {
+        file.WriteBack();
+        return true;
+    }
+    const std::string copy = FreeUnreadableName(file.path());
+    frame::ReplaceFileAtomically(copy, *source.unloadableBytes);
+    try {
+        file.WriteBack();
+    } catch (...) {
+        frame::RemoveFile(copy);
+        throw;
+    }
     return true;
 }
 

@@ -287,6 +287,8 @@ bool ConvertLines(ProfileDocument& document, const ProfileText& text,
         try {
             if (!ConvertLine(document, names, line, converted.view(), files)) return false;
         } catch (const _com_error& error) {
+            // Memory is no fault of the line: it stays what it was.
+            if (error.Error() == E_OUTOFMEMORY) throw;
             const bool recorded = LastError().hr == error.Error() && !LastError().message.empty();
             files.Raise(error.Error(), line.number, 1,
                         recorded ? LastError().message : error.what());
