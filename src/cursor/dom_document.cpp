@@ -29,6 +29,17 @@ xmlDocPtr NewEmptyDocument() {
 
 std::atomic<HRESULT> g_creationFailure{S_OK};
 
+// A node just made goes to the tree's orphans until it is inserted; without
+// memory to note it there, it goes.
+void AdoptOrFree(Tree& tree, xmlNodePtr node) {
+    try {
+        tree.adoptOrphan(node);
+    } catch (...) {
+        xmlFreeNode(node);
+        throw;
+    }
+}
+
 // A parsed document takes about this many bytes of memory per byte of its
 // file (6 to 12 in measurements of the three kinds of file): what the cache
 // counts against its limit.
@@ -282,7 +293,7 @@ Node Document::createElement(const char* name) const {
     xmlNodePtr element =
         RequireMadeNode(xmlNewDocNode(m_tree->doc(), nullptr, AsXml(name), nullptr), guard,
                         "cannot create an element");
-    m_tree->adoptOrphan(element);
+    AdoptOrFree(*m_tree, element);
     return Access::wrap(element);
 }
 
@@ -293,7 +304,7 @@ Node Document::createTextNode(const char* text) const {
     const LibxmlCallGuard guard;
     xmlNodePtr node = RequireMadeNode(xmlNewDocText(m_tree->doc(), AsXml(value)), guard,
                                       "cannot create a text node");
-    m_tree->adoptOrphan(node);
+    AdoptOrFree(*m_tree, node);
     return Access::wrap(node);
 }
 
@@ -307,7 +318,7 @@ Node Document::createAttribute(const char* name) const {
     xmlNodePtr node = RequireMadeNode(
         reinterpret_cast<xmlNodePtr>(xmlNewDocProp(m_tree->doc(), AsXml(name), nullptr)), guard,
         "cannot create an attribute");
-    m_tree->adoptOrphan(node);
+    AdoptOrFree(*m_tree, node);
     return Access::wrap(node);
 }
 

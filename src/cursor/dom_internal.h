@@ -130,8 +130,14 @@ inline bool IsDocumentNode(xmlNodePtr node) {
 void Acquire(xmlNodePtr node);
 void Release(xmlNodePtr node);
 
-// A node that has just left the tree: kept as an orphan while referenced.
-void Detached(Tree& tree, xmlNodePtr node);
+// A node about to leave the tree: kept as an orphan while referenced. The
+// one step of taking a node out that needs memory, so it comes before the
+// tree changes; true when kept, else the node is to be freed once out
+// (FreeUnlessKept).
+bool KeepIfReferenced(Tree& tree, xmlNodePtr node);
+inline void FreeUnlessKept(xmlNodePtr node, bool kept) {
+    if (!kept) xmlFreeNode(node);
+}
 
 struct NodeAccess {
     static xmlNodePtr raw(const Node& node) { return static_cast<xmlNodePtr>(node.m_impl); }
@@ -150,6 +156,7 @@ using Access = NodeAccess;
 // Raises _com_error(hr), recorded as the thread's last failure of the kind hr
 // stands for.
 [[noreturn]] inline void Raise(HRESULT hr, std::string why) {
+    if (hr == E_OUTOFMEMORY) why.insert(0, "out of memory: ");
     frame::RaiseFailure(frame::KindOf(hr), hr, std::string(), std::move(why));
 }
 
@@ -220,7 +227,7 @@ extern thread_local bool t_parsingOurs;
 
 // The structured error handler: records the first error of a parse, with
 // its line and column, in the sink of the innermost LibxmlCallGuard.
-void RecordError(void*, xmlErrorPtr error);
+void RecordError(void*, xmlErrorPtr error) noexcept;
 
 // Notes that memory ran out on this thread, for LibxmlCallGuard::memoryFailed.
 void NoteMemoryFailure() noexcept;

@@ -41,7 +41,7 @@ void IgnoreGenericMessage(void*, const char*, ...) {}
 
 void NoteMemoryFailure() noexcept { ++t_memoryFailures; }
 
-void RecordError(void*, xmlErrorPtr error) {
+void RecordError(void*, xmlErrorPtr error) noexcept {
     // Whatever the domain (parser, tree, buffer, output): memory is no
     // verdict on the document.
     if (error != nullptr && error->code == XML_ERR_NO_MEMORY) NoteMemoryFailure();
@@ -49,12 +49,17 @@ void RecordError(void*, xmlErrorPtr error) {
     // Undeclared namespace prefixes do not fail a load; they are not its reason.
     if (error->domain == XML_FROM_NAMESPACE) return;
     if (!t_firstError->reason.empty() || error->message == nullptr) return;
-    std::string message = error->message;
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
-        message.pop_back();
-    t_firstError->reason = message;
-    t_firstError->line = error->line;
-    t_firstError->column = error->int2;  // the column, for parser errors
+    // Called from libxml2's C code: nothing may be thrown through it.
+    try {
+        std::string message = error->message;
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+            message.pop_back();
+        t_firstError->reason = message;
+        t_firstError->line = error->line;
+        t_firstError->column = error->int2;  // the column, for parser errors
+    } catch (...) {
+        NoteMemoryFailure();
+    }
 }
 
 LibxmlInitialised::LibxmlInitialised() { InitialiseLibxml(); }

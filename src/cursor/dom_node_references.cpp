@@ -56,12 +56,10 @@ xmlNodePtr TopOf(xmlNodePtr node) {
 
 }  // namespace
 
-void Detached(Tree& tree, xmlNodePtr node) {
-    if (SubtreeIsReferenced(node)) {
-        tree.adoptOrphan(node);
-    } else {
-        xmlFreeNode(node);
-    }
+bool KeepIfReferenced(Tree& tree, xmlNodePtr node) {
+    if (!SubtreeIsReferenced(node)) return false;
+    tree.adoptOrphan(node);
+    return true;
 }
 
 void Acquire(xmlNodePtr node) {
