@@ -73,6 +73,5 @@ def document_cache_limit():
 
 
 __all__ = ["Error", "OutOfMemoryError", "LibraryNotFound", "ENVIRONMENT_VARIABLE", "set_code_page", "code_page",
-           "set_lock_timeout",
-           "lock_timeout", "set_document_cache_limit", "document_cache_limit", "library_version", "directory",
-           "printlist", "records", "profiles"]
+           "set_lock_timeout", "lock_timeout", "set_document_cache_limit", "document_cache_limit",
+           "library_version", "directory", "printlist", "records", "profiles"]
