@@ -79,6 +79,8 @@ struct XmlChildNode {
 /// allow (a second top-level element, more than 256 levels) E_FAIL; the
 /// document is then as it was. Every failure is also recorded in LastError().
 ///
+/// Memory that runs out in any operation raises _com_error(E_OUTOFMEMORY)
+/// (ErrorKind::OutOfMemory); none lets std::bad_alloc out.
 /// @par Thread rule
 /// A cursor and all its copies belong to one thread at a time: they share one
 /// document, which is not locked. Cursors that do not share a document may be

@@ -153,6 +153,16 @@ const Call kCalls[] = {
      }},
     {"SJP_ModifyXMLFile", From("profiles.xml"),
      [](Args& a) { a.code = SJP_ModifyXMLFile(a.takePath(), "MAIL1", "Category", "x"); }},
+    // A host's own cursor.
+    {"CXmlCursor", From("directory.xml"),
+     [](Args& a) {
+         CXmlCursor cursor;
+         a.code = cursor.ReadFromFile(a.path.c_str()) && cursor.SeekElement("DEVICES") &&
+                  cursor.SeekChildElement("DEVICE") && cursor.DescendIntoChild() &&
+                  cursor.SeekChildElement("NAME") && cursor.ReplaceChildElementText("Reception") &&
+                  cursor.InsertChildElementAfter("NOTE", "n") && cursor.WriteToFile(a.path.c_str());
+         a.text = cursor.ChildElementText();
+     }},
     {"SJP_GetAllValues", From("profiles.xml"),
      [](Args& a) { a.code = SJP_GetAllValues(a.takePath(), "MAIL1", a.list); }},
 };
