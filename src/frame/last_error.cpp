@@ -17,7 +17,11 @@ namespace {
 // starts with room for a usual failure, so that recording that memory ran out
 // finds it there.
 struct ThreadFailure {
-    ThreadFailure() noexcept {
+    ThreadFailure() noexcept { makeRoom(); }
+
+    // Made where it is not there yet (the record was first used when memory
+    // had run out): while memory lasts, every record keeps the room.
+    void makeRoom() noexcept {
         try {
             record.file.reserve(kRoom);
             record.message.reserve(kRoom);
@@ -51,6 +55,16 @@ bool AssignInPlace(std::string& text, std::string_view value) noexcept {
     return true;
 }
 
+// Puts value into slot without giving up the room slot has: copied where it
+// fits, else moved in. Needs no allocation either way.
+void Store(std::string& slot, std::string&& value) noexcept {
+    if (value.size() <= slot.capacity()) {
+        slot.assign(value.data(), value.size());
+    } else {
+        slot = std::move(value);
+    }
+}
+
 }  // namespace
 
 const ErrorRecord& LastError() noexcept { return ThisThreadsFailure().record; }
@@ -68,6 +82,7 @@ void ClearLastError() noexcept {
     failure.record.column = 0;
     failure.record.message.clear();
     failure.text.clear();
+    failure.makeRoom();
 }
 
 const char* ErrorKindName(ErrorKind kind) noexcept {
@@ -107,14 +122,16 @@ std::string FailureText(const std::string& file, int line, int column, const std
 void RecordFailure(ErrorKind kind, HRESULT hr, std::string file, std::string message, int line,
                    int column) {
     ThreadFailure& failure = ThisThreadsFailure();
-    failure.text = FailureText(file, line, column, message);
+    std::string text = FailureText(file, line, column, message);
+    failure.makeRoom();
+    Store(failure.text, std::move(text));
     failure.record.kind = kind;
     failure.record.hr = hr;
     failure.record.result = 0;
-    failure.record.file = std::move(file);
+    Store(failure.record.file, std::move(file));
     failure.record.line = line;
     failure.record.column = column;
-    failure.record.message = std::move(message);
+    Store(failure.record.message, std::move(message));
 }
 
 void RaiseFailure(ErrorKind kind, HRESULT hr, std::string file, std::string message, int line,

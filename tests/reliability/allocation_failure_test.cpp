@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "allocation_failure.h"
+#include "frame/last_error.h"
 #include "reliability_support.h"
 #include "support/test_files.h"
 #include "zevxmlul/zevxmlul.h"
@@ -295,6 +296,35 @@ TEST(OutOfMemoryRecord, IsMadeWithoutMemory) {
     EXPECT_NE(std::string(LastErrorMessage()).find("out of memory"), std::string::npos)
         << LastErrorMessage();
     EXPECT_EQ(readFile(path), before);
+}
+
+// Without any memory at all, the record keeps what fits the room it has,
+// and leaves out what does not rather than cut it.
+TEST(OutOfMemoryRecord, KeepsWhatFitsItsRoom) {
+    const std::string path(300, 'p');
+    ClearLastError();  // the thread's record, with its room, is made at its first use
+    ArmAllocationFailure(1, true);
+    frame::RecordOutOfMemory(path, "out of memory while loading");
+    DisarmAllocationFailure();
+    EXPECT_EQ(LastError().kind, ErrorKind::OutOfMemory);
+    EXPECT_EQ(LastError().file, path);
+    EXPECT_EQ(LastError().message, "out of memory while loading");
+    EXPECT_EQ(LastErrorMessage(), path + ": out of memory while loading");
+
+    const std::string longPath(5000, 'q');
+    ArmAllocationFailure(1, true);
+    frame::RecordOutOfMemory(longPath);
+    DisarmAllocationFailure();
+    EXPECT_EQ(LastError().hr, E_OUTOFMEMORY);
+    EXPECT_EQ(LastError().file, "");
+    EXPECT_STREQ(LastErrorMessage(), "out of memory");
+}
+
+TEST(OutOfMemoryRecord, TheExceptionNeedsNoMemory) {
+    ArmAllocationFailure(1, true);
+    const _com_error error(E_OUTOFMEMORY);
+    DisarmAllocationFailure();
+    EXPECT_STREQ(error.what(), "HRESULT 0x8007000E (out of memory)");
 }
 
 }  // namespace
