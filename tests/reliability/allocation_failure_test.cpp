@@ -39,6 +39,15 @@ Folder Snapshot(const TempDir& dir) {
     return folder;
 }
 
+// How many descriptors the process has open: a run that ends with more left
+// one open (a lock still held, a file not closed).
+long OpenDescriptors() {
+    long count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
 std::string Describe(const Folder& folder) {
     std::string text;
     for (const auto& [name, bytes] : folder)
@@ -229,10 +238,12 @@ long RunWithEveryFailure(const Call& call, bool persistent, const std::string& e
         call.setUp(dir);
         const Folder before = Snapshot(dir);
         Args args = ArgsIn(dir);
+        const long descriptors = OpenDescriptors();
         ClearLastError();
         ArmAllocationFailure(k, persistent);
-        const std::string verdict = Judge(call, expected, before, afterSuccess, dir, args);
+        std::string verdict = Judge(call, expected, before, afterSuccess, dir, args);
         const AllocationFailureOutcome allocations = DisarmAllocationFailure();
+        if (verdict.empty() && OpenDescriptors() != descriptors) verdict = "left a descriptor open";
         if (!verdict.empty()) {
             ADD_FAILURE() << call.name << ", allocation " << k
                           << (persistent ? " and all after it" : "") << " failing: " << verdict;
