@@ -1,5 +1,6 @@
 #include "directory/directory_file.h"
 
+#include "frame/last_error.h"
 #include "frame/wrong_document.h"
 #include "zevxmlul/directory.h"
 
@@ -8,8 +9,15 @@ namespace zevxmlul::directory {
 int FinishEdit(frame::EditedFile& file, int result) {
     if (!file.Loaded()) return result;
     file.WriteBack();
-    if (result != DIR_RESULT_SUCCESS)
-        frame::RecordIfWrongRoot(file.cursor(), file.path(), "DEVICES", "device directory");
+    // The file is written: the call's result stands, with the record said
+    // where memory allows.
+    if (result != DIR_RESULT_SUCCESS) {
+        try {
+            frame::RecordIfWrongRoot(file.cursor(), file.path(), "DEVICES", "device directory");
+        } catch (...) {
+            frame::RecordResult(result);
+        }
+    }
     return result;
 }
 
