@@ -1,7 +1,6 @@
 #include "zevxmlul/directory.h"
 
 #include <new>
-#include <utility>
 
 #include "directory/device_lookup.h"
 #include "directory/directory_file.h"
@@ -88,7 +87,7 @@ extern "C" {
 int DIR_createDevice(CString xmlFilePath, CString deviceType, CString deviceId, CString deviceName,
                      CString deviceStatus) try {
     frame::RefuseZeroBytes(xmlFilePath, deviceType, deviceId, deviceName, deviceStatus);
-    frame::EditedFile file(std::move(xmlFilePath));
+    frame::EditedFile file(xmlFilePath);  // a copy: a failure raised below names the path
     if (!file.Load()) return DIR_RESULT_FILE_NOT_LOADED;
     return FinishEdit(file,
                       AddDevice(file.cursor(), deviceType, deviceId, deviceName, deviceStatus));
@@ -101,7 +100,7 @@ int DIR_createDevice(CString xmlFilePath, CString deviceType, CString deviceId, 
 int DIR_createDeviceWithStatus(CString xmlFilePath, CString deviceType, CString action,
                                CString deviceId, CString deviceName, CString deviceStatus) try {
     frame::RefuseZeroBytes(xmlFilePath, deviceType, action, deviceId, deviceName, deviceStatus);
-    frame::EditedFile file(std::move(xmlFilePath));
+    frame::EditedFile file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
     return FinishEdit(file, AddDeviceWithStatus(file.cursor(), deviceType, action, deviceId,
                                                 deviceName, deviceStatus));
@@ -111,7 +110,7 @@ int DIR_createDeviceWithStatus(CString xmlFilePath, CString deviceType, CString 
 
 int DIR_removeDevice(CString xmlFilePath, CString deviceId) try {
     frame::RefuseZeroBytes(xmlFilePath, deviceId);
-    frame::EditedFile file(std::move(xmlFilePath));
+    frame::EditedFile file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
     return FinishEdit(file, RemoveDevice(file.cursor(), deviceId));
 } catch (const std::bad_alloc&) {

@@ -1,7 +1,6 @@
 #include "zevxmlul/directory.h"
 
 #include <new>
-#include <utility>
 
 #include "cursor/call_cursor.h"
 #include "frame/edited_file.h"
@@ -16,7 +15,7 @@ extern "C" {
 // The reserved string is never used, so it is not checked either.
 int DIR_createVersionAndDevices(CString xmlFilePath, [[maybe_unused]] CString reserved) try {
     frame::RefuseZeroBytes(xmlFilePath);
-    frame::EditedFile file(std::move(xmlFilePath));
+    frame::EditedFile file(xmlFilePath);  // a copy: a failure raised below names the path
     const int result = file.cursor().InsertElementAfter("DEVICES", nullptr)
                            ? DIR_RESULT_SUCCESS
                            : DIR_RESULT_ROOT_NOT_CREATED;

@@ -1,7 +1,6 @@
 #include "zevxmlul/directory.h"
 
 #include <new>
-#include <utility>
 
 #include "directory/device_lookup.h"
 #include "directory/directory_file.h"
@@ -67,7 +66,7 @@ int AddStatusAction(CXmlCursor& cursor, const CString& deviceId, const CString& 
 
 int directory::CreateStatus(CString xmlFilePath, CString deviceId, CString action) {
     frame::RefuseZeroBytes(xmlFilePath, deviceId, action);
-    frame::EditedFile file(std::move(xmlFilePath));
+    frame::EditedFile file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
     return FinishEdit(file, AddStatusAction(file.cursor(), deviceId, action));
 }
@@ -77,7 +76,7 @@ extern "C" {
 int DIR_createService(CString xmlFilePath, CString deviceId, CString serviceId, CString action,
                       CString serviceStatus) try {
     frame::RefuseZeroBytes(xmlFilePath, deviceId, serviceId, action, serviceStatus);
-    frame::EditedFile file(std::move(xmlFilePath));
+    frame::EditedFile file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
     return FinishEdit(file, AddService(file.cursor(), deviceId, serviceId, action, serviceStatus));
 } catch (const std::bad_alloc&) {
@@ -86,7 +85,7 @@ int DIR_createService(CString xmlFilePath, CString deviceId, CString serviceId, 
 
 int DIR_removeService(CString xmlFilePath, CString deviceId, CString serviceId) try {
     frame::RefuseZeroBytes(xmlFilePath, deviceId, serviceId);
-    frame::EditedFile file(std::move(xmlFilePath));
+    frame::EditedFile file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
     return FinishEdit(file, RemoveService(file.cursor(), deviceId, serviceId));
 } catch (const std::bad_alloc&) {
