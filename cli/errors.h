@@ -9,8 +9,8 @@ namespace zevxmlul::tool {
 constexpr int kExitSuccess = 0;   // the export reported success
 constexpr int kExitResult = 1;    // the export reported another result
 constexpr int kExitUsage = 2;     // the command line or its input is wrong
-constexpr int kExitComError = 3;  // the library raised _com_error
-constexpr int kExitInternal = 4;  // the tool itself failed (out of memory and the like)
+constexpr int kExitComError = 3;  // the library raised _com_error, or memory ran out
+constexpr int kExitInternal = 4;  // the tool itself failed
 
 // A command line or command input that the tool cannot use.
 class UsageError : public std::runtime_error {

@@ -80,8 +80,8 @@ std::string optionWords(const ToolOption& option) {
 std::string exitStatusText() {
     return "Exit status: 0 when the export reports success (1 or true); 1 when it reports "
            "another result, explained on stderr; 2 for a usage error; 3 when the library "
-           "raised _com_error (its message and HRESULT on stderr); 4 only when the tool itself "
-           "fails (out of memory and the like).";
+           "raised _com_error (its message and HRESULT on stderr) or memory ran out; 4 only "
+           "when the tool itself fails (it cannot write its output and the like).";
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -348,6 +350,12 @@ int main(int argc, char** argv) {
     int status;
     try {
         status = zevxmlul::tool::run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // Memory ran out in the tool itself, around a call that raised or
+        // after it: the status of a raised E_OUTOFMEMORY, told without
+        // building any text.
+        std::fputs("zevxmlul: error: out of memory (HRESULT 0x8007000E)\n", stderr);
+        status = zevxmlul::tool::kExitComError;
     } catch (const std::exception& error) {
         std::cerr << "zevxmlul: unexpected failure: " << error.what() << "\n";
         status = zevxmlul::tool::kExitInternal;

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The whole suite again under AddressSanitizer (with leak checking) and
-# UndefinedBehaviorSanitizer.
+# UndefinedBehaviorSanitizer. It holds the allocation-failure test
+# (reliability_allocation_failure, a few seconds here), whose runs with
+# every allocation failing in turn must leak nothing.
 set -euo pipefail
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

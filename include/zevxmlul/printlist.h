@@ -17,10 +17,15 @@
 /// </printlist>
 /// @endcode
 /// Each function returns true for success. The two writers start a new print
-/// list when the path holds none that loads: a missing file simply becomes
-/// one; a file that is there but does not load as XML is first copied to
-/// the same path with ".unreadable" appended, and then replaced. A writer
-/// that returns false or raises leaves the file as it was.
+/// list when the path holds none: a missing file simply becomes one; a file
+/// that is there but is not well-formed XML (ErrorKind::NotWellFormed) is
+/// first copied aside, and then replaced. The copy is named after the path
+/// with ".unreadable" appended; when that name is taken by an earlier copy,
+/// ".unreadable.1", then ".unreadable.2" and so on: the first name of that
+/// row that names no file, so that no copy ever replaces another. A file that
+/// did not load for any other reason (it cannot be read, memory ran out, a
+/// limit of the library) is never replaced: the writer raises that failure.
+/// A writer that returns false or raises leaves the file as it was.
 
 #include "zevxmlul/types.h"
 
@@ -57,8 +62,10 @@ extern "C" {
 ///         when a string is not valid in the code page,
 ///         HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION) when another writer holds
 ///         the file longer than LockTimeout(), a read failure of a file that is
-///         there but cannot be read (it is never replaced without its copy), or
-///         a write failure (\ref zevxmlul_failures); the file is then as it was.
+///         there but cannot be read (it is never replaced without its copy),
+///         E_OUTOFMEMORY when memory ran out, the failure of a file the
+///         library refuses to load, or a write failure
+///         (\ref zevxmlul_failures); the file is then as it was.
 /// @par Thread rule
 /// A writer (\ref zevxmlul_threads).
 ZEVXMLUL_API bool PM_AddParameter(CString xmlFilePath, const CpmParameter& parameter);

@@ -125,10 +125,11 @@ constexpr std::uint32_t ERROR_NO_UNICODE_TRANSLATION =
 /// with its parts apart.
 class ZEVXMLUL_API _com_error : public std::exception {
 public:
-    /// Makes an error with an HRESULT and its cause.
+    /// Makes an error with an HRESULT and its cause. Never throws: without
+    /// memory for the message, what() gives the HRESULT and its meaning alone.
     /// @param[in] hr    the HRESULT, a failure value.
     /// @param[in] cause what failed and where, such as "cannot replace it: /path/file.xml".
-    explicit _com_error(HRESULT hr, const std::string& cause = std::string());
+    explicit _com_error(HRESULT hr, const std::string& cause = std::string()) noexcept;
 
     /// Gives the HRESULT.
     /// @return the value given when the error was made.
@@ -136,7 +137,7 @@ public:
     /// Gives the message: the HRESULT in hex, its meaning and the cause.
     /// @return "HRESULT 0x80070005 (access denied): cannot write: /path/file.xml"
     ///         and the like; valid as long as the error.
-    const char* what() const noexcept override { return m_message.c_str(); }
+    const char* what() const noexcept override;
 
 private:
     HRESULT m_hr;

@@ -79,6 +79,8 @@ struct XmlChildNode {
 /// allow (a second top-level element, more than 256 levels) E_FAIL; the
 /// document is then as it was. Every failure is also recorded in LastError().
 ///
+/// Memory that runs out in any operation raises _com_error(E_OUTOFMEMORY)
+/// (ErrorKind::OutOfMemory); none lets std::bad_alloc out.
 /// @par Thread rule
 /// A cursor and all its copies belong to one thread at a time: they share one
 /// document, which is not locked. Cursors that do not share a document may be
@@ -90,7 +92,9 @@ public:
     /// When the document cannot be created the message handler (see
     /// SetMessageHandler()) receives two messages, LastError() records why,
     /// and the cursor has no document: every member that needs one raises
-    /// E_POINTER. Nothing is raised here.
+    /// E_POINTER. Nothing is raised for that.
+    /// @throws _com_error E_OUTOFMEMORY when memory ran out (no message is
+    ///         passed then).
     CXmlCursor();
     /// Makes a cursor that shares other's document, with a copy of its
     /// positions.
@@ -119,7 +123,8 @@ public:
     ///               document is then empty, and LastError() says why (with
     ///               line and column for XML errors).
     /// @throws _com_error E_POINTER when the cursor has no document (its
-    ///         creation failed).
+    ///         creation failed), E_OUTOFMEMORY when memory ran out while
+    ///         loading (the file is not judged; the document is then empty).
     bool ReadFromFile(const char* path);
     /// Writes the document to a file, replacing it atomically.
     ///
@@ -146,8 +151,9 @@ public:
     /// @retval false it is not well-formed; the document is then empty and
     ///               ErrorText() gives the reason.
     /// @throws _com_error HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION) when
-    ///         the text is not valid in the code page (nothing is changed), or
-    ///         E_POINTER without a document.
+    ///         the text is not valid in the code page (nothing is changed),
+    ///         E_OUTOFMEMORY when memory ran out while parsing, or E_POINTER
+    ///         without a document.
     bool ReadFromText(const char* text);
     /// Gives the whole document as text, as WriteToFile() would write it.
     /// @return the text, in the code page.

@@ -42,7 +42,12 @@
 ///   nesting deeper than 256 levels).
 /// - E_POINTER: a cursor without a document (its creation failed) or without
 ///   the position an operation needs.
-/// - E_OUTOFMEMORY: memory ran out.
+/// - E_OUTOFMEMORY: memory ran out, anywhere in the call (loading, editing,
+///   writing; ErrorKind::OutOfMemory). It is never taken for a verdict on
+///   the file: a file that could not be parsed for want of memory is not
+///   "not well-formed", and no call starts it anew. No export, cursor
+///   operation or C entry lets std::bad_alloc out; this is what they raise
+///   instead.
 ///
 /// _com_error::what() gives the HRESULT, its meaning and what failed where.
 ///

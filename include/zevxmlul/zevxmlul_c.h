@@ -75,10 +75,11 @@ extern "C" {
 #define ZEVXMLUL_ERROR_WRITE_FAILED 6       ///< the file could not be written
 #define ZEVXMLUL_ERROR_FILE_IN_USE 7        ///< another writer holds the file
 #define ZEVXMLUL_ERROR_CONVERSION_FAILED 8  ///< text could not be converted (not UTF-8)
-#define ZEVXMLUL_ERROR_INTERNAL 9           ///< out of memory or a fault of the library
+#define ZEVXMLUL_ERROR_INTERNAL 9           ///< a fault of the library
 #define ZEVXMLUL_ERROR_NOT_FOUND 10         ///< what the call looks for is not there
 #define ZEVXMLUL_ERROR_EMPTY 11             ///< no entries where the call needs some
 #define ZEVXMLUL_ERROR_LIMIT_EXCEEDED 12    ///< the document goes past a limit of the library
+#define ZEVXMLUL_ERROR_OUT_OF_MEMORY 13     ///< memory ran out; the file is as it was
 
 /* Status words of zevxmlul_SJP_NextDestination. */
 #define ZEVXMLUL_SJP_STATUS_FIRST 44       ///< in: return the first profile

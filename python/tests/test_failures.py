@@ -152,3 +152,49 @@ def test_each_thread_sees_its_own_failure(tmp_path):
     for thread in threads:
         thread.join()
     assert not errors and not mismatches
+
+
+_OUT_OF_MEMORY_CHILD = r"""
+import resource, sys
+import zevxmlul
+from zevxmlul import printlist
+zevxmlul.set_document_cache_limit(0)
+printlist.get_file_list(sys.argv[1])  # the library and all it sets up once are in place
+with open("/proc/self/maps") as maps:
+    mapped = maps.read()
+if "libasan" in mapped or "libtsan" in mapped:
+    print("sanitized")
+    sys.exit(0)
+with open("/proc/self/statm") as statm:
+    size = int(statm.read().split()[0]) * resource.getpagesize()
+# Room for Python, not for a tree of the whole list.
+resource.setrlimit(resource.RLIMIT_AS, (size + 40 * 1024 * 1024, resource.RLIM_INFINITY))
+try:
+    printlist.add_file(sys.argv[1], "new.pdf", 0, "pdf")
+    print("added")
+except zevxmlul.OutOfMemoryError as error:
+    print("out-of-memory", isinstance(error, MemoryError), isinstance(error, zevxmlul.Error), error.kind)
+"""
+
+
+def test_memory_that_runs_out_raises_memory_error_and_leaves_the_list(tmp_path):
+    import os
+    import subprocess
+    import sys
+
+    big = tmp_path / "big.xml"
+    entries = "".join(f'<file sequence="{i}" type="pdf">document-number-{i}.pdf</file>\n'
+                      for i in range(1, 230001))
+    big.write_text(f'<?xml version="1.0"?>\n<printlist><parameters/><files>\n{entries}</files></printlist>\n')
+    before = big.read_bytes()
+    package = os.path.dirname(os.path.dirname(zevxmlul.__file__))
+    paths = [package, os.environ.get("PYTHONPATH")]
+    environment = dict(os.environ, PYTHONPATH=os.pathsep.join(filter(None, paths)))
+    child = subprocess.run([sys.executable, "-c", _OUT_OF_MEMORY_CHILD, str(big)],
+                           capture_output=True, text=True, timeout=120, env=environment)
+    if child.stdout.strip() == "sanitized":
+        pytest.skip("a sanitizer's shadow memory does not fit an address-space limit")
+    assert child.stdout.strip() == "out-of-memory True True out-of-memory", child.stderr
+    assert big.read_bytes() == before
+    # Nothing beside it but the writers' lock file.
+    assert [p.name for p in tmp_path.iterdir() if not p.name.endswith(".lock")] == ["big.xml"]

@@ -5,7 +5,8 @@ The families are modules: zevxmlul.directory, zevxmlul.printlist,
 zevxmlul.records and zevxmlul.profiles. Strings are str (bytes pass as they
 are); paths are str, bytes or os.PathLike. A call that fails raises
 zevxmlul.Error, which carries the result code, the kind of failure, the
-HRESULT, the file and the position.
+HRESULT, the file and the position; memory running out raises
+zevxmlul.OutOfMemoryError, an Error that is also a MemoryError.
 
 The shared library libzevxmlul is found through the environment variable
 ZEVXMLUL_LIBRARY, in this package's folder, or on the system's library path.
@@ -14,7 +15,7 @@ ZEVXMLUL_LIBRARY, in this package's folder, or on the system's library path.
 import codecs
 
 from . import _call, directory, printlist, profiles, records
-from ._errors import Error
+from ._errors import Error, OutOfMemoryError
 from ._native import ENVIRONMENT_VARIABLE, LibraryNotFound
 
 __version__ = "1.1.0"
@@ -71,6 +72,6 @@ def document_cache_limit():
     return _call.lib().zevxmlul_document_cache_limit()
 
 
-__all__ = ["Error", "LibraryNotFound", "ENVIRONMENT_VARIABLE", "set_code_page", "code_page", "set_lock_timeout",
-           "lock_timeout", "set_document_cache_limit", "document_cache_limit", "library_version", "directory",
-           "printlist", "records", "profiles"]
+__all__ = ["Error", "OutOfMemoryError", "LibraryNotFound", "ENVIRONMENT_VARIABLE", "set_code_page", "code_page",
+           "set_lock_timeout", "lock_timeout", "set_document_cache_limit", "document_cache_limit",
+           "library_version", "directory", "printlist", "records", "profiles"]

@@ -5,7 +5,7 @@ import ctypes
 import os
 
 from . import _native
-from ._errors import Error
+from ._errors import Error, error_class
 
 RAISED = -1000
 NULL_ARGUMENT = -1001
@@ -87,7 +87,7 @@ def fail(export, result, file=None, reason=None):
         return Error(export, result, explanation=explained, file=os.fsdecode(file) if file else None,
                      reason=reason)
     kind = lib().zevxmlul_error_kind_name(record.kind).decode("ascii")
-    return Error(
+    return error_class(kind)(
         export,
         result,
         explanation=explained,

@@ -42,3 +42,14 @@ class Error(Exception):
         if self.hresult:
             text += f" [HRESULT 0x{self.hresult:08X}]"
         return text
+
+
+class OutOfMemoryError(Error, MemoryError):
+    """A call of the library ran out of memory (kind "out-of-memory",
+    HRESULT 0x8007000E). It is also a MemoryError, as Python's own
+    allocation failures are; the file the call worked on is as it was."""
+
+
+def error_class(kind):
+    """The Error class for a kind of failure."""
+    return OutOfMemoryError if kind == "out-of-memory" else Error

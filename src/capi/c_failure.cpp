@@ -43,7 +43,8 @@ int RecordCurrent(const char* file) {
     } catch (const _com_error& error) {
         RecordRaise(frame::KindOf(error.Error()), error.Error(), file, error.what());
     } catch (const std::bad_alloc&) {
-        RecordRaise(ErrorKind::Internal, E_OUTOFMEMORY, file, "out of memory");
+        frame::RecordOutOfMemory(file != nullptr ? file : "");
+        frame::RecordResult(ZEVXMLUL_C_RAISED);
     } catch (const std::exception& error) {
         RecordRaise(ErrorKind::Internal, E_FAIL, file, error.what());
     } catch (...) {
@@ -60,7 +61,10 @@ int RecordCaught(const char* file) noexcept {
     try {
         return RecordCurrent(file);
     } catch (...) {
-        // No memory left to describe the failure: the value alone must do.
+        // No memory left to describe the failure as it was: the record says
+        // that much without any.
+        frame::RecordOutOfMemory(file != nullptr ? file : "");
+        frame::RecordResult(ZEVXMLUL_C_RAISED);
         return ZEVXMLUL_C_RAISED;
     }
 }

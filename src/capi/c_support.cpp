@@ -58,6 +58,7 @@ static_assert(ZEVXMLUL_ERROR_INTERNAL == static_cast<int>(ErrorKind::Internal));
 static_assert(ZEVXMLUL_ERROR_NOT_FOUND == static_cast<int>(ErrorKind::NotFound));
 static_assert(ZEVXMLUL_ERROR_EMPTY == static_cast<int>(ErrorKind::Empty));
 static_assert(ZEVXMLUL_ERROR_LIMIT_EXCEEDED == static_cast<int>(ErrorKind::LimitExceeded));
+static_assert(ZEVXMLUL_ERROR_OUT_OF_MEMORY == static_cast<int>(ErrorKind::OutOfMemory));
 
 extern "C" {
 

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -35,7 +36,7 @@ void ReadRecord(CXmlCursor& cursor, CsbFile& record) {
 
 extern "C" {
 
-int SB_getListOfFilesAndXMLCode(CString xmlFilePath, CList<CsbFile, CsbFile>& csbList) {
+int SB_getListOfFilesAndXMLCode(CString xmlFilePath, CList<CsbFile, CsbFile>& csbList) try {
     frame::RefuseZeroBytes(xmlFilePath);
     CXmlCursor cursor;
     if (!CursorCalls::Load(cursor, xmlFilePath)) return SB_RESULT_NOT_LOADED;
@@ -54,19 +55,23 @@ int SB_getListOfFilesAndXMLCode(CString xmlFilePath, CList<CsbFile, CsbFile>& cs
         csbList.push_back(std::move(record));
     }
     return SB_RESULT_SUCCESS;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
-int SB_getSortedCsbList(CString xmlFilePath, CList<CsbFile, CsbFile>& csbList) {
+int SB_getSortedCsbList(CString xmlFilePath, CList<CsbFile, CsbFile>& csbList) try {
     const int read = SB_getListOfFilesAndXMLCode(xmlFilePath, csbList);
     if (read < SB_RESULT_SUCCESS) return read;
     if (csbList.empty())
         return frame::RecordOutcome(SB_RESULT_EMPTY_LIST, ErrorKind::Empty, xmlFilePath,
                                     "the print list holds no file entries");
     return SB_sortListBySequenceNum(csbList);
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
 int SB_getFilegivenSeq(CList<CsbFile, CsbFile>& csbList, std::int32_t sequenceNum,
-                       CString& fileName) {
+                       CString& fileName) try {
     fileName.clear();
     if (csbList.empty())
         return frame::RecordOutcome(SB_RESULT_EMPTY_LIST, ErrorKind::Empty, std::string(),
@@ -86,13 +91,17 @@ int SB_getFilegivenSeq(CList<CsbFile, CsbFile>& csbList, std::int32_t sequenceNu
         first == csbList.end()
             ? "no record has the sequence number " + number
             : "the first record with the sequence number " + number + " has no file name");
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
 // The lookup by file type is not provided; no argument is read.
 int SB_getFilegivenType(CList<CsbFile, CsbFile>& /*csbList*/, CString /*fileType*/,
-                        CString& /*fileName*/) {
+                        CString& /*fileName*/) try {
     return frame::RecordOutcome(SB_RESULT_NOT_LOADED, ErrorKind::Internal, std::string(),
                                 "the lookup of a file by its type is not provided");
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
 }  // extern "C"

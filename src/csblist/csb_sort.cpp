@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstddef>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -48,25 +49,29 @@ std::vector<const PositionsOfType::value_type*> GroupsInTypeOrder(
 
 extern "C" {
 
-int SB_sortListBySequenceNum(CList<CsbFile, CsbFile>& csbList) {
+int SB_sortListBySequenceNum(CList<CsbFile, CsbFile>& csbList) try {
     if (csbList.empty())
         return frame::RecordOutcome(SB_RESULT_EMPTY_LIST, ErrorKind::Empty, std::string(),
                                     "the list holds no records");
     csblist::ShellSortBySequence(csbList.data(), csbList.size());
     return SB_RESULT_SUCCESS;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
 int SB_listFilesOfType(CList<CsbFile, CsbFile>& sourceList, CString fileType,
-                       CList<CsbFile, CsbFile>& targetList) {
+                       CList<CsbFile, CsbFile>& targetList) try {
     if (sourceList.empty())
         return frame::RecordOutcome(SB_RESULT_EMPTY_LIST, ErrorKind::Empty, std::string(),
                                     "the source list holds no records");
     AppendFilesOfType(sourceList, fileType, targetList);
     return SB_RESULT_SUCCESS;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
 int SB_sortListOfFileType(CList<CsbFile, CsbFile>& sourceList, CString fileType,
-                          CList<CsbFile, CsbFile>& targetList) {
+                          CList<CsbFile, CsbFile>& targetList) try {
     // An empty source appends nothing; what counts is what targetList holds.
     if (!sourceList.empty()) AppendFilesOfType(sourceList, fileType, targetList);
     if (targetList.empty())
@@ -75,9 +80,11 @@ int SB_sortListOfFileType(CList<CsbFile, CsbFile>& sourceList, CString fileType,
                                         "\" is in the source list, and the target list is empty");
     csblist::ShellSortBySequence(targetList.data(), targetList.size());
     return SB_RESULT_SUCCESS;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
-int SB_sortListByFileTypeAndSequenceNum(CList<CsbFile, CsbFile>& csbList) {
+int SB_sortListByFileTypeAndSequenceNum(CList<CsbFile, CsbFile>& csbList) try {
     const PositionsOfType positionsOfType = PositionsByType(csbList);
 
     // The whole new order is worked out before the first record moves, so
@@ -93,6 +100,8 @@ int SB_sortListByFileTypeAndSequenceNum(CList<CsbFile, CsbFile>& csbList) {
 
     csblist::ArrangeRecords(csbList.data(), order);
     return SB_RESULT_SUCCESS;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
 }  // extern "C"

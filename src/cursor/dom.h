@@ -41,7 +41,9 @@ class ParserInput;
 struct LoadFailure {
     // Limit: well-formed, but past a limit this library keeps against
     // hostile input; the call is refused, the file never taken for broken.
-    enum class Cause { None, Missing, Unreadable, NotWellFormed, Limit };
+    // OutOfMemory: memory ran out while reading or parsing; says nothing of
+    // the file.
+    enum class Cause { None, Missing, Unreadable, NotWellFormed, Limit, OutOfMemory };
     Cause cause = Cause::None;
     int error = 0;  // errno of opening or reading the file
     std::string reason;
@@ -141,6 +143,8 @@ private:
     // is what loading that content gives; false (the tree released) if not.
     bool adoptCached(const char* path, const frame::FileStamp& stamp, Tree* tree,
                      ContentCheck check);
+    // After saveForCall wrote bytes to path: the tree stands for that file.
+    void rememberWritten(const char* path, const frame::FileStamp& written, std::string_view bytes);
 
     Tree* m_tree = nullptr;
     std::optional<Origin> m_origin;

@@ -42,7 +42,11 @@ void DeclarationLimits::onEntityDecl(void* context, const xmlChar* name, int typ
                                      const xmlChar* publicId, const xmlChar* systemId,
                                      xmlChar* content) {
     DeclarationLimits* limits = ours(context);
-    if (limits != nullptr && !limits->admitsEntity(name, type, content)) return;
+    // Refused also when memory ran out while judging it.
+    bool admitted = limits == nullptr;
+    if (limits != nullptr)
+        ContainedInCallback(context, [&] { admitted = limits->admitsEntity(name, type, content); });
+    if (!admitted) return;
     xmlSAX2EntityDecl(context, name, type, publicId, systemId, content);
 }
 
@@ -50,7 +54,12 @@ void DeclarationLimits::onAttributeDecl(void* context, const xmlChar* element, c
                                         int type, int def, const xmlChar* defaultValue,
                                         xmlEnumerationPtr values) {
     DeclarationLimits* limits = ours(context);
-    if (limits != nullptr && !limits->admitsAttribute(element, type, def, defaultValue)) {
+    // Refused also when memory ran out while judging it.
+    bool admitted = limits == nullptr;
+    if (limits != nullptr)
+        ContainedInCallback(
+            context, [&] { admitted = limits->admitsAttribute(element, type, def, defaultValue); });
+    if (!admitted) {
         // The declaration's callback owns its list of values.
         if (values != nullptr) xmlFreeEnumeration(values);
         return;

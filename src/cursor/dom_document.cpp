@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,11 +22,23 @@ namespace {
 xmlDocPtr NewEmptyDocument() {
     LibxmlCallGuard guard;
     xmlDocPtr doc = xmlNewDoc(AsXml("1.0"));
-    if (doc == nullptr) Raise(E_OUTOFMEMORY, "cannot create a document");
-    return doc;
+    if (doc != nullptr && !guard.memoryFailed()) return doc;
+    if (doc != nullptr) xmlFreeDoc(doc);
+    Raise(E_OUTOFMEMORY, "cannot create a document");
 }
 
 std::atomic<HRESULT> g_creationFailure{S_OK};
+
+// A node just made goes to the tree's orphans until it is inserted; without
+// memory to note it there, it goes.
+void AdoptOrFree(Tree& tree, xmlNodePtr node) {
+    try {
+        tree.adoptOrphan(node);
+    } catch (...) {
+        xmlFreeNode(node);
+        throw;
+    }
+}
 
 // A parsed document takes about this many bytes of memory per byte of its
 // file (6 to 12 in measurements of the three kinds of file): what the cache
@@ -66,7 +79,14 @@ HRESULT Document::Create(std::shared_ptr<Document>& document) {
 }
 
 void Document::replaceTree(xmlDocPtr doc, bool spaceDeclared) {
-    Tree* tree = new Tree(doc != nullptr ? doc : NewEmptyDocument());
+    if (doc == nullptr) doc = NewEmptyDocument();
+    Tree* tree = nullptr;
+    try {
+        tree = new Tree(doc);
+    } catch (const std::bad_alloc&) {
+        xmlFreeDoc(doc);
+        throw;
+    }
     if (spaceDeclared) tree->noteSpaceAttribute();
     tree->retain();
     adoptTree(tree);
@@ -189,7 +209,13 @@ public:
         std::optional<PreservedSpaceShield> shield;
         if (tree.mayPreserveSpace()) shield.emplace(tree.doc());
         xmlDocDumpFormatMemoryEnc(tree.doc(), &m_memory, &m_size, "UTF-8", 1);
-        if (m_memory == nullptr) Raise(E_OUTOFMEMORY, "cannot serialise the document");
+        // A buffer that could not grow leaves the text cut short, which the
+        // call does not report.
+        if (m_memory == nullptr || guard.memoryFailed()) {
+            xmlFree(m_memory);
+            m_memory = nullptr;
+            Raise(E_OUTOFMEMORY, "cannot serialise the document");
+        }
     }
     ~Serialised() { xmlFree(m_memory); }
     Serialised(const Serialised&) = delete;
@@ -233,16 +259,28 @@ void Document::saveForCall(const char* path, const char* target) {
     m_origin.reset();
     frame::FileStamp written;
     frame::ReplaceFileAtomically(target != nullptr ? target : "", serialised.bytes(), &written);
+    // The file is written: from here on nothing may turn the call into a
+    // failure. Without memory to note where the tree came from, it is
+    // simply not cached.
+    try {
+        rememberWritten(path, written, serialised.bytes());
+    } catch (...) {
+        m_origin.reset();
+    }
+}
+
+void Document::rememberWritten(const char* path, const frame::FileStamp& written,
+                               std::string_view bytes) {
     // A tree larger than the cache holds (with the cache off, any) is not
     // looked at.
-    const std::size_t estimatedBytes = serialised.bytes().size() * kMemoryPerFileByte;
+    const std::size_t estimatedBytes = bytes.size() * kMemoryPerFileByte;
     if (path == nullptr || estimatedBytes > CacheLimit()) return;
     m_tree->setEstimatedBytes(estimatedBytes);
     // Written just now, the file's stamp is not settled: its bytes tell.
     // Whether loading them gives this tree back is left to the next call
     // that takes it.
     ContentCheck check;
-    check.digest = frame::ContentDigest(serialised.bytes());
+    check.digest = frame::ContentDigest(bytes);
     check.treeVerified = false;
     m_origin = Origin{path, written, m_tree->generation(), check};
 }
@@ -251,9 +289,11 @@ Node Document::asNode() const { return Access::wrap(reinterpret_cast<xmlNodePtr>
 
 Node Document::createElement(const char* name) const {
     RequireXmlName(name, "element name");
-    xmlNodePtr element = xmlNewDocNode(m_tree->doc(), nullptr, AsXml(name), nullptr);
-    if (element == nullptr) Raise(E_OUTOFMEMORY, "cannot create an element");
-    m_tree->adoptOrphan(element);
+    const LibxmlCallGuard guard;
+    xmlNodePtr element =
+        RequireMadeNode(xmlNewDocNode(m_tree->doc(), nullptr, AsXml(name), nullptr), guard,
+                        "cannot create an element");
+    AdoptOrFree(*m_tree, element);
     return Access::wrap(element);
 }
 
@@ -261,9 +301,10 @@ Node Document::createTextNode(const char* text) const {
     const char* value = text != nullptr ? text : "";
     RequireXmlText(value);
     RequireLoadableText(value);
-    xmlNodePtr node = xmlNewDocText(m_tree->doc(), AsXml(value));
-    if (node == nullptr) Raise(E_OUTOFMEMORY, "cannot create a text node");
-    m_tree->adoptOrphan(node);
+    const LibxmlCallGuard guard;
+    xmlNodePtr node = RequireMadeNode(xmlNewDocText(m_tree->doc(), AsXml(value)), guard,
+                                      "cannot create a text node");
+    AdoptOrFree(*m_tree, node);
     return Access::wrap(node);
 }
 
@@ -273,10 +314,11 @@ Node Document::createAttribute(const char* name) const {
     // write a document that declares the name twice.
     if (std::strcmp(name, "xmlns") == 0 || std::strncmp(name, "xmlns:", 6) == 0)
         Raise(E_INVALIDARG, std::string("reserved attribute name: \"") + name + "\"");
-    xmlAttrPtr attribute = xmlNewDocProp(m_tree->doc(), AsXml(name), nullptr);
-    if (attribute == nullptr) Raise(E_OUTOFMEMORY, "cannot create an attribute");
-    xmlNodePtr node = reinterpret_cast<xmlNodePtr>(attribute);
-    m_tree->adoptOrphan(node);
+    const LibxmlCallGuard guard;
+    xmlNodePtr node = RequireMadeNode(
+        reinterpret_cast<xmlNodePtr>(xmlNewDocProp(m_tree->doc(), AsXml(name), nullptr)), guard,
+        "cannot create an attribute");
+    AdoptOrFree(*m_tree, node);
     return Access::wrap(node);
 }
 

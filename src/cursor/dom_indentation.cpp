@@ -213,11 +213,7 @@ void SkippedBlanks::onEndElement(void* context, const xmlChar* localName, const 
         blanks->m_spaceDeclared = true;
     xmlNodePtr element = blanks != nullptr ? blanks->m_context->node : nullptr;
     if (element != nullptr && element->type == XML_ELEMENT_NODE && MarksOf(element) != 0) {
-        try {
-            blanks->endElement(element);
-        } catch (const _com_error&) {
-            xmlStopParser(blanks->m_context);
-        }
+        ContainedInCallback(context, [&] { blanks->endElement(element); });
     }
     xmlSAX2EndElementNs(context, localName, prefix, uri);
 }
@@ -293,7 +289,8 @@ void SkippedBlanks::onBlank(void* context, const xmlChar* characters, int length
         xmlSAX2Characters(context, characters, length);
         return;
     }
-    blanks->noteRun(blanks->m_context->node, characters, length);
+    ContainedInCallback(context,
+                        [&] { blanks->noteRun(blanks->m_context->node, characters, length); });
 }
 
 void SkippedBlanks::noteRun(xmlNodePtr element, const xmlChar* characters, int length) {

@@ -130,8 +130,14 @@ inline bool IsDocumentNode(xmlNodePtr node) {
 void Acquire(xmlNodePtr node);
 void Release(xmlNodePtr node);
 
-// A node that has just left the tree: kept as an orphan while referenced.
-void Detached(Tree& tree, xmlNodePtr node);
+// A node about to leave the tree: kept as an orphan while referenced. The
+// one step of taking a node out that needs memory, so it comes before the
+// tree changes; true when kept, else the node is to be freed once out
+// (FreeUnlessKept).
+bool KeepIfReferenced(Tree& tree, xmlNodePtr node);
+inline void FreeUnlessKept(xmlNodePtr node, bool kept) {
+    if (!kept) xmlFreeNode(node);
+}
 
 struct NodeAccess {
     static xmlNodePtr raw(const Node& node) { return static_cast<xmlNodePtr>(node.m_impl); }
@@ -150,6 +156,7 @@ using Access = NodeAccess;
 // Raises _com_error(hr), recorded as the thread's last failure of the kind hr
 // stands for.
 [[noreturn]] inline void Raise(HRESULT hr, std::string why) {
+    if (hr == E_OUTOFMEMORY) why.insert(0, "out of memory: ");
     frame::RaiseFailure(frame::KindOf(hr), hr, std::string(), std::move(why));
 }
 
@@ -220,7 +227,23 @@ extern thread_local bool t_parsingOurs;
 
 // The structured error handler: records the first error of a parse, with
 // its line and column, in the sink of the innermost LibxmlCallGuard.
-void RecordError(void*, xmlErrorPtr error);
+void RecordError(void*, xmlErrorPtr error) noexcept;
+
+// Notes that memory ran out on this thread, for LibxmlCallGuard::memoryFailed.
+void NoteMemoryFailure() noexcept;
+
+// Runs the work of one of our parser callbacks, which libxml2 calls from C:
+// memory running out stops the parse, which then fails as out of memory,
+// instead of an exception unwinding through libxml2's frames.
+template <class Work>
+void ContainedInCallback(void* parserContext, Work&& work) noexcept {
+    try {
+        work();
+    } catch (...) {
+        NoteMemoryFailure();
+        xmlStopParser(static_cast<xmlParserCtxtPtr>(parserContext));
+    }
+}
 
 // Registers with libxml2 the encodings that documents may declare and that
 // this libxml2 lacks (windows-1252 without iconv). Called once, at set-up.
@@ -243,6 +266,12 @@ public:
     LibxmlCallGuard(const LibxmlCallGuard&) = delete;
     LibxmlCallGuard& operator=(const LibxmlCallGuard&) = delete;
 
+    // Whether memory ran out in libxml2 (or in one of our parser callbacks)
+    // since the guard was made. libxml2 reports it as an error and carries
+    // on: a parse then fails as if the document were not well-formed, and a
+    // save may hand back part of the document.
+    bool memoryFailed() const;
+
 private:
     xmlGenericErrorFunc m_genericHandler;
     void* m_genericContext;
@@ -251,8 +280,15 @@ private:
     int m_indentOutput;
     const char* m_indentString;
     int m_noEmptyTags;
+    unsigned long m_memoryFailuresBefore;
     LoadFailure* m_previousSink;
 };
+
+// Takes a node just made by libxml2 (made in the scope of guard): raises
+// E_OUTOFMEMORY, freeing it, when there is none or memory ran out while it
+// was made. libxml2 returns nodes whose name or text it could not copy (a
+// null name, a null text) and only reports the failure.
+xmlNodePtr RequireMadeNode(xmlNodePtr node, const LibxmlCallGuard& guard, const char* what);
 
 // ---------------------------------------------------------------------------
 // Shared by node reads and tree edits

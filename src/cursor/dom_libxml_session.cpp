@@ -15,6 +15,7 @@ thread_local bool t_parsingOurs = false;
 namespace {
 
 thread_local LoadFailure* t_firstError = nullptr;
+thread_local unsigned long t_memoryFailures = 0;
 xmlExternalEntityLoader g_previousLoader = nullptr;
 
 // Our documents load nothing but their own bytes: no external DTD, entity or
@@ -38,7 +39,12 @@ void IgnoreGenericMessage(void*, const char*, ...) {}
 
 }  // namespace
 
-void RecordError(void*, xmlErrorPtr error) {
+void NoteMemoryFailure() noexcept { ++t_memoryFailures; }
+
+void RecordError(void*, xmlErrorPtr error) noexcept {
+    // Whatever the domain (parser, tree, buffer, output): memory is no
+    // verdict on the document.
+    if (error != nullptr && error->code == XML_ERR_NO_MEMORY) NoteMemoryFailure();
     if (t_firstError == nullptr || error == nullptr || error->level < XML_ERR_ERROR) return;
     // Undeclared namespace prefixes do not fail a load; they are not its reason.
     if (error->domain == XML_FROM_NAMESPACE) return;
@@ -48,16 +54,21 @@ void RecordError(void*, xmlErrorPtr error) {
     const bool fatal = error->level == XML_ERR_FATAL;
     if (t_firstError->fatal || (!fatal && !t_firstError->reason.empty())) return;
     if (error->message == nullptr) return;
-    std::string message = error->message;
-    // libxml2 ends its messages with a line feed, and some hold one inside.
-    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
-        message.pop_back();
-    for (char& c : message)
-        if (c == '\n' || c == '\r') c = ' ';
-    t_firstError->reason = message;
-    t_firstError->fatal = fatal;
-    t_firstError->line = error->line;
-    t_firstError->column = error->int2;  // the column, for parser errors
+    // Called from libxml2's C code: nothing may be thrown through it.
+    try {
+        std::string message = error->message;
+        // libxml2 ends its messages with a line feed, and some hold one inside.
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+            message.pop_back();
+        for (char& c : message)
+            if (c == '\n' || c == '\r') c = ' ';
+        t_firstError->reason = message;
+        t_firstError->fatal = fatal;
+        t_firstError->line = error->line;
+        t_firstError->column = error->int2;  // the column, for parser errors
+    } catch (...) {
+        NoteMemoryFailure();
+    }
 }
 
 LibxmlInitialised::LibxmlInitialised() { InitialiseLibxml(); }
@@ -71,6 +82,7 @@ LibxmlCallGuard::LibxmlCallGuard(LoadFailure* errorSink)
       m_indentOutput(xmlIndentTreeOutput),
       m_indentString(xmlTreeIndentString),
       m_noEmptyTags(xmlSaveNoEmptyTags),
+      m_memoryFailuresBefore(t_memoryFailures),
       m_previousSink(t_firstError) {
     xmlSetGenericErrorFunc(nullptr, &IgnoreGenericMessage);
     xmlSetStructuredErrorFunc(nullptr, &RecordError);
@@ -79,6 +91,17 @@ LibxmlCallGuard::LibxmlCallGuard(LoadFailure* errorSink)
     xmlSaveNoEmptyTags = 0;
     t_firstError = errorSink;
 }
+
+xmlNodePtr RequireMadeNode(xmlNodePtr node, const LibxmlCallGuard& guard, const char* what) {
+    const bool whole =
+        node != nullptr && !guard.memoryFailed() &&
+        (node->type == XML_TEXT_NODE ? node->content != nullptr : node->name != nullptr);
+    if (whole) return node;
+    if (node != nullptr) xmlFreeNode(node);
+    Raise(E_OUTOFMEMORY, what);
+}
+
+bool LibxmlCallGuard::memoryFailed() const { return t_memoryFailures != m_memoryFailuresBefore; }
 
 LibxmlCallGuard::~LibxmlCallGuard() {
     t_firstError = m_previousSink;

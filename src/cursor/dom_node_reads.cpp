@@ -131,7 +131,13 @@ std::string ContentOf(xmlNodePtr node) {
     default: break;
     }
     LibxmlCallGuard guard;
-    return TakeXml(xmlNodeGetContent(node));
+    xmlChar* content = xmlNodeGetContent(node);
+    // Its buffer could not grow: the text would come back cut short.
+    if (guard.memoryFailed()) {
+        xmlFree(content);
+        Raise(E_OUTOFMEMORY, "cannot read the text");
+    }
+    return TakeXml(content);
 }
 
 std::string Text(const Node& node) {

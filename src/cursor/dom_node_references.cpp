@@ -2,7 +2,6 @@
 // subtrees they keep alive.
 
 #include <cstdint>
-#include <vector>
 
 #include "cursor/dom_internal.h"
 
@@ -15,21 +14,30 @@ void SetPins(xmlNodePtr node, std::uintptr_t pins) {
     node->_private = reinterpret_cast<void*>(pins);
 }
 
-bool SubtreeIsReferenced(xmlNodePtr root) {
-    std::vector<xmlNodePtr> pending{root};
-    while (!pending.empty()) {
-        xmlNodePtr node = pending.back();
-        pending.pop_back();
-        if (PinsOf(node) != 0) return true;
-        if (node->type == XML_ELEMENT_NODE) {
-            for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next)
-                if (PinsOf(reinterpret_cast<xmlNodePtr>(attribute)) != 0) return true;
-        }
-        if (node->type != XML_ATTRIBUTE_NODE && node->type != XML_ENTITY_REF_NODE)
-            for (xmlNodePtr child = node->children; child; child = child->next)
-                pending.push_back(child);
+bool HoldsPins(xmlNodePtr node) {
+    if (PinsOf(node) != 0) return true;
+    if (node->type == XML_ELEMENT_NODE) {
+        for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next)
+            if (PinsOf(reinterpret_cast<xmlNodePtr>(attribute)) != 0) return true;
     }
     return false;
+}
+
+// Walked by the nodes' own links, without memory of its own: it runs while
+// references are let go, also while memory has run out.
+bool SubtreeIsReferenced(xmlNodePtr root) {
+    xmlNodePtr node = root;
+    for (;;) {
+        if (HoldsPins(node)) return true;
+        if (node->type != XML_ATTRIBUTE_NODE && node->type != XML_ENTITY_REF_NODE &&
+            node->children != nullptr) {
+            node = node->children;
+            continue;
+        }
+        while (node != root && node->next == nullptr) node = node->parent;
+        if (node == root) return false;
+        node = node->next;
+    }
 }
 
 xmlNodePtr TopOf(xmlNodePtr node) {
@@ -48,12 +56,10 @@ xmlNodePtr TopOf(xmlNodePtr node) {
 
 }  // namespace
 
-void Detached(Tree& tree, xmlNodePtr node) {
-    if (SubtreeIsReferenced(node)) {
-        tree.adoptOrphan(node);
-    } else {
-        xmlFreeNode(node);
-    }
+bool KeepIfReferenced(Tree& tree, xmlNodePtr node) {
+    if (!SubtreeIsReferenced(node)) return false;
+    tree.adoptOrphan(node);
+    return true;
 }
 
 void Acquire(xmlNodePtr node) {

@@ -644,17 +644,66 @@ bool ParserInput::holdsNul(std::string_view piece) {
     return false;
 }
 
+namespace {
+
+// Frees a parser context, with the document still on it, however the parse
+// ends: a reason that cannot be stored for want of memory throws.
+class ParserContextOwner {
+public:
+    explicit ParserContextOwner(xmlParserCtxtPtr context) : m_context(context) {}
+    ~ParserContextOwner() {
+        if (m_context->myDoc != nullptr) xmlFreeDoc(m_context->myDoc);
+        m_context->myDoc = nullptr;
+        xmlFreeParserCtxt(m_context);
+    }
+    ParserContextOwner(const ParserContextOwner&) = delete;
+    ParserContextOwner& operator=(const ParserContextOwner&) = delete;
+
+private:
+    xmlParserCtxtPtr m_context;
+};
+
+// What xmlCreateIOParserCtxt makes, made step by step: where it cannot make
+// the input stream it loses the input buffer it made before.
+xmlParserCtxtPtr NewParserContext(ParserInput& input) {
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    if (context == nullptr) return nullptr;
+    xmlParserInputBufferPtr buffer =
+        xmlParserInputBufferCreateIO(&ParserInput::read, nullptr, &input, XML_CHAR_ENCODING_NONE);
+    xmlParserInputPtr stream =
+        buffer != nullptr ? xmlNewIOInputStream(context, buffer, XML_CHAR_ENCODING_NONE) : nullptr;
+    if (stream == nullptr) {
+        if (buffer != nullptr) xmlFreeParserInputBuffer(buffer);
+        xmlFreeParserCtxt(context);
+        return nullptr;
+    }
+    // A failed push frees the stream with its buffer.
+    if (inputPush(context, stream) < 0) {
+        xmlFreeParserCtxt(context);
+        return nullptr;
+    }
+    return context;
+}
+
+// The failure of a parse that memory ran out for: the file was not judged.
+xmlDocPtr OutOfMemory(LoadFailure& failure) noexcept {
+    failure.cause = LoadFailure::Cause::OutOfMemory;
+    failure.reason.assign("out of memory");  // fits the string's own room
+    failure.line = 0;
+    failure.column = 0;
+    return nullptr;
+}
+
+}  // namespace
+
 xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool& spaceDeclared) {
     failure = LoadFailure();
     std::string& reason = failure.reason;
     spaceDeclared = false;
     LibxmlCallGuard guard(&failure);
-    xmlParserCtxtPtr context = xmlCreateIOParserCtxt(nullptr, nullptr, &ParserInput::read, nullptr,
-                                                     &input, XML_CHAR_ENCODING_NONE);
-    if (context == nullptr) {
-        reason = "out of memory";
-        return nullptr;
-    }
+    xmlParserCtxtPtr context = NewParserContext(input);
+    if (context == nullptr) return OutOfMemory(failure);
+    const ParserContextOwner owner(context);
     xmlCtxtUseOptions(context, kParseOptions | extraOptions);
     context->sax->serror = &RecordError;
     context->sax->getEntity = &GetEntityKeepingExternalReferences;
@@ -665,62 +714,63 @@ xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool
     xmlParseDocument(context);
     t_parsingOurs = false;
     blanks.detach();
-    xmlDocPtr doc = context->myDoc;
-    // The input stops at a NUL character or a failed read, and what came
-    // before may well be a whole document.
-    bool refused = false;
-    if (input.metNul() || input.failedReading()) {
-        failure.line = 0;
-        failure.column = 0;
-        reason =
-            input.metNul() ? "the document holds a NUL character" : "the file could not be read";
-        refused = true;
-    }
-    bool limited = false;
-    if (input.metAttributeLimit()) {
-        failure.line = input.attributeLimitLine();
-        failure.column = 0;
-        reason = input.attributeLimitRefusal();
-        limited = true;
-    }
-    if (!declarations.refusal().empty()) {
-        failure.line = declarations.line();
-        failure.column = 0;
-        reason = declarations.refusal();
-        limited = true;
-    }
-    // Only a fatal error makes a document not well-formed, as for libxml2's
-    // own loads; what the parser recovers from loads as it builds it. A fatal
-    // error that leaves wellFormed set (bytes that do not decode in the
-    // declared encoding, past the root) would leave a document without that
-    // part: a load that a write-back would turn into a loss.
-    const bool parserWellFormed = context->wellFormed != 0;
-    const bool wellFormed = parserWellFormed && !failure.fatal && !refused && !limited &&
-                            doc != nullptr && xmlDocGetRootElement(doc);
-    context->myDoc = nullptr;
-    xmlFreeParserCtxt(context);
-    if (!wellFormed) {
-        if (doc != nullptr) xmlFreeDoc(doc);
-        if (!failure.fatal && !refused && !limited && (parserWellFormed || reason.empty())) {
+    // Memory that ran out stops the parser as a fatal error would, and may
+    // leave a document without the part it could not make: either way the
+    // file has not been judged.
+    if (guard.memoryFailed() || context->errNo == XML_ERR_NO_MEMORY) return OutOfMemory(failure);
+    try {
+        xmlDocPtr doc = context->myDoc;
+        // The input stops at a NUL character or a failed read, and what came
+        // before may well be a whole document.
+        bool refused = false;
+        if (input.metNul() || input.failedReading()) {
             failure.line = 0;
             failure.column = 0;
-            reason = "the document has no root element";
+            reason = input.metNul() ? "the document holds a NUL character"
+                                    : "the file could not be read";
+            refused = true;
         }
-        failure.cause = limited                 ? LoadFailure::Cause::Limit
-                        : input.failedReading() ? LoadFailure::Cause::Unreadable
-                                                : LoadFailure::Cause::NotWellFormed;
-        return nullptr;
-    }
-    // The reason of an error the parser recovered from is no failure.
-    failure = LoadFailure();
-    try {
+        bool limited = false;
+        if (input.metAttributeLimit()) {
+            failure.line = input.attributeLimitLine();
+            failure.column = 0;
+            reason = input.attributeLimitRefusal();
+            limited = true;
+        }
+        if (!declarations.refusal().empty()) {
+            failure.line = declarations.line();
+            failure.column = 0;
+            reason = declarations.refusal();
+            limited = true;
+        }
+        // Only a fatal error makes a document not well-formed, as for libxml2's
+        // own loads; what the parser recovers from loads as it builds it. A
+        // fatal error that leaves wellFormed set (bytes that do not decode in
+        // the declared encoding, past the root) would leave a document without
+        // that part: a load that a write-back would turn into a loss.
+        const bool parserWellFormed = context->wellFormed != 0;
+        const bool wellFormed = parserWellFormed && !failure.fatal && !refused && !limited &&
+                                doc != nullptr && xmlDocGetRootElement(doc);
+        if (!wellFormed) {
+            if (!failure.fatal && !refused && !limited && (parserWellFormed || reason.empty())) {
+                failure.line = 0;
+                failure.column = 0;
+                reason = "the document has no root element";
+            }
+            failure.cause = limited                 ? LoadFailure::Cause::Limit
+                            : input.failedReading() ? LoadFailure::Cause::Unreadable
+                                                    : LoadFailure::Cause::NotWellFormed;
+            return nullptr;
+        }
         spaceDeclared = blanks.settle(doc);
-    } catch (const _com_error&) {
-        xmlFreeDoc(doc);
-        reason = "out of memory";
-        return nullptr;
+        if (guard.memoryFailed()) return OutOfMemory(failure);
+        // The reason of an error the parser recovered from is no failure.
+        failure = LoadFailure();
+        context->myDoc = nullptr;  // the caller's from here on
+        return doc;
+    } catch (...) {
+        return OutOfMemory(failure);
     }
-    return doc;
 }
 
 }  // namespace zevxmlul::dom

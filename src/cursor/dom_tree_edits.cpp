@@ -24,9 +24,11 @@ void SetNamedItem(const Node& element, const Node& attributeNode) {
     xmlNodePtr owner = RequireElement(element);
     xmlAttrPtr attribute = RequireDetachedAttribute(attributeNode, owner->doc);
     Tree& tree = *Tree::of(owner);
-    tree.noteEdit();
     const std::string name = QualifiedName(attribute->name, attribute->ns);
     xmlAttrPtr old = FindAttribute(owner, name.c_str());
+    const bool oldKept =
+        old != nullptr && KeepIfReferenced(tree, reinterpret_cast<xmlNodePtr>(old));
+    tree.noteEdit();
     if (name == "xml:space") tree.noteSpaceAttribute();
 
     // Linked by hand: xmlAddChild would free an attribute of the same name
@@ -43,7 +45,7 @@ void SetNamedItem(const Node& element, const Node& attributeNode) {
         if (old->next) old->next->prev = attribute;
         old->parent = nullptr;
         old->prev = old->next = nullptr;
-        Detached(tree, reinterpret_cast<xmlNodePtr>(old));
+        FreeUnlessKept(reinterpret_cast<xmlNodePtr>(old), oldKept);
     } else {
         xmlAttrPtr last = owner->properties;
         while (last != nullptr && last->next != nullptr) last = last->next;
@@ -63,8 +65,9 @@ void SetValue(const Node& attributeNode, const char* value) {
     RequireXmlText(content);
     RequireLoadableAttributeValue(content);
     // The value is stored as given: no entity references are interpreted.
-    xmlNodePtr text = xmlNewDocText(raw->doc, AsXml(content));
-    if (text == nullptr) Raise(E_OUTOFMEMORY, "cannot create an attribute value");
+    const LibxmlCallGuard guard;
+    xmlNodePtr text = RequireMadeNode(xmlNewDocText(raw->doc, AsXml(content)), guard,
+                                      "cannot create an attribute value");
     Tree::of(raw)->noteEdit();
     xmlFreeNodeList(raw->children);
     text->parent = raw;
@@ -169,20 +172,23 @@ void ReplaceChild(const Node& parentNode, const Node& newChildNode, const Node& 
     if (newChild == oldChild) return;
     RequireInsertable(parent, newChild, oldChild);
     Tree& tree = *Tree::of(parent);
+    const bool oldKept = KeepIfReferenced(tree, oldChild);
     tree.noteEdit();
     TakeOut(tree, newChild);
     LinkBefore(parent, newChild, oldChild);
     xmlUnlinkNode(oldChild);
-    Detached(tree, oldChild);
+    FreeUnlessKept(oldChild, oldKept);
 }
 
 void RemoveChild(const Node& parentNode, const Node& childNode) {
     xmlNodePtr parent = Require(parentNode);
     xmlNodePtr child = Require(childNode);
     if (child->parent != parent) RefuseStructure("the node to remove is not a child of the parent");
-    Tree::of(parent)->noteEdit();
+    Tree& tree = *Tree::of(parent);
+    const bool kept = KeepIfReferenced(tree, child);
+    tree.noteEdit();
     xmlUnlinkNode(child);
-    Detached(*Tree::of(parent), child);
+    FreeUnlessKept(child, kept);
 }
 
 }  // namespace zevxmlul::dom

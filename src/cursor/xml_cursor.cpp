@@ -1,5 +1,6 @@
 #include "zevxmlul/xml_cursor.h"
 
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -97,12 +98,17 @@ bool AssignNodeAttribute(const std::shared_ptr<dom::Document>& document, const d
 // Records why a file or text did not load as the calling thread's last
 // failure. A document past one of the library's limits is well-formed: the
 // call is refused (raised), so that no caller takes the file for a broken one.
+// Memory that ran out is no outcome of the load but a failure of the call: it
+// raises E_OUTOFMEMORY.
 void RecordLoadFailure(const dom::LoadFailure& failure, std::string file) {
     using Cause = dom::LoadFailure::Cause;
     switch (failure.cause) {
     case Cause::Limit:
         frame::RaiseFailure(ErrorKind::LimitExceeded, HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED),
                             std::move(file), "refused: " + failure.reason, failure.line, 0);
+    case Cause::OutOfMemory:
+        frame::RecordOutOfMemory(file, "out of memory while loading");
+        throw _com_error(E_OUTOFMEMORY, LastErrorMessage());
     case Cause::Missing:
         frame::RecordFailure(ErrorKind::FileMissing, frame::HResultFromErrno(failure.error),
                              std::move(file), "cannot open: " + failure.reason);
@@ -126,6 +132,8 @@ void RecordLoadFailure(const dom::LoadFailure& failure, std::string file) {
 
 CXmlCursor::CXmlCursor() {
     const HRESULT created = dom::Document::Create(m_document);
+    // Memory that ran out is no missing class: the construction fails.
+    if (created == E_OUTOFMEMORY) frame::RaiseOutOfMemory("");
     if (created != S_OK) {
         frame::RecordFailure(ErrorKind::Internal, created, std::string(),
                              "cannot create a document");
@@ -148,12 +156,14 @@ CXmlCursor::~CXmlCursor() {
 
 // --- Document as a whole ----------------------------------------------------
 
-bool CXmlCursor::ReadFromFile(const char* path) {
+bool CXmlCursor::ReadFromFile(const char* path) try {
     dom::Document& document = RequireDocument(m_document);
     const bool loaded = document.load(path);
     ClearPositions();
     if (!loaded) RecordLoadFailure(document.lastFailure(), path != nullptr ? path : "");
     return loaded;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(path != nullptr ? path : "");
 }
 
 bool CursorCalls::Load(CXmlCursor& cursor, const CString& path) {
@@ -192,12 +202,14 @@ CursorCalls::Seek CursorCalls::SeekByKey(CXmlCursor& cursor, const char* element
     return Seek::NotFound;
 }
 
-bool CXmlCursor::WriteToFile(const char* path) {
+bool CXmlCursor::WriteToFile(const char* path) try {
     RequireDocument(m_document).save(path);
     return true;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(path != nullptr ? path : "");
 }
 
-bool CXmlCursor::ReadFromText(const char* text) {
+bool CXmlCursor::ReadFromText(const char* text) try {
     const frame::ConvertedText textUtf8 = InUtf8(text);
     text = textUtf8.c_str();
     ClearPositions();
@@ -208,9 +220,15 @@ bool CXmlCursor::ReadFromText(const char* text) {
                                      document.parseErrorReason());
     RecordLoadFailure(failure, std::string());
     return false;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
-CString CXmlCursor::DocumentText() { return InCodePage(RequireDocument(m_document).xml()); }
+CString CXmlCursor::DocumentText() try {
+    return InCodePage(RequireDocument(m_document).xml());
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
+}
 
 // --- Main level ---------------------------------------------------------------
 
@@ -219,7 +237,7 @@ void CXmlCursor::ClearPositions() {
     m_child = dom::Node();
 }
 
-bool CXmlCursor::SeekElement(const char* name) {
+bool CXmlCursor::SeekElement(const char* name) try {
     const frame::ConvertedText nameUtf8 = InUtf8(name);
     name = nameUtf8.c_str();
     const dom::Node parent =
@@ -229,31 +247,43 @@ bool CXmlCursor::SeekElement(const char* name) {
     m_main = std::move(found);
     m_child = dom::Node();
     return true;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
-CString CXmlCursor::ElementName() {
+CString CXmlCursor::ElementName() try {
     RequirePosition(m_main, "main position");
     return InCodePage(dom::NodeName(m_main));
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
-CString CXmlCursor::ElementAttribute(const char* name) {
+CString CXmlCursor::ElementAttribute(const char* name) try {
     const frame::ConvertedText nameUtf8 = InUtf8(name);
     name = nameUtf8.c_str();
     RequirePosition(m_main, "main position");
     if (!dom::HasAttributeMap(m_main)) RaiseInternal("the main node has no attributes");
     std::optional<std::string> value = dom::AttributeValue(m_main, name);
     return value ? InCodePage(std::move(*value)) : CString();
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
-CString CXmlCursor::ElementText() { return InCodePage(NodeText(m_main)); }
+CString CXmlCursor::ElementText() try {
+    return InCodePage(NodeText(m_main));
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
+}
 
-CStringList CXmlCursor::ElementAttributeNames() {
+CStringList CXmlCursor::ElementAttributeNames() try {
     RequirePosition(m_main, "main position");
     if (!dom::HasAttributeMap(m_main)) RaiseInternal("the main node has no attributes");
     CStringList names;
     for (std::string& name : dom::AttributeNames(m_main))
         names.push_back(InCodePage(std::move(name)));
     return names;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
 namespace {
@@ -277,15 +307,17 @@ XmlChildNode DescribeChild(const dom::Node& node) {
 
 }  // namespace
 
-std::vector<XmlChildNode> CXmlCursor::ElementChildNodes() {
+std::vector<XmlChildNode> CXmlCursor::ElementChildNodes() try {
     RequirePosition(m_main, "main position");
     std::vector<XmlChildNode> nodes;
     for (dom::Node child = dom::FirstChild(m_main); child; child = dom::NextSibling(child))
         nodes.push_back(DescribeChild(child));
     return nodes;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
-bool CXmlCursor::InsertElementAfter(const char* name, const char* text) {
+bool CXmlCursor::InsertElementAfter(const char* name, const char* text) try {
     const frame::ConvertedText nameUtf8 = InUtf8(name);
     name = nameUtf8.c_str();
     const frame::ConvertedText textUtf8 = InUtf8(text);
@@ -298,13 +330,15 @@ bool CXmlCursor::InsertElementAfter(const char* name, const char* text) {
     m_main = CreateAndInsertElement(RequireDocument(m_document), parent, reference, name, text);
     m_child = dom::Node();
     return static_cast<bool>(m_main);
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
 // --- Child level --------------------------------------------------------------
 
 void CXmlCursor::ClearChildPosition() { m_child = dom::Node(); }
 
-bool CXmlCursor::SeekChildElement(const char* name) {
+bool CXmlCursor::SeekChildElement(const char* name) try {
     const frame::ConvertedText nameUtf8 = InUtf8(name);
     name = nameUtf8.c_str();
     if (!m_main) SeekElement(nullptr);
@@ -314,35 +348,47 @@ bool CXmlCursor::SeekChildElement(const char* name) {
     m_child = std::move(found);
     m_main = dom::ParentNode(m_child);
     return true;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
-bool CXmlCursor::DescendIntoChild() {
+bool CXmlCursor::DescendIntoChild() try {
     if (!m_child) SeekChildElement(nullptr);
     if (!m_child) return false;
     m_main = std::move(m_child);
     m_child = dom::Node();
     return true;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
-bool CXmlCursor::AscendToParent() {
+bool CXmlCursor::AscendToParent() try {
     RequirePosition(m_main, "main position");
     dom::Node parent = dom::ParentNode(m_main);
     if (!parent) return false;
     m_child = std::move(m_main);
     m_main = std::move(parent);
     return true;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
-CString CXmlCursor::ChildElementName() {
+CString CXmlCursor::ChildElementName() try {
     RequirePosition(m_child, "child position");
     return InCodePage(dom::NodeName(m_child));
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
-CString CXmlCursor::ChildElementText() { return InCodePage(NodeText(m_child)); }
+CString CXmlCursor::ChildElementText() try {
+    return InCodePage(NodeText(m_child));
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
+}
 
 // --- Editing ------------------------------------------------------------------
 
-bool CXmlCursor::InsertChildElementAfter(const char* name, const char* text) {
+bool CXmlCursor::InsertChildElementAfter(const char* name, const char* text) try {
     const frame::ConvertedText nameUtf8 = InUtf8(name);
     name = nameUtf8.c_str();
     const frame::ConvertedText textUtf8 = InUtf8(text);
@@ -351,27 +397,33 @@ bool CXmlCursor::InsertChildElementAfter(const char* name, const char* text) {
     const dom::Node reference = m_child ? dom::NextSibling(m_child) : dom::Node();
     m_child = CreateAndInsertElement(RequireDocument(m_document), m_main, reference, name, text);
     return static_cast<bool>(m_child);
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
-bool CXmlCursor::AssignAttribute(const char* name, const char* value) {
+bool CXmlCursor::AssignAttribute(const char* name, const char* value) try {
     const frame::ConvertedText nameUtf8 = InUtf8(name);
     name = nameUtf8.c_str();
     const frame::ConvertedText valueUtf8 = InUtf8(value);
     value = valueUtf8.c_str();
     if (!m_main) return false;
     return AssignNodeAttribute(m_document, m_main, name, value);
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
-bool CXmlCursor::AssignChildAttribute(const char* name, const char* value) {
+bool CXmlCursor::AssignChildAttribute(const char* name, const char* value) try {
     const frame::ConvertedText nameUtf8 = InUtf8(name);
     name = nameUtf8.c_str();
     const frame::ConvertedText valueUtf8 = InUtf8(value);
     value = valueUtf8.c_str();
     if (!m_child) return false;
     return AssignNodeAttribute(m_document, m_child, name, value);
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
-bool CXmlCursor::ReplaceChildElementText(const char* text) {
+bool CXmlCursor::ReplaceChildElementText(const char* text) try {
     const frame::ConvertedText textUtf8 = InUtf8(text);
     text = textUtf8.c_str();
     RequirePosition(m_child, "child position");
@@ -387,9 +439,11 @@ bool CXmlCursor::ReplaceChildElementText(const char* text) {
         dom::AppendChild(m_child, replacement);
     }
     return true;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
-bool CXmlCursor::DeleteElement() {
+bool CXmlCursor::DeleteElement() try {
     if (!m_main) return false;
     const dom::Node parent = dom::ParentNode(m_main);
     if (!parent) return false;
@@ -398,6 +452,8 @@ bool CXmlCursor::DeleteElement() {
     dom::RemoveChild(parent, m_main);
     m_main = std::move(previous);
     return true;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
 }  // namespace zevxmlul

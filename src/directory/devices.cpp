@@ -1,9 +1,10 @@
 #include "zevxmlul/directory.h"
 
-#include <utility>
+#include <new>
 
 #include "directory/device_lookup.h"
 #include "directory/directory_file.h"
+#include "frame/last_error.h"
 #include "frame/string_arguments.h"
 
 namespace zevxmlul {
@@ -84,30 +85,36 @@ int RemoveDevice(CXmlCursor& cursor, const CString& deviceId) {
 extern "C" {
 
 int DIR_createDevice(CString xmlFilePath, CString deviceType, CString deviceId, CString deviceName,
-                     CString deviceStatus) {
+                     CString deviceStatus) try {
     frame::RefuseZeroBytes(xmlFilePath, deviceType, deviceId, deviceName, deviceStatus);
-    frame::EditedFile file(std::move(xmlFilePath));
+    frame::EditedFile file(xmlFilePath);  // a copy: a failure raised below names the path
     if (!file.Load()) return DIR_RESULT_FILE_NOT_LOADED;
     return FinishEdit(file,
                       AddDevice(file.cursor(), deviceType, deviceId, deviceName, deviceStatus));
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
 // A file that does not load has no container: -9 in the plain form, -1 in the
 // status form, and nothing is written.
 int DIR_createDeviceWithStatus(CString xmlFilePath, CString deviceType, CString action,
-                               CString deviceId, CString deviceName, CString deviceStatus) {
+                               CString deviceId, CString deviceName, CString deviceStatus) try {
     frame::RefuseZeroBytes(xmlFilePath, deviceType, action, deviceId, deviceName, deviceStatus);
-    frame::EditedFile file(std::move(xmlFilePath));
+    frame::EditedFile file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
     return FinishEdit(file, AddDeviceWithStatus(file.cursor(), deviceType, action, deviceId,
                                                 deviceName, deviceStatus));
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
-int DIR_removeDevice(CString xmlFilePath, CString deviceId) {
+int DIR_removeDevice(CString xmlFilePath, CString deviceId) try {
     frame::RefuseZeroBytes(xmlFilePath, deviceId);
-    frame::EditedFile file(std::move(xmlFilePath));
+    frame::EditedFile file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
     return FinishEdit(file, RemoveDevice(file.cursor(), deviceId));
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
 }  // extern "C"

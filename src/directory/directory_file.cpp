@@ -37,9 +37,17 @@ void RecordEditResult(const CString& path, int result, const char* notFound) {
 int FinishEdit(frame::EditedFile& file, int result, const char* notFound) {
     if (!file.Loaded()) return result;
     file.WriteBack();
-    if (result != DIR_RESULT_SUCCESS &&
-        !frame::RecordIfWrongRoot(file.cursor(), file.path(), "DEVICES", "device directory"))
-        RecordEditResult(file.path(), result, notFound);
+    // The file is written: the call's result stands, with the record said
+    // where memory allows.
+    if (result != DIR_RESULT_SUCCESS) {
+        try {
+            if (!frame::RecordIfWrongRoot(file.cursor(), file.path(), "DEVICES",
+                                          "device directory"))
+                RecordEditResult(file.path(), result, notFound);
+        } catch (...) {
+            frame::RecordResult(result);
+        }
+    }
     return result;
 }
 

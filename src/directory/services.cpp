@@ -1,11 +1,12 @@
 #include "zevxmlul/directory.h"
 
-#include <utility>
+#include <new>
 
 #include "directory/device_lookup.h"
 #include "directory/directory_file.h"
 #include "directory/entry_steps.h"
 #include "directory/internal_string_forms.h"
+#include "frame/last_error.h"
 #include "frame/string_arguments.h"
 
 namespace zevxmlul {
@@ -65,7 +66,7 @@ int AddStatusAction(CXmlCursor& cursor, const CString& deviceId, const CString& 
 
 int directory::CreateStatus(CString xmlFilePath, CString deviceId, CString action) {
     frame::RefuseZeroBytes(xmlFilePath, deviceId, action);
-    frame::EditedFile file(std::move(xmlFilePath));
+    frame::EditedFile file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
     return FinishEdit(file, AddStatusAction(file.cursor(), deviceId, action));
 }
@@ -73,18 +74,22 @@ int directory::CreateStatus(CString xmlFilePath, CString deviceId, CString actio
 extern "C" {
 
 int DIR_createService(CString xmlFilePath, CString deviceId, CString serviceId, CString action,
-                      CString serviceStatus) {
+                      CString serviceStatus) try {
     frame::RefuseZeroBytes(xmlFilePath, deviceId, serviceId, action, serviceStatus);
-    frame::EditedFile file(std::move(xmlFilePath));
+    frame::EditedFile file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
     return FinishEdit(file, AddService(file.cursor(), deviceId, serviceId, action, serviceStatus));
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
-int DIR_removeService(CString xmlFilePath, CString deviceId, CString serviceId) {
+int DIR_removeService(CString xmlFilePath, CString deviceId, CString serviceId) try {
     frame::RefuseZeroBytes(xmlFilePath, deviceId, serviceId);
-    frame::EditedFile file(std::move(xmlFilePath));
+    frame::EditedFile file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
     return FinishEdit(file, RemoveService(file.cursor(), deviceId, serviceId));
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
 }  // extern "C"

@@ -1,11 +1,12 @@
 #include "zevxmlul/directory.h"
 
-#include <utility>
+#include <new>
 
 #include "directory/device_lookup.h"
 #include "directory/directory_file.h"
 #include "directory/entry_steps.h"
 #include "directory/internal_string_forms.h"
+#include "frame/last_error.h"
 #include "frame/string_arguments.h"
 
 namespace zevxmlul {
@@ -48,7 +49,7 @@ int AddSubmenuEntry(CXmlCursor& cursor, const CString& deviceId, const CString& 
 int directory::CreateSettingsWithSubmenu(CString xmlFilePath, CString deviceId,
                                          CString settingsId) {
     frame::RefuseZeroBytes(xmlFilePath, deviceId, settingsId);
-    frame::EditedFile file(std::move(xmlFilePath));
+    frame::EditedFile file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
     return FinishEdit(file,
                       AddTopLevelSettings(file.cursor(), deviceId, settingsId, "SUBMENU", nullptr));
@@ -57,7 +58,7 @@ int directory::CreateSettingsWithSubmenu(CString xmlFilePath, CString deviceId,
 int directory::CreateSubmenu(CString xmlFilePath, CString deviceId, CString parentSettingsId,
                              CString settingsId, CString action) {
     frame::RefuseZeroBytes(xmlFilePath, deviceId, parentSettingsId, settingsId, action);
-    frame::EditedFile file(std::move(xmlFilePath));
+    frame::EditedFile file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
     return FinishEdit(
         file, AddSubmenuEntry(file.cursor(), deviceId, parentSettingsId, settingsId, action),
@@ -66,12 +67,15 @@ int directory::CreateSubmenu(CString xmlFilePath, CString deviceId, CString pare
 
 extern "C" {
 
-int DIR_createSettings(CString xmlFilePath, CString deviceId, CString settingsId, CString action) {
+int DIR_createSettings(CString xmlFilePath, CString deviceId, CString settingsId,
+                       CString action) try {
     frame::RefuseZeroBytes(xmlFilePath, deviceId, settingsId, action);
-    frame::EditedFile file(std::move(xmlFilePath));
+    frame::EditedFile file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
     return FinishEdit(
         file, AddTopLevelSettings(file.cursor(), deviceId, settingsId, "ACTION", action.c_str()));
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
 }  // extern "C"

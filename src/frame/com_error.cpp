@@ -42,7 +42,17 @@ std::string FormatHResult(HRESULT hr) {
     return text;
 }
 
-_com_error::_com_error(HRESULT hr, const std::string& cause)
-    : m_hr(hr), m_message(MessageFor(hr, cause)) {}
+_com_error::_com_error(HRESULT hr, const std::string& cause) noexcept : m_hr(hr) {
+    try {
+        m_message = MessageFor(hr, cause);
+    } catch (...) {
+        // Out of memory: what() falls back to a fixed text.
+    }
+}
+
+const char* _com_error::what() const noexcept {
+    if (!m_message.empty()) return m_message.c_str();
+    return m_hr == E_OUTOFMEMORY ? "HRESULT 0x8007000E (out of memory)" : "HRESULT (error)";
+}
 
 }  // namespace zevxmlul

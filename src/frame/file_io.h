@@ -106,6 +106,10 @@ std::string BaseNameOf(const std::string& path);
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes,
                            FileStamp* written = nullptr);
 
+// Removes the file at path, if it can; what fails is ignored. For undoing a
+// file a failed call made.
+void RemoveFile(const std::string& path) noexcept;
+
 // Removes the temporary files of target that a writer killed between naming
 // its new content and renaming it over target left behind: those whose
 // writer process no longer exists. Temporaries of live processes, of other

@@ -146,11 +146,11 @@ public:
     bool name() {
         const std::string byProc = "/proc/self/fd/" + std::to_string(m_fd);
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const std::string candidate = nextCandidate();
+            std::string candidate = nextCandidate();
             if (::linkat(AT_FDCWD, byProc.c_str(), AT_FDCWD, candidate.c_str(),
                          AT_SYMLINK_FOLLOW) == 0 ||
                 ::linkat(m_fd, "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH) == 0) {
-                m_path = candidate;
+                m_path = std::move(candidate);  // no allocation that could lose the name
                 return true;
             }
             if (errno != EEXIST) return false;
@@ -245,13 +245,17 @@ private:
 
 void RenameOver(TemporaryFile& temporary, const std::string& target, FileStamp* written) {
     const StampWitness witness(temporary.fd(), written);
+    // Made before the rename: once it is done, nothing may fail the write.
+    const std::string folder = FolderOf(target);
     temporary.close();
     temporary.renameOver(target);
-    SyncFolder(FolderOf(target));
+    SyncFolder(folder);
     witness.record();
 }
 
 }  // namespace
+
+void RemoveFile(const std::string& path) noexcept { ::unlink(path.c_str()); }
 
 void RemoveLeftoverTemporaries(const std::string& target) {
     const std::string folder = FolderOf(target);

@@ -252,6 +252,14 @@ long FileReader::Read(char* buffer, std::size_t length) {
 // taken as it is.
 std::string ResolveWriteTarget(const std::string& path) { return path; }
 
+void RemoveFile(const std::string& path) noexcept {
+    try {
+        ::DeleteFileW(WidePath(path).c_str());
+    } catch (...) {
+        // A path that does not convert names no file of ours.
+    }
+}
+
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes, FileStamp* written) {
     if (path.empty()) raise("cannot write to an empty path", ERROR_PATH_NOT_FOUND, path);
     const std::wstring wideTarget = WidePath(path);

@@ -210,7 +210,12 @@ FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path))
         throw;
     }
     m_handle = fd;
-    RemoveLeftoverTemporaries(m_target);
+    // Nothing after taking the lock may fail the constructor, which would
+    // leave the lock held: the next holder tidies what this one could not.
+    try {
+        RemoveLeftoverTemporaries(m_target);
+    } catch (...) {
+    }
 }
 
 FileLock::~FileLock() {

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <exception>
+#include <new>
+#include <string_view>
 #include <utility>
 
 #include "frame/thread_state.h"
@@ -11,13 +13,57 @@ namespace zevxmlul {
 namespace {
 
 // The record and its one-line text are kept together so that
-// LastErrorMessage() hands out a pointer without building anything.
+// LastErrorMessage() hands out a pointer without building anything. Each
+// starts with room for a usual failure, so that recording that memory ran out
+// finds it there.
 struct ThreadFailure {
+    ThreadFailure() noexcept { makeRoom(); }
+
+    // Made where it is not there yet (the record was first used when memory
+    // had run out): while memory lasts, every record keeps the room.
+    void makeRoom() noexcept {
+        try {
+            record.file.reserve(kRoom);
+            record.message.reserve(kRoom);
+            text.reserve(2 * kRoom);
+        } catch (const std::bad_alloc&) {
+            // Without it, a record of memory running out keeps less.
+        }
+    }
+
+    static constexpr std::size_t kRoom = 512;
     ErrorRecord record;
     std::string text;
 };
 
-ThreadFailure& ThisThreadsFailure() noexcept { return frame::ThisThreads<ThreadFailure>(); }
+ThreadFailure& ThisThreadsFailure() noexcept {
+    try {
+        return frame::ThisThreads<ThreadFailure>();
+    } catch (...) {
+        // Where a thread's object is made on the heap and there is no memory
+        // for it, the thread shares this one.
+        static ThreadFailure shared;
+        return shared;
+    }
+}
+
+// Replaces text by value where that needs no allocation; false otherwise,
+// text unchanged.
+bool AssignInPlace(std::string& text, std::string_view value) noexcept {
+    if (value.size() > text.capacity()) return false;
+    text.assign(value.data(), value.size());
+    return true;
+}
+
+// Puts value into slot without giving up the room slot has: copied where it
+// fits, else moved in. Needs no allocation either way.
+void Store(std::string& slot, std::string&& value) noexcept {
+    if (value.size() <= slot.capacity()) {
+        slot.assign(value.data(), value.size());
+    } else {
+        slot = std::move(value);
+    }
+}
 
 }  // namespace
 
@@ -26,9 +72,17 @@ const ErrorRecord& LastError() noexcept { return ThisThreadsFailure().record; }
 const char* LastErrorMessage() noexcept { return ThisThreadsFailure().text.c_str(); }
 
 void ClearLastError() noexcept {
+    // Cleared, not replaced: the strings keep their room.
     ThreadFailure& failure = ThisThreadsFailure();
-    failure.record = ErrorRecord();
+    failure.record.kind = ErrorKind::None;
+    failure.record.hr = S_OK;
+    failure.record.result = 0;
+    failure.record.file.clear();
+    failure.record.line = 0;
+    failure.record.column = 0;
+    failure.record.message.clear();
     failure.text.clear();
+    failure.makeRoom();
 }
 
 const char* ErrorKindName(ErrorKind kind) noexcept {
@@ -46,6 +100,7 @@ const char* ErrorKindName(ErrorKind kind) noexcept {
     case ErrorKind::NotFound: return "not-found";
     case ErrorKind::Empty: return "empty";
     case ErrorKind::LimitExceeded: return "limit-exceeded";
+    case ErrorKind::OutOfMemory: return "out-of-memory";
     }
     return "unknown";
 }
@@ -75,14 +130,16 @@ void RecordFailure(ErrorKind kind, HRESULT hr, std::string file, std::string mes
         if (c == '\n' || c == '\r') c = ' ';
     while (!message.empty() && message.back() == ' ') message.pop_back();
     ThreadFailure& failure = ThisThreadsFailure();
-    failure.text = FailureText(file, line, column, message);
+    std::string text = FailureText(file, line, column, message);
+    failure.makeRoom();
+    Store(failure.text, std::move(text));
     failure.record.kind = kind;
     failure.record.hr = hr;
     failure.record.result = 0;
-    failure.record.file = std::move(file);
+    Store(failure.record.file, std::move(file));
     failure.record.line = line;
     failure.record.column = column;
-    failure.record.message = std::move(message);
+    Store(failure.record.message, std::move(message));
 }
 
 void RaiseFailure(ErrorKind kind, HRESULT hr, std::string file, std::string message, int line,
@@ -91,7 +148,39 @@ void RaiseFailure(ErrorKind kind, HRESULT hr, std::string file, std::string mess
     throw _com_error(hr, ThisThreadsFailure().text);
 }
 
-void RecordResult(int result) { ThisThreadsFailure().record.result = result; }
+void RecordOutOfMemory(std::string_view file, const char* reason) noexcept {
+    try {
+        RecordFailure(ErrorKind::OutOfMemory, E_OUTOFMEMORY, std::string(file), reason);
+        return;
+    } catch (...) {
+        // No memory for copies: fill the room the record has.
+    }
+    ThreadFailure& failure = ThisThreadsFailure();
+    ErrorRecord& record = failure.record;
+    record.kind = ErrorKind::OutOfMemory;
+    record.hr = E_OUTOFMEMORY;
+    record.result = 0;
+    record.line = 0;
+    record.column = 0;
+    // "out of memory" fits any string's own room.
+    if (!AssignInPlace(record.message, reason)) record.message.assign("out of memory");
+    if (!AssignInPlace(record.file, file)) record.file.clear();
+    const std::string_view separator = record.file.empty() ? "" : ": ";
+    if (record.file.size() + separator.size() + record.message.size() <= failure.text.capacity()) {
+        failure.text.assign(record.file);
+        failure.text.append(separator.data(), separator.size());
+        failure.text.append(record.message);
+    } else {
+        failure.text.assign("out of memory");
+    }
+}
+
+void RaiseOutOfMemory(std::string_view file) {
+    RecordOutOfMemory(file);
+    throw _com_error(E_OUTOFMEMORY, ThisThreadsFailure().text);
+}
+
+void RecordResult(int result) noexcept { ThisThreadsFailure().record.result = result; }
 
 int RecordOutcome(int result, ErrorKind kind, std::string file, std::string message) {
     RecordFailure(kind, kind == ErrorKind::BadArgument ? E_INVALIDARG : E_FAIL, std::move(file),
@@ -119,6 +208,7 @@ ErrorKind KindOf(HRESULT hr) {
     case 0x80070070u: return ErrorKind::WriteFailed;
     case 0x80070020u:  // sharing violation
         return ErrorKind::FileInUse;
+    case 0x8007000Eu: return ErrorKind::OutOfMemory;
     case 0x80070057u:  // invalid argument
     case 0x80070459u:  // no Unicode translation
     case 0x800700CEu:  // file name too long
@@ -138,8 +228,14 @@ PreservedFailure::~PreservedFailure() {
     // A failure that escapes the scope as an exception is the caller's to see.
     if (m_keep || std::uncaught_exceptions() > m_exceptions) return;
     ThreadFailure& failure = ThisThreadsFailure();
-    failure.record = std::move(m_saved);
-    failure.text = std::move(m_savedText);
+    try {
+        // Copied into the room the record has, which then stays.
+        failure.record = m_saved;
+        failure.text = m_savedText;
+    } catch (const std::bad_alloc&) {
+        failure.record = std::move(m_saved);
+        failure.text = std::move(m_savedText);
+    }
 }
 
 }  // namespace frame

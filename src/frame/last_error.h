@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "zevxmlul/last_error.h"
 
@@ -15,9 +16,19 @@ void RecordFailure(ErrorKind kind, HRESULT hr, std::string file, std::string mes
 [[noreturn]] void RaiseFailure(ErrorKind kind, HRESULT hr, std::string file, std::string message,
                                int line = 0, int column = 0);
 
+// Records that memory ran out during a call about file. Needs no memory of
+// its own: when there is none to copy the texts, the record keeps the kind,
+// E_OUTOFMEMORY and as much of file and reason as fits the room it holds
+// already (the file left out rather than cut).
+void RecordOutOfMemory(std::string_view file, const char* reason = "out of memory") noexcept;
+
+// Records as RecordOutOfMemory, then raises _com_error(E_OUTOFMEMORY). What
+// every export does with a std::bad_alloc, so that none leaves the library.
+[[noreturn]] void RaiseOutOfMemory(std::string_view file);
+
 // Sets the result code of the failure just recorded (an export that returns
 // a failure result after a cursor operation or a raise recorded why).
-void RecordResult(int result);
+void RecordResult(int result) noexcept;
 
 // Records a failure that a call reports through its result alone, where no
 // step of it recorded why, and returns that result:

@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -40,15 +41,40 @@ std::optional<std::string> ReadUnloadableFile(const CString& path) {
     return bytes;
 }
 
-// A file that does not load is no failure of an update, which starts a new
-// list then: the thread's last failure stays as it was.
+// A missing file, or one that is not well-formed XML, is no failure of an
+// update, which starts a new list then: the thread's last failure stays as
+// it was. Any other reason the file did not load (it cannot be read, a limit
+// of the library; memory running out raises from the load itself) says
+// nothing of what it holds: the update fails with that reason and the file
+// stays.
 UpdateSource LoadForUpdate(frame::EditedFile& file) {
     UpdateSource source;
-    const frame::PreservedFailure startingAnew;
+    frame::PreservedFailure startingAnew;
     if (file.Load()) return source;
-    source.isNew = true;
-    source.unloadableBytes = ReadUnloadableFile(file.path());
-    return source;
+    switch (LastError().kind) {
+    case ErrorKind::FileMissing: source.isNew = true; return source;
+    case ErrorKind::NotWellFormed:
+        source.isNew = true;
+        source.unloadableBytes = ReadUnloadableFile(file.path());
+        return source;
+    default: startingAnew.Keep(); throw _com_error(LastError().hr, LastErrorMessage());
+    }
+}
+
+bool NameIsTaken(const std::string& name) {
+    frame::FileReader probe;
+    return probe.Open(name) != ENOENT;
+}
+
+// The first of NAME.unreadable, NAME.unreadable.1, NAME.unreadable.2, ...
+// that names no file, so that every copy kept is kept for good. Called with
+// the print list's writer lock held, so no other update takes it meanwhile.
+std::string FreeUnreadableName(const std::string& path) {
+    const std::string first = path + printlist::kUnreadableSuffix;
+    std::string name = first;
+    for (unsigned long number = 1; NameIsTaken(name); ++number)
+        name = first + '.' + std::to_string(number);
+    return name;
 }
 
 // Leaves the main position on the root of a fresh, empty print list.
@@ -75,13 +101,22 @@ bool EnterFiles(CXmlCursor& cursor, const UpdateSource& source) {
            cursor.SeekChildElement("files") && cursor.DescendIntoChild();
 }
 
-// The copy of a file that did not load is in place before the file is
-// replaced, so a failing write leaves at worst an extra copy.
+// The copy of a file that is not well-formed is in place before the file is
+// replaced; a write that fails then takes the copy away again, as the file
+// still holds those bytes.
 bool WritePrintList(frame::EditedFile& file, const UpdateSource& source) {
-    if (source.unloadableBytes)
-        frame::ReplaceFileAtomically(file.path() + printlist::kUnreadableSuffix,
-                                     *source.unloadableBytes);
-    file.WriteBack();
+    if (!source.unloadableBytes) {
+        file.WriteBack();
+        return true;
+    }
+    const std::string copy = FreeUnreadableName(file.path());
+    frame::ReplaceFileAtomically(copy, *source.unloadableBytes);
+    try {
+        file.WriteBack();
+    } catch (...) {
+        frame::RemoveFile(copy);
+        throw;
+    }
     return true;
 }
 
@@ -101,7 +136,7 @@ bool IsEmpty(const CpmParameter& parameter) {
 
 extern "C" {
 
-bool PM_AddParameter(CString xmlFilePath, const CpmParameter& parameter) {
+bool PM_AddParameter(CString xmlFilePath, const CpmParameter& parameter) try {
     frame::RefuseZeroBytes(xmlFilePath, parameter.name, parameter.value, parameter.flags);
     if (IsEmpty(parameter))
         return frame::RecordOutcome(false, ErrorKind::BadArgument, xmlFilePath,
@@ -131,9 +166,11 @@ bool PM_AddParameter(CString xmlFilePath, const CpmParameter& parameter) {
     }
 
     return WritePrintList(edited, source);
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
-bool PM_AddFiles(CString xmlFilePath, const CpmFile& file) {
+bool PM_AddFiles(CString xmlFilePath, const CpmFile& file) try {
     frame::RefuseZeroBytes(xmlFilePath, file.fileName, file.sequence, file.fileType);
     if (file.fileName.empty())
         return frame::RecordOutcome(false, ErrorKind::BadArgument, xmlFilePath,
@@ -152,9 +189,11 @@ bool PM_AddFiles(CString xmlFilePath, const CpmFile& file) {
         return false;
 
     return WritePrintList(edited, source);
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
-bool PM_GetFileList(CString xmlFilePath, CStringList& fileNames) {
+bool PM_GetFileList(CString xmlFilePath, CStringList& fileNames) try {
     frame::RefuseZeroBytes(xmlFilePath);
     fileNames.clear();
 
@@ -166,6 +205,8 @@ bool PM_GetFileList(CString xmlFilePath, CStringList& fileNames) {
 
     while (cursor.SeekChildElement("file")) fileNames.push_back(cursor.ChildElementText());
     return true;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
 }  // extern "C"

@@ -10,8 +10,8 @@ inline constexpr char kEmptyPrintListText[] = "<?xml version=\"1.0\"?>\r\n<print
 inline constexpr std::size_t kEmptyPrintListSize = sizeof kEmptyPrintListText - 1;
 static_assert(kEmptyPrintListSize == 37);
 
-// Suffix of the copy kept of a file that an update replaces because it does
-// not load as XML.
+// Suffix of the copy kept of a file that an update replaces because it is
+// not well-formed XML; later copies of the same path add ".1", ".2", ...
 inline constexpr char kUnreadableSuffix[] = ".unreadable";
 
 }  // namespace zevxmlul::printlist

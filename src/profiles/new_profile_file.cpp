@@ -1,3 +1,4 @@
+#include <new>
 #include <optional>
 #include <utility>
 
@@ -16,7 +17,7 @@ extern "C" {
 bool SJP_AddNewProfile2NewXMLFile(CString xmlFilePath, CString profileName, CString description,
                                   CString profileVersion, CString internalName,
                                   CString pathRegistryKey, CString accessMethod, CString category,
-                                  CString supportFileTypes) {
+                                  CString supportFileTypes) try {
     const std::optional<NewProfile> arguments = ProfileFromArguments(
         xmlFilePath, std::move(profileName), std::move(description), std::move(profileVersion),
         std::move(internalName), std::move(pathRegistryKey), std::move(accessMethod),
@@ -36,6 +37,8 @@ bool SJP_AddNewProfile2NewXMLFile(CString xmlFilePath, CString profileName, CStr
                                     "cannot build the new profile file");
     file.WriteBack();
     return true;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
 }  // extern "C"

@@ -2,6 +2,7 @@
 // value. The document is changed in memory and the file is written only by
 // the final save, so every earlier return leaves it as it was.
 
+#include <new>
 #include <optional>
 #include <string>
 #include <utility>
@@ -68,7 +69,7 @@ extern "C" {
 
 int SJP_AddNewProfile(CString xmlFilePath, CString profileName, CString description,
                       CString profileVersion, CString internalName, CString pathRegistryKey,
-                      CString accessMethod, CString category, CString supportFileTypes) {
+                      CString accessMethod, CString category, CString supportFileTypes) try {
     const std::optional<NewProfile> arguments = ProfileFromArguments(
         xmlFilePath, std::move(profileName), std::move(description), std::move(profileVersion),
         std::move(internalName), std::move(pathRegistryKey), std::move(accessMethod),
@@ -98,9 +99,12 @@ int SJP_AddNewProfile(CString xmlFilePath, CString profileName, CString descript
         return StepFailed(xmlFilePath, "insert the new profile");
     file.WriteBack();
     return SJP_RESULT_SUCCESS;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
-int SJP_ModifyXMLFile(CString xmlFilePath, CString internalName, CString key, CString newValue) {
+int SJP_ModifyXMLFile(CString xmlFilePath, CString internalName, CString key,
+                      CString newValue) try {
     frame::RefuseZeroBytes(xmlFilePath, internalName, key, newValue);
     if (xmlFilePath.empty() || internalName.empty() || key.empty() || newValue.empty())
         return EmptyArgument(xmlFilePath);
@@ -127,6 +131,8 @@ int SJP_ModifyXMLFile(CString xmlFilePath, CString internalName, CString key, CS
     if (!SetKey(cursor, key, newValue)) return StepFailed(xmlFilePath, "set the value");
     file.WriteBack();
     return SJP_RESULT_SUCCESS;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
 }  // extern "C"

@@ -63,44 +63,54 @@ void ReadRequestedKey(CXmlCursor& cursor, const CString& key, CString& valueOut)
 
 extern "C" {
 
-void SJP_LoadXMLFile(CString xmlFilePath, CXmlCursor** cursorOut) {
+void SJP_LoadXMLFile(CString xmlFilePath, CXmlCursor** cursorOut) try {
     frame::RefuseZeroBytes(xmlFilePath);
     if (cursorOut == nullptr) return;
     std::unique_ptr<CXmlCursor> cursor(new (std::nothrow) CXmlCursor);
     // The caller keeps this cursor: it owns its document, apart from the cache.
     if (cursor && !cursor->ReadFromFile(xmlFilePath.c_str())) cursor.reset();
     *cursorOut = cursor.release();
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
-int SJP_GetAllDestinationsFromFile(CStringList& destinations, CString xmlFilePath) {
+int SJP_GetAllDestinationsFromFile(CStringList& destinations, CString xmlFilePath) try {
     frame::RefuseZeroBytes(xmlFilePath);
     CXmlCursor cursor;
     if (!LoadProfileFile(cursor, xmlFilePath)) return SJP_RESULT_LIST_NOT_LOADED;
     return AppendAllInternalNames(cursor, destinations, xmlFilePath);
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
-int SJP_GetAllDestinations(CStringList& destinations, CXmlCursor* cursor) {
+int SJP_GetAllDestinations(CStringList& destinations, CXmlCursor* cursor) try {
     if (cursor == nullptr) return NullHandle(SJP_RESULT_FAILED);
     cursor->ClearPositions();
     return AppendAllInternalNames(*cursor, destinations, CString());
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
 bool SJP_GetValueFromFile(CString xmlFilePath, CString internalName, CString key,
-                          CString& valueOut) {
+                          CString& valueOut) try {
     frame::RefuseZeroBytes(xmlFilePath, internalName, key);
     CXmlCursor cursor;
     if (!LoadProfileFile(cursor, xmlFilePath)) return false;
     return LookUpValue(cursor, internalName, key, valueOut, xmlFilePath);
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
-bool SJP_GetValue(CXmlCursor* cursor, CString internalName, CString key, CString& valueOut) {
+bool SJP_GetValue(CXmlCursor* cursor, CString internalName, CString key, CString& valueOut) try {
     frame::RefuseZeroBytes(internalName, key);
     if (cursor == nullptr) return NullHandle(false);
     cursor->ClearPositions();
     return LookUpValue(*cursor, internalName, key, valueOut, CString());
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory("");
 }
 
-bool SJP_GetAllValues(CString xmlFilePath, CString internalName, CStringList& namesAndValues) {
+bool SJP_GetAllValues(CString xmlFilePath, CString internalName, CStringList& namesAndValues) try {
     frame::RefuseZeroBytes(xmlFilePath, internalName);
     CXmlCursor cursor;
     if (!LoadProfileFile(cursor, xmlFilePath)) return false;
@@ -117,10 +127,13 @@ bool SJP_GetAllValues(CString xmlFilePath, CString internalName, CStringList& na
         namesAndValues.push_back(cursor.ChildElementText());
     }
     return true;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
 bool SJP_NextDestination(CString xmlFilePath, CString currentInternalName,
-                         CString& nextInternalName, int& status, CString key, CString& valueOut) {
+                         CString& nextInternalName, int& status, CString key,
+                         CString& valueOut) try {
     frame::RefuseZeroBytes(xmlFilePath, currentInternalName, key);
     CXmlCursor cursor;
     if (!LoadProfileFile(cursor, xmlFilePath)) {
@@ -147,6 +160,8 @@ bool SJP_NextDestination(CString xmlFilePath, CString currentInternalName,
     nextInternalName = *internalName;
     ReadRequestedKey(cursor, key, valueOut);
     return true;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
 }  // extern "C"

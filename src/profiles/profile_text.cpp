@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 #include <map>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -286,6 +287,8 @@ bool ConvertLines(ProfileDocument& document, const ProfileText& text,
         try {
             if (!ConvertLine(document, names, line, converted.view(), files)) return false;
         } catch (const _com_error& error) {
+            // Memory is no fault of the line: it stays what it was.
+            if (error.Error() == E_OUTOFMEMORY) throw;
             const bool recorded = LastError().hr == error.Error() && !LastError().message.empty();
             files.Raise(error.Error(), line.number, 1,
                         recorded ? LastError().message : error.what());
@@ -298,7 +301,7 @@ bool ConvertLines(ProfileDocument& document, const ProfileText& text,
 
 extern "C" {
 
-bool SJP_ConvertsSJPtoXML(CString sjpFilePath, CString xmlFilePath) {
+bool SJP_ConvertsSJPtoXML(CString sjpFilePath, CString xmlFilePath) try {
     frame::RefuseZeroBytes(sjpFilePath, xmlFilePath);
     const ConversionFiles files{sjpFilePath, xmlFilePath};
     std::string raw;
@@ -319,6 +322,8 @@ bool SJP_ConvertsSJPtoXML(CString sjpFilePath, CString xmlFilePath) {
 
     file.WriteBack();
     return true;
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(xmlFilePath);
 }
 
 }  // extern "C"

@@ -9,6 +9,7 @@
 
 #include "cursor_support.h"
 #include "support/test_files.h"
+#include "zevxmlul/last_error.h"
 
 namespace zevxmlul::test {
 namespace {
@@ -205,7 +206,6 @@ TEST(CreationFailure, ShowsTheMessageForTheFailure) {
     const Case cases[] = {
         {REGDB_E_CLASSNOTREG, "MSXML not registered\n"},
         {E_FAIL, "Unable to create MSXML instance\n"},
-        {E_OUTOFMEMORY, "Unable to create MSXML instance\n"},
         {static_cast<HRESULT>(0x800401F3u),
          "Unable to create MSXML instance\n"},  // no such class name
         {E_ACCESSDENIED, "Unable to create MSXML instance\n"},
@@ -216,6 +216,16 @@ TEST(CreationFailure, ShowsTheMessageForTheFailure) {
         CXmlCursor cursor;
         EXPECT_EQ(shown.text(), c.message) << hex(c.hr);
     }
+}
+
+// Memory that runs out is no missing class: the construction raises, and
+// nothing is shown.
+TEST(CreationFailure, ForWantOfMemoryRaisesOutOfMemory) {
+    ShownMessages shown;
+    FailingCreation failing(E_OUTOFMEMORY);
+    EXPECT_EQ(raised([] { CXmlCursor cursor; }), hex(E_OUTOFMEMORY));
+    EXPECT_EQ(LastError().kind, ErrorKind::OutOfMemory);
+    EXPECT_EQ(shown.text(), "");
 }
 
 TEST(CreationFailure, EveryCursorShowsTheMessageAgainButACopyDoesNot) {

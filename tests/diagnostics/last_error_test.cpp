@@ -325,6 +325,7 @@ TEST(LastFailureRecord, KindNames) {
         {ErrorKind::NotFound, "not-found"},
         {ErrorKind::Empty, "empty"},
         {ErrorKind::LimitExceeded, "limit-exceeded"},
+        {ErrorKind::OutOfMemory, "out-of-memory"},
         {static_cast<ErrorKind>(99), "unknown"},
     };
     for (const auto& [kind, name] : names) EXPECT_STREQ(ErrorKindName(kind), name);

@@ -288,17 +288,26 @@ TEST(UnloadableFile, IsKeptBesideTheNewPrintList) {
         EXPECT_EQ(readFile(path + ".unreadable"), typo);
         EXPECT_EQ(listFolder(dir.path()), "list.xml\nlist.xml.unreadable\n");
 
-        // One copy only: a later unloadable file replaces it.
+        // Every copy is kept: later ones take the next free name.
         writeFile(path, "");
         ASSERT_TRUE(update.call(path));
+        EXPECT_EQ(readFile(path + ".unreadable"), typo);
+        EXPECT_EQ(readFile(path + ".unreadable.1"), "");
+        writeFile(path, "<printlist>2");
+        std::filesystem::remove(path + ".unreadable");
+        ASSERT_TRUE(update.call(path));
+        EXPECT_EQ(readFile(path + ".unreadable"), "<printlist>2");
+        writeFile(path, "<printlist>3");
+        ASSERT_TRUE(update.call(path));
+        EXPECT_EQ(readFile(path + ".unreadable.2"), "<printlist>3");
         EXPECT_EQ(documentIn(path), documentFrom(update.newListXml));
-        EXPECT_EQ(readFile(path + ".unreadable"), "");
-        EXPECT_EQ(listFolder(dir.path()), "list.xml\nlist.xml.unreadable\n");
+        EXPECT_EQ(listFolder(dir.path()),
+                  "list.xml\nlist.xml.unreadable\nlist.xml.unreadable.1\nlist.xml.unreadable.2\n");
 
         // A loadable list is never copied.
-        writeFile(path + ".unreadable", "earlier");
         ASSERT_TRUE(update.call(path));
-        EXPECT_EQ(readFile(path + ".unreadable"), "earlier");
+        EXPECT_EQ(listFolder(dir.path()),
+                  "list.xml\nlist.xml.unreadable\nlist.xml.unreadable.1\nlist.xml.unreadable.2\n");
     }
 }
 
@@ -370,9 +379,11 @@ TEST(UnloadableFile, StaysWhenItsCopyCannotBeWritten) {
         TempDir dir;
         const std::string path = dir.file("list.xml");
         writeFile(path, "<printlist>");
-        ASSERT_TRUE(std::filesystem::create_directory(path + ".unreadable"));
+        // The free name leads into a folder that is not there.
+        std::filesystem::create_symlink(dir.file("missing/copy"), path + ".unreadable");
 
-        EXPECT_EQ(raised([&] { update.call(path); }), hex(E_ACCESSDENIED));
+        EXPECT_EQ(raised([&] { update.call(path); }),
+                  hex(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)));
         EXPECT_EQ(readFile(path), "<printlist>");
         EXPECT_EQ(listFolder(dir.path()), "list.xml\nlist.xml.unreadable\n");
     }
