@@ -1,0 +1,93 @@
+#pragma once
+
+// What the rules of the check share: the findings they add, the view they
+// read, and small walks over its elements.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cursor/dom_check_view.h"
+#include "zevxmlul/check.h"
+
+namespace zevxmlul::check {
+
+// One finding as a rule makes it: about an element of the view (or an
+// attribute of it), or about the file as a whole.
+struct Finding {
+    CheckSeverity severity = CheckSeverity::Warning;
+    const char* code = "";
+    int element = -1;         // -1: the file as a whole
+    std::string attribute;    // the attribute it is about, "" for the element
+    bool atEncoding = false;  // about the encoding of the XML declaration
+    int line = 0;             // for a finding about no element: its line, when known
+    int column = 0;
+    std::string message;  // UTF-8
+    std::vector<const char*> exports;
+};
+
+using Exports = std::vector<const char*>;
+
+class Findings {
+public:
+    void Add(CheckSeverity severity, const char* code, int element, std::string message,
+             Exports exports, std::string attribute = std::string()) {
+        Finding finding;
+        finding.severity = severity;
+        finding.code = code;
+        finding.element = element;
+        finding.attribute = std::move(attribute);
+        finding.message = std::move(message);
+        finding.exports = std::move(exports);
+        m_items.push_back(std::move(finding));
+    }
+    void Add(Finding finding) { m_items.push_back(std::move(finding)); }
+    std::vector<Finding>& Items() { return m_items; }
+
+private:
+    std::vector<Finding> m_items;
+};
+
+// The rules of one format, over the view of a loaded file whose root tells
+// that format. Each adds what it finds.
+void CheckDirectory(const dom::CheckView& view, Findings& findings);
+void CheckPrintList(const dom::CheckView& view, Findings& findings);
+void CheckProfiles(const dom::CheckView& view, Findings& findings);
+
+// --- Walks over the view ---------------------------------------------------
+
+inline const dom::ViewElement& At(const dom::CheckView& view, int element) {
+    return view.elements()[static_cast<std::size_t>(element)];
+}
+
+// The child elements of element, in document order.
+std::vector<int> ChildrenOf(const dom::CheckView& view, int element);
+// The first child element named name, or -1.
+int FirstChildNamed(const dom::CheckView& view, int element, std::string_view name);
+// The element a walk from element stands on after DescendIntoChild from a
+// child position on its first child named key (its first child element
+// when it has none): -1 when it has no child element.
+int AnchorOf(const dom::CheckView& view, int element, std::string_view key);
+// The first sibling after anchor named name (SeekElement), or -1.
+int NextSiblingNamed(const dom::CheckView& view, int anchor, std::string_view name);
+// Whether an attribute of element has the name.
+bool HasAttribute(const dom::ViewElement& element, std::string_view name);
+// "line N", the element's line as the messages name it.
+std::string LineOf(const dom::CheckView& view, int element);
+// The text quoted for a message: "\"D1\"", or "the empty identifier".
+std::string Quoted(const std::string& identifier);
+
+// Reports elements, attributes and text that no export reads. role tells,
+// for a child element, whether the format knows it there (Known), reads
+// nothing of it (Unread), or has a rule of its own for it (Handled: its
+// subtree is left to that rule). knownAttribute and readsText say the same
+// of an element's attributes and of its own text.
+enum class Role { Known, Unread, Handled };
+struct Vocabulary {
+    Role (*role)(const dom::CheckView& view, int parent, int child);
+    bool (*knownAttribute)(const dom::CheckView& view, int element, std::string_view name);
+    bool (*readsText)(const dom::CheckView& view, int element);
+};
+void CheckVocabulary(const dom::CheckView& view, const Vocabulary& vocabulary, Findings& findings);
+
+}  // namespace zevxmlul::check

@@ -1,0 +1,104 @@
+// The rules of destination profile files: every walk identifies each
+// profile by its first InternalName and stops at one without it; a key is
+// read through the first element of its name.
+
+#include <map>
+#include <string>
+
+#include "check/findings.h"
+
+namespace zevxmlul::check {
+
+namespace {
+
+const Exports kWalks{"SJP_GetAllDestinationsFromFile",
+                     "SJP_GetAllDestinations",
+                     "SJP_GetValueFromFile",
+                     "SJP_GetValue",
+                     "SJP_GetAllValues",
+                     "SJP_NextDestination",
+                     "SJP_AddNewProfile",
+                     "SJP_ModifyXMLFile"};
+const Exports kByName{"SJP_GetValueFromFile", "SJP_GetValue", "SJP_GetAllValues",
+                      "SJP_NextDestination", "SJP_ModifyXMLFile"};
+const Exports kKeyReaders{"SJP_GetValueFromFile", "SJP_GetValue", "SJP_NextDestination",
+                          "SJP_ModifyXMLFile"};
+
+void CheckKeys(const dom::CheckView& view, int profile, Findings& findings) {
+    std::map<std::string, int> first;
+    int firstInternalName = -1;
+    for (const int key : ChildrenOf(view, profile)) {
+        const std::string& name = At(view, key).name;
+        const auto inserted = first.emplace(name, key);
+        if (inserted.second) {
+            if (name == "InternalName") firstInternalName = key;
+            continue;
+        }
+        if (name == "InternalName")
+            findings.Add(CheckSeverity::Error, "second-internal-name", key,
+                         "a second InternalName in this profile: the walks identify the profile "
+                         "by the one on " +
+                             LineOf(view, firstInternalName) +
+                             " only, and SJP_ModifyXMLFile changes only that one",
+                         kWalks);
+        else
+            findings.Add(CheckSeverity::Error, "unreachable-key", key,
+                         "a second " + name +
+                             " in this profile: SJP_GetValue, SJP_GetValueFromFile and "
+                             "SJP_ModifyXMLFile reach only the one on " +
+                             LineOf(view, inserted.first->second),
+                         kKeyReaders);
+    }
+}
+
+Role ProfileRole(const dom::CheckView& view, int parent, int) {
+    // Every element of the root is a profile, every element of a profile a
+    // key; what a key holds is read only as part of its text.
+    return parent == 0 || At(view, parent).parent == 0 ? Role::Known : Role::Unread;
+}
+
+bool ProfileAttribute(const dom::CheckView&, int, std::string_view) { return false; }
+
+// Keys hold text; the root and the profiles hold only elements.
+bool ProfileText(const dom::CheckView& view, int element) { return At(view, element).depth >= 2; }
+
+}  // namespace
+
+void CheckProfiles(const dom::CheckView& view, Findings& findings) {
+    std::map<std::string, int> first;
+    int stopped = -1;  // the first profile without InternalName: every walk ends there
+    int unreached = 0;
+    for (const int profile : ChildrenOf(view, 0)) {
+        if (stopped >= 0) ++unreached;
+        const int internalName = FirstChildNamed(view, profile, "InternalName");
+        if (internalName < 0) {
+            if (stopped < 0) stopped = profile;
+            continue;
+        }
+        const std::string identity = view.TextOf(internalName);
+        const auto inserted = first.emplace(identity, profile);
+        if (!inserted.second)
+            findings.Add(CheckSeverity::Error, "duplicate-internal-name", profile,
+                         "a second profile with the InternalName " + Quoted(identity) +
+                             ": SJP_GetValueFromFile, SJP_GetAllValues, SJP_ModifyXMLFile and "
+                             "SJP_NextDestination find only the profile on " +
+                             LineOf(view, inserted.first->second),
+                         kByName);
+        CheckKeys(view, profile, findings);
+    }
+    // Each profile without InternalName, with what the walks then miss.
+    for (const int profile : ChildrenOf(view, 0)) {
+        if (FirstChildNamed(view, profile, "InternalName") >= 0) continue;
+        std::string message = "this profile <" + At(view, profile).name +
+                              "> has no InternalName: SJP_GetAllDestinationsFromFile, "
+                              "SJP_NextDestination, SJP_GetValueFromFile and SJP_AddNewProfile "
+                              "stop here";
+        if (profile == stopped && unreached > 0)
+            message += ", and never reach the " + std::to_string(unreached) + " profile" +
+                       (unreached == 1 ? "" : "s") + " after it";
+        findings.Add(CheckSeverity::Error, "missing-internal-name", profile, message, kWalks);
+    }
+    CheckVocabulary(view, {&ProfileRole, &ProfileAttribute, &ProfileText}, findings);
+}
+
+}  // namespace zevxmlul::check

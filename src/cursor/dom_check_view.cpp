@@ -1,0 +1,226 @@
+// The file check's read-only view: one read of the file, the library's own
+// parse of those bytes, the elements flattened in document order, and the
+// validation of the tree against a schema parsed once per process.
+
+#include "cursor/dom_check_view.h"
+
+#include <libxml/xmlschemas.h>
+
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+
+#include "cursor/dom_internal.h"
+#include "cursor/dom_parsing.h"
+#include "frame/file_io.h"
+
+namespace zevxmlul::dom {
+
+struct CheckView::Tree {
+    xmlDocPtr doc = nullptr;
+    std::vector<xmlNodePtr> nodes;  // the view's elements, by index
+    ~Tree() {
+        if (doc != nullptr) xmlFreeDoc(doc);
+    }
+};
+
+namespace {
+
+bool IsXmlSpaceAttribute(xmlAttrPtr attribute) {
+    return attribute->ns != nullptr && attribute->ns->prefix != nullptr &&
+           std::strcmp(reinterpret_cast<const char*>(attribute->ns->prefix), "xml") == 0 &&
+           std::strcmp(reinterpret_cast<const char*>(attribute->name), "space") == 0;
+}
+
+std::string AttributeText(xmlAttrPtr attribute) {
+    xmlNodePtr text = attribute->children;
+    if (text != nullptr && text->next == nullptr && text->type == XML_TEXT_NODE)
+        return FromXml(text->content);
+    return TakeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute)));
+}
+
+// Fills element from node; its links are set by the walk.
+void Describe(xmlNodePtr node, bool inheritedPreserve, ViewElement& element) {
+    element.name = QualifiedName(node->name, node->ns);
+    element.line = static_cast<int>(node->line);
+    element.xmlSpacePreserve = inheritedPreserve;
+    for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next) {
+        std::string value = AttributeText(attribute);
+        if (IsXmlSpaceAttribute(attribute)) element.xmlSpacePreserve = value == "preserve";
+        element.attributes.emplace_back(QualifiedName(attribute->name, attribute->ns),
+                                        std::move(value));
+    }
+    for (xmlNodePtr child = node->children; child; child = child->next)
+        if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE)
+            element.ownText += FromXml(child->content);
+}
+
+// The processed schemas of this process, by name: parsed on first use and
+// never changed after, so that validation contexts on any thread share them.
+class SchemaStore {
+public:
+    static xmlSchemaPtr Get(std::string_view text, const std::string& name) {
+        static SchemaStore store;
+        std::lock_guard<std::mutex> lock(store.m_mutex);
+        auto found = store.m_schemas.find(name);
+        if (found != store.m_schemas.end()) return found->second;
+        xmlSchemaPtr schema = Parse(text, name);
+        store.m_schemas.emplace(name, schema);
+        return schema;
+    }
+
+private:
+    static xmlSchemaPtr Parse(std::string_view text, const std::string& name) {
+        LibxmlCallGuard guard;
+        xmlSchemaParserCtxtPtr context =
+            xmlSchemaNewMemParserCtxt(text.data(), static_cast<int>(text.size()));
+        if (context == nullptr) Raise(E_OUTOFMEMORY, "cannot read the schema " + name);
+        // A schema of ours imports nothing; should one try, the loader
+        // refuses while this is set.
+        t_parsingOurs = true;
+        xmlSchemaPtr schema = xmlSchemaParse(context);
+        t_parsingOurs = false;
+        xmlSchemaFreeParserCtxt(context);
+        if (schema == nullptr) Raise(E_FAIL, "the schema " + name + " does not parse");
+        return schema;
+    }
+
+    std::mutex m_mutex;
+    std::map<std::string, xmlSchemaPtr> m_schemas;
+};
+
+struct ValidationSink {
+    std::vector<std::pair<xmlNodePtr, SchemaFinding>> findings;
+};
+
+void CollectSchemaError(void* context, xmlErrorPtr error) {
+    auto* sink = static_cast<ValidationSink*>(context);
+    if (error == nullptr || error->level == XML_ERR_WARNING) return;
+    SchemaFinding finding;
+    finding.line = error->line;
+    finding.message = error->message != nullptr ? error->message : "";
+    while (!finding.message.empty() &&
+           (finding.message.back() == '\n' || finding.message.back() == ' '))
+        finding.message.pop_back();
+    xmlNodePtr node = static_cast<xmlNodePtr>(error->node);
+    if (node != nullptr && node->type == XML_ATTRIBUTE_NODE) {
+        finding.attribute = QualifiedName(node->name, reinterpret_cast<xmlAttrPtr>(node)->ns);
+        node = node->parent;
+    } else {
+        // Errors about an attribute name its element as their node, and the
+        // attribute in the message: "Element 'e', attribute 'a': ...".
+        constexpr std::string_view kMark = "', attribute '";
+        const std::size_t mark = finding.message.find(kMark);
+        if (finding.message.rfind("Element '", 0) == 0 && mark != std::string::npos) {
+            const std::size_t from = mark + kMark.size();
+            const std::size_t to = finding.message.find('\'', from);
+            if (to != std::string::npos)
+                finding.attribute = finding.message.substr(from, to - from);
+        }
+    }
+    sink->findings.emplace_back(node, std::move(finding));
+}
+
+}  // namespace
+
+CheckView::CheckView(const std::string& path) : m_tree(new Tree()) {
+    frame::FileReader file;
+    int error = file.Open(path);
+    if (error == 0) error = file.ReadRest(m_bytes);
+    if (error != 0) {
+        m_failure.cause = error == ENOENT || error == ENOTDIR ? LoadFailure::Cause::Missing
+                                                              : LoadFailure::Cause::Unreadable;
+        m_failure.error = error;
+        m_failure.reason = std::strerror(error);
+        return;
+    }
+    ParserInput input{std::string_view(m_bytes)};
+    bool spaceDeclared = false;
+    m_tree->doc = Parse(input, 0, m_failure, spaceDeclared);
+    if (m_tree->doc == nullptr) return;
+    m_loaded = true;
+    if (m_tree->doc->encoding != nullptr) m_encoding = FromXml(m_tree->doc->encoding);
+
+    // Document order, parents before children, with the links between them.
+    xmlNodePtr root = xmlDocGetRootElement(m_tree->doc);
+    auto add = [this](xmlNodePtr node, int parent, int depth) {
+        const int index = static_cast<int>(m_elements.size());
+        m_elements.emplace_back();
+        m_tree->nodes.push_back(node);
+        ViewElement& element = m_elements.back();
+        element.parent = parent;
+        element.depth = depth;
+        Describe(node, parent >= 0 && m_elements[static_cast<std::size_t>(parent)].xmlSpacePreserve,
+                 element);
+        return index;
+    };
+    add(root, -1, 0);
+    // Each open element walks its children once; the last child element
+    // added under each parent gets the next one as its sibling.
+    std::vector<int> lastChildOf{-1};
+    struct Frame {
+        xmlNodePtr next;  // the next child of the element to look at
+        int index;
+    };
+    std::vector<Frame> frames{{root->children, 0}};
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        xmlNodePtr child = frame.next;
+        while (child != nullptr && child->type != XML_ELEMENT_NODE) child = child->next;
+        if (child == nullptr) {
+            frames.pop_back();
+            continue;
+        }
+        frame.next = child->next;
+        const int parent = frame.index;
+        const int index =
+            add(child, parent, m_elements[static_cast<std::size_t>(parent)].depth + 1);
+        lastChildOf.push_back(-1);
+        int& last = lastChildOf[static_cast<std::size_t>(parent)];
+        if (last < 0)
+            m_elements[static_cast<std::size_t>(parent)].firstChild = index;
+        else
+            m_elements[static_cast<std::size_t>(last)].nextSibling = index;
+        last = index;
+        frames.push_back({child->children, index});
+    }
+}
+
+CheckView::~CheckView() = default;
+
+std::string CheckView::TextOf(int element) const {
+    if (element < 0 || static_cast<std::size_t>(element) >= m_tree->nodes.size()) return {};
+    return ContentOf(m_tree->nodes[static_cast<std::size_t>(element)]);
+}
+
+std::vector<SchemaFinding> CheckView::Validate(std::string_view schemaText,
+                                               const std::string& schemaName) const {
+    std::vector<SchemaFinding> result;
+    if (!m_loaded) return result;
+    xmlSchemaPtr schema = SchemaStore::Get(schemaText, schemaName);
+    ValidationSink sink;
+    {
+        LibxmlCallGuard guard;
+        xmlSchemaValidCtxtPtr context = xmlSchemaNewValidCtxt(schema);
+        if (context == nullptr) Raise(E_OUTOFMEMORY, "cannot validate against " + schemaName);
+        xmlSchemaSetValidStructuredErrors(context, &CollectSchemaError, &sink);
+        t_parsingOurs = true;
+        xmlSchemaValidateDoc(context, m_tree->doc);
+        t_parsingOurs = false;
+        xmlSchemaFreeValidCtxt(context);
+    }
+    if (sink.findings.empty()) return result;
+    std::unordered_map<xmlNodePtr, int> indexOf;
+    for (std::size_t i = 0; i < m_tree->nodes.size(); ++i)
+        indexOf.emplace(m_tree->nodes[i], static_cast<int>(i));
+    for (auto& [node, finding] : sink.findings) {
+        const auto found = indexOf.find(node);
+        if (found != indexOf.end()) finding.element = found->second;
+        result.push_back(std::move(finding));
+    }
+    return result;
+}
+
+}  // namespace zevxmlul::dom

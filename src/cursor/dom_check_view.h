@@ -1,0 +1,87 @@
+#pragma once
+
+// A read-only view of one file for the file check: the file's bytes, the
+// tree the library's loader makes of them (same parse, same limits as every
+// call), each element flattened into a table in document order, and the
+// validation of that tree against an XML Schema. Nothing here writes a file
+// or takes a lock, and no libxml2 type shows.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "cursor/dom.h"
+
+namespace zevxmlul::dom {
+
+// One element of the view. Indexes name other elements of the same view;
+// -1 stands for none.
+struct ViewElement {
+    std::string name;  // qualified name
+    int parent = -1;
+    int firstChild = -1;   // first child element
+    int nextSibling = -1;  // next sibling element
+    int line = 0;          // as the parser counted it; 65535 for any line past that
+    int depth = 0;         // 0 for the root
+    // Attributes, qualified names and values, in document order; namespace
+    // declarations are not among them.
+    std::vector<std::pair<std::string, std::string>> attributes;
+    // Text and CDATA directly inside, joined; "" when there is none.
+    std::string ownText;
+    bool xmlSpacePreserve = false;  // inside xml:space="preserve" (its own or inherited)
+};
+
+// An error the schema validation reported, on the element (or on an
+// attribute of the element, attribute then naming it) where it was found.
+struct SchemaFinding {
+    int element = -1;  // -1 when it names no element
+    std::string attribute;
+    int line = 0;
+    std::string message;  // libxml2's text, without its trailing line break
+};
+
+class CheckView {
+public:
+    // Reads path once and parses its bytes with the library's loader.
+    // Never raises for the file's content; E_OUTOFMEMORY may raise.
+    explicit CheckView(const std::string& path);
+    ~CheckView();
+    CheckView(const CheckView&) = delete;
+    CheckView& operator=(const CheckView&) = delete;
+
+    bool loaded() const { return m_loaded; }
+    // Why the file did not load; Cause::None when it did.
+    const LoadFailure& failure() const { return m_failure; }
+
+    // The bytes the parser was given (empty when the file could not be read).
+    std::string_view bytes() const { return m_bytes; }
+    // The encoding the document declares or its bytes show ("" for UTF-8
+    // without a declaration), as the parser took it.
+    const std::string& encoding() const { return m_encoding; }
+
+    // The elements, in document order; the root is element 0.
+    const std::vector<ViewElement>& elements() const { return m_elements; }
+    // All text inside element i, its descendants' joined in document order:
+    // what a cursor's ElementText() gives for it.
+    std::string TextOf(int element) const;
+
+    // Validates the tree against the XML Schema given as text (schemaName
+    // names it in messages). The schema is parsed once per process and
+    // shared; nothing is ever fetched, no external entity is resolved.
+    std::vector<SchemaFinding> Validate(std::string_view schemaText,
+                                        const std::string& schemaName) const;
+
+private:
+    struct Tree;
+    std::unique_ptr<Tree> m_tree;
+    bool m_loaded = false;
+    LoadFailure m_failure;
+    std::string m_bytes;
+    std::string m_encoding;
+    std::vector<ViewElement> m_elements;
+};
+
+}  // namespace zevxmlul::dom
