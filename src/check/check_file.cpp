@@ -161,22 +161,42 @@ std::string ToCodePage(const std::string& utf8) {
     return result;
 }
 
+Position ElementPosition(const dom::CheckView& view, const SourcePositions& positions,
+                         bool tagsMatch, int element) {
+    if (tagsMatch) return positions.TagPosition(static_cast<std::size_t>(element));
+    return {std::max(1, At(view, element).line), 1};
+}
+
+// The message with each element named by LineOf given its line.
+std::string WithLines(const dom::CheckView& view, const SourcePositions& positions, bool tagsMatch,
+                      const std::string& message) {
+    std::string result;
+    std::size_t at = 0;
+    for (std::size_t mark; (mark = message.find(kLineMark, at)) != std::string::npos;) {
+        const std::size_t end = message.find(kLineMark, mark + 1);
+        result.append(message, at, mark - at);
+        const int element = std::stoi(message.substr(mark + 1, end - mark - 1));
+        result += std::to_string(ElementPosition(view, positions, tagsMatch, element).line);
+        at = end + 1;
+    }
+    result.append(message, at, std::string::npos);
+    return result;
+}
+
 CheckFinding Place(const dom::CheckView& view, const SourcePositions& positions, bool tagsMatch,
                    const std::string& path, const Finding& finding) {
     CheckFinding placed;
     placed.severity = finding.severity;
     placed.code = finding.code;
     placed.file = path;
-    placed.message = ToCodePage(finding.message);
+    placed.message = ToCodePage(WithLines(view, positions, tagsMatch, finding.message));
     for (const char* name : finding.exports) placed.exports.emplace_back(name);
     Position at{finding.line > 0 ? finding.line : 1, finding.column > 0 ? finding.column : 1};
     if (finding.element >= 0 && !finding.atEncoding) {
-        const std::size_t tag = static_cast<std::size_t>(finding.element);
-        if (tagsMatch)
-            at = finding.attribute.empty() ? positions.TagPosition(tag)
-                                           : positions.AttributePosition(tag, finding.attribute);
-        else
-            at = {std::max(1, At(view, finding.element).line), 1};
+        at = tagsMatch && !finding.attribute.empty()
+                 ? positions.AttributePosition(static_cast<std::size_t>(finding.element),
+                                               finding.attribute)
+                 : ElementPosition(view, positions, tagsMatch, finding.element);
     }
     placed.line = at.line;
     placed.column = at.column;

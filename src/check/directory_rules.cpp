@@ -260,10 +260,22 @@ void CheckDirectory(const dom::CheckView& view, Findings& findings) {
         if (devices >= 0 && devices != root.firstChild)
             findings.Add(CheckSeverity::Error, "versioned-devices-misplaced", devices,
                          "the status form of DIR_createDevice and DIR_createDeviceWithStatus "
-                         "adds devices to the first element inside VERSION, <" +
-                             At(view, root.firstChild).name + "> on " +
-                             LineOf(view, root.firstChild) + ", not to this DEVICES",
+                         "takes a DEVICES only as the first element inside VERSION, where <" +
+                             At(view, root.firstChild).name + "> (" +
+                             LineOf(view, root.firstChild) +
+                             ") stands: it finds no place for a device and returns -1",
                          kStatusForms);
+        // The lookups look only inside a root DEVICES.
+        for (const int list : ChildrenOf(view, 0)) {
+            if (At(view, list).name != "DEVICES") continue;
+            for (const int device : ChildrenOf(view, list))
+                if (At(view, device).name == "DEVICE")
+                    findings.Add(CheckSeverity::Error, "unreachable-device", device,
+                                 "the device lookup looks only inside a root DEVICES: in a "
+                                 "versioned document DIR_removeDevice, DIR_createService and "
+                                 "every other lookup never find this device",
+                                 kDeviceLookups);
+        }
     } else {
         CheckDevices(view, 0, findings);
     }

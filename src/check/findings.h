@@ -72,7 +72,10 @@ int AnchorOf(const dom::CheckView& view, int element, std::string_view key);
 int NextSiblingNamed(const dom::CheckView& view, int anchor, std::string_view name);
 // Whether an attribute of element has the name.
 bool HasAttribute(const dom::ViewElement& element, std::string_view name);
-// "line N", the element's line as the messages name it.
+// "line N", the element's line as the messages name it. The number is
+// filled in once the positions are known: the text holds the element's
+// index between two kLineMark characters until then.
+constexpr char kLineMark = '\x01';
 std::string LineOf(const dom::CheckView& view, int element);
 // The text quoted for a message: "\"D1\"", or "the empty identifier".
 std::string Quoted(const std::string& identifier);

@@ -38,8 +38,8 @@ bool HasAttribute(const dom::ViewElement& element, std::string_view name) {
     return false;
 }
 
-std::string LineOf(const dom::CheckView& view, int element) {
-    return "line " + std::to_string(At(view, element).line);
+std::string LineOf(const dom::CheckView&, int element) {
+    return "line " + std::string(1, kLineMark) + std::to_string(element) + kLineMark;
 }
 
 std::string Quoted(const std::string& identifier) {
