@@ -102,8 +102,7 @@ void AddSchemaFindings(const dom::CheckView& view, const Schema& schema, Finding
     for (Finding& finding : fromSchema) findings.Add(std::move(finding));
 }
 
-void AddEncodingFinding(const dom::CheckView& view, const SourcePositions& positions,
-                        const Exports& writers, Findings& findings) {
+void AddEncodingFinding(const dom::CheckView& view, const Exports& writers, Findings& findings) {
     std::string encoding = view.encoding();
     const std::string_view bytes = view.bytes();
     if (encoding.empty() && bytes.size() >= 2 &&
@@ -114,9 +113,6 @@ void AddEncodingFinding(const dom::CheckView& view, const SourcePositions& posit
     finding.severity = CheckSeverity::Warning;
     finding.code = "non-utf8-encoding";
     finding.atEncoding = true;
-    const Position at = positions.EncodingDeclaration();
-    finding.line = at.line;
-    finding.column = at.column;
     finding.message = "the file is in " + encoding +
                       ": the next export that writes it writes it in UTF-8, which other programs "
                       "reading it as " +
@@ -132,7 +128,8 @@ void AddIndentationFindings(const dom::CheckView& view, const SourcePositions& p
         const int element = static_cast<int>(tag);
         if (At(view, element).xmlSpacePreserve) continue;
         findings.Add(CheckSeverity::Warning, "text-read-as-indentation", element,
-                     "the whitespace beside the child elements of <" + At(view, element).name +
+                     "the whitespace beside the child elements of <" +
+                         std::string(At(view, element).name) +
                          "> was written as text, but it holds a line break and reads back as "
                          "indentation: every export drops it when it loads the file",
                      {});
@@ -192,7 +189,9 @@ CheckFinding Place(const dom::CheckView& view, const SourcePositions& positions,
     placed.message = ToCodePage(WithLines(view, positions, tagsMatch, finding.message));
     for (const char* name : finding.exports) placed.exports.emplace_back(name);
     Position at{finding.line > 0 ? finding.line : 1, finding.column > 0 ? finding.column : 1};
-    if (finding.element >= 0 && !finding.atEncoding) {
+    if (finding.atEncoding) {
+        at = positions.EncodingDeclaration();
+    } else if (finding.element >= 0) {
         at = tagsMatch && !finding.attribute.empty()
                  ? positions.AttributePosition(static_cast<std::size_t>(finding.element),
                                                finding.attribute)
@@ -219,9 +218,7 @@ CheckReport Check(const char* path) {
         report.findings.push_back(std::move(placed));
         return report;
     }
-    report.format = FormatOf(At(view, 0).name);
-    const SourcePositions positions(view.bytes(), view.encoding());
-    const bool tagsMatch = positions.TagCount() == view.elements().size();
+    report.format = FormatOf(std::string(At(view, 0).name));
 
     Findings findings;
     const Schema* schema = nullptr;
@@ -244,7 +241,7 @@ CheckReport Check(const char* path) {
         break;
     default:
         findings.Add(CheckSeverity::Warning, "unknown-format", 0,
-                     "the root <" + At(view, 0).name +
+                     "the root <" + std::string(At(view, 0).name) +
                          "> is none of DEVICES, VERSION, printlist and "
                          "MASTER.DESTINATION.XML.FILE: this is no file of the exports",
                      {});
@@ -252,9 +249,18 @@ CheckReport Check(const char* path) {
     }
     if (schema != nullptr) {
         AddSchemaFindings(view, *schema, findings);
-        AddEncodingFinding(view, positions, *writers, findings);
-        AddIndentationFindings(view, positions, tagsMatch, findings);
+        AddEncodingFinding(view, *writers, findings);
     }
+    // The pass over the bytes is made only when something needs it: the
+    // positions of findings, or an end tag right after a child's end (what
+    // the saver writes for an element that held text), which an indented
+    // file never has.
+    const bool mayReadAsIndentation =
+        schema != nullptr && view.bytes().find("></") != std::string_view::npos;
+    if (findings.Items().empty() && !mayReadAsIndentation) return report;
+    const SourcePositions positions(view.bytes(), view.encoding());
+    const bool tagsMatch = positions.TagCount() == view.elements().size();
+    if (schema != nullptr) AddIndentationFindings(view, positions, tagsMatch, findings);
     for (const Finding& finding : findings.Items())
         report.findings.push_back(Place(view, positions, tagsMatch, file, finding));
     std::stable_sort(report.findings.begin(), report.findings.end(),

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "check/findings.h"
 
@@ -46,7 +47,7 @@ public:
     }
 
 private:
-    std::map<std::string, int> m_first;
+    std::unordered_map<std::string, int> m_first;
 };
 
 void CheckServices(const dom::CheckView& view, int list, Findings& findings) {
@@ -170,8 +171,8 @@ bool IsLeaf(std::string_view name) {
 }
 
 Role DirectoryRole(const dom::CheckView& view, int parent, int child) {
-    const std::string& p = At(view, parent).name;
-    const std::string& c = At(view, child).name;
+    const std::string_view p = At(view, parent).name;
+    const std::string_view c = At(view, child).name;
     const int grandparent = At(view, parent).parent;
     // Rules of their own: devices the lookup does not see, settings and
     // submenus out of reach, lists in another list's place.
@@ -198,14 +199,14 @@ Role DirectoryRole(const dom::CheckView& view, int parent, int child) {
 }
 
 bool DirectoryAttribute(const dom::CheckView& view, int element, std::string_view name) {
-    const std::string& e = At(view, element).name;
+    const std::string_view e = At(view, element).name;
     if (e == "DEVICE") return name == "deviceType" || name == "deviceStatus";
     if (e == "VERSION") return element == 0 && name == "NUMBER";
     return false;
 }
 
 bool DirectoryText(const dom::CheckView& view, int element) {
-    const std::string& e = At(view, element).name;
+    const std::string_view e = At(view, element).name;
     if (IsLeaf(e)) return true;
     // A service's STATUS holds text; a device's holds actions.
     const int parent = At(view, element).parent;
@@ -214,20 +215,16 @@ bool DirectoryText(const dom::CheckView& view, int element) {
 
 // What the vocabulary left to these rules: elements in places no call
 // reaches.
-void CheckOutOfReach(const dom::CheckView& view, Findings& findings) {
+void CheckOutOfReach(const dom::CheckView& view, const std::vector<Role>& roles,
+                     Findings& findings) {
     const auto& elements = view.elements();
     for (std::size_t i = 1; i < elements.size(); ++i) {
+        if (roles[i] != Role::Handled) continue;
         const int element = static_cast<int>(i);
-        const int parent = elements[i].parent;
-        const Role role = DirectoryRole(view, parent, element);
-        if (role != Role::Handled && !(role == Role::Unread && elements[i].name == "DEVICE"))
-            continue;
         // Only the outermost of a subtree out of reach is reported, but a
         // device wherever it stands.
-        bool inside = false;
-        for (int up = parent; up > 0 && !inside; up = At(view, up).parent)
-            inside = DirectoryRole(view, At(view, up).parent, up) != Role::Known;
-        const std::string& name = elements[i].name;
+        const bool inside = InsideOutOfReach(view, roles, element);
+        const std::string_view name = elements[i].name;
         if (inside && name != "DEVICE") continue;
         if (name == "DEVICE")
             findings.Add(CheckSeverity::Error, "unreachable-device", element,
@@ -252,7 +249,7 @@ void CheckOutOfReach(const dom::CheckView& view, Findings& findings) {
 void CheckDirectory(const dom::CheckView& view, Findings& findings) {
     const dom::ViewElement& root = At(view, 0);
     if (root.name == "VERSION") {
-        if (!HasAttribute(root, "NUMBER"))
+        if (!HasAttribute(view, 0, "NUMBER"))
             findings.Add(CheckSeverity::Warning, "missing-version-number", 0,
                          "this VERSION has no NUMBER: DIR_getVersion gives an empty version",
                          {"DIR_getVersion"});
@@ -261,7 +258,7 @@ void CheckDirectory(const dom::CheckView& view, Findings& findings) {
             findings.Add(CheckSeverity::Error, "versioned-devices-misplaced", devices,
                          "the status form of DIR_createDevice and DIR_createDeviceWithStatus "
                          "takes a DEVICES only as the first element inside VERSION, where <" +
-                             At(view, root.firstChild).name + "> (" +
+                             std::string(At(view, root.firstChild).name) + "> (" +
                              LineOf(view, root.firstChild) +
                              ") stands: it finds no place for a device and returns -1",
                          kStatusForms);
@@ -279,8 +276,9 @@ void CheckDirectory(const dom::CheckView& view, Findings& findings) {
     } else {
         CheckDevices(view, 0, findings);
     }
-    CheckOutOfReach(view, findings);
-    CheckVocabulary(view, {&DirectoryRole, &DirectoryAttribute, &DirectoryText}, findings);
+    const std::vector<Role> roles =
+        CheckVocabulary(view, {&DirectoryRole, &DirectoryAttribute, &DirectoryText}, findings);
+    CheckOutOfReach(view, roles, findings);
 }
 
 }  // namespace zevxmlul::check

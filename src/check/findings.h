@@ -60,8 +60,34 @@ inline const dom::ViewElement& At(const dom::CheckView& view, int element) {
     return view.elements()[static_cast<std::size_t>(element)];
 }
 
-// The child elements of element, in document order.
-std::vector<int> ChildrenOf(const dom::CheckView& view, int element);
+// The child elements of element, in document order, for a range for.
+class ChildElements {
+public:
+    class Iterator {
+    public:
+        Iterator(const dom::CheckView& view, int element) : m_view(&view), m_element(element) {}
+        int operator*() const { return m_element; }
+        Iterator& operator++() {
+            m_element = m_view->elements()[static_cast<std::size_t>(m_element)].nextSibling;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return m_element != other.m_element; }
+
+    private:
+        const dom::CheckView* m_view;
+        int m_element;
+    };
+    ChildElements(const dom::CheckView& view, int element) : m_view(view), m_element(element) {}
+    Iterator begin() const {
+        return {m_view, m_view.elements()[static_cast<std::size_t>(m_element)].firstChild};
+    }
+    Iterator end() const { return {m_view, -1}; }
+
+private:
+    const dom::CheckView& m_view;
+    int m_element;
+};
+inline ChildElements ChildrenOf(const dom::CheckView& view, int element) { return {view, element}; }
 // The first child element named name, or -1.
 int FirstChildNamed(const dom::CheckView& view, int element, std::string_view name);
 // The element a walk from element stands on after DescendIntoChild from a
@@ -71,7 +97,7 @@ int AnchorOf(const dom::CheckView& view, int element, std::string_view key);
 // The first sibling after anchor named name (SeekElement), or -1.
 int NextSiblingNamed(const dom::CheckView& view, int anchor, std::string_view name);
 // Whether an attribute of element has the name.
-bool HasAttribute(const dom::ViewElement& element, std::string_view name);
+bool HasAttribute(const dom::CheckView& view, int element, std::string_view name);
 // "line N", the element's line as the messages name it. The number is
 // filled in once the positions are known: the text holds the element's
 // index between two kLineMark characters until then.
@@ -91,6 +117,10 @@ struct Vocabulary {
     bool (*knownAttribute)(const dom::CheckView& view, int element, std::string_view name);
     bool (*readsText)(const dom::CheckView& view, int element);
 };
-void CheckVocabulary(const dom::CheckView& view, const Vocabulary& vocabulary, Findings& findings);
+// Returns the role of every element in its parent (Known for the root).
+std::vector<Role> CheckVocabulary(const dom::CheckView& view, const Vocabulary& vocabulary,
+                                  Findings& findings);
+// Whether an ancestor of element (below the root) is not Known.
+bool InsideOutOfReach(const dom::CheckView& view, const std::vector<Role>& roles, int element);
 
 }  // namespace zevxmlul::check

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "check/findings.h"
 #include "csblist/sequence_number.h"
@@ -42,14 +43,16 @@ bool IsWholeNumber(const std::string& text) {
     return i > digits && i == text.size() && magnitude <= limit;
 }
 
-std::optional<std::string> AttributeOf(const dom::ViewElement& element, std::string_view name) {
-    for (const auto& attribute : element.attributes)
-        if (attribute.first == name) return attribute.second;
+std::optional<std::string> AttributeOf(const dom::CheckView& view, int element,
+                                       std::string_view name) {
+    const auto [first, last] = view.Attributes(element);
+    for (auto attribute = first; attribute != last; ++attribute)
+        if (attribute->first == name) return std::string(attribute->second);
     return std::nullopt;
 }
 
 void CheckFileEntries(const dom::CheckView& view, int files, Findings& findings) {
-    std::map<std::int32_t, int> firstWithSequence;
+    std::unordered_map<std::int32_t, int> firstWithSequence;
     for (const int file : ChildrenOf(view, files)) {
         const dom::ViewElement& entry = At(view, file);
         if (entry.name != "file") continue;
@@ -58,7 +61,7 @@ void CheckFileEntries(const dom::CheckView& view, int files, Findings& findings)
                          "this file entry has no name: PM_GetFileList lists an empty name and "
                          "SB_getFilegivenSeq answers -7 (no file name) for its sequence number",
                          kNameReaders);
-        const std::optional<std::string> sequence = AttributeOf(entry, "sequence");
+        const std::optional<std::string> sequence = AttributeOf(view, file, "sequence");
         if (!sequence) continue;
         const std::int32_t number = csblist::ParseSequenceNumber(*sequence);
         if (!IsWholeNumber(*sequence))
@@ -81,8 +84,8 @@ void CheckFileEntries(const dom::CheckView& view, int files, Findings& findings)
 // --- What the family reads, where -------------------------------------------
 
 Role PrintListRole(const dom::CheckView& view, int parent, int child) {
-    const std::string& p = At(view, parent).name;
-    const std::string& c = At(view, child).name;
+    const std::string_view p = At(view, parent).name;
+    const std::string_view c = At(view, child).name;
     if (c == "flag" || c == "flags")
         return p == "parameter" && c == "flag" && At(view, child).firstChild < 0 ? Role::Known
                                                                                  : Role::Handled;
@@ -93,42 +96,38 @@ Role PrintListRole(const dom::CheckView& view, int parent, int child) {
 }
 
 bool PrintListAttribute(const dom::CheckView& view, int element, std::string_view name) {
-    const std::string& e = At(view, element).name;
+    const std::string_view e = At(view, element).name;
     if (e == "parameter") return name == "name" || name == "flag" || name == "flags";
     if (e == "file") return name == "sequence" || name == "type";
     return false;
 }
 
 bool PrintListText(const dom::CheckView& view, int element) {
-    const std::string& e = At(view, element).name;
+    const std::string_view e = At(view, element).name;
     return e == "parameter" || e == "flag" || e == "file";
 }
 
-void CheckFlags(const dom::CheckView& view, Findings& findings) {
+void CheckFlags(const dom::CheckView& view, const std::vector<Role>& roles, Findings& findings) {
     const auto& elements = view.elements();
     for (std::size_t i = 1; i < elements.size(); ++i) {
         const int element = static_cast<int>(i);
         const dom::ViewElement& described = elements[i];
         if (described.name == "parameter")
             for (const char* name : {"flag", "flags"})
-                if (HasAttribute(described, name))
+                if (HasAttribute(view, element, name))
                     findings.Add(CheckSeverity::Warning, "misplaced-flag", element,
                                  std::string("a flag is a <flag> element inside <parameter>: no "
                                              "reader takes the attribute ") +
                                      name,
                                  {}, name);
-        if (PrintListRole(view, described.parent, element) != Role::Handled) continue;
-        bool inside = false;
-        for (int up = described.parent; up > 0 && !inside; up = At(view, up).parent)
-            inside = PrintListRole(view, At(view, up).parent, up) != Role::Known;
-        if (inside) continue;
+        if (roles[i] != Role::Handled || InsideOutOfReach(view, roles, element)) continue;
         findings.Add(CheckSeverity::Warning, "misplaced-flag", element,
                      described.name == "flags"
                          ? std::string("a flag is a <flag> element directly inside <parameter>: "
                                        "no reader takes <flags>")
                      : At(view, described.parent).name != "parameter"
                          ? "no reader takes a <flag> outside <parameter>; this one is inside <" +
-                               At(view, described.parent).name + ">"
+                               std::string(At(view, described.parent).name) + ">"
                          : std::string("a flag is text only: no reader takes a <flag> holding "
                                        "elements"),
                      {});
@@ -157,7 +156,7 @@ void CheckPrintList(const dom::CheckView& view, Findings& findings) {
                      {"PM_AddFiles"});
     }
     for (const int child : ChildrenOf(view, 0)) {
-        const std::string& name = At(view, child).name;
+        const std::string name(At(view, child).name);
         const int first = name == "parameters" ? parameters : name == "files" ? files : -2;
         if (first == -2 || child == first) continue;
         findings.Add(CheckSeverity::Error, "second-list", child,
@@ -166,8 +165,9 @@ void CheckPrintList(const dom::CheckView& view, Findings& findings) {
                      name == "files" ? kFileCalls : kParameterWriters);
     }
     if (files >= 0) CheckFileEntries(view, files, findings);
-    CheckFlags(view, findings);
-    CheckVocabulary(view, {&PrintListRole, &PrintListAttribute, &PrintListText}, findings);
+    const std::vector<Role> roles =
+        CheckVocabulary(view, {&PrintListRole, &PrintListAttribute, &PrintListText}, findings);
+    CheckFlags(view, roles, findings);
 }
 
 }  // namespace zevxmlul::check

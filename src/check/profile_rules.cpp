@@ -2,8 +2,10 @@
 // profile by its first InternalName and stops at one without it; a key is
 // read through the first element of its name.
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "check/findings.h"
 
@@ -25,15 +27,20 @@ const Exports kKeyReaders{"SJP_GetValueFromFile", "SJP_GetValue", "SJP_NextDesti
                           "SJP_ModifyXMLFile"};
 
 void CheckKeys(const dom::CheckView& view, int profile, Findings& findings) {
-    std::map<std::string, int> first;
+    // A profile holds a few keys: a list searched from the start serves.
+    std::vector<std::pair<std::string_view, int>> first;
     int firstInternalName = -1;
     for (const int key : ChildrenOf(view, profile)) {
-        const std::string& name = At(view, key).name;
-        const auto inserted = first.emplace(name, key);
-        if (inserted.second) {
-            if (name == "InternalName") firstInternalName = key;
+        const std::string_view keyName = At(view, key).name;
+        const auto seen = std::find_if(first.begin(), first.end(), [keyName](const auto& entry) {
+            return entry.first == keyName;
+        });
+        if (seen == first.end()) {
+            first.emplace_back(keyName, key);
+            if (keyName == "InternalName") firstInternalName = key;
             continue;
         }
+        const std::string name(keyName);
         if (name == "InternalName")
             findings.Add(CheckSeverity::Error, "second-internal-name", key,
                          "a second InternalName in this profile: the walks identify the profile "
@@ -46,7 +53,7 @@ void CheckKeys(const dom::CheckView& view, int profile, Findings& findings) {
                          "a second " + name +
                              " in this profile: SJP_GetValue, SJP_GetValueFromFile and "
                              "SJP_ModifyXMLFile reach only the one on " +
-                             LineOf(view, inserted.first->second),
+                             LineOf(view, seen->second),
                          kKeyReaders);
     }
 }
@@ -65,7 +72,7 @@ bool ProfileText(const dom::CheckView& view, int element) { return At(view, elem
 }  // namespace
 
 void CheckProfiles(const dom::CheckView& view, Findings& findings) {
-    std::map<std::string, int> first;
+    std::unordered_map<std::string, int> first;
     int stopped = -1;  // the first profile without InternalName: every walk ends there
     int unreached = 0;
     for (const int profile : ChildrenOf(view, 0)) {
@@ -89,7 +96,7 @@ void CheckProfiles(const dom::CheckView& view, Findings& findings) {
     // Each profile without InternalName, with what the walks then miss.
     for (const int profile : ChildrenOf(view, 0)) {
         if (FirstChildNamed(view, profile, "InternalName") >= 0) continue;
-        std::string message = "this profile <" + At(view, profile).name +
+        std::string message = "this profile <" + std::string(At(view, profile).name) +
                               "> has no InternalName: SJP_GetAllDestinationsFromFile, "
                               "SJP_NextDestination, SJP_GetValueFromFile and SJP_AddNewProfile "
                               "stop here";

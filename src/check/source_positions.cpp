@@ -3,6 +3,7 @@
 
 #include "check/source_positions.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "frame/code_page.h"
@@ -48,29 +49,38 @@ SourcePositions::SourcePositions(std::string_view bytes, const std::string& enco
     } else {
         m_bytes = bytes;
     }
+    m_carriageReturns = m_bytes.find('\r') != std::string_view::npos;
     Scan();
 }
 
 void SourcePositions::Scan() {
     const std::string_view b = m_bytes;
+    const char* const data = b.data();
     const std::size_t n = b.size();
     std::vector<OpenElement> open;
     int line = 1;
     std::size_t lineStart = 0;
     std::size_t i = 0;
-    // Moves past byte i, counting a line feed, or a carriage return without
-    // one after it, as the parser does.
-    auto advance = [&]() {
-        const char c = b[i++];
-        if (c == '\n' || (c == '\r' && (i >= n || b[i] != '\n'))) {
+    // Counts the line breaks in [i, stop) and moves i there: a line feed,
+    // or a carriage return without one after it, as the parser counts them.
+    auto advanceTo = [&](std::size_t stop) {
+        for (const char* c = data + i;
+             (c = static_cast<const char*>(std::memchr(c, '\n', stop - (c - data)))) != nullptr;
+             ++c) {
             ++line;
-            lineStart = i;
+            lineStart = static_cast<std::size_t>(c - data) + 1;
         }
+        if (m_carriageReturns)
+            for (std::size_t k = i; k < stop; ++k)
+                if (data[k] == '\r' && (k + 1 >= n || data[k + 1] != '\n')) {
+                    ++line;
+                    lineStart = k + 1;
+                }
+        i = stop;
     };
-    auto skipPast = [&](const char* end) {
-        const std::size_t length = std::strlen(end);
-        while (i < n && !StartsWith(b, i, end)) advance();
-        for (std::size_t k = 0; k < length && i < n; ++k) advance();
+    auto skipPast = [&](std::string_view end) {
+        const std::size_t found = b.find(end, i);
+        advanceTo(found == std::string_view::npos ? n : found + end.size());
     };
     auto noteChild = [&]() {
         if (open.empty()) return;
@@ -80,16 +90,22 @@ void SourcePositions::Scan() {
 
     if (StartsWith(b, 0, "\xEF\xBB\xBF")) i = 3;
     while (i < n) {
-        if (b[i] != '<') {
+        if (data[i] != '<') {
             // A run of text up to the next markup.
+            const void* angle = std::memchr(data + i, '<', n - i);
+            const std::size_t stop =
+                angle != nullptr ? static_cast<std::size_t>(static_cast<const char*>(angle) - data)
+                                 : n;
             bool whitespace = true;
             bool lineBreak = false;
-            while (i < n && b[i] != '<') {
-                const char c = b[i];
-                if (!IsSpace(c)) whitespace = false;
-                if (c == '\n' || c == '\r') lineBreak = true;
-                advance();
+            for (std::size_t k = i; k < stop && whitespace; ++k) {
+                const char c = data[k];
+                if (c == '\n' || c == '\r')
+                    lineBreak = true;
+                else if (c != ' ' && c != '\t')
+                    whitespace = false;
             }
+            advanceTo(stop);
             if (!open.empty()) {
                 OpenElement& element = open.back();
                 element.lastWasText = true;
@@ -98,25 +114,26 @@ void SourcePositions::Scan() {
             }
             continue;
         }
-        if (StartsWith(b, i, "<!--")) {
+        const char next = i + 1 < n ? data[i + 1] : '\0';
+        if (next == '!' && StartsWith(b, i, "<!--")) {
             noteChild();
             skipPast("-->");
-        } else if (StartsWith(b, i, "<![CDATA[")) {
+        } else if (next == '!' && StartsWith(b, i, "<![CDATA[")) {
             if (!open.empty()) {
                 open.back().data = true;
                 open.back().lastWasText = true;
             }
             skipPast("]]>");
-        } else if (StartsWith(b, i, "<?")) {
+        } else if (next == '?') {
             noteChild();
             skipPast("?>");
-        } else if (StartsWith(b, i, "<!")) {
+        } else if (next == '!') {
             // The document type declaration: brackets and quoted literals.
             int depth = 0;
             char quote = 0;
-            advance();
-            while (i < n) {
-                const char c = b[i];
+            std::size_t k = i + 2;
+            for (; k < n; ++k) {
+                const char c = data[k];
                 if (quote != 0) {
                     if (c == quote) quote = 0;
                 } else if (c == '"' || c == '\'') {
@@ -126,12 +143,12 @@ void SourcePositions::Scan() {
                 } else if (c == ']') {
                     --depth;
                 } else if (c == '>' && depth <= 0) {
-                    advance();
+                    ++k;
                     break;
                 }
-                advance();
             }
-        } else if (StartsWith(b, i, "</")) {
+            advanceTo(std::min(k, n));
+        } else if (next == '/') {
             skipPast(">");
             if (!open.empty()) {
                 const OpenElement element = open.back();
@@ -144,22 +161,21 @@ void SourcePositions::Scan() {
             noteChild();
             m_tags.push_back({i, lineStart, line});
             const std::size_t tag = m_tags.size() - 1;
+            // To the '>' outside quoted values.
+            std::size_t k = i + 1;
             char quote = 0;
-            bool empty = false;
-            advance();
-            while (i < n) {
-                const char c = b[i];
+            for (; k < n; ++k) {
+                const char c = data[k];
                 if (quote != 0) {
                     if (c == quote) quote = 0;
                 } else if (c == '"' || c == '\'') {
                     quote = c;
                 } else if (c == '>') {
-                    empty = b[i - 1] == '/';
-                    advance();
                     break;
                 }
-                advance();
             }
+            const bool empty = k < n && data[k - 1] == '/';
+            advanceTo(std::min(k + 1, n));
             if (!empty) open.push_back({tag});
         }
     }

@@ -53,6 +53,7 @@ private:
     std::string m_converted;  // the UTF-8 form of a UTF-16 file
     std::string_view m_bytes;
     bool m_byteOrderMark = false;
+    bool m_carriageReturns = false;  // whether line breaks need more than line feeds
     std::vector<Tag> m_tags;
     std::vector<std::size_t> m_readAsIndentation;
 };

@@ -7,13 +7,6 @@
 
 namespace zevxmlul::check {
 
-std::vector<int> ChildrenOf(const dom::CheckView& view, int element) {
-    std::vector<int> children;
-    for (int child = At(view, element).firstChild; child >= 0; child = At(view, child).nextSibling)
-        children.push_back(child);
-    return children;
-}
-
 int FirstChildNamed(const dom::CheckView& view, int element, std::string_view name) {
     for (int child = At(view, element).firstChild; child >= 0; child = At(view, child).nextSibling)
         if (At(view, child).name == name) return child;
@@ -32,9 +25,10 @@ int NextSiblingNamed(const dom::CheckView& view, int anchor, std::string_view na
     return -1;
 }
 
-bool HasAttribute(const dom::ViewElement& element, std::string_view name) {
-    for (const auto& attribute : element.attributes)
-        if (attribute.first == name) return true;
+bool HasAttribute(const dom::CheckView& view, int element, std::string_view name) {
+    const auto [first, last] = view.Attributes(element);
+    for (auto attribute = first; attribute != last; ++attribute)
+        if (attribute->first == name) return true;
     return false;
 }
 
@@ -49,50 +43,62 @@ std::string Quoted(const std::string& identifier) {
 
 namespace {
 
-bool IsWhitespace(const std::string& text) {
-    return text.find_first_not_of(" \t\r\n") == std::string::npos;
-}
-
 // xml:space is read by the loader itself; namespace declarations are not
 // attributes of the view.
 bool ReadByTheLoader(std::string_view name) { return name == "xml:space"; }
 
 }  // namespace
 
-void CheckVocabulary(const dom::CheckView& view, const Vocabulary& vocabulary, Findings& findings) {
-    std::vector<int> pending{0};
-    while (!pending.empty()) {
-        const int element = pending.back();
-        pending.pop_back();
-        const dom::ViewElement& described = At(view, element);
-        for (const auto& attribute : described.attributes) {
-            if (ReadByTheLoader(attribute.first) ||
-                vocabulary.knownAttribute(view, element, attribute.first))
+std::vector<Role> CheckVocabulary(const dom::CheckView& view, const Vocabulary& vocabulary,
+                                  Findings& findings) {
+    // In document order every parent comes before its children: an element
+    // is looked into when its parent was and the format knows it there.
+    const auto& elements = view.elements();
+    std::vector<Role> roles(elements.size(), Role::Known);
+    std::vector<char> lookedInto(elements.size(), 0);
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+        const int element = static_cast<int>(i);
+        const dom::ViewElement& described = elements[i];
+        if (described.parent >= 0) {
+            const Role role = vocabulary.role(view, described.parent, element);
+            roles[i] = role;
+            if (!lookedInto[static_cast<std::size_t>(described.parent)] || role == Role::Handled)
                 continue;
-            findings.Add(CheckSeverity::Warning, "unread-attribute", element,
-                         "no export reads the attribute " + attribute.first + " of <" +
-                             described.name + ">; every write carries it along unchanged",
-                         {}, attribute.first);
-        }
-        if (!IsWhitespace(described.ownText) && !vocabulary.readsText(view, element))
-            findings.Add(CheckSeverity::Warning, "unread-text", element,
-                         "no export reads the text directly inside <" + described.name +
-                             ">; every write carries it along unchanged",
-                         {});
-        const std::vector<int> children = ChildrenOf(view, element);
-        for (auto child = children.rbegin(); child != children.rend(); ++child) {
-            switch (vocabulary.role(view, element, *child)) {
-            case Role::Known: pending.push_back(*child); break;
-            case Role::Handled: break;
-            case Role::Unread:
-                findings.Add(CheckSeverity::Warning, "unread-element", *child,
-                             "no export reads <" + At(view, *child).name + "> inside <" +
-                                 described.name + ">; every write carries it along unchanged",
+            if (role == Role::Unread) {
+                findings.Add(CheckSeverity::Warning, "unread-element", element,
+                             "no export reads <" + std::string(described.name) + "> inside <" +
+                                 std::string(At(view, described.parent).name) +
+                                 ">; every write carries it along unchanged",
                              {});
-                break;
+                continue;
             }
         }
+        lookedInto[i] = 1;
+        const auto [first, last] = view.Attributes(element);
+        for (auto attribute = first; attribute != last; ++attribute) {
+            if (ReadByTheLoader(attribute->first) ||
+                vocabulary.knownAttribute(view, element, attribute->first))
+                continue;
+            findings.Add(CheckSeverity::Warning, "unread-attribute", element,
+                         "no export reads the attribute " + std::string(attribute->first) +
+                             " of <" + std::string(described.name) +
+                             ">; every write carries it along unchanged",
+                         {}, std::string(attribute->first));
+        }
+        if (described.ownData && !vocabulary.readsText(view, element))
+            findings.Add(CheckSeverity::Warning, "unread-text", element,
+                         "no export reads the text directly inside <" +
+                             std::string(described.name) +
+                             ">; every write carries it along unchanged",
+                         {});
     }
+    return roles;
+}
+
+bool InsideOutOfReach(const dom::CheckView& view, const std::vector<Role>& roles, int element) {
+    for (int up = At(view, element).parent; up > 0; up = At(view, up).parent)
+        if (roles[static_cast<std::size_t>(up)] != Role::Known) return true;
+    return false;
 }
 
 }  // namespace zevxmlul::check

@@ -34,27 +34,50 @@ bool IsXmlSpaceAttribute(xmlAttrPtr attribute) {
            std::strcmp(reinterpret_cast<const char*>(attribute->name), "space") == 0;
 }
 
-std::string AttributeText(xmlAttrPtr attribute) {
+std::string_view View(const xmlChar* text) {
+    return text == nullptr ? std::string_view()
+                           : std::string_view(reinterpret_cast<const char*>(text));
+}
+
+bool IsBlank(const xmlChar* text) {
+    for (; text != nullptr && *text; ++text)
+        if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r') return false;
+    return true;
+}
+
+// A name as the view gives it: the tree's own when it has no prefix, else
+// put together in strings.
+std::string_view NameOf(const xmlChar* name, xmlNsPtr ns, std::deque<std::string>& strings) {
+    if (ns == nullptr || ns->prefix == nullptr) return View(name);
+    return strings.emplace_back(QualifiedName(name, ns));
+}
+
+// An attribute's value: its one text node's, else put together in strings.
+std::string_view ValueOf(xmlAttrPtr attribute, std::deque<std::string>& strings) {
     xmlNodePtr text = attribute->children;
-    if (text != nullptr && text->next == nullptr && text->type == XML_TEXT_NODE)
-        return FromXml(text->content);
-    return TakeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute)));
+    if (text == nullptr) return {};
+    if (text->next == nullptr && text->type == XML_TEXT_NODE) return View(text->content);
+    return strings.emplace_back(
+        TakeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute))));
 }
 
 // Fills element from node; its links are set by the walk.
-void Describe(xmlNodePtr node, bool inheritedPreserve, ViewElement& element) {
-    element.name = QualifiedName(node->name, node->ns);
+void Describe(xmlNodePtr node, bool inheritedPreserve, ViewElement& element,
+              std::vector<CheckView::Attribute>& attributes, std::deque<std::string>& strings) {
+    element.name = NameOf(node->name, node->ns, strings);
     element.line = static_cast<int>(node->line);
     element.xmlSpacePreserve = inheritedPreserve;
+    element.firstAttribute = static_cast<int>(attributes.size());
     for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next) {
-        std::string value = AttributeText(attribute);
+        const std::string_view value = ValueOf(attribute, strings);
         if (IsXmlSpaceAttribute(attribute)) element.xmlSpacePreserve = value == "preserve";
-        element.attributes.emplace_back(QualifiedName(attribute->name, attribute->ns),
-                                        std::move(value));
+        attributes.emplace_back(NameOf(attribute->name, attribute->ns, strings), value);
+        ++element.attributeCount;
     }
-    for (xmlNodePtr child = node->children; child; child = child->next)
-        if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE)
-            element.ownText += FromXml(child->content);
+    for (xmlNodePtr child = node->children; child && !element.ownData; child = child->next)
+        if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) &&
+            !IsBlank(child->content))
+            element.ownData = true;
 }
 
 // The processed schemas of this process, by name: parsed on first use and
@@ -144,6 +167,11 @@ CheckView::CheckView(const std::string& path) : m_tree(new Tree()) {
     if (m_tree->doc->encoding != nullptr) m_encoding = FromXml(m_tree->doc->encoding);
 
     // Document order, parents before children, with the links between them.
+    // Room for about as many elements as an indented file of this size
+    // holds.
+    const std::size_t angles = m_bytes.size() / 32 + 16;
+    m_elements.reserve(angles);
+    m_tree->nodes.reserve(angles);
     xmlNodePtr root = xmlDocGetRootElement(m_tree->doc);
     auto add = [this](xmlNodePtr node, int parent, int depth) {
         const int index = static_cast<int>(m_elements.size());
@@ -153,13 +181,15 @@ CheckView::CheckView(const std::string& path) : m_tree(new Tree()) {
         element.parent = parent;
         element.depth = depth;
         Describe(node, parent >= 0 && m_elements[static_cast<std::size_t>(parent)].xmlSpacePreserve,
-                 element);
+                 element, m_attributes, m_strings);
         return index;
     };
     add(root, -1, 0);
     // Each open element walks its children once; the last child element
     // added under each parent gets the next one as its sibling.
-    std::vector<int> lastChildOf{-1};
+    std::vector<int> lastChildOf;
+    lastChildOf.reserve(angles);
+    lastChildOf.push_back(-1);
     struct Frame {
         xmlNodePtr next;  // the next child of the element to look at
         int index;
@@ -192,7 +222,14 @@ CheckView::~CheckView() = default;
 
 std::string CheckView::TextOf(int element) const {
     if (element < 0 || static_cast<std::size_t>(element) >= m_tree->nodes.size()) return {};
-    return ContentOf(m_tree->nodes[static_cast<std::size_t>(element)]);
+    xmlNodePtr node = m_tree->nodes[static_cast<std::size_t>(element)];
+    xmlNodePtr only = node->children;
+    if (only == nullptr) return {};
+    // Most elements whose text is read hold one text node.
+    if (only->next == nullptr &&
+        (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE))
+        return FromXml(only->content);
+    return ContentOf(node);
 }
 
 std::vector<SchemaFinding> CheckView::Validate(std::string_view schemaText,

@@ -7,6 +7,7 @@
 // or takes a lock, and no libxml2 type shows.
 
 #include <cstddef>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,19 +19,19 @@
 namespace zevxmlul::dom {
 
 // One element of the view. Indexes name other elements of the same view;
-// -1 stands for none.
+// -1 stands for none. Names and texts stay valid while the view lives.
 struct ViewElement {
-    std::string name;  // qualified name
+    std::string_view name;  // qualified name
     int parent = -1;
     int firstChild = -1;   // first child element
     int nextSibling = -1;  // next sibling element
     int line = 0;          // as the parser counted it; 65535 for any line past that
     int depth = 0;         // 0 for the root
-    // Attributes, qualified names and values, in document order; namespace
-    // declarations are not among them.
-    std::vector<std::pair<std::string, std::string>> attributes;
-    // Text and CDATA directly inside, joined; "" when there is none.
-    std::string ownText;
+    // Its attributes in CheckView::Attributes(): where they start, how many.
+    int firstAttribute = 0;
+    int attributeCount = 0;
+    // Whether text or CDATA directly inside holds more than whitespace.
+    bool ownData = false;
     bool xmlSpacePreserve = false;  // inside xml:space="preserve" (its own or inherited)
 };
 
@@ -64,6 +65,15 @@ public:
 
     // The elements, in document order; the root is element 0.
     const std::vector<ViewElement>& elements() const { return m_elements; }
+    using Attribute = std::pair<std::string_view, std::string_view>;
+    // The attributes of element i, qualified names and values, in document
+    // order; namespace declarations are not among them.
+    std::pair<const Attribute*, const Attribute*> Attributes(int element) const {
+        const ViewElement& described = m_elements[static_cast<std::size_t>(element)];
+        const Attribute* first = m_attributes.data() + described.firstAttribute;
+        return {first, first + described.attributeCount};
+    }
+
     // All text inside element i, its descendants' joined in document order:
     // what a cursor's ElementText() gives for it.
     std::string TextOf(int element) const;
@@ -82,6 +92,8 @@ private:
     std::string m_bytes;
     std::string m_encoding;
     std::vector<ViewElement> m_elements;
+    std::vector<Attribute> m_attributes;
+    std::deque<std::string> m_strings;  // what the views above name that the tree does not hold
 };
 
 }  // namespace zevxmlul::dom
