@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <new>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "check/findings.h"
 #include "check/schemas.h"
@@ -59,36 +61,72 @@ bool IsUtf8Name(std::string name) {
 // Whether a finding of the rules already says what a schema error says:
 // an attribute's error by a finding on that attribute; an element's by a
 // finding on it, by one about a whole subtree that holds it, by one about
-// an unexpected child of it (reported on the element), or by one about a
-// missing child of its parent (reported on the sibling that came instead).
+// a subtree below it (an unexpected child is reported on the element), or
+// by one about a missing child of its parent (reported on the sibling that
+// came instead).
 bool AboutSubtree(const char* code) {
     const std::string_view c(code);
     return c == "unread-element" || c.rfind("unreachable-", 0) == 0 || c == "deep-submenu" ||
            c == "second-list" || c == "misplaced-flag" || c == "files-before-parameters";
 }
 
-bool Covered(const dom::CheckView& view, const std::vector<Finding>& findings, int element,
-             const std::string& attribute) {
-    for (const Finding& finding : findings) {
-        const int subject = finding.element;
-        if (subject < 0 || finding.attribute != attribute) continue;
-        if (subject == element) return true;
-        if (!attribute.empty()) continue;
-        const bool missingChild = std::string_view(finding.code).rfind("missing-", 0) == 0;
-        if (missingChild && At(view, element).parent == subject) return true;
-        if (!AboutSubtree(finding.code)) continue;
-        if (At(view, subject).parent == element) return true;
-        for (int up = At(view, element).parent; up >= 0; up = At(view, up).parent)
-            if (up == subject) return true;
+// What the rules' findings say about each element, for Covered.
+class Coverage {
+public:
+    Coverage(const dom::CheckView& view, const std::vector<Finding>& findings)
+        : m_view(view), m_marks(view.elements().size(), 0) {
+        for (const Finding& finding : findings) {
+            const int subject = finding.element;
+            if (subject < 0) continue;
+            if (!finding.attribute.empty()) {
+                m_attributes.emplace(subject, finding.attribute);
+                continue;
+            }
+            Mark(subject, kSelf);
+            if (std::string_view(finding.code).rfind("missing-", 0) == 0)
+                Mark(subject, kMissingChild);
+            if (AboutSubtree(finding.code)) {
+                Mark(subject, kSubtree);
+                if (At(view, subject).parent >= 0) Mark(At(view, subject).parent, kChildSubtree);
+            }
+        }
     }
-    return false;
-}
+
+    bool Covered(int element, const std::string& attribute) const {
+        if (!attribute.empty()) return m_attributes.count({element, attribute}) != 0;
+        if (Has(element, kSelf | kChildSubtree)) return true;
+        const int parent = At(m_view, element).parent;
+        if (parent >= 0 && Has(parent, kMissingChild)) return true;
+        for (int up = parent; up >= 0; up = At(m_view, up).parent)
+            if (Has(up, kSubtree)) return true;
+        return false;
+    }
+
+private:
+    static constexpr unsigned char kSelf = 1;
+    static constexpr unsigned char kMissingChild = 2;
+    static constexpr unsigned char kSubtree = 4;
+    static constexpr unsigned char kChildSubtree = 8;
+
+    void Mark(int element, unsigned char mark) {
+        m_marks[static_cast<std::size_t>(element)] |= mark;
+    }
+    bool Has(int element, unsigned char marks) const {
+        return (m_marks[static_cast<std::size_t>(element)] & marks) != 0;
+    }
+
+    const dom::CheckView& m_view;
+    std::vector<unsigned char> m_marks;
+    std::set<std::pair<int, std::string>> m_attributes;
+};
 
 void AddSchemaFindings(const dom::CheckView& view, const Schema& schema, Findings& findings) {
+    std::vector<dom::SchemaFinding> errors = view.Validate(schema.text, schema.name);
+    if (errors.empty()) return;
+    const Coverage coverage(view, findings.Items());
     std::vector<Finding> fromSchema;
-    for (dom::SchemaFinding& error : view.Validate(schema.text, schema.name)) {
-        if (error.element >= 0 && Covered(view, findings.Items(), error.element, error.attribute))
-            continue;
+    for (dom::SchemaFinding& error : errors) {
+        if (error.element >= 0 && coverage.Covered(error.element, error.attribute)) continue;
         Finding finding;
         finding.severity = CheckSeverity::Warning;
         finding.code = "schema-mismatch";

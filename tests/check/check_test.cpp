@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <libxml/xmlschemas.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/test_files.h"
@@ -343,6 +345,45 @@ TEST(CheckPositions, LinesPastTheParsersCountAreExact) {
         << report.findings[0].message;
     EXPECT_EQ(report.findings[1].code, "unread-element");
     EXPECT_EQ(report.findings[1].column, 46);
+}
+
+TEST(CheckThreads, ChecksOnManyThreadsAtOnceGiveWhatOneGives) {
+    std::vector<std::string> expected;
+    for (const RuleCase& rule : RuleCases())
+        expected.push_back(Describe(CheckFile(Fixture(rule.fixture).c_str())));
+    std::vector<std::thread> threads;
+    std::atomic<int> mismatches{0};
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int round = 0; round < 3; ++round)
+                for (std::size_t i = 0; i < RuleCases().size(); ++i)
+                    if (Describe(CheckFile(Fixture(RuleCases()[i].fixture).c_str())) != expected[i])
+                        ++mismatches;
+        });
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
+}
+
+TEST(CheckScale, EveryOneOfManyFindingsIsReportedOnce) {
+    // Each device repeats the identifier of the first and holds an element
+    // no export reads, which the schema reports as well.
+    TempDir dir;
+    std::string text = "<DEVICES>\n";
+    for (int i = 0; i < 5000; ++i)
+        text += "<DEVICE><DEVICEID>D</DEVICEID><NAME>n</NAME><X/></DEVICE>\n";
+    text += "</DEVICES>\n";
+    const std::string path = dir.file("many.xml");
+    writeFile(path, text);
+    const CheckReport report = CheckFile(path.c_str());
+    std::size_t duplicates = 0;
+    std::size_t unread = 0;
+    for (const CheckFinding& finding : report.findings) {
+        duplicates += finding.code == "duplicate-device-id";
+        unread += finding.code == "unread-element";
+    }
+    EXPECT_EQ(duplicates, 4999u);
+    EXPECT_EQ(unread, 5000u);
+    EXPECT_EQ(report.findings.size(), duplicates + unread);
 }
 
 // The installed schemas, read by libxml2 as an editor or xmllint would read
