@@ -36,22 +36,8 @@ Identity IdentityOf(const dom::CheckView& view, int entry, std::string_view key)
     return {true, view.TextOf(found)};
 }
 
-// Reports the second and later entries with an identifier seen before.
-class FirstByIdentifier {
-public:
-    // The entry that already has the identifier, or -1 (which makes this
-    // entry the one the lookups find).
-    int Claim(const std::string& identifier, int entry) {
-        const auto inserted = m_first.emplace(identifier, entry);
-        return inserted.second ? -1 : inserted.first->second;
-    }
-
-private:
-    std::unordered_map<std::string, int> m_first;
-};
-
 void CheckServices(const dom::CheckView& view, int list, Findings& findings) {
-    FirstByIdentifier first;
+    FirstByIdentifier<std::string> first;
     for (const int service : ChildrenOf(view, list)) {
         if (At(view, service).name != "SERVICE") continue;
         const Identity identity = IdentityOf(view, service, "SERVICEID");
@@ -74,7 +60,7 @@ void CheckServices(const dom::CheckView& view, int list, Findings& findings) {
 // SETTINGSID (as the empty identifier); a later entry without one matches
 // nothing.
 void CheckSettingsEntries(const dom::CheckView& view, int list, Findings& findings) {
-    FirstByIdentifier first;
+    FirstByIdentifier<std::string> first;
     const int firstElement = At(view, list).firstChild;
     for (const int entry : ChildrenOf(view, list)) {
         if (At(view, entry).name != "SETTINGS") continue;
@@ -135,7 +121,7 @@ int CheckListReach(const dom::CheckView& view, int device, const char* name, con
 }
 
 void CheckDevices(const dom::CheckView& view, int devices, Findings& findings) {
-    FirstByIdentifier first;
+    FirstByIdentifier<std::string> first;
     for (const int device : ChildrenOf(view, devices)) {
         if (At(view, device).name != "DEVICE") continue;
         const Identity identity = IdentityOf(view, device, "DEVICEID");

@@ -5,6 +5,8 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "cursor/dom_check_view.h"
@@ -53,6 +55,33 @@ private:
 void CheckDirectory(const dom::CheckView& view, Findings& findings);
 void CheckPrintList(const dom::CheckView& view, Findings& findings);
 void CheckProfiles(const dom::CheckView& view, Findings& findings);
+
+// Tells, of each entry in turn, which earlier entry has its identifier: the
+// one the lookups find. Most lists are short and searched as they stand;
+// a long one gets a hash table.
+template <class Key>
+class FirstByIdentifier {
+public:
+    // The earlier entry with identifier, or -1 when there is none (entry is
+    // then the one the lookups find).
+    int Claim(const Key& identifier, int entry) {
+        if (m_index.empty()) {
+            for (const auto& seen : m_entries)
+                if (seen.first == identifier) return seen.second;
+            m_entries.emplace_back(identifier, entry);
+            if (m_entries.size() == kListed)
+                for (const auto& seen : m_entries) m_index.emplace(seen.first, seen.second);
+            return -1;
+        }
+        const auto inserted = m_index.emplace(identifier, entry);
+        return inserted.second ? -1 : inserted.first->second;
+    }
+
+private:
+    static constexpr std::size_t kListed = 16;
+    std::vector<std::pair<Key, int>> m_entries;
+    std::unordered_map<Key, int> m_index;
+};
 
 // --- Walks over the view ---------------------------------------------------
 

@@ -52,7 +52,7 @@ std::optional<std::string> AttributeOf(const dom::CheckView& view, int element,
 }
 
 void CheckFileEntries(const dom::CheckView& view, int files, Findings& findings) {
-    std::unordered_map<std::int32_t, int> firstWithSequence;
+    FirstByIdentifier<std::int32_t> firstWithSequence;
     for (const int file : ChildrenOf(view, files)) {
         const dom::ViewElement& entry = At(view, file);
         if (entry.name != "file") continue;
@@ -70,12 +70,12 @@ void CheckFileEntries(const dom::CheckView& view, int files, Findings& findings)
                              "\" is not a number: the SB_ readers read it as " +
                              std::to_string(number),
                          kSequenceReaders, "sequence");
-        const auto inserted = firstWithSequence.emplace(number, file);
-        if (!inserted.second)
+        const int earlier = firstWithSequence.Claim(number, file);
+        if (earlier >= 0)
             findings.Add(CheckSeverity::Error, "duplicate-sequence", file,
                          "a second file entry with the sequence number " + std::to_string(number) +
                              ": SB_getFilegivenSeq finds only the file on " +
-                             LineOf(view, inserted.first->second) +
+                             LineOf(view, earlier) +
                              ", and SB_sortListBySequenceNum may put the two in either order",
                          kSequenceReaders, "sequence");
     }

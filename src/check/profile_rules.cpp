@@ -72,7 +72,7 @@ bool ProfileText(const dom::CheckView& view, int element) { return At(view, elem
 }  // namespace
 
 void CheckProfiles(const dom::CheckView& view, Findings& findings) {
-    std::unordered_map<std::string, int> first;
+    FirstByIdentifier<std::string> first;
     int stopped = -1;  // the first profile without InternalName: every walk ends there
     int unreached = 0;
     for (const int profile : ChildrenOf(view, 0)) {
@@ -83,13 +83,13 @@ void CheckProfiles(const dom::CheckView& view, Findings& findings) {
             continue;
         }
         const std::string identity = view.TextOf(internalName);
-        const auto inserted = first.emplace(identity, profile);
-        if (!inserted.second)
+        const int earlier = first.Claim(identity, profile);
+        if (earlier >= 0)
             findings.Add(CheckSeverity::Error, "duplicate-internal-name", profile,
                          "a second profile with the InternalName " + Quoted(identity) +
                              ": SJP_GetValueFromFile, SJP_GetAllValues, SJP_ModifyXMLFile and "
                              "SJP_NextDestination find only the profile on " +
-                             LineOf(view, inserted.first->second),
+                             LineOf(view, earlier),
                          kByName);
         CheckKeys(view, profile, findings);
     }
