@@ -5,6 +5,7 @@
 #include "zevxmlul/check.h"
 
 #include <algorithm>
+#include <array>
 #include <new>
 #include <set>
 #include <string>
@@ -23,13 +24,13 @@ namespace check {
 
 namespace {
 
-const Exports kDirectoryWriters{"DIR_createDevice",   "DIR_createDeviceWithStatus",
-                                "DIR_removeDevice",   "DIR_createService",
-                                "DIR_removeService",  "DIR_createStatus2",
-                                "DIR_createSettings", "DIR_createSettingsWithSubmenu2",
-                                "DIR_createSubmenu2"};
-const Exports kPrintListWriters{"PM_AddParameter", "PM_AddFiles"};
-const Exports kProfileWriters{"SJP_AddNewProfile", "SJP_ModifyXMLFile"};
+constexpr std::array kDirectoryWriters{"DIR_createDevice",   "DIR_createDeviceWithStatus",
+                                       "DIR_removeDevice",   "DIR_createService",
+                                       "DIR_removeService",  "DIR_createStatus2",
+                                       "DIR_createSettings", "DIR_createSettingsWithSubmenu2",
+                                       "DIR_createSubmenu2"};
+constexpr std::array kPrintListWriters{"PM_AddParameter", "PM_AddFiles"};
+constexpr std::array kProfileWriters{"SJP_AddNewProfile", "SJP_ModifyXMLFile"};
 
 CheckedFormat FormatOf(const std::string& root) {
     if (root == "DEVICES" || root == "VERSION") return CheckedFormat::Directory;
@@ -260,22 +261,22 @@ CheckReport Check(const char* path) {
 
     Findings findings;
     const Schema* schema = nullptr;
-    const Exports* writers = nullptr;
+    Exports writers;
     switch (report.format) {
     case CheckedFormat::Directory:
         CheckDirectory(view, findings);
         schema = &DirectorySchema();
-        writers = &kDirectoryWriters;
+        writers = Names(kDirectoryWriters);
         break;
     case CheckedFormat::PrintList:
         CheckPrintList(view, findings);
         schema = &PrintListSchema();
-        writers = &kPrintListWriters;
+        writers = Names(kPrintListWriters);
         break;
     case CheckedFormat::Profiles:
         CheckProfiles(view, findings);
         schema = &ProfilesSchema();
-        writers = &kProfileWriters;
+        writers = Names(kProfileWriters);
         break;
     default:
         findings.Add(CheckSeverity::Warning, "unknown-format", 0,
@@ -287,7 +288,7 @@ CheckReport Check(const char* path) {
     }
     if (schema != nullptr) {
         AddSchemaFindings(view, *schema, findings);
-        AddEncodingFinding(view, *writers, findings);
+        AddEncodingFinding(view, writers, findings);
     }
     // The pass over the bytes is made only when something needs it: the
     // positions of findings, or an end tag right after a child's end (what

@@ -1,6 +1,7 @@
 // The rules of device directories: identifiers as the device, service and
 // settings lookups compare them, and where those lookups look.
 
+#include <array>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -11,17 +12,17 @@ namespace zevxmlul::check {
 
 namespace {
 
-const Exports kDeviceLookups{"DIR_removeDevice",    "DIR_createService",
-                             "DIR_createService2",  "DIR_removeService",
-                             "DIR_createStatus2",   "DIR_createSettings",
-                             "DIR_createSettings2", "DIR_createSettingsWithSubmenu2",
-                             "DIR_createSubmenu2"};
-const Exports kServiceCalls{"DIR_createService", "DIR_createService2", "DIR_removeService"};
-const Exports kSettingsCalls{"DIR_createSettings", "DIR_createSettings2",
-                             "DIR_createSettingsWithSubmenu2", "DIR_createSubmenu2"};
-const Exports kSubmenuCalls{"DIR_createSubmenu2"};
-const Exports kStatusForms{"DIR_createDevice", "DIR_createDevice2", "DIR_createDeviceWithStatus",
-                           "DIR_createDeviceWithStatus2"};
+constexpr std::array kDeviceLookups{"DIR_removeDevice",    "DIR_createService",
+                                    "DIR_createService2",  "DIR_removeService",
+                                    "DIR_createStatus2",   "DIR_createSettings",
+                                    "DIR_createSettings2", "DIR_createSettingsWithSubmenu2",
+                                    "DIR_createSubmenu2"};
+constexpr std::array kServiceCalls{"DIR_createService", "DIR_createService2", "DIR_removeService"};
+constexpr std::array kSettingsCalls{"DIR_createSettings", "DIR_createSettings2",
+                                    "DIR_createSettingsWithSubmenu2", "DIR_createSubmenu2"};
+constexpr std::array kSubmenuCalls{"DIR_createSubmenu2"};
+constexpr std::array kStatusForms{"DIR_createDevice", "DIR_createDevice2",
+                                  "DIR_createDeviceWithStatus", "DIR_createDeviceWithStatus2"};
 
 // The identifier a lookup reads from an entry: the text of its first key
 // child; none when it has no such child.
@@ -69,21 +70,21 @@ void CheckSettingsEntries(const dom::CheckView& view, int list, Findings& findin
             findings.Add(CheckSeverity::Error, "missing-settings-id", entry,
                          "this SETTINGS has no SETTINGSID: DIR_createSubmenu2 never finds it, "
                          "not even with the empty identifier",
-                         kSubmenuCalls);
+                         Names(kSubmenuCalls));
             continue;
         }
         if (!identity.hasKey)
             findings.Add(CheckSeverity::Warning, "missing-settings-id", entry,
                          "this SETTINGS has no SETTINGSID: DIR_createSubmenu2 takes its "
                          "identifier to be empty",
-                         kSubmenuCalls);
+                         Names(kSubmenuCalls));
         const int earlier = first.Claim(identity.text, entry);
         if (earlier >= 0)
             findings.Add(CheckSeverity::Error, "duplicate-settings-id", entry,
                          "a second settings entry of this device with " + Quoted(identity.text) +
                              ": DIR_createSubmenu2 finds only the entry on " +
                              LineOf(view, earlier),
-                         kSubmenuCalls);
+                         Names(kSubmenuCalls));
 
         // The submenu DIR_createSubmenu2 adds to: the first SUBMENU after
         // SETTINGSID.
@@ -95,7 +96,7 @@ void CheckSettingsEntries(const dom::CheckView& view, int list, Findings& findin
                                          LineOf(view, seen) + " of this entry"
                                    : std::string("DIR_createSubmenu2 looks for SUBMENU only "
                                                  "after the entry's SETTINGSID"),
-                         kSubmenuCalls);
+                         Names(kSubmenuCalls));
         }
     }
 }
@@ -129,7 +130,7 @@ void CheckDevices(const dom::CheckView& view, int devices, Findings& findings) {
             findings.Add(CheckSeverity::Warning, "missing-device-id", device,
                          "this DEVICE has no DEVICEID: the device lookup of DIR_removeDevice, "
                          "DIR_createService and the other calls takes its identifier to be empty",
-                         kDeviceLookups);
+                         Names(kDeviceLookups));
         const int earlier = first.Claim(identity.text, device);
         if (earlier >= 0)
             findings.Add(CheckSeverity::Error, "duplicate-device-id", device,
@@ -137,14 +138,14 @@ void CheckDevices(const dom::CheckView& view, int devices, Findings& findings) {
                              ": DIR_removeDevice, DIR_createService and every other lookup find "
                              "only the device on " +
                              LineOf(view, earlier),
-                         kDeviceLookups);
+                         Names(kDeviceLookups));
 
         const int services = CheckListReach(view, device, "SERVICELIST", "unreachable-service-list",
-                                            "services", kServiceCalls, findings);
+                                            "services", Names(kServiceCalls), findings);
         if (services >= 0) CheckServices(view, services, findings);
         const int settings =
             CheckListReach(view, device, "SETTINGSLIST", "unreachable-settings-list",
-                           "settings entries", kSettingsCalls, findings);
+                           "settings entries", Names(kSettingsCalls), findings);
         if (settings >= 0) CheckSettingsEntries(view, settings, findings);
     }
 }
@@ -216,17 +217,17 @@ void CheckOutOfReach(const dom::CheckView& view, const std::vector<Role>& roles,
             findings.Add(CheckSeverity::Error, "unreachable-device", element,
                          "the device lookup sees only DEVICE elements directly inside the root "
                          "DEVICES: no call finds this device",
-                         kDeviceLookups);
+                         Names(kDeviceLookups));
         else if (name == "SETTINGS")
             findings.Add(CheckSeverity::Error, "unreachable-settings", element,
                          "the settings lookup sees only SETTINGS inside a device's SETTINGSLIST: "
                          "DIR_createSubmenu2 never finds this entry",
-                         kSubmenuCalls);
+                         Names(kSubmenuCalls));
         else
             findings.Add(CheckSeverity::Error, "deep-submenu", element,
                          "submenus are one level deep: DIR_createSubmenu2 never reaches this "
                          "SUBMENU of a submenu entry",
-                         kSubmenuCalls);
+                         Names(kSubmenuCalls));
     }
 }
 
@@ -247,7 +248,7 @@ void CheckDirectory(const dom::CheckView& view, Findings& findings) {
                              std::string(At(view, root.firstChild).name) + "> (" +
                              LineOf(view, root.firstChild) +
                              ") stands: it finds no place for a device and returns -1",
-                         kStatusForms);
+                         Names(kStatusForms));
         // The lookups look only inside a root DEVICES.
         for (const int list : ChildrenOf(view, 0)) {
             if (At(view, list).name != "DEVICES") continue;
@@ -257,7 +258,7 @@ void CheckDirectory(const dom::CheckView& view, Findings& findings) {
                                  "the device lookup looks only inside a root DEVICES: in a "
                                  "versioned document DIR_removeDevice, DIR_createService and "
                                  "every other lookup never find this device",
-                                 kDeviceLookups);
+                                 Names(kDeviceLookups));
         }
     } else {
         CheckDevices(view, 0, findings);

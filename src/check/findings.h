@@ -3,6 +3,7 @@
 // What the rules of the check share: the findings they add, the view they
 // read, and small walks over its elements.
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -29,6 +30,12 @@ struct Finding {
 };
 
 using Exports = std::vector<const char*>;
+
+// The names of a constant list of exports, for a finding.
+template <std::size_t Count>
+Exports Names(const std::array<const char*, Count>& names) {
+    return Exports(names.begin(), names.end());
+}
 
 class Findings {
 public:

@@ -2,6 +2,7 @@
 // PM_GetFileList find their lists, and file entries as the SB_ readers turn
 // them into records.
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -16,13 +17,13 @@ namespace zevxmlul::check {
 
 namespace {
 
-const Exports kParameterWriters{"PM_AddParameter", "PM_AddFiles"};
-const Exports kFileCalls{"PM_AddFiles", "PM_GetFileList", "SB_getListOfFilesAndXMLCode",
-                         "SB_getSortedCsbList"};
-const Exports kSequenceReaders{"SB_getListOfFilesAndXMLCode", "SB_getSortedCsbList",
-                               "SB_getFilegivenSeq", "SB_sortListBySequenceNum"};
-const Exports kNameReaders{"PM_GetFileList", "SB_getListOfFilesAndXMLCode", "SB_getSortedCsbList",
-                           "SB_getFilegivenSeq"};
+constexpr std::array kParameterWriters{"PM_AddParameter", "PM_AddFiles"};
+constexpr std::array kFileCalls{"PM_AddFiles", "PM_GetFileList", "SB_getListOfFilesAndXMLCode",
+                                "SB_getSortedCsbList"};
+constexpr std::array kSequenceReaders{"SB_getListOfFilesAndXMLCode", "SB_getSortedCsbList",
+                                      "SB_getFilegivenSeq", "SB_sortListBySequenceNum"};
+constexpr std::array kNameReaders{"PM_GetFileList", "SB_getListOfFilesAndXMLCode",
+                                  "SB_getSortedCsbList", "SB_getFilegivenSeq"};
 
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -60,7 +61,7 @@ void CheckFileEntries(const dom::CheckView& view, int files, Findings& findings)
             findings.Add(CheckSeverity::Error, "file-without-text", file,
                          "this file entry has no name: PM_GetFileList lists an empty name and "
                          "SB_getFilegivenSeq answers -7 (no file name) for its sequence number",
-                         kNameReaders);
+                         Names(kNameReaders));
         const std::optional<std::string> sequence = AttributeOf(view, file, "sequence");
         if (!sequence) continue;
         const std::int32_t number = csblist::ParseSequenceNumber(*sequence);
@@ -69,7 +70,7 @@ void CheckFileEntries(const dom::CheckView& view, int files, Findings& findings)
                          "the sequence \"" + *sequence +
                              "\" is not a number: the SB_ readers read it as " +
                              std::to_string(number),
-                         kSequenceReaders, "sequence");
+                         Names(kSequenceReaders), "sequence");
         const int earlier = firstWithSequence.Claim(number, file);
         if (earlier >= 0)
             findings.Add(CheckSeverity::Error, "duplicate-sequence", file,
@@ -77,7 +78,7 @@ void CheckFileEntries(const dom::CheckView& view, int files, Findings& findings)
                              ": SB_getFilegivenSeq finds only the file on " +
                              LineOf(view, earlier) +
                              ", and SB_sortListBySequenceNum may put the two in either order",
-                         kSequenceReaders, "sequence");
+                         Names(kSequenceReaders), "sequence");
     }
 }
 
@@ -143,12 +144,12 @@ void CheckPrintList(const dom::CheckView& view, Findings& findings) {
         findings.Add(CheckSeverity::Error, "missing-parameters", 0,
                      "this print list has no <parameters>: PM_AddParameter and PM_AddFiles "
                      "return false and leave the file as it is",
-                     kParameterWriters);
+                     Names(kParameterWriters));
     if (files < 0) {
         findings.Add(CheckSeverity::Error, "missing-files", 0,
                      "this print list has no <files>: PM_AddFiles and PM_GetFileList return "
                      "false and the SB_ readers read no records",
-                     kFileCalls);
+                     Names(kFileCalls));
     } else if (parameters >= 0 && NextSiblingNamed(view, parameters, "files") < 0) {
         findings.Add(CheckSeverity::Error, "files-before-parameters", files,
                      "PM_AddFiles looks for <files> only after <parameters> (" +
@@ -162,7 +163,7 @@ void CheckPrintList(const dom::CheckView& view, Findings& findings) {
         findings.Add(CheckSeverity::Error, "second-list", child,
                      "the exports use only the first <" + name + "> (" + LineOf(view, first) +
                          "): what this one holds is never read or added to",
-                     name == "files" ? kFileCalls : kParameterWriters);
+                     name == "files" ? Names(kFileCalls) : Names(kParameterWriters));
     }
     if (files >= 0) CheckFileEntries(view, files, findings);
     const std::vector<Role> roles =

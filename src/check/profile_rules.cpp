@@ -3,6 +3,7 @@
 // read through the first element of its name.
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -13,18 +14,18 @@ namespace zevxmlul::check {
 
 namespace {
 
-const Exports kWalks{"SJP_GetAllDestinationsFromFile",
-                     "SJP_GetAllDestinations",
-                     "SJP_GetValueFromFile",
-                     "SJP_GetValue",
-                     "SJP_GetAllValues",
-                     "SJP_NextDestination",
-                     "SJP_AddNewProfile",
-                     "SJP_ModifyXMLFile"};
-const Exports kByName{"SJP_GetValueFromFile", "SJP_GetValue", "SJP_GetAllValues",
-                      "SJP_NextDestination", "SJP_ModifyXMLFile"};
-const Exports kKeyReaders{"SJP_GetValueFromFile", "SJP_GetValue", "SJP_NextDestination",
-                          "SJP_ModifyXMLFile"};
+constexpr std::array kWalks{"SJP_GetAllDestinationsFromFile",
+                            "SJP_GetAllDestinations",
+                            "SJP_GetValueFromFile",
+                            "SJP_GetValue",
+                            "SJP_GetAllValues",
+                            "SJP_NextDestination",
+                            "SJP_AddNewProfile",
+                            "SJP_ModifyXMLFile"};
+constexpr std::array kByName{"SJP_GetValueFromFile", "SJP_GetValue", "SJP_GetAllValues",
+                             "SJP_NextDestination", "SJP_ModifyXMLFile"};
+constexpr std::array kKeyReaders{"SJP_GetValueFromFile", "SJP_GetValue", "SJP_NextDestination",
+                                 "SJP_ModifyXMLFile"};
 
 void CheckKeys(const dom::CheckView& view, int profile, Findings& findings) {
     // A profile holds a few keys: a list searched from the start serves.
@@ -47,14 +48,14 @@ void CheckKeys(const dom::CheckView& view, int profile, Findings& findings) {
                          "by the one on " +
                              LineOf(view, firstInternalName) +
                              " only, and SJP_ModifyXMLFile changes only that one",
-                         kWalks);
+                         Names(kWalks));
         else
             findings.Add(CheckSeverity::Error, "unreachable-key", key,
                          "a second " + name +
                              " in this profile: SJP_GetValue, SJP_GetValueFromFile and "
                              "SJP_ModifyXMLFile reach only the one on " +
                              LineOf(view, seen->second),
-                         kKeyReaders);
+                         Names(kKeyReaders));
     }
 }
 
@@ -90,7 +91,7 @@ void CheckProfiles(const dom::CheckView& view, Findings& findings) {
                              ": SJP_GetValueFromFile, SJP_GetAllValues, SJP_ModifyXMLFile and "
                              "SJP_NextDestination find only the profile on " +
                              LineOf(view, earlier),
-                         kByName);
+                         Names(kByName));
         CheckKeys(view, profile, findings);
     }
     // Each profile without InternalName, with what the walks then miss.
@@ -103,7 +104,8 @@ void CheckProfiles(const dom::CheckView& view, Findings& findings) {
         if (profile == stopped && unreached > 0)
             message += ", and never reach the " + std::to_string(unreached) + " profile" +
                        (unreached == 1 ? "" : "s") + " after it";
-        findings.Add(CheckSeverity::Error, "missing-internal-name", profile, message, kWalks);
+        findings.Add(CheckSeverity::Error, "missing-internal-name", profile, message,
+                     Names(kWalks));
     }
     CheckVocabulary(view, {&ProfileRole, &ProfileAttribute, &ProfileText}, findings);
 }
