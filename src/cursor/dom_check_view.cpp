@@ -82,15 +82,17 @@ void Describe(xmlNodePtr node, bool inheritedPreserve, ViewElement& element,
 
 // The processed schemas of this process, by name: parsed on first use and
 // never changed after, so that validation contexts on any thread share them.
+// The store lives as long as the process, past the destruction of statics,
+// so that no check running at exit finds it gone.
 class SchemaStore {
 public:
     static xmlSchemaPtr Get(std::string_view text, const std::string& name) {
-        static SchemaStore store;
-        std::lock_guard<std::mutex> lock(store.m_mutex);
-        auto found = store.m_schemas.find(name);
-        if (found != store.m_schemas.end()) return found->second;
+        static SchemaStore* const store = new SchemaStore();
+        std::lock_guard<std::mutex> lock(store->m_mutex);
+        auto found = store->m_schemas.find(name);
+        if (found != store->m_schemas.end()) return found->second;
         xmlSchemaPtr schema = Parse(text, name);
-        store.m_schemas.emplace(name, schema);
+        store->m_schemas.emplace(name, schema);
         return schema;
     }
 
