@@ -347,7 +347,7 @@ TEST(CheckPositions, LinesPastTheParsersCountAreExact) {
     EXPECT_EQ(report.findings[1].column, 46);
 }
 
-TEST(CheckThreads, ChecksOnManyThreadsAtOnceGiveWhatOneGives) {
+TEST(Threads, ChecksOnManyThreadsAtOnceGiveWhatOneGives) {
     std::vector<std::string> expected;
     for (const RuleCase& rule : RuleCases())
         expected.push_back(Describe(CheckFile(Fixture(rule.fixture).c_str())));
