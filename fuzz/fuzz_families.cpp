@@ -12,6 +12,9 @@
 #include <tuple>
 #include <vector>
 
+#include "check/findings.h"
+#include "check/schemas.h"
+#include "cursor/dom_check_view.h"
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
 #include "zevxmlul/check.h"
@@ -143,6 +146,31 @@ private:
             expect(finding.line >= 1 && finding.column >= 1,
                    "CheckFile placed " + finding.code + " before the start of the file");
         }
+        checkTheSchemaWalk();
+    }
+
+    // The walk that spares the schema validator a file vouches only for a
+    // file the validator accepts.
+    void checkTheSchemaWalk() {
+        const dom::CheckView view(m_file);
+        if (!view.loaded()) return;
+        const std::string_view root = view.elements()[0].name;
+        bool vouched = false;
+        const check::Schema* schema = nullptr;
+        if (root == "DEVICES" || root == "VERSION") {
+            vouched = check::DirectoryFollowsSchema(view);
+            schema = &check::DirectorySchema();
+        } else if (root == "printlist") {
+            vouched = check::PrintListFollowsSchema(view);
+            schema = &check::PrintListSchema();
+        } else if (root == "MASTER.DESTINATION.XML.FILE") {
+            vouched = check::ProfilesFollowsSchema(view);
+            schema = &check::ProfilesSchema();
+        }
+        if (!vouched) return;
+        const std::vector<dom::SchemaFinding> errors = view.Validate(schema->text, schema->name);
+        expect(errors.empty(), "the schema walk vouched for a file " + std::string(schema->name) +
+                                   " refuses: " + (errors.empty() ? "" : errors.front().message));
     }
 
     void expect(bool condition, const std::string& what) {

@@ -143,10 +143,7 @@ void AddSchemaFindings(const dom::CheckView& view, const Schema& schema, Finding
 
 void AddEncodingFinding(const dom::CheckView& view, const Exports& writers, Findings& findings) {
     std::string encoding = view.encoding();
-    const std::string_view bytes = view.bytes();
-    if (encoding.empty() && bytes.size() >= 2 &&
-        ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
-        encoding = "UTF-16";
+    if (encoding.empty() && view.HasUtf16Mark()) encoding = "UTF-16";
     if (IsUtf8Name(encoding)) return;
     Finding finding;
     finding.severity = CheckSeverity::Warning;
@@ -261,21 +258,25 @@ CheckReport Check(const char* path) {
 
     Findings findings;
     const Schema* schema = nullptr;
+    bool (*followsSchema)(const dom::CheckView&) = nullptr;
     Exports writers;
     switch (report.format) {
     case CheckedFormat::Directory:
         CheckDirectory(view, findings);
         schema = &DirectorySchema();
+        followsSchema = &DirectoryFollowsSchema;
         writers = Names(kDirectoryWriters);
         break;
     case CheckedFormat::PrintList:
         CheckPrintList(view, findings);
         schema = &PrintListSchema();
+        followsSchema = &PrintListFollowsSchema;
         writers = Names(kPrintListWriters);
         break;
     case CheckedFormat::Profiles:
         CheckProfiles(view, findings);
         schema = &ProfilesSchema();
+        followsSchema = &ProfilesFollowsSchema;
         writers = Names(kProfileWriters);
         break;
     default:
@@ -287,15 +288,16 @@ CheckReport Check(const char* path) {
         break;
     }
     if (schema != nullptr) {
-        AddSchemaFindings(view, *schema, findings);
+        // A file the walk shows to follow the schema has nothing for the
+        // validator to say.
+        if (!followsSchema(view)) AddSchemaFindings(view, *schema, findings);
         AddEncodingFinding(view, writers, findings);
     }
     // The pass over the bytes is made only when something needs it: the
     // positions of findings, or an end tag right after a child's end (what
     // the saver writes for an element that held text), which an indented
     // file never has.
-    const bool mayReadAsIndentation =
-        schema != nullptr && view.bytes().find("></") != std::string_view::npos;
+    const bool mayReadAsIndentation = schema != nullptr && view.BytesHold("></");
     if (findings.Items().empty() && !mayReadAsIndentation) return report;
     const SourcePositions positions(view.bytes(), view.encoding());
     const bool tagsMatch = positions.TagCount() == view.elements().size();

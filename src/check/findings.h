@@ -90,6 +90,17 @@ private:
     std::unordered_map<Key, int> m_index;
 };
 
+// Whether the file follows its format's schema, told by one walk of the
+// view: true only where the schema validator would report nothing (a file
+// it cannot vouch for goes to the validator).
+bool DirectoryFollowsSchema(const dom::CheckView& view);
+bool PrintListFollowsSchema(const dom::CheckView& view);
+bool ProfilesFollowsSchema(const dom::CheckView& view);
+
+// Whether the SB_ readers take the whole of a sequence attribute as its
+// number: white space, a sign, digits, nothing after them, within 32 bits.
+bool IsWholeSequenceNumber(std::string_view text);
+
 // --- Walks over the view ---------------------------------------------------
 
 inline const dom::ViewElement& At(const dom::CheckView& view, int element) {

@@ -17,6 +17,8 @@ namespace zevxmlul::check {
 
 namespace {
 
+bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 constexpr std::array kParameterWriters{"PM_AddParameter", "PM_AddFiles"};
 constexpr std::array kFileCalls{"PM_AddFiles", "PM_GetFileList", "SB_getListOfFilesAndXMLCode",
                                 "SB_getSortedCsbList"};
@@ -24,25 +26,6 @@ constexpr std::array kSequenceReaders{"SB_getListOfFilesAndXMLCode", "SB_getSort
                                       "SB_getFilegivenSeq", "SB_sortListBySequenceNum"};
 constexpr std::array kNameReaders{"PM_GetFileList", "SB_getListOfFilesAndXMLCode",
                                   "SB_getSortedCsbList", "SB_getFilegivenSeq"};
-
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-// Whether the readers take the whole text as the number: white space, a
-// sign, digits and nothing after them, within 32 bits.
-bool IsWholeNumber(const std::string& text) {
-    std::size_t i = 0;
-    while (i < text.size() && IsSpace(text[i])) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    const std::size_t digits = i;
-    const std::int64_t limit =
-        negative ? -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min())
-                 : std::numeric_limits<std::int32_t>::max();
-    std::int64_t magnitude = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        if (magnitude <= limit) magnitude = magnitude * 10 + (text[i] - '0');
-    return i > digits && i == text.size() && magnitude <= limit;
-}
 
 std::optional<std::string> AttributeOf(const dom::CheckView& view, int element,
                                        std::string_view name) {
@@ -65,7 +48,7 @@ void CheckFileEntries(const dom::CheckView& view, int files, Findings& findings)
         const std::optional<std::string> sequence = AttributeOf(view, file, "sequence");
         if (!sequence) continue;
         const std::int32_t number = csblist::ParseSequenceNumber(*sequence);
-        if (!IsWholeNumber(*sequence))
+        if (!IsWholeSequenceNumber(*sequence))
             findings.Add(CheckSeverity::Error, "sequence-not-number", file,
                          "the sequence \"" + *sequence +
                              "\" is not a number: the SB_ readers read it as " +
@@ -136,6 +119,23 @@ void CheckFlags(const dom::CheckView& view, const std::vector<Role>& roles, Find
 }
 
 }  // namespace
+
+// Whether the readers take the whole text as the number: white space, a
+// sign, digits and nothing after them, within 32 bits.
+bool IsWholeSequenceNumber(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && IsSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    const std::size_t digits = i;
+    const std::int64_t limit =
+        negative ? -static_cast<std::int64_t>(std::numeric_limits<std::int32_t>::min())
+                 : std::numeric_limits<std::int32_t>::max();
+    std::int64_t magnitude = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        if (magnitude <= limit) magnitude = magnitude * 10 + (text[i] - '0');
+    return i > digits && i == text.size() && magnitude <= limit;
+}
 
 void CheckPrintList(const dom::CheckView& view, Findings& findings) {
     const int parameters = FirstChildNamed(view, 0, "parameters");

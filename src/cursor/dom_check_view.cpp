@@ -6,6 +6,7 @@
 
 #include <libxml/xmlschemas.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -74,10 +75,20 @@ void Describe(xmlNodePtr node, bool inheritedPreserve, ViewElement& element,
         attributes.emplace_back(NameOf(attribute->name, attribute->ns, strings), value);
         ++element.attributeCount;
     }
-    for (xmlNodePtr child = node->children; child && !element.ownData; child = child->next)
-        if ((child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) &&
-            !IsBlank(child->content))
-            element.ownData = true;
+    element.inNamespace = node->ns != nullptr;
+    for (xmlNodePtr child = node->children; child; child = child->next) {
+        switch (child->type) {
+        case XML_ELEMENT_NODE:
+        case XML_COMMENT_NODE:
+        case XML_PI_NODE: break;
+        case XML_CDATA_SECTION_NODE:
+            element.ownCData = true;
+            element.ownData = element.ownData || !IsBlank(child->content);
+            break;
+        case XML_TEXT_NODE: element.ownData = element.ownData || !IsBlank(child->content); break;
+        default: element.otherNodes = true; break;
+        }
+    }
 }
 
 // The processed schemas of this process, by name: parsed on first use and
@@ -150,28 +161,63 @@ void CollectSchemaError(void* context, xmlErrorPtr error) {
 
 }  // namespace
 
-CheckView::CheckView(const std::string& path) : m_tree(new Tree()) {
+namespace {
+
+// Files up to this size are read into memory before they are parsed; a
+// larger one is parsed as it is read, as every call loads it, and read
+// again only when its bytes are needed.
+constexpr std::size_t kReadFirstBytes = 1 << 20;
+
+void NoteFailure(int error, LoadFailure& failure) {
+    failure.cause = error == ENOENT || error == ENOTDIR ? LoadFailure::Cause::Missing
+                                                        : LoadFailure::Cause::Unreadable;
+    failure.error = error;
+    failure.reason = std::strerror(error);
+}
+
+}  // namespace
+
+CheckView::CheckView(const std::string& path) : m_tree(new Tree()), m_path(path) {
     frame::FileReader file;
     int error = file.Open(path);
-    if (error == 0) error = file.ReadRest(m_bytes);
+    m_stamp = file.Stamp();
+    const bool readFirst = error == 0 && file.Size() <= kReadFirstBytes;
+    if (readFirst) error = file.ReadRest(m_bytes);
     if (error != 0) {
-        m_failure.cause = error == ENOENT || error == ENOTDIR ? LoadFailure::Cause::Missing
-                                                              : LoadFailure::Cause::Unreadable;
-        m_failure.error = error;
-        m_failure.reason = std::strerror(error);
+        NoteFailure(error, m_failure);
         return;
     }
-    ParserInput input{std::string_view(m_bytes)};
     bool spaceDeclared = false;
-    m_tree->doc = Parse(input, 0, m_failure, spaceDeclared);
+    if (readFirst) {
+        m_bytesRead = true;
+        ParserInput input{std::string_view(m_bytes)};
+        m_tree->doc = Parse(input, 0, m_failure, spaceDeclared);
+    } else {
+        ParserInput input(file);
+        m_tree->doc = Parse(input, 0, m_failure, spaceDeclared);
+        if (m_failure.cause == LoadFailure::Cause::Unreadable) m_failure.error = input.readError();
+    }
     if (m_tree->doc == nullptr) return;
     m_loaded = true;
     if (m_tree->doc->encoding != nullptr) m_encoding = FromXml(m_tree->doc->encoding);
+    if (m_encoding.empty()) {
+        // The parser names no encoding for a UTF-16 file with a byte-order
+        // mark and no declaration.
+        char peeked[2] = {0, 0};
+        std::string_view start = m_bytes;
+        if (!readFirst) {
+            frame::FileReader again;
+            if (again.Open(path) == 0 && again.Read(peeked, sizeof peeked) == 2)
+                start = std::string_view(peeked, sizeof peeked);
+        }
+        m_utf16Mark = start.size() >= 2 && ((start[0] == '\xFF' && start[1] == '\xFE') ||
+                                            (start[0] == '\xFE' && start[1] == '\xFF'));
+    }
 
     // Document order, parents before children, with the links between them.
     // Room for about as many elements as an indented file of this size
     // holds.
-    const std::size_t angles = m_bytes.size() / 32 + 16;
+    const std::size_t angles = static_cast<std::size_t>(m_stamp.size) / 32 + 16;
     m_elements.reserve(angles);
     m_tree->nodes.reserve(angles);
     xmlNodePtr root = xmlDocGetRootElement(m_tree->doc);
@@ -221,6 +267,33 @@ CheckView::CheckView(const std::string& path) : m_tree(new Tree()) {
 }
 
 CheckView::~CheckView() = default;
+
+std::string_view CheckView::bytes() const {
+    if (m_bytesRead) return m_bytes;
+    m_bytesRead = true;
+    frame::FileReader file;
+    if (file.Open(m_path) != 0 || !(file.Stamp() == m_stamp) || file.ReadRest(m_bytes) != 0)
+        m_bytes.clear();
+    return m_bytes;
+}
+
+bool CheckView::BytesHold(std::string_view text) const {
+    if (m_bytesRead) return m_bytes.find(text) != std::string::npos;
+    // Piece by piece, keeping the end of each piece before the next.
+    frame::FileReader file;
+    if (file.Open(m_path) != 0 || !(file.Stamp() == m_stamp)) return false;
+    std::string piece;
+    constexpr std::size_t kPiece = 1 << 16;
+    for (;;) {
+        const std::size_t kept = piece.size();
+        piece.resize(kept + kPiece);
+        const long got = file.Read(&piece[kept], kPiece);
+        if (got <= 0) return false;
+        piece.resize(kept + static_cast<std::size_t>(got));
+        if (piece.find(text) != std::string::npos) return true;
+        piece.erase(0, piece.size() - std::min(piece.size(), text.size() - 1));
+    }
+}
 
 std::string CheckView::TextOf(int element) const {
     if (element < 0 || static_cast<std::size_t>(element) >= m_tree->nodes.size()) return {};

@@ -32,6 +32,9 @@ struct ViewElement {
     int attributeCount = 0;
     // Whether text or CDATA directly inside holds more than whitespace.
     bool ownData = false;
+    bool ownCData = false;          // a CDATA section directly inside
+    bool otherNodes = false;        // a child node that is no element, text, CDATA, comment or PI
+    bool inNamespace = false;       // the element is in a namespace (a default one too)
     bool xmlSpacePreserve = false;  // inside xml:space="preserve" (its own or inherited)
 };
 
@@ -57,8 +60,15 @@ public:
     // Why the file did not load; Cause::None when it did.
     const LoadFailure& failure() const { return m_failure; }
 
-    // The bytes the parser was given (empty when the file could not be read).
-    std::string_view bytes() const { return m_bytes; }
+    // The bytes the parser was given: a larger file is parsed as it is read
+    // and read again here on first use. Empty when the file could not be
+    // read, or has changed since it was parsed.
+    std::string_view bytes() const;
+    // Whether the bytes hold text; a larger file not read into memory yet
+    // is searched as it is read again (false when it has changed since).
+    bool BytesHold(std::string_view text) const;
+    // Whether the bytes begin with a UTF-16 byte-order mark.
+    bool HasUtf16Mark() const { return m_utf16Mark; }
     // The encoding the document declares or its bytes show ("" for UTF-8
     // without a declaration), as the parser took it.
     const std::string& encoding() const { return m_encoding; }
@@ -89,7 +99,11 @@ private:
     std::unique_ptr<Tree> m_tree;
     bool m_loaded = false;
     LoadFailure m_failure;
-    std::string m_bytes;
+    std::string m_path;
+    frame::FileStamp m_stamp;
+    mutable bool m_bytesRead = false;
+    mutable std::string m_bytes;
+    bool m_utf16Mark = false;
     std::string m_encoding;
     std::vector<ViewElement> m_elements;
     std::vector<Attribute> m_attributes;

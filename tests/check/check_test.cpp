@@ -10,6 +10,9 @@
 #include <thread>
 #include <vector>
 
+#include "check/findings.h"
+#include "check/schemas.h"
+#include "cursor/dom_check_view.h"
 #include "support/test_files.h"
 #include "zevxmlul/check.h"
 #include "zevxmlul/zevxmlul.h"
@@ -330,9 +333,11 @@ TEST(CheckPositions, AUtf16FileIsPlacedInItsUtf8Form) {
 }
 
 TEST(CheckPositions, LinesPastTheParsersCountAreExact) {
+    // Over a megabyte, which is parsed as it is read and read again for the
+    // positions.
     TempDir dir;
     std::string text = "<DEVICES>\n";
-    for (int i = 0; i < 70000; ++i) text += "<!-- -->\n";
+    for (int i = 0; i < 120000; ++i) text += "<!-- -->\n";
     text += "<DEVICE><DEVICEID>D1</DEVICEID><NAME>a</NAME></DEVICE>\n";
     text += "<DEVICE><DEVICEID>D1</DEVICEID><NAME>b</NAME><X/></DEVICE>\n</DEVICES>\n";
     const std::string path = dir.file("long.xml");
@@ -340,11 +345,58 @@ TEST(CheckPositions, LinesPastTheParsersCountAreExact) {
     const CheckReport report = CheckFile(path.c_str());
     ASSERT_EQ(report.findings.size(), 2u) << Describe(report);
     EXPECT_EQ(report.findings[0].code, "duplicate-device-id");
-    EXPECT_EQ(report.findings[0].line, 70003);
-    EXPECT_NE(report.findings[0].message.find("line 70002"), std::string::npos)
+    ASSERT_GT(text.size(), std::size_t{1} << 20);
+    EXPECT_EQ(report.findings[0].line, 120003);
+    EXPECT_NE(report.findings[0].message.find("line 120002"), std::string::npos)
         << report.findings[0].message;
     EXPECT_EQ(report.findings[1].code, "unread-element");
     EXPECT_EQ(report.findings[1].column, 46);
+}
+
+// The walk that spares the validator a file accepts only what the
+// validator accepts, and accepts the files as the exports write them.
+struct SchemaVerdicts {
+    bool walk = false;
+    bool validator = false;
+};
+
+SchemaVerdicts VerdictsOn(const std::string& path) {
+    const dom::CheckView view(path);
+    SchemaVerdicts verdicts;
+    if (!view.loaded()) return verdicts;
+    const std::string_view root = view.elements()[0].name;
+    const check::Schema* schema = nullptr;
+    if (root == "DEVICES" || root == "VERSION") {
+        verdicts.walk = check::DirectoryFollowsSchema(view);
+        schema = &check::DirectorySchema();
+    } else if (root == "printlist") {
+        verdicts.walk = check::PrintListFollowsSchema(view);
+        schema = &check::PrintListSchema();
+    } else if (root == "MASTER.DESTINATION.XML.FILE") {
+        verdicts.walk = check::ProfilesFollowsSchema(view);
+        schema = &check::ProfilesSchema();
+    } else {
+        return verdicts;
+    }
+    verdicts.validator = view.Validate(schema->text, schema->name).empty();
+    return verdicts;
+}
+
+TEST_F(WrittenByTheExports, TheSchemaWalkVouchesOnlyForWhatTheValidatorAccepts) {
+    for (const RuleCase& rule : RuleCases()) {
+        SCOPED_TRACE(rule.fixture);
+        const SchemaVerdicts verdicts = VerdictsOn(Fixture(rule.fixture));
+        EXPECT_TRUE(!verdicts.walk || verdicts.validator);
+    }
+    std::vector<std::string> clean{Directory(), PrintList(), Profiles(), NewProfileFile()};
+    for (const std::string& name : CleanFixtures())
+        clean.push_back(std::string(ZEVXMLUL_TEST_ROOT) + "/" + name);
+    for (const std::string& path : clean) {
+        SCOPED_TRACE(path);
+        const SchemaVerdicts verdicts = VerdictsOn(path);
+        EXPECT_TRUE(verdicts.walk);
+        EXPECT_TRUE(verdicts.validator);
+    }
 }
 
 TEST(Threads, ChecksOnManyThreadsAtOnceGiveWhatOneGives) {
