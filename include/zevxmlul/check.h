@@ -58,8 +58,9 @@ struct CheckReport {
 /// same limits as every export's call (never from the document cache, never
 /// resolving an external entity or fetching anything); no writer's lock is
 /// taken and the file is never changed. The root tells the format; the tree
-/// is validated against that format's XML Schema (the one installed under
-/// share/zevxmlul/schemas/, built into the library) and then against the
+/// is held to that format's XML Schema (the one installed under
+/// share/zevxmlul/schemas/, built into the library; libxml2 validates every
+/// file that a walk of the tree cannot show to follow it exactly) and to the
 /// rules no schema can state: identifiers as the lookups compare them, where
 /// the lookups and walks look, values as the readers convert them.
 ///
