@@ -77,6 +77,14 @@ void CheckProfiles(const dom::CheckView& view, Findings& findings) {
     int stopped = -1;  // the first profile without InternalName: every walk ends there
     int unreached = 0;
     for (const int profile : ChildrenOf(view, 0)) {
+        const std::string name(At(view, profile).name);
+        if (!dom::IsCreatableName(name))
+            findings.Add(CheckSeverity::Warning, "unconvertible-profile-name", profile,
+                         "no export writes a profile named " + name +
+                             ": the library refuses it as an element name (it is no qualified "
+                             "XML name), so SJP_ConvertsSJPtoXML and SJP_AddNewProfile cannot "
+                             "make this profile again",
+                         {"SJP_ConvertsSJPtoXML", "SJP_AddNewProfile"});
         if (stopped >= 0) ++unreached;
         const int internalName = FirstChildNamed(view, profile, "InternalName");
         if (internalName < 0) {

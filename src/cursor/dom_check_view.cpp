@@ -16,6 +16,7 @@
 #include "cursor/dom_internal.h"
 #include "cursor/dom_parsing.h"
 #include "frame/file_io.h"
+#include "frame/last_error.h"
 
 namespace zevxmlul::dom {
 
@@ -263,6 +264,16 @@ CheckView::CheckView(const std::string& path) : m_tree(new Tree()), m_path(path)
             m_elements[static_cast<std::size_t>(last)].nextSibling = index;
         last = index;
         frames.push_back({child->children, index});
+    }
+}
+
+bool IsCreatableName(const std::string& name) {
+    const frame::PreservedFailure preserved;
+    try {
+        RequireXmlName(name.c_str(), "element name");
+        return true;
+    } catch (const _com_error&) {
+        return false;
     }
 }
 

@@ -47,6 +47,11 @@ struct SchemaFinding {
     std::string message;  // libxml2's text, without its trailing line break
 };
 
+// Whether the library would create an element of this name (what the
+// converter and every export that adds an element take); a loaded file may
+// hold names it would not. Changes no failure record.
+bool IsCreatableName(const std::string& name);
+
 class CheckView {
 public:
     // Reads path once and parses its bytes with the library's loader.

@@ -80,6 +80,7 @@ const std::vector<RuleCase>& RuleCases() {
         {"second_internal_name.xml", Sjp, {{"second-internal-name", E, 6, 5}}},
         {"duplicate_internal_name.xml", Sjp, {{"duplicate-internal-name", E, 6, 3}}},
         {"unreachable_key.xml", Sjp, {{"unreachable-key", E, 6, 5}}},
+        {"unconvertible_profile_name.xml", Sjp, {{"unconvertible-profile-name", W, 6, 3}}},
         // Every format.
         {"unread_element.xml", Dir, {{"unread-element", W, 5, 5}}},
         {"unread_attribute.xml", Pm, {{"unread-attribute", W, 5, 35}}},
@@ -148,6 +149,12 @@ TEST(CheckRules, MessagesNameWhatTheExportsDo) {
     EXPECT_NE(sequence.findings[0].message.find("\"2b\""), std::string::npos);
     EXPECT_NE(sequence.findings[0].message.find("as 2"), std::string::npos);
     EXPECT_TRUE(Lists(sequence.findings[0].exports, "SB_getFilegivenSeq"));
+}
+
+TEST(CheckRules, TheCheckLeavesTheFailureRecordAlone) {
+    ClearLastError();
+    for (const RuleCase& rule : RuleCases()) CheckFile(Fixture(rule.fixture).c_str());
+    EXPECT_EQ(LastError().kind, ErrorKind::None) << LastErrorMessage();
 }
 
 TEST(CheckRules, AFileThatIsNotThereIsOneError) {
