@@ -146,6 +146,17 @@ const std::vector<ToolCommand>& toolCommands() {
          "profile's InternalName, one a line; with KEY, followed by a tab and the profile's "
          "value of that key. Stops with an error at an InternalName that two profiles share, "
          "since a walk by name cannot get past it."},
+        {"check", "[--werror] FILE|FOLDER...",
+         "files checked against every rule the exports follow",
+         "Reads each file (and each .xml file below each folder) as the exports do, without "
+         "changing it or taking a lock, and prints one line per finding in the form compilers "
+         "use, \"file:line:column: severity: message [code]\", then a summary. A finding says "
+         "what an export will do with that part of the file: an identifier that hides another, "
+         "an entry no lookup reaches, a value read as something else (errors), or an element "
+         "no export reads, an encoding the next write changes (warnings). Exits 0 when no "
+         "file has an error, 1 when one has; --werror counts warnings as errors. With --json, "
+         "one object: files (file, format, findings with severity, code, file, line, column, "
+         "message, exports), checked, errors, warnings."},
     };
     return commands;
 }

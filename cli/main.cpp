@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <new>
@@ -13,6 +14,7 @@
 #include <CLI/CLI.hpp>
 
 #include "call.h"
+#include "check_command.h"
 #include "command_words.h"
 #include "errors.h"
 #include "failure_report.h"
@@ -295,6 +297,9 @@ int runWalk(const std::string& path, const std::string& key, bool withValues,
 const Export* exportNamed(const std::string& word) { return findExport(word); }
 
 int run(int argc, char** argv) {
+    if (const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
+        AsksForCheck(words))
+        return RunCheckCommand(words);
     const CommandWords line = prepareCommandWords(argc, argv);
     if (!line.error.empty()) return usageError(line.error, exportNamed(line.command));
     if (line.versionAsked) {

@@ -4,15 +4,20 @@
 // attribute values. Every DIR_, PM_ and SB_ export runs on the document's
 // file; after each call the file is unchanged or loads, result codes are
 // those the family defines, a plain-string form does exactly what its string
-// form does, and the record-list results keep their promises.
+// form does, and the record-list results keep their promises. CheckFile
+// reads the file before and after the calls without changing it.
 
 #include <algorithm>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "check/findings.h"
+#include "check/schemas.h"
+#include "cursor/dom_check_view.h"
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
+#include "zevxmlul/check.h"
 #include "zevxmlul/csblist.h"
 #include "zevxmlul/directory.h"
 #include "zevxmlul/printlist.h"
@@ -101,7 +106,9 @@ public:
     void run() {
         WriteBytes(m_file, m_document);
         RemoveFile(m_file + ".unreadable");
+        checkTheFile();
         for (int steps = 0; steps < 24 && !m_reader.empty(); ++steps) step();
+        checkTheFile();
     }
 
 private:
@@ -119,6 +126,52 @@ private:
         return m_pool.keep(m_reader.bytes(m_reader.below(24)).c_str());
     }
     static CString str(const char* text) { return text != nullptr ? text : ""; }
+
+    // CheckFile reads any file without changing it, tells a file that loads
+    // from one that does not as a cursor does, and places every finding.
+    void checkTheFile() {
+        const std::string before = ReadBytes(m_file);
+        CheckReport report;
+        try {
+            report = CheckFile(m_file.c_str());
+        } catch (const std::exception& error) {
+            Finding(std::string("CheckFile let ") + error.what() + " escape");
+        }
+        expect(ReadBytes(m_file) == before, "CheckFile changed the file");
+        expect((report.format != CheckedFormat::NotLoaded) == loads(m_file),
+               "CheckFile and ReadFromFile disagree on whether the file loads");
+        for (const CheckFinding& finding : report.findings) {
+            expect(!finding.code.empty() && !finding.message.empty() && finding.file == m_file,
+                   "CheckFile gave a finding without code, message or file");
+            expect(finding.line >= 1 && finding.column >= 1,
+                   "CheckFile placed " + finding.code + " before the start of the file");
+        }
+        checkTheSchemaWalk();
+    }
+
+    // The walk that spares the schema validator a file vouches only for a
+    // file the validator accepts.
+    void checkTheSchemaWalk() {
+        const dom::CheckView view(m_file);
+        if (!view.loaded()) return;
+        const std::string_view root = view.elements()[0].name;
+        bool vouched = false;
+        const check::Schema* schema = nullptr;
+        if (root == "DEVICES" || root == "VERSION") {
+            vouched = check::DirectoryFollowsSchema(view);
+            schema = &check::DirectorySchema();
+        } else if (root == "printlist") {
+            vouched = check::PrintListFollowsSchema(view);
+            schema = &check::PrintListSchema();
+        } else if (root == "MASTER.DESTINATION.XML.FILE") {
+            vouched = check::ProfilesFollowsSchema(view);
+            schema = &check::ProfilesSchema();
+        }
+        if (!vouched) return;
+        const std::vector<dom::SchemaFinding> errors = view.Validate(schema->text, schema->name);
+        expect(errors.empty(), "the schema walk vouched for a file " + std::string(schema->name) +
+                                   " refuses: " + (errors.empty() ? "" : errors.front().message));
+    }
 
     void expect(bool condition, const std::string& what) {
         if (!condition) Finding(what);

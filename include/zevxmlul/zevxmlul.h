@@ -106,6 +106,7 @@
 /// by SetCodePage(), UTF-8 by default (code_page.h). Files on disk are always
 /// UTF-8; paths are bytes and are never converted.
 
+#include "zevxmlul/check.h"
 #include "zevxmlul/code_page.h"
 #include "zevxmlul/csblist.h"
 #include "zevxmlul/directory.h"

@@ -1,0 +1,245 @@
+// The check's own pass over a file's bytes: the position of every start tag
+// and the whitespace runs that loading drops.
+
+#include "check/source_positions.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "frame/code_page.h"
+
+namespace zevxmlul::check {
+
+namespace {
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool IsNameEnd(char c) { return IsSpace(c) || c == '=' || c == '/' || c == '>'; }
+
+bool StartsWith(std::string_view bytes, std::size_t at, const char* prefix) {
+    return bytes.compare(at, std::strlen(prefix), prefix) == 0;
+}
+
+// The content of one open element so far, as the saver and the loader see it.
+struct OpenElement {
+    std::size_t tag;
+    bool children = false;     // elements, comments or processing instructions
+    bool data = false;         // text that is not whitespace, CDATA, references
+    bool breakRun = false;     // whitespace-only text holding a line break
+    bool lastWasText = false;  // what came last before the end tag
+};
+
+}  // namespace
+
+SourcePositions::SourcePositions(std::string_view bytes, const std::string& encoding) {
+    const bool bomLittle = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
+    const bool bomBig = bytes.size() >= 2 && bytes[0] == '\xFE' && bytes[1] == '\xFF';
+    const bool zeroLittle = bytes.size() >= 2 && bytes[0] == '<' && bytes[1] == '\0';
+    const bool zeroBig = bytes.size() >= 2 && bytes[0] == '\0' && bytes[1] == '<';
+    const bool wide = bomLittle || bomBig || zeroLittle || zeroBig ||
+                      encoding.compare(0, 6, "UTF-16") == 0 ||
+                      encoding.compare(0, 6, "utf-16") == 0;
+    m_byteOrderMark =
+        bomLittle || bomBig || (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0);
+    if (wide) {
+        const std::size_t skip = bomLittle || bomBig ? 2 : 0;
+        frame::ConvertedText utf8 = frame::Utf16ToUtf8(bytes.substr(skip), bomBig || zeroBig);
+        if (utf8.ok()) m_converted = std::move(utf8).take();
+        m_bytes = m_converted;
+    } else {
+        m_bytes = bytes;
+    }
+    m_carriageReturns = m_bytes.find('\r') != std::string_view::npos;
+    Scan();
+}
+
+void SourcePositions::Scan() {
+    const std::string_view b = m_bytes;
+    const char* const data = b.data();
+    const std::size_t n = b.size();
+    std::vector<OpenElement> open;
+    int line = 1;
+    std::size_t lineStart = 0;
+    std::size_t i = 0;
+    // Counts the line breaks in [i, stop) and moves i there: a line feed,
+    // or a carriage return without one after it, as the parser counts them.
+    auto advanceTo = [&](std::size_t stop) {
+        for (const char* c = data + i;
+             (c = static_cast<const char*>(std::memchr(c, '\n', stop - (c - data)))) != nullptr;
+             ++c) {
+            ++line;
+            lineStart = static_cast<std::size_t>(c - data) + 1;
+        }
+        if (m_carriageReturns)
+            for (std::size_t k = i; k < stop; ++k)
+                if (data[k] == '\r' && (k + 1 >= n || data[k + 1] != '\n')) {
+                    ++line;
+                    lineStart = k + 1;
+                }
+        i = stop;
+    };
+    auto skipPast = [&](std::string_view end) {
+        const std::size_t found = b.find(end, i);
+        advanceTo(found == std::string_view::npos ? n : found + end.size());
+    };
+    auto noteChild = [&]() {
+        if (open.empty()) return;
+        open.back().children = true;
+        open.back().lastWasText = false;
+    };
+
+    if (StartsWith(b, 0, "\xEF\xBB\xBF")) i = 3;
+    while (i < n) {
+        if (data[i] != '<') {
+            // A run of text up to the next markup.
+            const void* angle = std::memchr(data + i, '<', n - i);
+            const std::size_t stop =
+                angle != nullptr ? static_cast<std::size_t>(static_cast<const char*>(angle) - data)
+                                 : n;
+            bool whitespace = true;
+            bool lineBreak = false;
+            for (std::size_t k = i; k < stop && whitespace; ++k) {
+                const char c = data[k];
+                if (c == '\n' || c == '\r')
+                    lineBreak = true;
+                else if (c != ' ' && c != '\t')
+                    whitespace = false;
+            }
+            advanceTo(stop);
+            if (!open.empty()) {
+                OpenElement& element = open.back();
+                element.lastWasText = true;
+                if (!whitespace) element.data = true;
+                if (whitespace && lineBreak) element.breakRun = true;
+            }
+            continue;
+        }
+        const char next = i + 1 < n ? data[i + 1] : '\0';
+        if (next == '!' && StartsWith(b, i, "<!--")) {
+            noteChild();
+            skipPast("-->");
+        } else if (next == '!' && StartsWith(b, i, "<![CDATA[")) {
+            if (!open.empty()) {
+                open.back().data = true;
+                open.back().lastWasText = true;
+            }
+            skipPast("]]>");
+        } else if (next == '?') {
+            noteChild();
+            skipPast("?>");
+        } else if (next == '!') {
+            // The document type declaration: brackets and quoted literals.
+            int depth = 0;
+            char quote = 0;
+            std::size_t k = i + 2;
+            for (; k < n; ++k) {
+                const char c = data[k];
+                if (quote != 0) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '[') {
+                    ++depth;
+                } else if (c == ']') {
+                    --depth;
+                } else if (c == '>' && depth <= 0) {
+                    ++k;
+                    break;
+                }
+            }
+            advanceTo(std::min(k, n));
+        } else if (next == '/') {
+            skipPast(">");
+            if (!open.empty()) {
+                const OpenElement element = open.back();
+                open.pop_back();
+                if (element.children && !element.data && element.breakRun && !element.lastWasText)
+                    m_readAsIndentation.push_back(element.tag);
+            }
+            noteChild();
+        } else {
+            noteChild();
+            m_tags.push_back({i, lineStart, line});
+            const std::size_t tag = m_tags.size() - 1;
+            // To the '>' outside quoted values.
+            std::size_t k = i + 1;
+            char quote = 0;
+            for (; k < n; ++k) {
+                const char c = data[k];
+                if (quote != 0) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    break;
+                }
+            }
+            const bool empty = k < n && data[k - 1] == '/';
+            advanceTo(std::min(k + 1, n));
+            if (!empty) open.push_back({tag});
+        }
+    }
+}
+
+Position SourcePositions::TagPosition(std::size_t tag) const {
+    if (tag >= m_tags.size()) return {};
+    const Tag& found = m_tags[tag];
+    return {found.line, static_cast<int>(found.offset - found.lineStart) + 1};
+}
+
+Position SourcePositions::AttributePosition(std::size_t tag, std::string_view name) const {
+    if (tag >= m_tags.size()) return {};
+    const Tag& found = m_tags[tag];
+    const std::string_view b = m_bytes;
+    int line = found.line;
+    std::size_t lineStart = found.lineStart;
+    std::size_t i = found.offset + 1;
+    while (i < b.size() && !IsNameEnd(b[i])) ++i;  // the element's name
+    while (i < b.size() && b[i] != '>') {
+        const char c = b[i];
+        if (c == '\n' || (c == '\r' && (i + 1 >= b.size() || b[i + 1] != '\n'))) {
+            ++line;
+            lineStart = i + 1;
+        }
+        if (IsSpace(c) || c == '/') {
+            ++i;
+            continue;
+        }
+        const std::size_t nameStart = i;
+        while (i < b.size() && !IsNameEnd(b[i])) ++i;
+        if (b.substr(nameStart, i - nameStart) == name)
+            return {line, static_cast<int>(nameStart - lineStart) + 1};
+        // Past '=' and the quoted value, counting its line breaks.
+        while (i < b.size() && b[i] != '"' && b[i] != '\'' && b[i] != '>') ++i;
+        if (i >= b.size() || b[i] == '>') break;
+        const char quote = b[i++];
+        while (i < b.size() && b[i] != quote) {
+            if (b[i] == '\n') {
+                ++line;
+                lineStart = i + 1;
+            }
+            ++i;
+        }
+        ++i;
+    }
+    return TagPosition(tag);
+}
+
+Position SourcePositions::EncodingDeclaration() const {
+    const std::string_view b = m_bytes;
+    std::size_t start = StartsWith(b, 0, "\xEF\xBB\xBF") ? 3 : 0;
+    if (!StartsWith(b, start, "<?xml")) return {};
+    const std::size_t end = b.find("?>", start);
+    const std::size_t at = b.substr(0, end).find("encoding", start);
+    if (at == std::string_view::npos) return {};
+    int line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t k = 0; k < at; ++k)
+        if (b[k] == '\n') {
+            ++line;
+            lineStart = k + 1;
+        }
+    return {line, static_cast<int>(at - lineStart) + 1};
+}
+
+}  // namespace zevxmlul::check
