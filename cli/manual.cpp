@@ -46,33 +46,6 @@ std::string exportsOf(Family family) {
     return text;
 }
 
-// The words bash offers after `command`: its options and the tool's.
-std::string optionWordsAfter(const Export* exported) {
-    std::string words;
-    std::vector<ToolOption> options = globalOptions();
-    if (exported) {
-        const std::vector<ToolOption> own = optionsOf(*exported);
-        options.insert(options.end(), own.begin(), own.end());
-    }
-    for (const ToolOption& option : options) {
-        words += (words.empty() ? "" : " ") + std::string(option.name);
-        if (option.shortName) words += std::string(" ") + option.shortName;
-    }
-    return words;
-}
-
-std::string valuedOptions() {
-    std::string words;
-    for (const Export& exported : allExports())
-        for (const ToolOption& option : optionsOf(exported))
-            if (option.valueName && words.find(std::string(option.name) + "|") == std::string::npos)
-                words += std::string(option.name) + "|";
-    for (const ToolOption& option : globalOptions())
-        if (option.valueName) words += std::string(option.name) + "|";
-    if (!words.empty()) words.pop_back();
-    return words;
-}
-
 }  // namespace
 
 std::string manualPage() {
@@ -134,69 +107,6 @@ std::string manualPage() {
                 "zevxmlul show devices.xml\n") +
             ".fi\n";
     return page;
-}
-
-std::string bashCompletion() {
-    std::string commands;
-    for (const std::string& name : commandNames()) commands += (commands.empty() ? "" : " ") + name;
-
-    std::string script =
-        "# bash completion of zevxmlul, written from its command table.\n"
-        "_zevxmlul() {\n"
-        "    local cur prev command word i\n"
-        "    cur=${COMP_WORDS[COMP_CWORD]}\n"
-        "    prev=${COMP_WORDS[COMP_CWORD-1]}\n"
-        "    command=\n"
-        "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
-        "        word=${COMP_WORDS[i]}\n"
-        "        case $word in\n"
-        "            " +
-        valuedOptions() +
-        ") ((i++)) ;;\n"
-        "            -*) ;;\n"
-        "            *) command=$word; break ;;\n"
-        "        esac\n"
-        "    done\n"
-        "    case $prev in\n"
-        "        --from) COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n";
-    std::string valued = valuedOptions();
-    if (!valued.empty()) script += "        " + valued + ") COMPREPLY=(); return ;;\n";
-    script +=
-        "    esac\n"
-        "    if [[ -z $command ]]; then\n"
-        "        if [[ $cur == -* ]]; then\n"
-        "            COMPREPLY=($(compgen -W \"" +
-        optionWordsAfter(nullptr) +
-        "\" -- \"$cur\"))\n"
-        "        else\n"
-        "            COMPREPLY=($(compgen -W \"" +
-        commands +
-        "\" -- \"$cur\"))\n"
-        "        fi\n"
-        "        return\n"
-        "    fi\n"
-        "    if [[ $command == help ]]; then\n"
-        "        COMPREPLY=($(compgen -W \"" +
-        commands +
-        "\" -- \"$cur\"))\n"
-        "        return\n"
-        "    fi\n"
-        "    if [[ $cur == -* ]]; then\n"
-        "        case $command in\n";
-    for (const Export& exported : allExports()) {
-        if (optionsOf(exported).empty()) continue;
-        script += "            " + std::string(exported.name) + ") COMPREPLY=($(compgen -W \"" +
-                  optionWordsAfter(&exported) + "\" -- \"$cur\")) ;;\n";
-    }
-    script += "            *) COMPREPLY=($(compgen -W \"" + optionWordsAfter(nullptr) +
-              "\" -- \"$cur\")) ;;\n"
-              "        esac\n"
-              "        return\n"
-              "    fi\n"
-              "    COMPREPLY=($(compgen -f -- \"$cur\"))\n"
-              "}\n"
-              "complete -o filenames -F _zevxmlul zevxmlul\n";
-    return script;
 }
 
 }  // namespace zevxmlul::tool
