@@ -1,5 +1,8 @@
 #include "manual.h"
 
+#include <utility>
+#include <vector>
+
 #include "help.h"
 
 namespace zevxmlul::tool {
@@ -46,10 +49,31 @@ std::string exportsOf(Family family) {
     return text;
 }
 
+// The files a command touches beside the one it is given.
+std::vector<std::pair<std::string, std::string>> filesTouched() {
+    return {
+        {"FILE",
+         "the file of the command; - stands for standard input where it is read and "
+         "standard output where it is written (through a file in a private folder of "
+         "TMPDIR, gone when the command ends)"},
+        {".FILE.lock",
+         "beside every file written: the writers' lock, empty, made once and left "
+         "in place"},
+        {".FILE.tmp-PID-XXXXXXXX",
+         "beside every file written: its new content until it replaces the file; one left by a "
+         "writer that was killed is removed by the next writer"},
+        {"FILE.unreadable",
+         "beside a print list that did not load: its bytes, kept when the "
+         "list is started anew"},
+        {"/usr/share/bash-completion/completions/zevxmlul", "the bash completion"},
+    };
+}
+
 }  // namespace
 
 std::string manualPage() {
-    std::string page = ".TH ZEVXMLUL 1 \"\" \"zevxmlul " + roff(ZEVXMLUL_TOOL_VERSION) +
+    std::string page = ".TH ZEVXMLUL 1 \"" + roff(ZEVXMLUL_MANUAL_DATE) + "\" \"zevxmlul " +
+                       roff(ZEVXMLUL_TOOL_VERSION) +
                        "\" \"User Commands\"\n"
                        ".SH NAME\n"
                        "zevxmlul \\- call the exports of libzevxmlul from the command line\n"
@@ -91,12 +115,10 @@ std::string manualPage() {
             page += paragraph(optionTerm(option), option.help);
         }
     }
-    page += ".SH EXIT STATUS\n" +
-            roff(
-                "0 when the export reports success (1 or true); 1 when it reports another result, "
-                "explained on standard error; 2 for a usage error; 3 when the library raised "
-                "_com_error (its message and HRESULT on standard error); 4 only when the tool "
-                "itself fails.") +
+    page += ".SH EXIT STATUS\n";
+    for (const auto& [status, meaning] : exitStatuses())
+        page += ".TP\n.B " + std::to_string(status) + "\n" + roff(meaning) + "\n";
+    page += ".PP\n" + roff("With --json the object printed holds the status too, as exitStatus.") +
             "\n.SH EXAMPLES\n.nf\n" +
             roff(
                 "zevxmlul DIR_createVersionAndDevices devices.xml\n"
@@ -104,8 +126,18 @@ std::string manualPage() {
                 "zevxmlul PM_AddFiles job.xml body.ps --sequence 1 --type ps\n"
                 "zevxmlul SB_getListOfFilesAndXMLCode job.xml | zevxmlul SB_sortListOfFileType ps\n"
                 "zevxmlul --json --compact SJP_GetAllDestinations profiles.xml\n"
-                "zevxmlul show devices.xml\n") +
+                "zevxmlul show devices.xml\n"
+                "zevxmlul DIR_createDevice - printer D2 Back < devices.xml > new.xml\n") +
             ".fi\n";
+    page += ".SH FILES\n";
+    for (const auto& [name, meaning] : filesTouched())
+        page += ".TP\n.I " + roff(name) + "\n" + roff(meaning) + "\n";
+    page += ".SH SEE ALSO\n" +
+            roff(
+                "iconv(1) (iconv --list names the code pages), flock(2), bash(1); the library's "
+                "README and guide: /usr/share/doc/libzevxmlul-dev/README.md.gz and guide.md.gz; "
+                "its headers, /usr/include/zevxmlul/zevxmlul.h first.") +
+            "\n";
     return page;
 }
 
