@@ -42,34 +42,44 @@ def run_shell(completion, folder, lines):
         os.chdir(folder)
         os.environ.update({"TERM": "dumb", "INPUTRC": "/dev/null", "HISTFILE": "/dev/null", "PS1": "$ "})
         os.execvp("bash", ["bash", "--norc", "--noprofile", "-i"])
+    output = ""
+
+    def read_until(done, seconds):
+        # Reads what the terminal shows until done(output) holds or time runs out.
+        nonlocal output
+        deadline = time.monotonic() + seconds
+        while not done(output) and time.monotonic() < deadline:
+            ready, _, _ = select.select([fd], [], [], 0.2)
+            if not ready:
+                continue
+            try:
+                chunk = os.read(fd, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            output += chunk.decode("utf-8", "replace")
+
     setup = (f"source '{completion}'\n"
              "zevxmlul() { local w; for w; do printf '[%s]' \"$w\"; done; echo; }\n")
     os.write(fd, setup.encode())
-    output = b""
-    for line in lines:
+    # Each line is typed only once the one before has printed its words, so
+    # that the terminal never mixes the echo of one with the output of another.
+    for index, line in enumerate(lines):
         os.write(fd, line.encode() + b"\t")
         time.sleep(0.2)  # let readline complete before the line ends
         os.write(fd, b"\n")
+        read_until(lambda shown: len(printed_words(shown)) > index, 10)
+        if len(printed_words(output)) <= index:
+            break  # the shell waits for the rest of a quote: the lines after would only add to it
     os.write(fd, b"exit\n")
-    deadline = time.monotonic() + 20
-    while time.monotonic() < deadline:
-        ready, _, _ = select.select([fd], [], [], 1)
-        if not ready:
-            continue
-        try:
-            chunk = os.read(fd, 4096)
-        except OSError:
-            break
-        if not chunk:
-            break
-        output += chunk
-    # A shell still running after the deadline is stuck (an interactive
-    # bash ignores SIGTERM).
+    read_until(lambda shown: False, 2)
+    # A shell still running now is stuck (an interactive bash ignores SIGTERM).
     if os.waitpid(pid, os.WNOHANG) == (0, 0):
         os.kill(pid, signal.SIGKILL)
         os.waitpid(pid, 0)
     os.close(fd)
-    return output.decode("utf-8", "replace")
+    return output
 
 
 def printed_words(output):
