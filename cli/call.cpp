@@ -59,12 +59,13 @@ void Output::pairs(const char* name, const CStringList& namesAndValues) {
     }
     if (!isName) lines += '\n';  // a name without its value ends the last line
     add(name, Json(namesAndValues), lines);
-    // The same as [name, value] pairs, as the Python package gives them.
+    // The same as [name, value] pairs, as the Python package gives them; a
+    // name without its value gets "".
     Json pairs = Json::array();
-    for (auto entry = namesAndValues.begin(); entry != namesAndValues.end(); ++entry) {
-        const CString& key = *entry;
-        pairs.push_back(Json::array({key, ++entry == namesAndValues.end() ? CString() : *entry}));
-        if (entry == namesAndValues.end()) break;
+    for (auto entry = namesAndValues.begin(); entry != namesAndValues.end();) {
+        const CString& key = *entry++;
+        const CString value = entry == namesAndValues.end() ? CString() : *entry++;
+        pairs.push_back(Json::array({key, value}));
     }
     m_values.emplace_back("pairs", std::move(pairs));
 }
