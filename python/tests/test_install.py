@@ -4,6 +4,8 @@ from typing import Any, Callable, Dict, Iterable, Tuple
 """The package as a user installs it: pip from the source tree, without a
 network, into a virtual environment; then the library found each way."""
 
+import dataclasses
+import inspect
 import json
 import os
 import shutil
@@ -103,3 +105,20 @@ def test_the_installed_metadata_has_licence_readme_and_types(installed: Tuple[pa
     licence, content_type, readme, typed, licence_file = json.loads(run.stdout)
     assert (licence, content_type, typed, licence_file) == ("MIT", "text/markdown", True, True)
     assert readme.startswith("# zevxmlul for Python")
+
+
+def test_every_public_function_says_what_it_raises() -> None:
+    missing = []
+    for module in (zevxmlul, zevxmlul.directory, zevxmlul.printlist, zevxmlul.records, zevxmlul.profiles):
+        for name in module.__all__:
+            member = getattr(module, name)
+            functions = [(name, member)] if inspect.isfunction(member) else []
+            # A dataclass's generated __init__ raises only what Python's own do.
+            if inspect.isclass(member) and not issubclass(member, BaseException) \
+                    and not dataclasses.is_dataclass(member):
+                functions += [(f"{name}.{key}", value) for key, value in vars(member).items()
+                              if inspect.isfunction(value) and (not key.startswith("_") or key == "__init__")]
+            for label, function in functions:
+                if "raise" not in (inspect.getdoc(function) or "").lower():
+                    missing.append(f"{module.__name__}.{label}")
+    assert not missing

@@ -39,7 +39,8 @@ def set_code_page(name: str) -> None:
 
 
 def code_page() -> str:
-    """The code page chosen with set_code_page(); "UTF-8" by default."""
+    """The code page chosen with set_code_page(); "UTF-8" by default. Raises
+    LibraryNotFound when the library cannot be loaded."""
     raw: bytes = _call.lib().zevxmlul_code_page()
     return raw.decode("ascii", "replace")
 
@@ -63,7 +64,8 @@ def set_lock_timeout(seconds: Union[int, float]) -> None:
 
 
 def lock_timeout() -> float:
-    """The lock wait in seconds (negative: without limit); 10 by default."""
+    """The lock wait in seconds (negative: without limit); 10 by default.
+    Raises LibraryNotFound when the library cannot be loaded."""
     milliseconds = _call.run("lock_timeout")
     return -1 if milliseconds < 0 else milliseconds / 1000
 
@@ -80,7 +82,8 @@ def set_document_cache_limit(limit: int) -> None:
 
 
 def document_cache_limit() -> int:
-    """The bound the document cache works to now, in bytes; 0 when off."""
+    """The bound the document cache works to now, in bytes; 0 when off.
+    Raises LibraryNotFound when the library cannot be loaded."""
     return _call.run("document_cache_limit")
 
 

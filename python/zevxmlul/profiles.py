@@ -171,7 +171,8 @@ class ProfileFile:
         self.close()
 
     def close(self) -> None:
-        """Lets the loaded document go; later reads raise ValueError."""
+        """Lets the loaded document go; later reads raise ValueError. Raises
+        nothing itself and may be called again."""
         cursor = getattr(self, "_cursor", None)
         if cursor:
             lib().zevxmlul_cursor_free(cursor)
