@@ -64,7 +64,7 @@ constexpr const char* kUnquote = R"(_zevxmlul_unquote() {
 _zevxmlul_files() {
     local IFS=$'\n'
     _zevxmlul_unquote "$1"
-    compopt -o filenames 2>/dev/null
+    compopt -o filenames 2>/dev/null || true  # only inside a completion
     COMPREPLY=($(compgen -f -- "$_zevxmlul_word"))
 }
 # Words of a fixed list.
