@@ -160,12 +160,14 @@ const std::vector<ToolCommand>& toolCommands() {
          "processing instructions (#pi), CDATA sections (#cdata) and text between child elements "
          "(#text). An attribute that none of the four formats defines is marked \"(not in the "
          "format)\". With --json, one object per element (name, attributes, unknownAttributes, "
-         "text, children) and one per other node (node, name, text)."},
+         "text, children) and one per other node (node, name, text); the root's object begins "
+         "with result and message and ends with exitStatus. FILE may be -, standard input."},
         {"walk", "FILE [KEY]", "every profile of a destination profile file, one a line",
          "Calls SJP_NextDestination from status 44 until it reports 55 and prints each "
          "profile's InternalName, one a line; with KEY, followed by a tab and the profile's "
          "value of that key. Stops with an error at an InternalName that two profiles share, "
-         "since a walk by name cannot get past it."},
+         "since a walk by name cannot get past it. With --json, one object: result, message, "
+         "profiles (internalName and value), status and exitStatus."},
     };
     return commands;
 }
