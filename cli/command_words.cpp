@@ -62,6 +62,10 @@ bool takeOption(const std::vector<std::string>& words, std::size_t& i,
     const std::size_t equals = word.find('=');
     const ToolOption* option = findOption(options, word.substr(0, equals));
     if (!option) return false;
+    if (!option->valueName && equals != std::string::npos) {
+        line.error = "option " + word.substr(0, equals) + " takes no value";
+        return true;
+    }
     if (option->valueName && equals == std::string::npos) {
         if (i + 1 == words.size()) {
             line.error = "option " + word + " needs a value (" + option->valueName + ")";

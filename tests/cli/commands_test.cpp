@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <set>
 #include <sstream>
 
 #include "tool_fixture.h"
@@ -84,6 +85,7 @@ TEST_F(ToolTest, UsageErrorsExitWithTwoAndShowTheSynopsis) {
          "",
          "zevxmlul: --cache-limit takes a number of megabytes from 0 to 1048576, not \"1e3\""},
         {{"--lock-timeout"}, "", "zevxmlul: option --lock-timeout needs a value (SECONDS)"},
+        {{"--json=yes", "DIR_getVersion", file}, "", "zevxmlul: option --json takes no value"},
         {{"SB_sortListBySequenceNum"},
          "1\tt\ta\nnot a record\n",
          "standard input line 2: expected sequence<TAB>type<TAB>fileName"},
@@ -187,6 +189,28 @@ TEST_F(ToolTest, HelpShowsEverySynopsisAndEveryResultInWords) {
     EXPECT_TRUE(contains(removeService, "  1   the service was removed\n"));
     EXPECT_TRUE(contains(removeService, "  -3  no device has that identifier"));
     EXPECT_TRUE(contains(removeService, "  -4  the device has no service with that identifier\n"));
+}
+
+// The commands and options of --help have their texts in one column, the
+// longest term included, and no line of theirs is wider than 80.
+TEST_F(ToolTest, HelpListsHaveOneColumnForTheirTexts) {
+    std::istringstream lines(run({"--help"}).out);
+    std::string line;
+    bool inList = false;
+    std::set<std::size_t> columns;
+    while (std::getline(lines, line)) {
+        if (line == "Commands of the tool:" || line == "Options:") {
+            inList = true;
+            continue;
+        }
+        if (line.empty()) inList = false;
+        if (!inList) continue;
+        EXPECT_LE(line.size(), 80u) << line;
+        const std::size_t gap = line.find("  ", 2);
+        ASSERT_NE(gap, std::string::npos) << line;
+        columns.insert(line.find_first_not_of(' ', gap));
+    }
+    EXPECT_EQ(columns.size(), 1u);
 }
 
 TEST_F(ToolTest, HelpExplainsTheToolsOwnCommandsToo) {
