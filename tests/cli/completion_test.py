@@ -83,8 +83,9 @@ def run_shell(completion, folder, lines):
 
 
 def printed_words(output):
+    """The words of every command that has printed its whole line."""
     results = []
-    for line in output.replace("\r", "").split("\n"):
+    for line in output.replace("\r", "").split("\n")[:-1]:
         if line.startswith("[") and line.endswith("]"):
             results.append(line[1:-1].split("]["))
     return results
