@@ -96,6 +96,9 @@ class CommandLine {
 public:
     CommandLine() : m_arguments(allExports().size()) {
         m_app.set_help_flag("-h,--help");
+        // Taken here so that the parser accepts them; the tool reads them
+        // from the words before parsing (CommandWords), to answer even a
+        // line that cannot be parsed as asked.
         m_app.add_flag("--json", m_format.json, "print one JSON object");
         m_app.add_flag("--compact", m_format.compact, "with --json: the object on one line");
         // Numbers are taken as words and read by the tool, which words its
@@ -158,8 +161,6 @@ public:
     const std::string& file() const { return m_file; }
     const std::string& key() const { return m_key; }
     bool keyGiven() const { return m_walk->count("KEY") > 0; }
-
-    std::string& fileArgument() { return m_file; }
 
     Arguments& argumentsOf(const Export& exported) {
         return m_arguments[static_cast<std::size_t>(&exported - allExports().data())];
