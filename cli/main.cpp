@@ -6,6 +6,7 @@
 #include <iostream>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -237,8 +238,12 @@ int usageError(const std::string& message, const Export* exported, const std::st
         std::cerr << "usage: " << usageText << "\n"
                   << "(zevxmlul help " << exported->name << " explains each parameter)\n";
     } else {
-        usageText = usage();
-        std::cerr << usageText << "(zevxmlul --help lists the exports)\n";
+        std::cerr << usage() << "(zevxmlul --help lists the exports)\n";
+        // The same lines for JSON, each a command line without "usage:".
+        std::istringstream lines(usage());
+        std::string line;
+        while (std::getline(lines, line))
+            usageText += (usageText.empty() ? "" : "\n") + line.substr(line.find("zevxmlul"));
     }
     Json object{{"result", nullptr}, {"message", message}, {"usage", usageText}};
     FailureReport report;
