@@ -3,6 +3,7 @@
 #include <istream>
 
 #include "errors.h"
+#include "numbers.h"
 #include "records.h"
 
 namespace zevxmlul::tool {
@@ -58,6 +59,15 @@ void Output::pairs(const char* name, const CStringList& namesAndValues) {
     }
     if (!isName) lines += '\n';  // a name without its value ends the last line
     add(name, Json(namesAndValues), lines);
+    // The same as [name, value] pairs, as the Python package gives them; a
+    // name without its value gets "".
+    Json pairs = Json::array();
+    for (auto entry = namesAndValues.begin(); entry != namesAndValues.end();) {
+        const CString& key = *entry++;
+        const CString value = entry == namesAndValues.end() ? CString() : *entry++;
+        pairs.push_back(Json::array({key, value}));
+    }
+    m_values.emplace_back("pairs", std::move(pairs));
 }
 
 void Output::records(const char* name, const CsbFileList& list) {
@@ -92,9 +102,7 @@ Call::Call(const Export& exported, const Arguments& arguments, std::istream& inp
 
 const std::string& Call::text(const char* name) const { return text(m_export.indexOf(name)); }
 
-std::int32_t Call::integer(const char* name) const {
-    return m_arguments.integers.at(m_export.indexOf(name));
-}
+std::int32_t Call::integer(const char* name) const { return integerArgument(text(name), name); }
 
 CsbFileList Call::records() const {
     CsbFileList list;

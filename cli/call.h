@@ -17,8 +17,7 @@ namespace zevxmlul::tool {
 
 // Values of the command line for one export, bound to the parser's options.
 struct Arguments {
-    std::vector<std::string> texts;      // by parameter index
-    std::vector<std::int32_t> integers;  // by parameter index
+    std::vector<std::string> texts;  // by parameter index; integers too, as given
     bool fromGiven = false;
     std::string from;                // --from PRINTLIST.xml
     std::string name;                // PM_AddParameter --name
@@ -52,7 +51,8 @@ public:
     void text(const char* name, const WatchedString& value);
     void integer(const char* name, std::int64_t value);
     void list(const char* name, const CStringList& values);
-    // A flat list of name, value, name, value..., printed a pair a line.
+    // A flat list of name, value, name, value..., printed a pair a line; in
+    // JSON also as "pairs", a list of [name, value].
     void pairs(const char* name, const CStringList& namesAndValues);
     void records(const char* name, const CsbFileList& records);
     // A whole XML document; null when there is none to show.
@@ -78,6 +78,7 @@ public:
     const Export& exported() const { return m_export; }
     const std::string& text(std::size_t index) const { return m_arguments.texts.at(index); }
     const std::string& text(const char* name) const;
+    // An integer parameter; raises UsageError when its word is not one.
     std::int32_t integer(const char* name) const;
     // The record list: read from --from with SB_getListOfFilesAndXMLCode, or
     // from the input as "sequence<TAB>type<TAB>fileName" lines.

@@ -62,13 +62,97 @@ bool takeOption(const std::vector<std::string>& words, std::size_t& i,
     const std::size_t equals = word.find('=');
     const ToolOption* option = findOption(options, word.substr(0, equals));
     if (!option) return false;
-    if (option->valueName && equals == std::string::npos && i + 1 < words.size()) {
+    if (!option->valueName && equals != std::string::npos) {
+        line.error = "option " + word.substr(0, equals) + " takes no value";
+        return true;
+    }
+    if (option->valueName && equals == std::string::npos) {
+        if (i + 1 == words.size()) {
+            line.error = "option " + word + " needs a value (" + option->valueName + ")";
+            return true;
+        }
         line.words.push_back(word + "=" + words[++i]);
         return true;
     }
     if (line.command.empty() && std::string(option->name) == "--version") line.versionAsked = true;
+    if (std::string(option->name) == "--help") line.helpAsked = true;
     line.words.push_back(word);
     return true;
+}
+
+// Every option any command takes.
+std::vector<ToolOption> allOptions() {
+    std::vector<ToolOption> options = globalOptions();
+    for (const Export& exported : allExports()) {
+        const std::vector<ToolOption> own = optionsOf(exported);
+        options.insert(options.end(), own.begin(), own.end());
+    }
+    return options;
+}
+
+// Whether --json and --compact are given, looked for before anything else,
+// so that even a line that cannot be used gets its answer as JSON.
+void findOutputOptions(const std::vector<std::string>& words, CommandWords& line) {
+    const std::vector<ToolOption> options = allOptions();
+    for (std::size_t i = 0; i < words.size() && words[i] != kEndOfOptions; ++i) {
+        if (!looksLikeOption(words[i])) continue;
+        const ToolOption* option = findOption(options, words[i]);
+        if (!option) continue;
+        if (option->valueName) {
+            ++i;  // its value, whatever it looks like
+        } else if (words[i] == "--json") {
+            line.jsonAsked = true;
+        } else if (words[i] == "--compact") {
+            line.compactAsked = true;
+        }
+    }
+}
+
+struct ArgumentCount {
+    std::vector<std::string> names;  // in order
+    std::size_t required = 0;
+};
+
+ArgumentCount argumentsOf(const std::string& command) {
+    ArgumentCount count;
+    if (const Export* exported = findExport(command)) {
+        for (const Param& param : exported->params) {
+            if (!isPositional(param.kind)) continue;
+            count.names.emplace_back(param.kind == Kind::FileRecord ? "fileName" : param.name);
+            if (param.kind != Kind::OptionalText) count.required = count.names.size();
+        }
+    } else if (command == "show") {
+        count = {{"FILE"}, 1};
+    } else if (command == "walk") {
+        count = {{"FILE", "KEY"}, 1};
+    } else if (command == "help") {
+        count = {{"COMMAND"}, 0};
+    }
+    return count;
+}
+
+std::string quotedWords(const std::vector<std::string>& words, std::size_t from) {
+    std::string text;
+    for (std::size_t i = from; i < words.size(); ++i)
+        text += (text.empty() ? "\"" : " \"") + words[i] + "\"";
+    return text;
+}
+
+// The message for a command given too few or too many arguments; empty
+// when the count is right.
+std::string countMessage(const std::string& command, const std::vector<std::string>& given) {
+    const ArgumentCount count = argumentsOf(command);
+    if (given.size() < count.required)
+        return "missing argument " + count.names[given.size()] + " of " + command;
+    if (given.size() > count.names.size()) {
+        const std::size_t most = count.names.size();
+        const std::string takes =
+            count.required == most ? std::to_string(most)
+                                   : std::to_string(count.required) + " to " + std::to_string(most);
+        return "too many arguments for " + command + ": " + quotedWords(given, most) +
+               " (it takes " + takes + ")";
+    }
+    return "";
 }
 
 }  // namespace
@@ -77,6 +161,7 @@ CommandWords prepareCommandWords(int argc, const char* const* argv) {
     const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
     CommandWords line;
     line.words.emplace_back(argc > 0 ? argv[0] : "zevxmlul");
+    findOutputOptions(words, line);
 
     std::size_t i = 0;
     for (; i < words.size() && line.command.empty(); ++i) {
@@ -87,6 +172,7 @@ CommandWords prepareCommandWords(int argc, const char* const* argv) {
                 line.error = unknownOption(word, "", globalOptions());
                 return line;
             }
+            if (!line.error.empty()) return line;
             continue;
         }
         if (!findExport(word) && !findToolCommand(word)) {
@@ -98,20 +184,28 @@ CommandWords prepareCommandWords(int argc, const char* const* argv) {
     }
 
     const std::vector<ToolOption> options = optionsAfter(line.command);
+    std::vector<std::string> arguments;
     for (; i < words.size(); ++i) {
         const std::string& word = words[i];
         if (word == kEndOfOptions) {
             line.words.insert(line.words.end(), words.begin() + static_cast<std::ptrdiff_t>(i),
                               words.end());
+            arguments.insert(arguments.end(), words.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                             words.end());
             break;
         }
         if (!looksLikeOption(word)) {
             line.words.push_back(word);
+            arguments.push_back(word);
         } else if (!takeOption(words, i, options, line)) {
             line.error = unknownOption(word, line.command, options);
             return line;
+        } else if (!line.error.empty()) {
+            return line;
         }
     }
+    if (!line.command.empty() && !line.helpAsked)
+        line.error = countMessage(line.command, arguments);
     return line;
 }
 

@@ -13,8 +13,15 @@ struct CommandWords {
     std::vector<std::string> words;  // the program's name, then the words to parse
     std::string command;             // the export or tool command; empty when none is given
     bool versionAsked = false;       // --version came before any command
+    bool jsonAsked = false;          // --json is among the options, wherever it stands
+    bool compactAsked = false;       // --compact likewise
+    bool helpAsked = false;          // -h or --help is among the options
     std::string error;  // why the line cannot be used, with a suggestion; empty when it can
 };
+
+// Checks the words as well as the command's arguments: every option known
+// and given its value, and as many arguments as the command takes. The
+// messages are the tool's own, so that the parser never has to explain.
 
 CommandWords prepareCommandWords(int argc, const char* const* argv);
 

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "completion.h"
 #include "manual.h"
 
 int main(int argc, char** argv) {

@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "standard_files.h"
 #include "zevxmlul/results.h"
 
 namespace zevxmlul::tool {
@@ -70,6 +71,9 @@ struct Export {
     const char* summary;
     std::vector<Param> params;
     Handler handler;
+    // What the export does with the file of its xmlFilePath (or cursor)
+    // parameter; a profile text file (sjpFilePath) is only read.
+    FileUse fileUse = FileUse::Read;
 
     // The export's outcomes in words, as the library tells them.
     std::vector<Meaning> meanings() const;

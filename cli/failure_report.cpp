@@ -24,8 +24,12 @@ std::string fileArgument(const Export& exported, const Arguments& arguments) {
 std::optional<FailureReport> RecordedFailure() {
     const ErrorRecord& record = LastError();
     if (record.kind == ErrorKind::None) return std::nullopt;
-    return FailureReport{ErrorKindName(record.kind), record.message, record.file, record.line,
-                         record.column};
+    return FailureReport{ErrorKindName(record.kind),
+                         record.message,
+                         record.file,
+                         record.line,
+                         record.column,
+                         record.hr == S_OK ? std::string() : FormatHResult(record.hr)};
 }
 
 FailureReport ResultFailure(const Export& exported, const Arguments& arguments,
@@ -51,13 +55,16 @@ std::string DiagnosticLine(const FailureReport& report, const char* severity) {
     return where + ": " + severity + ": " + report.message + "\n";
 }
 
-void AddFailureFields(Json& object, const FailureReport& report) {
+void AddFailureFields(Json& object, const FailureReport& report, const std::string& function) {
     Json failure = Json::object();
     failure["kind"] = report.kind.empty() ? Json() : Json(report.kind);
     failure["message"] = report.message;
     failure["file"] = report.file.empty() ? Json() : Json(report.file);
     failure["line"] = report.line > 0 ? Json(report.line) : Json();
     failure["column"] = report.column > 0 ? Json(report.column) : Json();
+    failure["reason"] = report.message;
+    failure["hresult"] = report.hresult.empty() ? Json() : Json(report.hresult);
+    failure["function"] = function.empty() ? Json() : Json(function);
     object["failure"] = std::move(failure);
 }
 

@@ -12,12 +12,19 @@
 namespace zevxmlul::tool {
 
 struct FailureReport {
-    std::string kind;  // ErrorKindName(); empty when the library recorded nothing
+    std::string kind;  // ErrorKindName(), or the tool's own kUsageKind or kToolKind; empty
+                       // when nothing was recorded
     std::string message;
     std::string file;
     int line = 0;
     int column = 0;
+    std::string hresult;  // "0x80070002"; empty when none applies
 };
+
+// The kinds of the tool's own failures: a command line it cannot use, and a
+// failure of the tool itself.
+constexpr const char* kUsageKind = "usage";
+constexpr const char* kToolKind = "tool-failure";
 
 // What the library recorded since the last ClearLastError(), if anything.
 std::optional<FailureReport> RecordedFailure();
@@ -34,8 +41,10 @@ bool IsLoadFailure(const FailureReport& report);
 // no file, the tool's name stands first.
 std::string DiagnosticLine(const FailureReport& report, const char* severity);
 
-// Adds a "failure" object (kind, message, file, line, column; null where not
-// known) to a JSON object, whose own "message" is the result's meaning.
-void AddFailureFields(Json& object, const FailureReport& report);
+// Adds a "failure" object (kind, message, file, line, column; then under the
+// Python package's names reason, hresult and function; null where not known)
+// to a JSON object, whose own "message" is the result's meaning. `function`
+// is the export or command that failed.
+void AddFailureFields(Json& object, const FailureReport& report, const std::string& function);
 
 }  // namespace zevxmlul::tool

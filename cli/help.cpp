@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "errors.h"
 #include "suggest.h"
 
 // The library tells its own version once it has a getter for it; before
@@ -78,13 +79,32 @@ std::string optionWords(const ToolOption& option) {
 }
 
 std::string exitStatusText() {
-    return "Exit status: 0 when the export reports success (1 or true); 1 when it reports "
-           "another result, explained on stderr; 2 for a usage error; 3 when the library "
-           "raised _com_error (its message and HRESULT on stderr) or memory ran out; 4 only "
-           "when the tool itself fails (it cannot write its output and the like).";
+    std::string text = "Exit status:";
+    const auto statuses = exitStatuses();
+    for (std::size_t i = 0; i < statuses.size(); ++i)
+        text += std::string(i == 0 ? " " : "; ") + std::to_string(statuses[i].first) + " " +
+                statuses[i].second;
+    return text + ".";
 }
 
 }  // namespace
+
+const std::vector<std::pair<int, std::string>>& exitStatuses() {
+    static const std::vector<std::pair<int, std::string>> statuses{
+        {kExitSuccess, "when the export reports success (1 or true)"},
+        {kExitResult,
+         "when it reports another result, explained on standard error, or a command "
+         "of the tool fails"},
+        {kExitUsage, "for a usage error: the command line or the records read cannot be used"},
+        {kExitComError,
+         "when the library raised _com_error (its message and HRESULT on standard "
+         "error) or memory ran out"},
+        {kExitInternal, "when the tool itself fails (its output lost and the like)"},
+        {130, "after SIGINT, once the call in progress has left its file whole"},
+        {143, "after SIGTERM, likewise"},
+    };
+    return statuses;
+}
 
 const std::vector<ToolOption>& globalOptions() {
     static const std::vector<ToolOption> options{
@@ -140,12 +160,14 @@ const std::vector<ToolCommand>& toolCommands() {
          "processing instructions (#pi), CDATA sections (#cdata) and text between child elements "
          "(#text). An attribute that none of the four formats defines is marked \"(not in the "
          "format)\". With --json, one object per element (name, attributes, unknownAttributes, "
-         "text, children) and one per other node (node, name, text)."},
+         "text, children) and one per other node (node, name, text); the root's object begins "
+         "with result and message and ends with exitStatus. FILE may be -, standard input."},
         {"walk", "FILE [KEY]", "every profile of a destination profile file, one a line",
          "Calls SJP_NextDestination from status 44 until it reports 55 and prints each "
          "profile's InternalName, one a line; with KEY, followed by a tab and the profile's "
          "value of that key. Stops with an error at an InternalName that two profiles share, "
-         "since a walk by name cannot get past it."},
+         "since a walk by name cannot get past it. With --json, one object: result, message, "
+         "profiles (internalName and value), status and exitStatus."},
         {"check", "[--werror] FILE|FOLDER...",
          "files checked against every rule the exports follow",
          "Reads each file (and each .xml file below each folder) as the exports do, without "
@@ -227,7 +249,13 @@ std::string overview() {
         for (const Export& exported : allExports())
             if (exported.family == family) text += "  " + synopsis(exported) + "\n";
     }
-    const std::size_t width = 20;
+    // One column for the texts of both lists, after the longest term.
+    std::size_t width = 0;
+    for (const ToolCommand& command : toolCommands())
+        width = std::max(width, std::strlen(command.name) + 1 + std::strlen(command.arguments));
+    for (const ToolOption& option : globalOptions())
+        width = std::max(width, optionWords(option).size());
+    width += 2;
     text += "\nCommands of the tool:\n";
     for (const ToolCommand& command : toolCommands())
         text += "  " + padded(std::string(command.name) + ' ' + command.arguments, width) +
@@ -240,11 +268,13 @@ std::string overview() {
         wrap(
             "Arguments are the export's inputs in its own parameter order; trailing strings "
             "shown in [brackets] may be left out and are then empty. Outputs are printed one "
-            "a line; nothing is printed on stdout when the export reports a failure (--json "
-            "always prints). Record lists are read and printed as sequence<TAB>type<TAB>fileName "
-            "lines, so that the SB_ commands compose in pipes. An option's value may begin with "
-            "a dash; put -- before arguments that begin with one: every word after it is an "
-            "argument.",
+            "a line; nothing is printed on stdout when the export reports a failure. --json "
+            "prints one object for every outcome, usage errors included, with the exit status "
+            "as exitStatus. Record lists are read and printed as sequence<TAB>type<TAB>fileName "
+            "lines, so that the SB_ commands compose in pipes. A file given as - is standard "
+            "input where the command reads it and standard output where it writes it. An "
+            "option's value may begin with a dash; put -- before arguments that begin with one: "
+            "every word after it is an argument.",
             0) +
         "\n\n" + wrap(exitStatusText(), 0) + "\n";
     return text;

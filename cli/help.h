@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export_table.h"
@@ -33,6 +34,9 @@ struct ToolCommand {
     const char* summary;    // one line
     const char* description;
 };
+
+// The exit statuses of the tool, each with when it is given.
+const std::vector<std::pair<int, std::string>>& exitStatuses();
 
 // Options taken before or after any command.
 const std::vector<ToolOption>& globalOptions();

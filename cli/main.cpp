@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <iostream>
 #include <new>
+#include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,7 +21,9 @@
 #include "errors.h"
 #include "failure_report.h"
 #include "help.h"
+#include "numbers.h"
 #include "process.h"
+#include "standard_files.h"
 #include "tree.h"
 #include "walk.h"
 
@@ -46,6 +50,49 @@ struct Format {
         return value.dump(compact ? -1 : kIndent, ' ', false, Json::error_handler_t::replace) +
                "\n";
     }
+
+    // With --json, prints the object of one outcome, its exit status last;
+    // returns the status.
+    int finish(Json object, int status) const {
+        if (json) {
+            object["exitStatus"] = status;
+            std::cout << dump(object);
+        }
+        return status;
+    }
+};
+
+// The files of one command given as "-", and the names messages give them.
+class StandardFiles {
+public:
+    void add(std::string& path, FileUse use) {
+        if (path != "-") return;
+        if (use != FileUse::Write && m_readsInput)
+            throw UsageError("standard input can stand for one file only");
+        m_readsInput = m_readsInput || use != FileUse::Write;
+        m_files.push_back(std::make_unique<StandardFile>(path, use, std::cin));
+    }
+    bool writeOutput() const {
+        for (const auto& file : m_files)
+            if (file->writesOutput()) return true;
+        return false;
+    }
+    // Copies every file written to "-" to standard output.
+    void copyOut() const {
+        for (const auto& file : m_files)
+            if (file->writesOutput() && !file->copyTo(std::cout))
+                throw std::runtime_error("cannot copy the file written to - to standard output");
+    }
+    std::string nameFor(const std::string& path) const {
+        std::string name = path;
+        for (const auto& file : m_files) name = file->nameFor(name);
+        return name;
+    }
+    void rename(FailureReport& report) const { report.file = nameFor(report.file); }
+
+private:
+    std::vector<std::unique_ptr<StandardFile>> m_files;
+    bool m_readsInput = false;
 };
 
 // The command line, parsed by CLI11 into one subcommand per export plus the
@@ -54,18 +101,19 @@ class CommandLine {
 public:
     CommandLine() : m_arguments(allExports().size()) {
         m_app.set_help_flag("-h,--help");
+        // Taken here so that the parser accepts them; the tool reads them
+        // from the words before parsing (CommandWords), to answer even a
+        // line that cannot be parsed as asked.
         m_app.add_flag("--json", m_format.json, "print one JSON object");
         m_app.add_flag("--compact", m_format.compact, "with --json: the object on one line");
-        m_app
-            .add_option(kLockTimeoutOption, m_lockTimeoutSeconds,
-                        "seconds a write waits for its file")
-            ->check(CLI::Range(0.0, kLongestLockTimeoutSeconds));
+        // Numbers are taken as words and read by the tool, which words its
+        // own refusal.
+        m_app.add_option(kLockTimeoutOption, m_lockTimeoutText,
+                         "seconds a write waits for its file");
         m_app.add_option(kCodePageOption, m_codePage,
                          "the code page of arguments, outputs and profile texts");
-        m_app
-            .add_option(kCacheLimitOption, m_cacheLimitMegabytes,
-                        "megabytes of parsed documents kept (0: none)")
-            ->check(CLI::Range(0.0, kLargestCacheLimitMegabytes));
+        m_app.add_option(kCacheLimitOption, m_cacheLimitText,
+                         "megabytes of parsed documents kept (0: none)");
         m_app.add_flag("--version", "the versions of the tool and of the library");
         m_app.require_subcommand(1);
         for (std::size_t i = 0; i < allExports().size(); ++i)
@@ -87,20 +135,25 @@ public:
         m_app.parse(reversed);
     }
 
-    const Format& format() const { return m_format; }
-    // The --lock-timeout value in milliseconds, or -1 when none was given.
+    // The --lock-timeout value in milliseconds, or -1 when none was given;
+    // raises UsageError when it is not a number of seconds in range.
     int lockTimeoutMilliseconds() const {
         if (m_app.count(kLockTimeoutOption) == 0) return -1;
-        return static_cast<int>(m_lockTimeoutSeconds * 1000.0 + 0.5);
+        const double seconds = amountArgument(m_lockTimeoutText, kLockTimeoutOption, "seconds",
+                                              kLongestLockTimeoutSeconds);
+        return static_cast<int>(seconds * 1000.0 + 0.5);
     }
     // The --code-page value, or null when none was given.
     const char* codePage() const {
         return m_app.count(kCodePageOption) == 0 ? nullptr : m_codePage.c_str();
     }
-    // The --cache-limit value in bytes, or nothing when none was given.
+    // The --cache-limit value in bytes, or nothing when none was given;
+    // raises UsageError when it is not a number of megabytes in range.
     std::optional<std::size_t> cacheLimitBytes() const {
         if (m_app.count(kCacheLimitOption) == 0) return std::nullopt;
-        return static_cast<std::size_t>(m_cacheLimitMegabytes * 1048576.0 + 0.5);
+        const double megabytes = amountArgument(m_cacheLimitText, kCacheLimitOption, "megabytes",
+                                                kLargestCacheLimitMegabytes);
+        return static_cast<std::size_t>(megabytes * 1048576.0 + 0.5);
     }
     CLI::App* chosen() const {
         auto parsed = m_app.get_subcommands();
@@ -123,7 +176,6 @@ private:
         CLI::App* sub = m_app.add_subcommand(exported.name, exported.summary);
         sub->fallthrough();
         arguments.texts.resize(exported.params.size());
-        arguments.integers.resize(exported.params.size());
         for (std::size_t p = 0; p < exported.params.size(); ++p)
             addParam(*sub, exported.params[p], arguments, p);
     }
@@ -136,8 +188,8 @@ private:
             break;
         case Kind::OptionalText: sub.add_option(param.name, arguments.texts[p], param.help); break;
         case Kind::Integer:
-        case Kind::InOutInteger:
-            sub.add_option(param.name, arguments.integers[p], param.help)->required();
+        case Kind::InOutInteger:  // read by Call::integer, which words its own refusal
+            sub.add_option(param.name, arguments.texts[p], param.help)->required();
             break;
         case Kind::FileRecord:
             sub.add_option("fileName", arguments.texts[p], "the file entry's text")->required();
@@ -168,9 +220,9 @@ private:
     CLI::App m_app{"calls the exports of libzevxmlul", "zevxmlul"};
     std::vector<Arguments> m_arguments;
     Format m_format;
-    double m_lockTimeoutSeconds = 0;
+    std::string m_lockTimeoutText;
     std::string m_codePage;
-    double m_cacheLimitMegabytes = 0;
+    std::string m_cacheLimitText;
     CLI::App* m_help = nullptr;
     CLI::App* m_show = nullptr;
     CLI::App* m_walk = nullptr;
@@ -179,46 +231,104 @@ private:
     std::string m_key;
 };
 
-int usageError(const std::string& message, const Export* exported) {
+// A command line or input the tool cannot use: the message and the usage
+// on stderr, status 2.
+int usageError(const std::string& message, const Export* exported, const std::string& command,
+               const Format& format) {
     std::cerr << "zevxmlul: " << message << "\n";
+    std::string usageText;
     if (exported) {
-        std::cerr << "usage: zevxmlul " << synopsis(*exported) << "\n"
+        usageText = "zevxmlul " + synopsis(*exported);
+        std::cerr << "usage: " << usageText << "\n"
                   << "(zevxmlul help " << exported->name << " explains each parameter)\n";
     } else {
         std::cerr << usage() << "(zevxmlul --help lists the exports)\n";
+        // The same lines for JSON, each a command line without "usage:".
+        std::istringstream lines(usage());
+        std::string line;
+        while (std::getline(lines, line))
+            usageText += (usageText.empty() ? "" : "\n") + line.substr(line.find("zevxmlul"));
     }
-    return kExitUsage;
+    Json object{{"result", nullptr}, {"message", message}, {"usage", usageText}};
+    FailureReport report;
+    report.kind = kUsageKind;
+    report.message = message;
+    AddFailureFields(object, report, command);
+    return format.finish(std::move(object), kExitUsage);
 }
 
-int runExport(const Export& exported, const Arguments& arguments, const Format& format) {
+// A failure of the tool itself (it could not copy a stream, it ran out of
+// memory): status 4.
+int toolFailure(const std::string& message, const std::string& command, const Format& format) {
+    std::cerr << "zevxmlul: " << message << "\n";
+    Json object{{"result", nullptr}, {"message", message}};
+    FailureReport report;
+    report.kind = kToolKind;
+    report.message = message;
+    AddFailureFields(object, report, command);
+    return format.finish(std::move(object), kExitInternal);
+}
+
+// Standard input or output in place of the export's files given as "-".
+void openStandardFiles(const Export& exported, Arguments& arguments, StandardFiles& files) {
+    for (std::size_t p = 0; p < exported.params.size(); ++p) {
+        const Param& param = exported.params[p];
+        const std::string name = param.name;
+        if (name == "sjpFilePath")
+            files.add(arguments.texts[p], FileUse::Read);
+        else if (name == "xmlFilePath" || param.kind == Kind::HandleIn)
+            files.add(arguments.texts[p], exported.fileUse);
+    }
+    if (arguments.fromGiven) files.add(arguments.from, FileUse::Read);
+}
+
+int runExport(const Export& exported, Arguments& arguments, const Format& format) {
+    StandardFiles files;
     Call call(exported, arguments, std::cin, ::isatty(STDIN_FILENO) == 1);
     Outcome outcome;
     ClearLastError();
     try {
+        // Numbers and files first: a word that is no number fails before any
+        // file is touched.
+        for (const Param& param : exported.params)
+            if (param.kind == Kind::Integer || param.kind == Kind::InOutInteger)
+                call.integer(param.name);
+        openStandardFiles(exported, arguments, files);
+        if (format.json && files.writeOutput())
+            throw UsageError(
+                "--json prints its object on standard output, where the file "
+                "written to - would go");
         const HeldSignals held;
         outcome = exported.handler(call);
     } catch (const _com_error& error) {
         std::string message = error.what();
         if (message.find(FormatHResult(error.Error())) == std::string::npos)
             message = "HRESULT " + FormatHResult(error.Error()) + ": " + message;
-        const FailureReport report =
-            RecordedFailure().value_or(FailureReport{"", message, "", 0, 0});
+        FailureReport report = RecordedFailure().value_or(
+            FailureReport{"", message, "", 0, 0, FormatHResult(error.Error())});
+        files.rename(report);
         std::cerr << DiagnosticLine(report, "error") << exported.name << ": _com_error: " << message
                   << "\n";
-        if (format.json) {
-            Json object{{"hresult", FormatHResult(error.Error())},
-                        {"message", message},
-                        {"error", error.what()}};
-            AddFailureFields(object, report);
-            std::cout << format.dump(object);
-        }
-        return kExitComError;
+        Json object{{"result", nullptr},
+                    {"message", message},
+                    {"hresult", FormatHResult(error.Error())},
+                    {"error", error.what()}};
+        AddFailureFields(object, report, exported.name);
+        return format.finish(std::move(object), kExitComError);
     } catch (const StepFailed& failure) {
-        if (const auto report = RecordedFailure()) std::cerr << DiagnosticLine(*report, "error");
-        std::cerr << exported.name << ": " << failure.what() << "\n";
-        return kExitResult;
+        std::optional<FailureReport> report = RecordedFailure();
+        if (report) {
+            files.rename(*report);
+            std::cerr << DiagnosticLine(*report, "error");
+        }
+        const std::string message = files.nameFor(failure.what());
+        std::cerr << exported.name << ": " << message << "\n";
+        Json object{{"result", nullptr}, {"message", message}};
+        AddFailureFields(object, report.value_or(FailureReport{"", message, "", 0, 0, ""}),
+                         exported.name);
+        return format.finish(std::move(object), kExitResult);
     } catch (const UsageError& error) {
-        return usageError(error.what(), &exported);
+        return usageError(error.what(), &exported, exported.name, format);
     }
 
     const Meaning* meaning = exported.meaningOf(outcome.key);
@@ -231,81 +341,127 @@ int runExport(const Export& exported, const Arguments& arguments, const Format& 
     if (!outcome.success)
         report = recorded.value_or(ResultFailure(exported, arguments, meaningText));
     if (loadFailed) report = recorded;
+    if (report) files.rename(*report);
+    const int status = outcome.success && !loadFailed ? kExitSuccess : kExitResult;
 
     if (format.json) {
         Json object = call.out().asJson(outcome);
-        if (report) AddFailureFields(object, *report);
-        std::cout << format.dump(object);
+        if (report) AddFailureFields(object, *report, exported.name);
+        format.finish(std::move(object), status);
     } else if (outcome.success) {
         std::cout << call.out().lines();
+        files.copyOut();
     }
-    if (outcome.success && !loadFailed) return kExitSuccess;
+    if (status == kExitSuccess) return status;
 
     std::cerr << DiagnosticLine(*report, outcome.success ? "warning" : "error");
     if (!outcome.success)
         std::cerr << exported.name << ": result " << outcome.key << ": " << meaningText << "\n";
-    return kExitResult;
+    return status;
 }
 
-int runHelp(const std::string& topic) {
-    if (topic.empty()) {
-        std::cout << overview();
+// Help, as text or as the "help" member of one object.
+int printHelp(const std::string& text, const std::string& topic, const Format& format) {
+    if (!format.json) {
+        std::cout << text;
         return kExitSuccess;
     }
-    if (const Export* exported = findExport(topic)) {
-        std::cout << exportHelp(*exported);
-        return kExitSuccess;
-    }
-    if (const ToolCommand* command = findToolCommand(topic)) {
-        std::cout << toolCommandHelp(*command);
-        return kExitSuccess;
-    }
-    return usageError(unknownCommandMessage(topic), nullptr);
+    return format.finish(Json{{"result", true},
+                              {"message", topic.empty() ? "the exports and commands of the tool"
+                                                        : "what " + topic + " does"},
+                              {"help", text}},
+                         kExitSuccess);
 }
 
-int runShow(const std::string& path, const Format& format) {
+int runHelp(const std::string& topic, const Format& format) {
+    if (topic.empty()) return printHelp(overview(), topic, format);
+    if (const Export* exported = findExport(topic))
+        return printHelp(exportHelp(*exported), topic, format);
+    if (const ToolCommand* command = findToolCommand(topic))
+        return printHelp(toolCommandHelp(*command), topic, format);
+    return usageError(unknownCommandMessage(topic), nullptr, "help", format);
+}
+
+int printVersion(const Format& format) {
+    if (!format.json) {
+        std::cout << versionText();
+        return kExitSuccess;
+    }
+    return format.finish(Json{{"result", true},
+                              {"message", "the versions of the tool and of the library"},
+                              {"tool", ZEVXMLUL_TOOL_VERSION},
+                              {"library", Version()}},
+                         kExitSuccess);
+}
+
+int runShow(std::string path, const Format& format) {
+    StandardFiles files;
+    try {
+        files.add(path, FileUse::Read);
+    } catch (const UsageError& error) {
+        return usageError(error.what(), nullptr, "show", format);
+    }
     ClearLastError();
     const std::optional<FileTree> tree = readTree(path);
     if (!tree) {
-        const std::string message = path + " did not load (missing, unreadable or not well-formed)";
-        const std::optional<FailureReport> failure = RecordedFailure();
-        if (failure) std::cerr << DiagnosticLine(*failure, "error");
-        std::cerr << "show: " << message << "\n";
-        if (format.json) {
-            Json object{{"result", false}, {"message", message}};
-            if (failure) AddFailureFields(object, *failure);
-            std::cout << format.dump(object);
+        const std::string message =
+            files.nameFor(path) + " did not load (missing, unreadable or not well-formed)";
+        std::optional<FailureReport> failure = RecordedFailure();
+        if (failure) {
+            files.rename(*failure);
+            std::cerr << DiagnosticLine(*failure, "error");
         }
-        return kExitResult;
+        std::cerr << "show: " << message << "\n";
+        Json object{{"result", false}, {"message", message}};
+        AddFailureFields(object, failure.value_or(FailureReport{"", message, "", 0, 0, ""}),
+                         "show");
+        return format.finish(std::move(object), kExitResult);
     }
-    std::cout << (format.json ? format.dump(treeAsJson(*tree)) : renderTree(*tree));
-    return kExitSuccess;
+    if (!format.json) {
+        std::cout << renderTree(*tree);
+        return kExitSuccess;
+    }
+    Json object{{"result", true}, {"message", "the file loaded"}};
+    const Json shown = treeAsJson(*tree);
+    for (const auto& [key, value] : shown.items()) object[key] = value;
+    return format.finish(std::move(object), kExitSuccess);
 }
 
-int runWalk(const std::string& path, const std::string& key, bool withValues,
-            const Format& format) {
+int runWalk(std::string path, const std::string& key, bool withValues, const Format& format) {
+    StandardFiles files;
+    try {
+        files.add(path, FileUse::Read);
+    } catch (const UsageError& error) {
+        return usageError(error.what(), nullptr, "walk", format);
+    }
     ClearLastError();
     const Walk walk = walkProfiles(path, key);
-    std::cout << (format.json ? format.dump(walkAsJson(walk)) : renderWalk(walk, withValues));
-    if (walk.failure.empty()) return kExitSuccess;
-    if (const auto report = RecordedFailure()) std::cerr << DiagnosticLine(*report, "error");
+    const int status = walk.failure.empty() ? kExitSuccess : kExitResult;
+    std::optional<FailureReport> report;
+    if (!walk.failure.empty()) {
+        report = RecordedFailure().value_or(FailureReport{"", walk.failure, path, 0, 0, ""});
+        files.rename(*report);
+    }
+    if (format.json) {
+        Json object = walkAsJson(walk);
+        if (report) AddFailureFields(object, *report, "walk");
+        format.finish(std::move(object), status);
+    } else {
+        std::cout << renderWalk(walk, withValues);
+    }
+    if (status == kExitSuccess) return status;
+    if (RecordedFailure()) std::cerr << DiagnosticLine(*report, "error");
     std::cerr << "walk: " << walk.failure << "\n";
-    return kExitResult;
+    return status;
 }
 
 // The export that the command word names, if it names one.
 const Export* exportNamed(const std::string& word) { return findExport(word); }
 
-int run(int argc, char** argv) {
-    if (const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
-        AsksForCheck(words))
-        return RunCheckCommand(words);
-    const CommandWords line = prepareCommandWords(argc, argv);
-    if (!line.error.empty()) return usageError(line.error, exportNamed(line.command));
-    if (line.versionAsked) {
-        std::cout << versionText();
-        return kExitSuccess;
-    }
+int runCommand(const CommandWords& line, const Format& format) {
+    if (!line.error.empty())
+        return usageError(line.error, exportNamed(line.command), line.command, format);
+    if (line.versionAsked) return printVersion(format);
 
     CommandLine commandLine;
     try {
@@ -313,37 +469,66 @@ int run(int argc, char** argv) {
     } catch (const CLI::CallForHelp&) {
         const Export* exported = exportNamed(line.command);
         const ToolCommand* command = findToolCommand(line.command);
-        std::cout << (exported  ? exportHelp(*exported)
-                      : command ? toolCommandHelp(*command)
-                                : overview());
-        return kExitSuccess;
-    } catch (const CLI::ParseError& error) {
-        if (line.command.empty()) return usageError("an export or command is needed", nullptr);
-        return usageError(error.what(), exportNamed(line.command));
+        return printHelp(exported  ? exportHelp(*exported)
+                         : command ? toolCommandHelp(*command)
+                                   : overview(),
+                         line.command, format);
+    } catch (const CLI::ParseError&) {
+        // The words were checked before; what the parser still refuses gets
+        // the tool's words too.
+        if (line.command.empty())
+            return usageError("an export or command is needed", nullptr, "", format);
+        return usageError("the arguments of " + line.command + " cannot be read as given",
+                          exportNamed(line.command), line.command, format);
     }
 
-    if (const int timeout = commandLine.lockTimeoutMilliseconds(); timeout >= 0)
-        SetLockTimeout(timeout);
+    try {
+        if (const int timeout = commandLine.lockTimeoutMilliseconds(); timeout >= 0)
+            SetLockTimeout(timeout);
+        if (const std::optional<std::size_t> limit = commandLine.cacheLimitBytes())
+            SetDocumentCacheLimit(*limit);
+    } catch (const UsageError& error) {
+        return usageError(error.what(), exportNamed(line.command), line.command, format);
+    }
     if (const char* codePage = commandLine.codePage();
         codePage != nullptr && !SetCodePage(codePage))
         return usageError(std::string(LastErrorMessage()) + " (iconv --list names the known ones)",
-                          exportNamed(line.command));
-    if (const std::optional<std::size_t> limit = commandLine.cacheLimitBytes())
-        SetDocumentCacheLimit(*limit);
+                          exportNamed(line.command), line.command, format);
     const CLI::App* chosen = commandLine.chosen();
-    const Format& format = commandLine.format();
     try {
-        if (commandLine.isHelp(chosen)) return runHelp(commandLine.helpTopic());
+        if (commandLine.isHelp(chosen)) return runHelp(commandLine.helpTopic(), format);
         if (commandLine.isShow(chosen)) return runShow(commandLine.file(), format);
         if (commandLine.isWalk(chosen))
             return runWalk(commandLine.file(), commandLine.key(), commandLine.keyGiven(), format);
     } catch (const _com_error& error) {
-        if (const auto report = RecordedFailure()) std::cerr << DiagnosticLine(*report, "error");
+        const std::optional<FailureReport> report = RecordedFailure();
+        if (report) std::cerr << DiagnosticLine(*report, "error");
         std::cerr << chosen->get_name() << ": _com_error: " << error.what() << "\n";
-        return kExitComError;
+        Json object{{"result", nullptr},
+                    {"message", error.what()},
+                    {"hresult", FormatHResult(error.Error())},
+                    {"error", error.what()}};
+        AddFailureFields(object, report.value_or(FailureReport{}), chosen->get_name());
+        return format.finish(std::move(object), kExitComError);
     }
     const Export& exported = *findExport(chosen->get_name());
     return runExport(exported, commandLine.argumentsOf(exported), format);
+}
+
+int run(int argc, char** argv) {
+    if (const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
+        AsksForCheck(words))
+        return RunCheckCommand(words);
+    const CommandWords line = prepareCommandWords(argc, argv);
+    const Format format{line.jsonAsked, line.compactAsked};
+    try {
+        return runCommand(line, format);
+    } catch (const std::bad_alloc&) {
+        throw;  // told by main without building any text
+    } catch (const std::exception& error) {
+        return toolFailure(std::string("unexpected failure: ") + error.what(), line.command,
+                           format);
+    }
 }
 
 }  // namespace

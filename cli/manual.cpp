@@ -1,5 +1,8 @@
 #include "manual.h"
 
+#include <utility>
+#include <vector>
+
 #include "help.h"
 
 namespace zevxmlul::tool {
@@ -46,37 +49,31 @@ std::string exportsOf(Family family) {
     return text;
 }
 
-// The words bash offers after `command`: its options and the tool's.
-std::string optionWordsAfter(const Export* exported) {
-    std::string words;
-    std::vector<ToolOption> options = globalOptions();
-    if (exported) {
-        const std::vector<ToolOption> own = optionsOf(*exported);
-        options.insert(options.end(), own.begin(), own.end());
-    }
-    for (const ToolOption& option : options) {
-        words += (words.empty() ? "" : " ") + std::string(option.name);
-        if (option.shortName) words += std::string(" ") + option.shortName;
-    }
-    return words;
-}
-
-std::string valuedOptions() {
-    std::string words;
-    for (const Export& exported : allExports())
-        for (const ToolOption& option : optionsOf(exported))
-            if (option.valueName && words.find(std::string(option.name) + "|") == std::string::npos)
-                words += std::string(option.name) + "|";
-    for (const ToolOption& option : globalOptions())
-        if (option.valueName) words += std::string(option.name) + "|";
-    if (!words.empty()) words.pop_back();
-    return words;
+// The files a command touches beside the one it is given.
+std::vector<std::pair<std::string, std::string>> filesTouched() {
+    return {
+        {"FILE",
+         "the file of the command; - stands for standard input where it is read and "
+         "standard output where it is written (through a file in a private folder of "
+         "TMPDIR, gone when the command ends)"},
+        {".FILE.lock",
+         "beside every file written: the writers' lock, empty, made once and left "
+         "in place"},
+        {".FILE.tmp-PID-XXXXXXXX",
+         "beside every file written: its new content until it replaces the file; one left by a "
+         "writer that was killed is removed by the next writer"},
+        {"FILE.unreadable",
+         "beside a print list that did not load: its bytes, kept when the "
+         "list is started anew"},
+        {"/usr/share/bash-completion/completions/zevxmlul", "the bash completion"},
+    };
 }
 
 }  // namespace
 
 std::string manualPage() {
-    std::string page = ".TH ZEVXMLUL 1 \"\" \"zevxmlul " + roff(ZEVXMLUL_TOOL_VERSION) +
+    std::string page = ".TH ZEVXMLUL 1 \"" + roff(ZEVXMLUL_MANUAL_DATE) + "\" \"zevxmlul " +
+                       roff(ZEVXMLUL_TOOL_VERSION) +
                        "\" \"User Commands\"\n"
                        ".SH NAME\n"
                        "zevxmlul \\- call the exports of libzevxmlul from the command line\n"
@@ -118,12 +115,10 @@ std::string manualPage() {
             page += paragraph(optionTerm(option), option.help);
         }
     }
-    page += ".SH EXIT STATUS\n" +
-            roff(
-                "0 when the export reports success (1 or true); 1 when it reports another result, "
-                "explained on standard error; 2 for a usage error; 3 when the library raised "
-                "_com_error (its message and HRESULT on standard error); 4 only when the tool "
-                "itself fails.") +
+    page += ".SH EXIT STATUS\n";
+    for (const auto& [status, meaning] : exitStatuses())
+        page += ".TP\n.B " + std::to_string(status) + "\n" + roff(meaning) + "\n";
+    page += ".PP\n" + roff("With --json the object printed holds the status too, as exitStatus.") +
             "\n.SH EXAMPLES\n.nf\n" +
             roff(
                 "zevxmlul DIR_createVersionAndDevices devices.xml\n"
@@ -131,72 +126,19 @@ std::string manualPage() {
                 "zevxmlul PM_AddFiles job.xml body.ps --sequence 1 --type ps\n"
                 "zevxmlul SB_getListOfFilesAndXMLCode job.xml | zevxmlul SB_sortListOfFileType ps\n"
                 "zevxmlul --json --compact SJP_GetAllDestinations profiles.xml\n"
-                "zevxmlul show devices.xml\n") +
+                "zevxmlul show devices.xml\n"
+                "zevxmlul DIR_createDevice - printer D2 Back < devices.xml > new.xml\n") +
             ".fi\n";
+    page += ".SH FILES\n";
+    for (const auto& [name, meaning] : filesTouched())
+        page += ".TP\n.I " + roff(name) + "\n" + roff(meaning) + "\n";
+    page += ".SH SEE ALSO\n" +
+            roff(
+                "iconv(1) (iconv --list names the code pages), flock(2), bash(1); the library's "
+                "README and guide: /usr/share/doc/libzevxmlul-dev/README.md.gz and guide.md.gz; "
+                "its headers, /usr/include/zevxmlul/zevxmlul.h first.") +
+            "\n";
     return page;
-}
-
-std::string bashCompletion() {
-    std::string commands;
-    for (const std::string& name : commandNames()) commands += (commands.empty() ? "" : " ") + name;
-
-    std::string script =
-        "# bash completion of zevxmlul, written from its command table.\n"
-        "_zevxmlul() {\n"
-        "    local cur prev command word i\n"
-        "    cur=${COMP_WORDS[COMP_CWORD]}\n"
-        "    prev=${COMP_WORDS[COMP_CWORD-1]}\n"
-        "    command=\n"
-        "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
-        "        word=${COMP_WORDS[i]}\n"
-        "        case $word in\n"
-        "            " +
-        valuedOptions() +
-        ") ((i++)) ;;\n"
-        "            -*) ;;\n"
-        "            *) command=$word; break ;;\n"
-        "        esac\n"
-        "    done\n"
-        "    case $prev in\n"
-        "        --from) COMPREPLY=($(compgen -f -- \"$cur\")); return ;;\n";
-    std::string valued = valuedOptions();
-    if (!valued.empty()) script += "        " + valued + ") COMPREPLY=(); return ;;\n";
-    script +=
-        "    esac\n"
-        "    if [[ -z $command ]]; then\n"
-        "        if [[ $cur == -* ]]; then\n"
-        "            COMPREPLY=($(compgen -W \"" +
-        optionWordsAfter(nullptr) +
-        "\" -- \"$cur\"))\n"
-        "        else\n"
-        "            COMPREPLY=($(compgen -W \"" +
-        commands +
-        "\" -- \"$cur\"))\n"
-        "        fi\n"
-        "        return\n"
-        "    fi\n"
-        "    if [[ $command == help ]]; then\n"
-        "        COMPREPLY=($(compgen -W \"" +
-        commands +
-        "\" -- \"$cur\"))\n"
-        "        return\n"
-        "    fi\n"
-        "    if [[ $cur == -* ]]; then\n"
-        "        case $command in\n";
-    for (const Export& exported : allExports()) {
-        if (optionsOf(exported).empty()) continue;
-        script += "            " + std::string(exported.name) + ") COMPREPLY=($(compgen -W \"" +
-                  optionWordsAfter(&exported) + "\" -- \"$cur\")) ;;\n";
-    }
-    script += "            *) COMPREPLY=($(compgen -W \"" + optionWordsAfter(nullptr) +
-              "\" -- \"$cur\")) ;;\n"
-              "        esac\n"
-              "        return\n"
-              "    fi\n"
-              "    COMPREPLY=($(compgen -f -- \"$cur\"))\n"
-              "}\n"
-              "complete -o filenames -F _zevxmlul zevxmlul\n";
-    return script;
 }
 
 }  // namespace zevxmlul::tool

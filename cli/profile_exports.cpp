@@ -122,12 +122,13 @@ std::vector<Export> profileExports() {
          "destination profile file.",
          {{"sjpFilePath", Kind::Text, "the profile text file to read"},
           {"xmlFilePath", Kind::Text, "the destination profile file to create or replace"}},
-         textsOnly<&SJP_ConvertsSJPtoXML>},
+         textsOnly<&SJP_ConvertsSJPtoXML>,
+         FileUse::Write},
         {"SJP_AddNewProfile2NewXMLFile", Family::Profiles,
          "Writes a new destination profile file holding one profile with the seven standard "
          "keys.",
          newProfileParams("the file to create or replace"),
-         textsOnly<&SJP_AddNewProfile2NewXMLFile>},
+         textsOnly<&SJP_AddNewProfile2NewXMLFile>, FileUse::Write},
         {"SJP_LoadXMLFile",
          Family::Profiles,
          "Loads a file into a cursor handle; the tool prints the handle's document and deletes "
@@ -175,7 +176,8 @@ std::vector<Export> profileExports() {
          nextDestination},
         {"SJP_AddNewProfile", Family::Profiles,
          "Adds a profile with the seven standard keys directly after the first profile.",
-         newProfileParams("the destination profile file"), textsOnly<&SJP_AddNewProfile>},
+         newProfileParams("the destination profile file"), textsOnly<&SJP_AddNewProfile>,
+         FileUse::Edit},
         {"SJP_ModifyXMLFile",
          Family::Profiles,
          "Sets the text of one key of one profile, adding the key when the profile lacks it.",
@@ -183,7 +185,8 @@ std::vector<Export> profileExports() {
           kInternalName,
           {"key", Kind::Text, "element name of the key"},
           {"newValue", Kind::Text, "the key's new text"}},
-         textsOnly<&SJP_ModifyXMLFile>},
+         textsOnly<&SJP_ModifyXMLFile>,
+         FileUse::Edit},
     };
 }
 

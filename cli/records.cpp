@@ -1,23 +1,15 @@
 #include "records.h"
 
-#include <charconv>
 #include <istream>
 
 #include "errors.h"
+#include "numbers.h"
 
 namespace zevxmlul::tool {
 
 namespace {
 
 constexpr const char* kRecordForm = "sequence<TAB>type<TAB>fileName";
-
-bool parseSequence(const std::string& text, std::int32_t& value) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    if (first != last && *first == '+') ++first;  // from_chars takes only '-'
-    const auto [end, error] = std::from_chars(first, last, value);
-    return error == std::errc() && end == last && first != last;
-}
 
 CsbFile parseRecord(const std::string& line, const std::string& where) {
     const auto firstTab = line.find('\t');
@@ -26,9 +18,11 @@ CsbFile parseRecord(const std::string& line, const std::string& where) {
         throw UsageError(where + ": expected " + kRecordForm + ", got \"" + line + "\"");
 
     CsbFile record;
-    if (!parseSequence(line.substr(0, firstTab), record.sequenceNum))
+    const std::optional<std::int32_t> sequence = readInteger32(line.substr(0, firstTab));
+    if (!sequence)
         throw UsageError(where + ": the sequence \"" + line.substr(0, firstTab) +
                          "\" is not a 32-bit integer");
+    record.sequenceNum = *sequence;
     record.SetFileType(line.substr(firstTab + 1, secondTab - firstTab - 1));
     // The name is the rest of the line, tabs included.
     record.SetFileName(line.substr(secondTab + 1));
@@ -58,10 +52,14 @@ std::string formatRecords(const CsbFileList& records) {
 
 Json recordsAsJson(const CsbFileList& records) {
     Json list = Json::array();
+    // The export's member names, then the Python package's.
     for (const CsbFile& record : records)
         list.push_back(Json{{"sequenceNum", record.sequenceNum},
                             {"fileType", record.GetFileType()},
-                            {"fileName", record.GetFileName()}});
+                            {"fileName", record.GetFileName()},
+                            {"sequence", record.sequenceNum},
+                            {"file_type", record.GetFileType()},
+                            {"file_name", record.GetFileName()}});
     return list;
 }
 

@@ -61,9 +61,13 @@ Json walkAsJson(const Walk& walk) {
     Json profiles = Json::array();
     for (const WalkedProfile& profile : walk.profiles)
         profiles.push_back({{"internalName", profile.internalName},
-                            {"value", profile.value ? Json(*profile.value) : Json(nullptr)}});
+                            {"value", profile.value ? Json(*profile.value) : Json(nullptr)},
+                            {"internal_name", profile.internalName}});
     const std::string message = walk.failure.empty() ? "every profile was reached" : walk.failure;
-    return Json{{"profiles", profiles}, {"status", walk.status}, {"message", message}};
+    return Json{{"result", walk.failure.empty()},
+                {"message", message},
+                {"profiles", profiles},
+                {"status", walk.status}};
 }
 
 }  // namespace zevxmlul::tool

@@ -3,11 +3,11 @@
 # Usage: scripts/install-deps.sh [extra-package ...]
 set -euo pipefail
 
-# python3-pytest and python3-venv: the Python package's tests; libpugixml-dev:
-# the in-memory peer of the call-pattern benchmarks; groff-base: the check of
-# the tool's manual page.
+# python3-pytest, python3-venv and python3-mypy: the Python package's tests
+# and type checks; libpugixml-dev: the in-memory peer of the call-pattern
+# benchmarks; groff-base: the check of the tool's manual page.
 packages=(cmake ninja-build g++ pkg-config libxml2-dev libgtest-dev libbenchmark-dev libpugixml-dev
-          libcli11-dev nlohmann-json3-dev python3-pytest python3-venv groff-base "$@")
+          libcli11-dev nlohmann-json3-dev python3-pytest python3-venv python3-mypy groff-base "$@")
 
 missing=()
 for p in "${packages[@]}"; do

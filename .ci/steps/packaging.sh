@@ -2,17 +2,23 @@
 # Packaging: install the library into a temporary prefix, check what the
 # shared library exports, build and run a host program against the install
 # through the CMake package and through pkg-config, and through
-# add_subdirectory of the sources; then build the three Debian packages,
-# check their contents and run lintian on them, and build a host program
-# against the packages' files unpacked into a staging root, with no
+# add_subdirectory of the sources; then build the Debian source package and
+# its binary packages from debian/, check their contents, run lintian
+# --pedantic and the autopkgtest of debian/tests on them, and build a host
+# program against the packages' files unpacked into a staging root, with no
 # libxml2 header on its include path.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-scripts/install-deps.sh make binutils dpkg-dev file lintian man-db groff-base
+# debhelper, devscripts, lintian and autopkgtest build and check the Debian
+# source package; the rest of debian/control's Build-Depends come with the
+# project's own dependencies.
+scripts/install-deps.sh make binutils dpkg-dev file lintian man-db groff-base debhelper devscripts \
+    autopkgtest fakeroot build-essential python3-mypy
 
+# JOBS=N limits the parallel build jobs (default: one per core).
+jobs=${JOBS:-$(nproc)}
 build=build-packaging
-deb_build=build-packaging-deb
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
@@ -29,7 +35,7 @@ step "build and install into $prefix"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZEVXMLUL_WARNINGS_AS_ERRORS=ON \
     -DZEVXMLUL_BUILD_TESTS=OFF -DZEVXMLUL_BUILD_BENCHMARKS=OFF -DZEVXMLUL_BUILD_EXAMPLES=OFF \
     -DZEVXMLUL_BUILD_FUZZERS=OFF -DZEVXMLUL_BUILD_TOOL=ON >/dev/null
-cmake --build "$build" -j "$(nproc)"
+cmake --build "$build" -j "$jobs"
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
 pc_file=$(find "$prefix" -name zevxmlul.pc -print -quit)
@@ -129,28 +135,40 @@ leftovers=$(find "$work/consumer-subdir/zevxmlul" \( -name 'libzevxmlul_static.a
 find "$work/consumer-subdir/zevxmlul" -name cmake_install.cmake -exec grep -l 'file(INSTALL' {} + \
     && fail "a host build installs zevxmlul files without asking for them"
 
-step "Debian packages"
-# Configured for /usr, as a distribution builds: the multiarch library folder
-# and no search path in the binaries.
-cmake -S . -B "$deb_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-    -DZEVXMLUL_WARNINGS_AS_ERRORS=ON -DZEVXMLUL_BUILD_TESTS=OFF -DZEVXMLUL_BUILD_BENCHMARKS=OFF \
-    -DZEVXMLUL_BUILD_EXAMPLES=OFF -DZEVXMLUL_BUILD_FUZZERS=OFF -DZEVXMLUL_BUILD_TOOL=ON >/dev/null
-cmake --build "$deb_build" -j "$(nproc)"
-rm -f "$deb_build"/*.deb
-(cd "$deb_build" && cpack -G DEB >/dev/null)
+step "Debian source package"
+# Built as a distribution builds it: an upstream tarball of the tracked files
+# without debian/, unpacked beside it with debian/ added, then
+# dpkg-buildpackage (source and binaries; the test suite runs unless
+# DEB_BUILD_OPTIONS says nocheck). Everything happens in $work, so that the
+# tree's parent folder stays as it was.
+dpkg-checkbuilddeps debian/control || fail "build dependencies of debian/control are missing (listed above)"
+deb_version=$(dpkg-parsechangelog -S Version)
+upstream_version=${deb_version%-*}
+[ "$upstream_version" = "$library_version" ] \
+    || fail "debian/changelog is at $upstream_version, the project at $library_version"
+deb_dir=$work/deb
+source_tree=$deb_dir/zevxmlul-$upstream_version
+mkdir -p "$source_tree"
+git ls-files -z --cached --others --exclude-standard -- . ':!:debian' \
+    | while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done \
+    | tar --null -T - -cf - | tar -xf - -C "$source_tree"
+tar -C "$deb_dir" -cJf "$deb_dir/zevxmlul_$upstream_version.orig.tar.xz" "zevxmlul-$upstream_version"
+cp -r debian "$source_tree/"
+(cd "$source_tree" && DEB_BUILD_OPTIONS="parallel=$jobs ${DEB_BUILD_OPTIONS:-}" \
+    dpkg-buildpackage -us -uc >"$deb_dir/build.log" 2>&1) \
+    || { tail -n 60 "$deb_dir/build.log" >&2; fail "dpkg-buildpackage failed (the end of its log is above)"; }
+changes=$deb_dir/zevxmlul_${deb_version}_$(dpkg-architecture -qDEB_HOST_ARCH).changes
+[ -f "$changes" ] || fail "dpkg-buildpackage wrote no $changes"
 
-runtime_deb=$(find "$deb_build" -maxdepth 1 -name 'libzevxmlul1_*.deb' -print -quit)
-dev_deb=$(find "$deb_build" -maxdepth 1 -name 'libzevxmlul-dev_*.deb' -print -quit)
-tool_deb=$(find "$deb_build" -maxdepth 1 -name 'zevxmlul-tools_*.deb' -print -quit)
-debs=("$runtime_deb" "$dev_deb")
-[ -n "$runtime_deb" ] || fail "cpack made no libzevxmlul1 package"
-[ -n "$dev_deb" ] || fail "cpack made no libzevxmlul-dev package"
-if $tool_expected; then
-    [ -n "$tool_deb" ] || fail "cpack made no zevxmlul-tools package"
-    debs+=("$tool_deb")
-fi
-[ "$(find "$deb_build" -maxdepth 1 -name '*.deb' | wc -l)" -eq ${#debs[@]} ] \
-    || fail "cpack made other packages: $(ls "$deb_build"/*.deb)"
+packages=(libzevxmlul1 libzevxmlul-dev zevxmlul-tools libzevxmlul1-dbgsym zevxmlul-tools-dbgsym)
+built=$(find "$deb_dir" -maxdepth 1 -name '*.deb' -printf '%f\n' | sed 's/_.*//' | sort | tr '\n' ' ')
+[ "$built" = "$(printf '%s\n' "${packages[@]}" | sort | tr '\n' ' ')" ] \
+    || fail "dpkg-buildpackage built: $built; expected: ${packages[*]}"
+deb_of() { find "$deb_dir" -maxdepth 1 -name "$1_*.deb" -print -quit; }
+runtime_deb=$(deb_of libzevxmlul1)
+dev_deb=$(deb_of libzevxmlul-dev)
+tool_deb=$(deb_of zevxmlul-tools)
+debs=("$runtime_deb" "$dev_deb" "$tool_deb")
 
 # Each package holds exactly what it is for: a pattern may match only in its
 # own package.
@@ -163,8 +181,6 @@ check_package() {
         grep -qE "$pattern" "$work/$name.contents" || fail "$name lacks $pattern"
     done
     grep -qx "\./usr/share/doc/$name/copyright" "$work/$name.contents" || fail "$name has no copyright file"
-    cmp -s <(dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/doc/$name/copyright") LICENSE \
-        || fail "the copyright file of $name is not LICENSE"
 }
 check_package "$runtime_deb" "^\\./usr/lib/[^/]+/libzevxmlul\\.so\\.${library_version//./\\.}\$" '^\./usr/lib/[^/]+/libzevxmlul\.so\.1$'
 check_package "$dev_deb" '^\./usr/lib/[^/]+/libzevxmlul\.so$' \
@@ -172,48 +188,99 @@ check_package "$dev_deb" '^\./usr/lib/[^/]+/libzevxmlul\.so$' \
     '^\./usr/include/zevxmlul/zevxmlul_c\.h$' \
     '^\./usr/include/zevxmlul/version\.h$' '^\./usr/share/doc/libzevxmlul-dev/changelog\.gz$' \
     '^\./usr/lib/[^/]+/cmake/zevxmlul/zevxmlul-config\.cmake$' \
-    '^\./usr/lib/[^/]+/pkgconfig/zevxmlul\.pc$'
-$tool_expected && check_package "$tool_deb" '^\./usr/bin/zevxmlul$' \
+    '^\./usr/lib/[^/]+/pkgconfig/zevxmlul\.pc$' \
+    '^\./usr/share/doc/libzevxmlul-dev/examples/consumer/main\.cpp$'
+check_package "$tool_deb" '^\./usr/bin/zevxmlul$' \
     '^\./usr/share/man/man1/zevxmlul\.1\.gz$' '^\./usr/share/bash-completion/completions/zevxmlul$'
 grep -E 'include|cmake|pkgconfig|\.so$|bin/' "$work/libzevxmlul1.contents" \
     && fail "libzevxmlul1 holds development files or programs (listed above)"
 grep -E '\.so\.|bin/' "$work/libzevxmlul-dev.contents" \
     && fail "libzevxmlul-dev holds the runtime library or programs (listed above)"
-if $tool_expected; then
-    grep -E 'include|cmake|pkgconfig|\.so' "$work/zevxmlul-tools.contents" \
-        && fail "zevxmlul-tools holds library files (listed above)"
-fi
+grep -E 'include|cmake|pkgconfig|\.so' "$work/zevxmlul-tools.contents" \
+    && fail "zevxmlul-tools holds library files (listed above)"
 
-version=$(dpkg-deb -f "$runtime_deb" Version)
+for field in "$runtime_deb:Multi-Arch:same" "$dev_deb:Multi-Arch:same" "$tool_deb:Multi-Arch:foreign"; do
+    IFS=: read -r deb name value <<<"$field"
+    [ "$(dpkg-deb -f "$deb" "$name")" = "$value" ] || fail "$(basename "$deb") is not $name: $value"
+done
 dpkg-deb -f "$runtime_deb" Depends | grep -q 'libxml2' || fail "libzevxmlul1 does not depend on libxml2"
-dpkg-deb -I "$runtime_deb" shlibs | grep -qx "libzevxmlul 1 libzevxmlul1 (>= $version)" \
-    || fail "libzevxmlul1 has no shlibs entry for libzevxmlul.so.1"
-dpkg-deb -f "$dev_deb" Depends | grep -qF "libzevxmlul1 (= $version)" \
-    || fail "libzevxmlul-dev does not depend on libzevxmlul1 (= $version)"
+dpkg-deb -f "$dev_deb" Depends | grep -qF "libzevxmlul1 (= $deb_version)" \
+    || fail "libzevxmlul-dev does not depend on libzevxmlul1 (= $deb_version)"
 dpkg-deb -f "$dev_deb" Depends | grep -q 'libxml2' && fail "libzevxmlul-dev depends on libxml2"
-if $tool_expected; then
-    dpkg-deb -f "$tool_deb" Depends | grep -qF "libzevxmlul1 (= $version)" \
-        || fail "zevxmlul-tools does not depend on libzevxmlul1 (= $version)"
-fi
+dpkg-deb -f "$tool_deb" Depends | grep -q 'libzevxmlul1 (>= ' || fail "zevxmlul-tools does not depend on libzevxmlul1"
+# The symbols file went through dpkg-gensymbols -c4 (debian/rules), which
+# fails the build on any symbol it does not list or lists in vain.
+dpkg-deb -I "$runtime_deb" symbols >"$work/symbols" || fail "libzevxmlul1 has no symbols file"
+grep -q '^libzevxmlul\.so\.1 libzevxmlul1 ' "$work/symbols" || fail "libzevxmlul1's symbols file names no library"
 
 stage=$work/stage
 for deb in "${debs[@]}"; do dpkg-deb -x "$deb" "$stage"; done
 stage_libdir=$(dirname "$(find "$stage" -name libzevxmlul.so.1 -print -quit)")
 grep -qx 'prefix=/usr' "$stage_libdir/pkgconfig/zevxmlul.pc" || fail "zevxmlul.pc in the package does not name /usr"
-for binary in "$stage_libdir/libzevxmlul.so.$library_version" ${tool_expected:+"$stage/usr/bin/zevxmlul"}; do
-    [ -e "$binary" ] || continue
+for binary in "$stage_libdir/libzevxmlul.so.$library_version" "$stage/usr/bin/zevxmlul"; do
     objdump -p "$binary" | grep -E 'R(UN)?PATH' && fail "$binary has a library search path"
+    # Read whole before grep looks: grep -q would stop the pipe early, which
+    # pipefail counts as a failure.
+    readelf -d -S --dyn-syms --wide "$binary" >"$work/elf"
+    grep -q 'BIND_NOW' "$work/elf" || fail "$binary is not linked with -z now"
+    grep -q '\.comment' "$work/elf" && fail "$binary keeps its .comment section"
+    grep -q '__[a-z_]*_chk\b' "$work/elf" || fail "$binary calls no fortified function"
 done
 for deb in "${debs[@]}"; do
     echo "   $(basename "$deb"): $(contents "$deb" | wc -l) files; Depends: $(dpkg-deb -f "$deb" Depends)"
 done
 
-step "lintian"
-# Errors fail the step; warnings are shown.
-lintian_status=0
-lintian --fail-on error "${debs[@]}" >"$work/lintian" 2>&1 || lintian_status=$?
-grep -v 'running with root privileges' "$work/lintian" || true
-[ "$lintian_status" -eq 0 ] || fail "lintian reports errors (listed above)"
+step "lintian --pedantic"
+# Everything lintian says fails the step, but for the tags that only concern
+# an upload to Debian's archive (an initial upload closes its ITP bug).
+upload_tags='initial-upload-closes-no-bugs'
+lintian --pedantic --display-info --fail-on none "$changes" 2>/dev/null >"$work/lintian" || true
+cat "$work/lintian"
+grep -E '^[EWIPX]: ' "$work/lintian" | grep -vE "^[A-Z]: [^ ]+( source)?: ($upload_tags)( |$)" \
+    && fail "lintian reports more than upload tags (listed above)"
+
+step "autopkgtest"
+# The tests of debian/tests against the packages installed. Where the kernel
+# lets root mount, they run in a throwaway overlay of this machine's root
+# file system, so that the machine keeps no zevxmlul package; elsewhere (as
+# on a clean CI machine) on the machine itself, and the packages go after.
+run_autopkgtest() {
+    autopkgtest --output-dir "$1" "$changes" -- null
+}
+# What the tests printed, after the end of autopkgtest's own log.
+autopkgtest_failed() {
+    tail -n 30 "$deb_dir/autopkgtest.log" >&2
+    for output in "$deb_dir"/autopkgtest/*-std*; do
+        [ -s "$output" ] && { echo "--- $(basename "$output")"; cat "$output"; } >&2
+    done
+    fail "autopkgtest failed (its log and the tests' output are above)"
+}
+scratch=$work/scratch
+mkdir -p "$scratch"/{upper,work,root}
+if unshare --mount true 2>/dev/null \
+    && unshare --mount mount -t overlay overlay \
+        -o "lowerdir=/,upperdir=$scratch/upper,workdir=$scratch/work" "$scratch/root" 2>/dev/null; then
+    # shellcheck disable=SC2016
+    unshare --mount --fork bash -euc '
+        scratch=$1 deb_dir=$2 changes=$3
+        mount -t overlay overlay -o "lowerdir=/,upperdir=$scratch/upper,workdir=$scratch/work" "$scratch/root"
+        mount --rbind /dev "$scratch/root/dev"
+        mount -t proc proc "$scratch/root/proc"
+        mount --rbind /sys "$scratch/root/sys"
+        mkdir -p "$scratch/root/$deb_dir"
+        mount --bind "$deb_dir" "$scratch/root/$deb_dir"
+        chroot "$scratch/root" autopkgtest --output-dir "$deb_dir/autopkgtest" "$changes" -- null
+    ' _ "$scratch" "$deb_dir" "$changes" >"$deb_dir/autopkgtest.log" 2>&1 || autopkgtest_failed
+else
+    installed_here=("${packages[@]}")
+    status=0
+    run_autopkgtest "$deb_dir/autopkgtest" >"$deb_dir/autopkgtest.log" 2>&1 || status=$?
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "${installed_here[@]}" >/dev/null 2>&1 || true
+    [ "$status" -eq 0 ] || autopkgtest_failed
+fi
+sed 's/^/   /' "$deb_dir/autopkgtest/summary"
+grep -qE '^tool +PASS' "$deb_dir/autopkgtest/summary" && grep -qE '^consumers +PASS' "$deb_dir/autopkgtest/summary" \
+    || fail "autopkgtest did not pass every test: $(cat "$deb_dir/autopkgtest/summary")"
 
 step "host program against the unpacked packages, without libxml2's headers"
 # The host's build must not need libxml2's headers: no compile or link line
@@ -238,7 +305,8 @@ LD_LIBRARY_PATH=$stage_libdir "$work/consumer-deb-pc/consumer" >/dev/null \
     || fail "the pkg-config host built against the packages failed"
 if $tool_expected; then
     LD_LIBRARY_PATH=$stage_libdir "$stage/usr/bin/zevxmlul" --help >/dev/null || fail "the packaged tool does not run"
-    man -l "$stage/usr/share/man/man1/zevxmlul.1.gz" 2>/dev/null | grep -q 'zevxmlul - call the exports' \
+    man -l "$stage/usr/share/man/man1/zevxmlul.1.gz" 2>/dev/null >"$work/manual" || true
+    grep -q 'zevxmlul - call the exports' "$work/manual" \
         || fail "the packaged manual page does not render"
     bash -c 'source "$1" && complete -p zevxmlul' _ "$stage/usr/share/bash-completion/completions/zevxmlul" \
         >/dev/null || fail "the packaged bash completion does not register for zevxmlul"

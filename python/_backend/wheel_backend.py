@@ -19,6 +19,9 @@ except ImportError:  # Python before 3.11
 
 HERE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PACKAGE = "zevxmlul"
+# The licence: beside pyproject.toml in an sdist, one folder up in the
+# project's source tree.
+LICENSE_FILES = [os.path.join(HERE, "LICENSE"), os.path.join(os.path.dirname(HERE), "LICENSE")]
 WHEEL_TAG = "py3-none-any"
 
 
@@ -26,16 +29,30 @@ def _project():
     with open(os.path.join(HERE, "pyproject.toml"), "rb") as file:
         if tomllib is not None:
             return tomllib.load(file)["project"]
-        # The few plain "key = value" lines of [project] are all we need.
+        # The few one-line "key = value" entries of [project] are all we need:
+        # strings, lists of strings and inline tables of strings.
         project, inside = {}, False
         for line in file.read().decode("utf-8").splitlines():
             line = line.strip()
-            if line.startswith("["):
+            if line.startswith("[") and "=" not in line:
                 inside = line == "[project]"
             elif inside and "=" in line:
                 key, value = (part.strip() for part in line.split("=", 1))
-                project[key] = value.strip('"')
+                project[key] = _toml_value(value)
         return project
+
+
+def _toml_value(value):
+    if value.startswith("{"):
+        pairs = (item.split("=", 1) for item in value.strip("{}").split(",") if "=" in item)
+        return {key.strip(): item.strip().strip('"') for key, item in pairs}
+    if value.startswith("["):
+        return [item.strip().strip('"') for item in value.strip("[]").split(",") if item.strip()]
+    return value.strip('"')
+
+
+def _license_file():
+    return next((name for name in LICENSE_FILES if os.path.isfile(name)), None)
 
 
 def _metadata():
@@ -48,7 +65,18 @@ def _metadata():
     ]
     if "requires-python" in project:
         lines.append(f"Requires-Python: {project['requires-python']}")
-    return project, "\n".join(lines) + "\n"
+    license_text = project.get("license", {}).get("text")
+    if license_text:
+        lines.append(f"License: {license_text}")
+    if _license_file():
+        lines.append("License-File: LICENSE")
+    lines += [f"Classifier: {classifier}" for classifier in project.get("classifiers", [])]
+    body = ""
+    if "readme" in project:
+        lines.append("Description-Content-Type: text/markdown")
+        with open(os.path.join(HERE, project["readme"]), encoding="utf-8") as readme:
+            body = "\n" + readme.read()
+    return project, "\n".join(lines) + "\n" + body
 
 
 def _package_files():
@@ -71,7 +99,12 @@ def _dist_info_files():
     project, metadata = _metadata()
     dist_info = f"{project['name']}-{project['version']}.dist-info"
     wheel = f"Wheel-Version: 1.0\nGenerator: zevxmlul wheel_backend\nRoot-Is-Purelib: true\nTag: {WHEEL_TAG}\n"
-    return project, dist_info, {f"{dist_info}/METADATA": metadata, f"{dist_info}/WHEEL": wheel}
+    files = {f"{dist_info}/METADATA": metadata, f"{dist_info}/WHEEL": wheel}
+    license_file = _license_file()
+    if license_file:
+        with open(license_file, encoding="utf-8") as licence:
+            files[f"{dist_info}/LICENSE"] = licence.read()
+    return project, dist_info, files
 
 
 def get_requires_for_build_wheel(config_settings=None):
@@ -115,8 +148,10 @@ def build_sdist(sdist_directory, config_settings=None):
     base = f"{project['name']}-{project['version']}"
     sdist_name = f"{base}.tar.gz"
     with tarfile.open(os.path.join(sdist_directory, sdist_name), "w:gz") as sdist:
-        for name in ("pyproject.toml", "_backend/wheel_backend.py"):
+        for name in ("pyproject.toml", "README.md", "_backend/wheel_backend.py"):
             sdist.add(os.path.join(HERE, name), f"{base}/{name}")
+        if _license_file():
+            sdist.add(_license_file(), f"{base}/LICENSE")
         for full, name in _package_files():
             sdist.add(full, f"{base}/{name}")
         info = tarfile.TarInfo(f"{base}/PKG-INFO")

@@ -1,10 +1,13 @@
+import pathlib
+from typing import Any, Callable, Dict, Iterable, Tuple
+
 import pytest
 
 import zevxmlul
 from zevxmlul import directory
 
 
-def test_builds_a_directory_with_every_kind_of_entry(directory_file):
+def test_builds_a_directory_with_every_kind_of_entry(directory_file: pathlib.Path) -> None:
     directory.create_device(directory_file, "scanner", "D2", "Back office")
     directory.create_device_with_status(directory_file, "fax", "poll", "D3", "Fax", "idle")
     directory.create_service(directory_file, "D1", "S1", "print")
@@ -33,7 +36,7 @@ def test_builds_a_directory_with_every_kind_of_entry(directory_file):
     ],
     ids=["remove_device", "remove_service", "create_service", "create_submenu"],
 )
-def test_failure_results_raise_with_the_code_and_leave_the_file(directory_file, call, result):
+def test_failure_results_raise_with_the_code_and_leave_the_file(directory_file: pathlib.Path, call: Callable[[Any], Any], result: int) -> None:
     before = directory_file.read_bytes()
     with pytest.raises(zevxmlul.Error) as raised:
         call(directory_file)
@@ -42,14 +45,14 @@ def test_failure_results_raise_with_the_code_and_leave_the_file(directory_file, 
     assert directory_file.read_bytes() == before
 
 
-def test_version_reads_the_number_or_empty(tmp_path, directory_file):
+def test_version_reads_the_number_or_empty(tmp_path: pathlib.Path, directory_file: pathlib.Path) -> None:
     assert directory.get_version(directory_file) == ""
     versioned = tmp_path / "versioned.xml"
     versioned.write_text('<VERSION NUMBER="2.1"/>')
     assert directory.get_version(versioned) == "2.1"
 
 
-def test_xml_code_of_a_missing_file_raises(tmp_path):
+def test_xml_code_of_a_missing_file_raises(tmp_path: pathlib.Path) -> None:
     with pytest.raises(zevxmlul.Error) as raised:
         directory.get_xml_code(tmp_path / "missing.xml")
     assert raised.value.result == -5

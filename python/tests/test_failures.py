@@ -1,3 +1,6 @@
+import pathlib
+from typing import Any, Callable, Dict, Iterable, Tuple
+
 """Bad input through the bindings: an exception with the library's account of
 it, never a crash, and the file as it was."""
 
@@ -28,12 +31,13 @@ BAD_CALLS = [
 
 
 @pytest.fixture
-def targets(directory_file, print_list, profile_file):
+def targets(directory_file: pathlib.Path, print_list: pathlib.Path,
+            profile_file: pathlib.Path) -> Dict[str, pathlib.Path]:
     return {"directory": directory_file, "print_list": print_list, "profiles": profile_file}
 
 
 @pytest.mark.parametrize("target, call", BAD_CALLS, ids=[f"{t}-{i}" for i, (t, _) in enumerate(BAD_CALLS)])
-def test_text_that_is_not_utf8_raises_and_leaves_the_file(targets, target, call):
+def test_text_that_is_not_utf8_raises_and_leaves_the_file(targets: Dict[str, pathlib.Path], target: str, call: Callable[[Any], Any]) -> None:
     path = targets[target]
     before = path.read_bytes()
     with pytest.raises(zevxmlul.Error) as raised:
@@ -63,7 +67,7 @@ MISSING_OR_MALFORMED = [
 
 
 @pytest.mark.parametrize("export, call, result", MISSING_OR_MALFORMED, ids=[e for e, _, _ in MISSING_OR_MALFORMED])
-def test_a_missing_file_raises_its_result_and_kind(tmp_path, export, call, result):
+def test_a_missing_file_raises_its_result_and_kind(tmp_path: pathlib.Path, export: str, call: Callable[[Any], Any], result: int) -> None:
     path = tmp_path / "missing.xml"
     with pytest.raises(zevxmlul.Error) as raised:
         call(path)
@@ -75,7 +79,7 @@ def test_a_missing_file_raises_its_result_and_kind(tmp_path, export, call, resul
 
 
 @pytest.mark.parametrize("export, call, result", MISSING_OR_MALFORMED, ids=[e for e, _, _ in MISSING_OR_MALFORMED])
-def test_a_malformed_file_raises_with_its_position(tmp_path, export, call, result):
+def test_a_malformed_file_raises_with_its_position(tmp_path: pathlib.Path, export: str, call: Callable[[Any], Any], result: int) -> None:
     path = tmp_path / "malformed.xml"
     path.write_text("<DEVICES>\n  <DEVICE>\n</DEVICES>\n")
     before = path.read_bytes()
@@ -91,12 +95,12 @@ def test_a_malformed_file_raises_with_its_position(tmp_path, export, call, resul
     assert path.read_bytes() == before
 
 
-def test_arguments_of_the_wrong_type_raise_type_error(directory_file):
+def test_arguments_of_the_wrong_type_raise_type_error(directory_file: pathlib.Path) -> None:
     with pytest.raises(TypeError):
-        directory.create_device(directory_file, "printer", 7, "name")
+        directory.create_device(directory_file, "printer", 7, "name")  # type: ignore[arg-type]
 
 
-def test_the_code_page_decides_how_text_is_encoded(profile_file):
+def test_the_code_page_decides_how_text_is_encoded(profile_file: pathlib.Path) -> None:
     assert zevxmlul.code_page() == "UTF-8"
     with pytest.raises(zevxmlul.Error) as raised:
         zevxmlul.set_code_page("no-such-code-page")
@@ -111,7 +115,7 @@ def test_the_code_page_decides_how_text_is_encoded(profile_file):
     assert raised.value.kind == "bad-argument"
 
 
-def test_a_file_another_writer_holds_raises_file_in_use(directory_file):
+def test_a_file_another_writer_holds_raises_file_in_use(directory_file: pathlib.Path) -> None:
     before = directory_file.read_bytes()
     assert zevxmlul.lock_timeout() == 10
     lock = directory_file.parent / f".{directory_file.name}.lock"
@@ -130,12 +134,12 @@ def test_a_file_another_writer_holds_raises_file_in_use(directory_file):
     directory.create_device(directory_file, "printer", "D2", "n")
 
 
-def test_each_thread_sees_its_own_failure(tmp_path):
+def test_each_thread_sees_its_own_failure(tmp_path: pathlib.Path) -> None:
     # The calls run outside the interpreter lock, so the threads' failures
     # interleave; each Error must still name its own thread's file.
     errors, mismatches = [], []
 
-    def fail_repeatedly(index):
+    def fail_repeatedly(index: int) -> None:
         path = tmp_path / f"missing-{index}.xml"
         for _ in range(200):
             try:

@@ -1,3 +1,6 @@
+from typing import Optional, Type
+
+
 class Error(Exception):
     """A call of the library failed.
 
@@ -13,8 +16,9 @@ class Error(Exception):
         explanation: what the result means for this export, or None.
     """
 
-    def __init__(self, function, result, *, explanation=None, kind=None, hresult=None, file=None,
-                 line=None, column=None, reason=None):
+    def __init__(self, function: str, result: int, *, explanation: Optional[str] = None,
+                 kind: Optional[str] = None, hresult: Optional[int] = None, file: Optional[str] = None,
+                 line: Optional[int] = None, column: Optional[int] = None, reason: Optional[str] = None) -> None:
         self.function = function
         self.result = result
         self.explanation = explanation
@@ -26,7 +30,7 @@ class Error(Exception):
         self.reason = reason
         super().__init__(self._describe())
 
-    def _describe(self):
+    def _describe(self) -> str:
         text = f"{self.function}: result {self.result}"
         if self.explanation:
             text += f" ({self.explanation})"
@@ -50,6 +54,6 @@ class OutOfMemoryError(Error, MemoryError):
     allocation failures are; the file the call worked on is as it was."""
 
 
-def error_class(kind):
+def error_class(kind: str) -> Type[Error]:
     """The Error class for a kind of failure."""
     return OutOfMemoryError if kind == "out-of-memory" else Error

@@ -1,9 +1,10 @@
 """Finding libzevxmlul and declaring its C interface to ctypes.
 
-The library is looked for, in this order: the file named by the environment
-variable ZEVXMLUL_LIBRARY (and only there, when it is set); a libzevxmlul
-shared library placed in this package's folder; the system's library path.
-It is loaded on the first call, not on import.
+The library is looked for, in this order: the file given to use_library();
+the file named by the environment variable ZEVXMLUL_LIBRARY (and only there,
+when it is set); a libzevxmlul shared library placed in this package's
+folder; the system's library path. It is loaded on the first call, not on
+import.
 """
 
 import ctypes
@@ -11,6 +12,7 @@ import ctypes.util
 import glob
 import os
 import threading
+from typing import Any, Dict, Iterator, List, Optional, Tuple, Union
 from ctypes import POINTER, c_char_p, c_int, c_int32, c_size_t, c_void_p
 
 ENVIRONMENT_VARIABLE = "ZEVXMLUL_LIBRARY"
@@ -51,7 +53,7 @@ _records = POINTER(Records)
 _cursor = c_void_p
 
 # name: (result type, argument types)
-_PROTOTYPES = {
+_PROTOTYPES: Dict[str, Tuple[Any, List[Any]]] = {
     "zevxmlul_free": (None, [c_void_p]),
     "zevxmlul_strings_free": (None, [_strings]),
     "zevxmlul_records_free": (None, [_records]),
@@ -106,17 +108,41 @@ _PROTOTYPES = {
     "zevxmlul_SJP_ModifyXMLFile": (c_int, [_text] * 4),
 }
 
-_library = None
+_library: Optional[ctypes.CDLL] = None
+_chosen: Optional[str] = None
 _lock = threading.Lock()
 
 
-def _package_libraries():
+def use_library(file: Union[str, "os.PathLike[str]"]) -> None:
+    """Loads the library from this file, whatever the environment says;
+    raises LibraryNotFound when it cannot, and RuntimeError when another
+    library is loaded already."""
+    global _library, _chosen
+    chosen = os.fspath(file)
+    with _lock:
+        if _library is not None:
+            if _chosen == chosen:
+                return
+            raise RuntimeError(f"libzevxmlul is loaded from {_library._name} already")
+        _chosen = chosen
+        _library = _load()
+
+
+def loaded_path() -> Optional[str]:
+    """Where the loaded library came from: a path, or the name the system
+    found it by; None before it is loaded."""
+    return None if _library is None else str(_library._name)
+
+
+def _package_libraries() -> Iterator[str]:
     here = os.path.dirname(os.path.abspath(__file__))
     for pattern in ("libzevxmlul.so*", "libzevxmlul*.dylib", "libzevxmlul*.dll", "zevxmlul*.dll"):
         yield from sorted(glob.glob(os.path.join(here, pattern)))
 
 
-def _candidates():
+def _candidates() -> List[str]:
+    if _chosen is not None:
+        return [_chosen]
     named = os.environ.get(ENVIRONMENT_VARIABLE)
     if named:
         return [named]
@@ -128,14 +154,14 @@ def _candidates():
     return candidates
 
 
-def _declare(library):
+def _declare(library: ctypes.CDLL) -> None:
     for name, (restype, argtypes) in _PROTOTYPES.items():
         function = getattr(library, name)
         function.restype = restype
         function.argtypes = argtypes
 
 
-def _load():
+def _load() -> ctypes.CDLL:
     tried = []
     for candidate in _candidates():
         try:
@@ -157,8 +183,8 @@ def _load():
     )
 
 
-def library():
-    """The loaded library, loading it on first use."""
+def library() -> ctypes.CDLL:
+    """The loaded library, loading it on first use; raises LibraryNotFound."""
     global _library
     if _library is None:
         with _lock:

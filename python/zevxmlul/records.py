@@ -1,11 +1,18 @@
 """File records of print lists: read, sorted by sequence number, selected and
-grouped by type. Each function raises zevxmlul.Error unless the export
-reports success (for example on an empty list)."""
+grouped by type.
+
+Every function raises zevxmlul.Error unless the export reports success (for
+example on an empty list, result -6), with the kind of failure and the file;
+TypeError for None or an argument of another type, ValueError for a zero
+byte in a path or text, and OverflowError for a sequence number outside 32
+bits, before the library is called.
+"""
 
 import ctypes
 from dataclasses import dataclass
+from typing import Callable, Iterable, List, Optional, TypeVar, Union
 
-from ._call import OutText, check, from_text, lib, path, text
+from ._call import OutText, PathArgument, Text, check, from_text, lib, path, run, text
 from ._native import Record as _CRecord
 from ._native import Records as _CRecords
 
@@ -19,7 +26,11 @@ class Record:
     file_type: str
 
 
-def _sequence(value):
+def _sequence(value: Union[int, str]) -> int:
+    # Text of an integer is taken as before; floats, None and the like are
+    # refused rather than cut to an integer.
+    if isinstance(value, bool) or not isinstance(value, (int, str)):
+        raise TypeError(f"a sequence number is an int, not {type(value).__name__}")
     number = int(value)
     if not -2**31 <= number < 2**31:
         raise OverflowError(f"sequence number {number} does not fit in 32 bits")
@@ -29,16 +40,16 @@ def _sequence(value):
 class _Input:
     """A record list handed to the library; it keeps the bytes alive."""
 
-    def __init__(self, records):
+    def __init__(self, records: Iterable[Record]) -> None:
         self.keep = [(_sequence(r.sequence), text(r.file_name), text(r.file_type)) for r in records]
-        array = (_CRecord * len(self.keep))(*self.keep) if self.keep else None
+        array = (_CRecord * len(self.keep))(*(_CRecord(*fields) for fields in self.keep)) if self.keep else None
         self.list = _CRecords(len(self.keep), array)
 
-    def ref(self):
+    def ref(self) -> object:
         return ctypes.byref(self.list)
 
 
-def _take(out):
+def _take(out: _CRecords) -> List[Record]:
     try:
         return [
             Record(item.sequenceNum, from_text(item.fileName), from_text(item.fileType))
@@ -48,69 +59,83 @@ def _take(out):
         lib().zevxmlul_records_free(ctypes.byref(out))
 
 
-def _read(export, file):
+def _read(export: str, file: PathArgument) -> List[Record]:
+    encoded = path(file)
     out = _CRecords()
-    result = getattr(lib(), "zevxmlul_" + export)(path(file), ctypes.byref(out))
+    result = run(export, encoded, ctypes.byref(out))
     found = _take(out)
-    check(export, result, path(file))
+    check(export, result, encoded)
     return found
 
 
-def _transform(export, records, *values):
+def _transform(export: str, records: Iterable[Record], *values: Text) -> List[Record]:
     source = _Input(records)
+    encoded = [text(value) for value in values]
     out = _CRecords()
-    result = getattr(lib(), "zevxmlul_" + export)(source.ref(), *(text(v) for v in values), ctypes.byref(out))
+    result = run(export, source.ref(), *encoded, ctypes.byref(out))
     found = _take(out)
     check(export, result)
     return found
 
 
-def read(file):
-    """The records of a print list, in file order."""
+def read(file: PathArgument) -> List[Record]:
+    """The records of a print list, in file order. Raises zevxmlul.Error
+    (result -5 when the file does not load)."""
     return _read("SB_getListOfFilesAndXMLCode", file)
 
 
-def read_sorted(file):
-    """The records of a print list, sorted by sequence number."""
+def read_sorted(file: PathArgument) -> List[Record]:
+    """The records of a print list, sorted by sequence number. Raises
+    zevxmlul.Error (-5: the file did not load, -6: it has no file entries)."""
     return _read("SB_getSortedCsbList", file)
 
 
-def sort_by_sequence(records):
-    """The records sorted by sequence number (a new list)."""
+def sort_by_sequence(records: Iterable[Record]) -> List[Record]:
+    """The records sorted by sequence number (a new list). Raises
+    zevxmlul.Error (result -6) for an empty list."""
     return _transform("SB_sortListBySequenceNum", records)
 
 
-def of_type(records, file_type):
-    """The records of one type, in list order."""
+def of_type(records: Iterable[Record], file_type: Text) -> List[Record]:
+    """The records of one type, in list order. Raises zevxmlul.Error (result
+    -6) when the list is empty."""
     return _transform("SB_listFilesOfType", records, file_type)
 
 
-def sorted_of_type(records, file_type):
-    """The records of one type, sorted by sequence number."""
+def sorted_of_type(records: Iterable[Record], file_type: Text) -> List[Record]:
+    """The records of one type, sorted by sequence number. Raises
+    zevxmlul.Error (result -6) when the list is empty."""
     return _transform("SB_sortListOfFileType", records, file_type)
 
 
-def sort_by_type_and_sequence(records):
-    """The records grouped by type, each group sorted by sequence number."""
+def sort_by_type_and_sequence(records: Iterable[Record]) -> List[Record]:
+    """The records grouped by type, each group sorted by sequence number.
+    Raises zevxmlul.Error (result -6) for an empty list."""
     return _transform("SB_sortListByFileTypeAndSequenceNum", records)
 
 
-def _file_name(export, records, key, convert):
+Key = TypeVar("Key")
+
+
+def _file_name(export: str, records: Iterable[Record], key: Key, convert: Callable[[Key], object]) -> Optional[str]:
     source = _Input(records)
+    converted = convert(key)
     name = OutText()
-    result = getattr(lib(), "zevxmlul_" + export)(source.ref(), convert(key), name.ref())
+    result = run(export, source.ref(), converted, name.ref())
     found = name.take()
     check(export, result)
     return found
 
 
-def file_for_sequence(records, sequence):
-    """The file name of the first record with the sequence number."""
+def file_for_sequence(records: Iterable[Record], sequence: int) -> Optional[str]:
+    """The file name of the first record with the sequence number. Raises
+    zevxmlul.Error (-6: an empty list, -7: no record has the number)."""
     return _file_name("SB_getFilegivenSeq", records, sequence, _sequence)
 
 
-def file_for_type(records, file_type):
-    """The file name of a type; the export always reports that nothing loaded."""
+def file_for_type(records: Iterable[Record], file_type: Text) -> Optional[str]:
+    """The lookup by file type, which the library does not provide: it
+    always raises zevxmlul.Error (result -5, or -6 for an empty list)."""
     return _file_name("SB_getFilegivenType", records, file_type, text)
 
 

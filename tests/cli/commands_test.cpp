@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <set>
 #include <sstream>
 
 #include "tool_fixture.h"
@@ -47,22 +48,60 @@ TEST_F(ToolTest, UsageErrorsExitWithTwoAndShowTheSynopsis) {
         {{"DIR_createDevice", file, "t", "-x", "n"},
          "",
          "unknown option -x for DIR_createDevice (put -- before arguments that begin with a dash)"},
-        {{"show", "--json", "--tree", file}, "", "unknown option --tree for show"},
-        {{"DIR_createDevice", file, "t", "D2"}, "", "deviceName is required\n" + createDevice},
-        {{"DIR_createDevice", file, "t", "D2", "n", "s", "extra"}, "", "extra\n" + createDevice},
-        {{"SB_getFilegivenSeq", "seven"}, "1\tt\ta\n", "usage: zevxmlul SB_getFilegivenSeq"},
-        {{"SB_getFilegivenSeq", "99999999999"}, "1\tt\ta\n", "usage: zevxmlul SB_getFilegivenSeq"},
+        {{"show", "--tree", file}, "", "unknown option --tree for show"},
+        {{"DIR_createDevice", file, "t", "D2"},
+         "",
+         "zevxmlul: missing argument deviceName of DIR_createDevice\n" + createDevice},
+        {{"DIR_createDevice", file, "t", "D2", "n", "s", "extra", "more"},
+         "",
+         "zevxmlul: too many arguments for DIR_createDevice: \"extra\" \"more\" (it takes 4 to "
+         "5)\n" +
+             createDevice},
+        {{"DIR_getVersion", file, "--", "-x"},
+         "",
+         "too many arguments for DIR_getVersion: \"-x\" (it takes 1)"},
+        // Numbers the tool reads: its own message, before any file is touched.
+        {{"SB_getFilegivenSeq", "seven"},
+         "1\tt\ta\n",
+         "zevxmlul: sequenceNum takes a 32-bit integer, not \"seven\"\nusage: zevxmlul "
+         "SB_getFilegivenSeq"},
+        {{"SB_getFilegivenSeq", "99999999999"},
+         "1\tt\ta\n",
+         "sequenceNum takes a 32-bit integer, not \"99999999999\""},
+        {{"SB_getFilegivenSeq", "1.5", "--from", file}, "", "sequenceNum takes a 32-bit integer"},
+        {{"SJP_NextDestination", file, "", "next"},
+         "",
+         "status takes a 32-bit integer, not \"next\""},
+        {{"--lock-timeout", "abc", "DIR_createDevice", file, "t", "D2", "n"},
+         "",
+         "zevxmlul: --lock-timeout takes a number of seconds from 0 to 86400, not \"abc\""},
+        {{"--lock-timeout", "-1", "DIR_createDevice", file, "t", "D2", "n"},
+         "",
+         "--lock-timeout takes a number of seconds from 0 to 86400, not \"-1\""},
+        {{"DIR_createDevice", file, "t", "D2", "n", "--lock-timeout", "86401"},
+         "",
+         "--lock-timeout takes a number of seconds from 0 to 86400, not \"86401\""},
+        {{"--cache-limit", "1e3", "DIR_getVersion", file},
+         "",
+         "zevxmlul: --cache-limit takes a number of megabytes from 0 to 1048576, not \"1e3\""},
+        {{"--lock-timeout"}, "", "zevxmlul: option --lock-timeout needs a value (SECONDS)"},
+        {{"--json=yes", "DIR_getVersion", file}, "", "zevxmlul: option --json takes no value"},
         {{"SB_sortListBySequenceNum"},
          "1\tt\ta\nnot a record\n",
          "standard input line 2: expected sequence<TAB>type<TAB>fileName"},
         {{"SB_sortListBySequenceNum"},
          "1x\tt\ta\n",
          "standard input line 1: the sequence \"1x\" is not a 32-bit integer"},
-        {{"PM_AddFiles", path("job.xml")}, "", "fileName is required"},
-        {{"PM_AddParameter", path("job.xml"), "--flag"}, "", "usage: zevxmlul PM_AddParameter"},
+        {{"PM_AddFiles", path("job.xml")}, "", "missing argument fileName of PM_AddFiles"},
+        {{"PM_AddParameter", path("job.xml"), "--flag"},
+         "",
+         "zevxmlul: option --flag needs a value (F)\nusage: zevxmlul PM_AddParameter"},
         {{"help", "NOPE"}, "", "unknown command \"NOPE\""},
         {{"help", "hlep"}, "", "unknown command \"hlep\"; did you mean help?"},
-        {{"show"}, "", "FILE is required"},
+        {{"show"}, "", "zevxmlul: missing argument FILE of show"},
+        {{"walk", file, "KEY", "more"},
+         "",
+         "too many arguments for walk: \"more\" (it takes 1 to 2)"},
     };
     for (const UsageCase& entry : cases) {
         const ToolRun result = run(entry.arguments, entry.input);
@@ -70,6 +109,23 @@ TEST_F(ToolTest, UsageErrorsExitWithTwoAndShowTheSynopsis) {
         EXPECT_TRUE(contains(result.err, entry.message)) << "expected: " << entry.message << "\n"
                                                          << result;
         EXPECT_EQ(result.out, "") << result;
+        // Not one text of the option parser's own.
+        for (const char* parserWords : {"is required", "were not expected", "not in range"})
+            EXPECT_FALSE(contains(result.err, parserWords)) << result;
+
+        // With --json, the same failure as one object.
+        std::vector<std::string> withJson{"--json"};
+        withJson.insert(withJson.end(), entry.arguments.begin(), entry.arguments.end());
+        const ToolRun json = run(withJson, entry.input);
+        EXPECT_EQ(json.status, 2) << json;
+        const nlohmann::ordered_json object = json.json();
+        EXPECT_EQ(object.value("exitStatus", 0), 2) << json;
+        EXPECT_TRUE(object["result"].is_null()) << json;
+        EXPECT_EQ(object["failure"].value("kind", ""), "usage") << json;
+        const std::string firstLine = entry.message.substr(0, entry.message.find('\n'));
+        const std::string withoutTool =
+            firstLine.rfind("zevxmlul: ", 0) == 0 ? firstLine.substr(10) : firstLine;
+        EXPECT_TRUE(contains(object.value("message", ""), withoutTool)) << json;
     }
     EXPECT_EQ(readFile(file), before);
     EXPECT_FALSE(fileExists(path("job.xml")));
@@ -135,6 +191,28 @@ TEST_F(ToolTest, HelpShowsEverySynopsisAndEveryResultInWords) {
     EXPECT_TRUE(contains(removeService, "  -4  the device has no service with that identifier\n"));
 }
 
+// The commands and options of --help have their texts in one column, the
+// longest term included, and no line of theirs is wider than 80.
+TEST_F(ToolTest, HelpListsHaveOneColumnForTheirTexts) {
+    std::istringstream lines(run({"--help"}).out);
+    std::string line;
+    bool inList = false;
+    std::set<std::size_t> columns;
+    while (std::getline(lines, line)) {
+        if (line == "Commands of the tool:" || line == "Options:") {
+            inList = true;
+            continue;
+        }
+        if (line.empty()) inList = false;
+        if (!inList) continue;
+        EXPECT_LE(line.size(), 80u) << line;
+        const std::size_t gap = line.find("  ", 2);
+        ASSERT_NE(gap, std::string::npos) << line;
+        columns.insert(line.find_first_not_of(' ', gap));
+    }
+    EXPECT_EQ(columns.size(), 1u);
+}
+
 TEST_F(ToolTest, HelpExplainsTheToolsOwnCommandsToo) {
     for (const std::string command : {"help", "show", "walk"}) {
         const ToolRun help = run({"help", command});
@@ -152,7 +230,10 @@ TEST_F(ToolTest, VersionNamesTheToolAndTheLibrary) {
     EXPECT_EQ(version.status, 0) << version;
     EXPECT_EQ(version.out,
               "zevxmlul " ZEVXMLUL_VERSION_TEXT "\nlibzevxmlul " ZEVXMLUL_VERSION_TEXT "\n");
-    EXPECT_EQ(run({"--json", "--version"}).out, version.out);
+    const nlohmann::ordered_json json = run({"--json", "--version"}).json();
+    EXPECT_EQ(json.value("tool", ""), ZEVXMLUL_VERSION_TEXT);
+    EXPECT_EQ(json.value("library", ""), ZEVXMLUL_VERSION_TEXT);
+    EXPECT_EQ(json.value("exitStatus", -1), 0);
 }
 
 TEST_F(ToolTest, ShowPrintsEveryNodeAndMarksAttributesNoFormatDefines) {

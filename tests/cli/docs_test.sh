@@ -10,9 +10,17 @@ fail() { echo "docs_test: $*" >&2; exit 1; }
 warnings=$(zcat "$manual" | groff -man -ww -z 2>&1) || fail "groff failed: $warnings"
 [ -z "$warnings" ] || fail "the manual page has warnings: $warnings"
 text=$(zcat "$manual" | groff -man -Tutf8 -P-cbou 2>/dev/null)
-for word in NAME SYNOPSIS OPTIONS COMMANDS EXPORTS 'EXIT STATUS' DIR_createDevice SJP_ModifyXMLFile \
+for word in NAME SYNOPSIS OPTIONS COMMANDS EXPORTS 'EXIT STATUS' FILES 'SEE ALSO' .FILE.lock \
+            DIR_createDevice SJP_ModifyXMLFile \
             'show FILE' 'walk FILE' --json --compact --version --sequence --from; do
     grep -qF -- "$word" <<<"$text" || fail "the manual page lacks \"$word\""
+done
+# The date of the page stands in its footer.
+grep -qE '^zevxmlul [0-9.]+ +[0-9]{4}-[0-9]{2}-[0-9]{2} +ZEVXMLUL\(1\)$' <<<"$text" \
+    || fail "the manual page has no date in its footer"
+# One line for each exit status.
+for status in 0 1 2 3 4 130 143; do
+    grep -qE "^       $status +[a-z]" <<<"$text" || fail "EXIT STATUS does not list $status"
 done
 exports=$(grep -cE '^       (DIR|PM|SB|SJP)_[A-Za-z0-9]+( |$)' <<<"$text" || true)
 [ "$exports" -eq 39 ] || fail "the manual page lists $exports exports, not 39"

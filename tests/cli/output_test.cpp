@@ -25,8 +25,9 @@ protected:
     }
 
     // The object without its message, which EveryResultCarriesItsMessage
-    // checks, and without the failure object that every failure adds (the
-    // failures table checks its fields).
+    // checks, without the failure object that every failure adds (the
+    // failures table checks its fields), and without its exit status, which
+    // must be the tool's.
     Json json(const std::vector<std::string>& arguments, int status = 0) const {
         const ToolRun result = run(arguments);
         EXPECT_EQ(result.status, status) << result;
@@ -35,6 +36,8 @@ protected:
         object.erase("message");
         EXPECT_EQ(object.contains("failure"), status != 0) << result;
         object.erase("failure");
+        EXPECT_EQ(object.value("exitStatus", -1), status) << result;
+        object.erase("exitStatus");
         return object;
     }
 
@@ -61,11 +64,15 @@ TEST_F(JsonTest, ResultComesFirstThenTheOutputsByName) {
 TEST_F(JsonTest, RecordsAndListsAreArrays) {
     EXPECT_EQ(json({"--json", "SB_getSortedCsbList", job}),
               Json::parse(R"({"result": 1, "csbList": [
-                  {"sequenceNum": 1, "fileType": "", "fileName": "a.ps"},
-                  {"sequenceNum": 2, "fileType": "pdf", "fileName": "b.pdf"}]})"));
+                  {"sequenceNum": 1, "fileType": "", "fileName": "a.ps",
+                   "sequence": 1, "file_type": "", "file_name": "a.ps"},
+                  {"sequenceNum": 2, "fileType": "pdf", "fileName": "b.pdf",
+                   "sequence": 2, "file_type": "pdf", "file_name": "b.pdf"}]})"));
+    // The flat list as the export fills it, and the same as pairs.
     EXPECT_EQ(json({"--json", "SJP_GetAllValues", profiles, "MAIL1"}),
               Json::parse(R"({"result": true, "namesAndValues":
-                  ["InternalName", "MAIL1", "Category", "mail", "Subject", "a=b; c"]})"));
+                  ["InternalName", "MAIL1", "Category", "mail", "Subject", "a=b; c"],
+                  "pairs": [["InternalName", "MAIL1"], ["Category", "mail"], ["Subject", "a=b; c"]]})"));
     EXPECT_EQ(json({"--json", "SJP_GetAllDestinations", profiles}),
               Json::parse(R"({"result": 1, "destinations": ["FOLDER1", "MAIL1", "SHOP1"]})"));
 }
@@ -86,6 +93,76 @@ TEST_F(JsonTest, FailuresStillPrintTheObject) {
                               "valueOut": null})"));
     EXPECT_EQ(json({"--json", "SB_getFilegivenType", "pdf", "--from", job}, 1),
               Json::parse(R"({"result": -5, "fileName": ""})"));
+}
+
+// Every outcome of the tool is one object; each kind of outcome has one
+// shape: "result" and "message" first, "exitStatus" (the tool's status) last.
+TEST_F(JsonTest, EveryOutcomeIsOneObjectOfItsKindsShape) {
+    using Keys = std::vector<std::string>;
+    struct Row {
+        const char* kind;
+        std::vector<std::string> arguments;
+        int status;
+        Keys keys;  // every key, in order; for a shown tree the first two
+    };
+    const std::string missing = path("missing.xml");
+    const std::string version = std::string(ZEVXMLUL_FIXTURES) + "/version.xml";
+    const std::vector<Row> rows = {
+        {"export result",
+         {"DIR_getVersion", version},
+         0,
+         {"result", "message", "versionOut", "exitStatus"}},
+        {"export failure",
+         {"DIR_removeDevice", missing, "D1"},
+         1,
+         {"result", "message", "failure", "exitStatus"}},
+        {"library raised",
+         {"SJP_ModifyXMLFile", profiles, "MAIL1", "not a name", "x"},
+         3,
+         {"result", "message", "hresult", "error", "failure", "exitStatus"}},
+        {"usage error",
+         {"DIR_getVersion"},
+         2,
+         {"result", "message", "usage", "failure", "exitStatus"}},
+        {"step failure",
+         {"SB_sortListBySequenceNum", "--from", missing},
+         1,
+         {"result", "message", "failure", "exitStatus"}},
+        {"shown tree", {"show", job}, 0, {"result", "message"}},
+        {"show failure", {"show", missing}, 1, {"result", "message", "failure", "exitStatus"}},
+        {"walk", {"walk", profiles}, 0, {"result", "message", "profiles", "status", "exitStatus"}},
+        {"walk failure",
+         {"walk", missing},
+         1,
+         {"result", "message", "profiles", "status", "failure", "exitStatus"}},
+        {"help", {"help", "walk"}, 0, {"result", "message", "help", "exitStatus"}},
+        {"version", {"--version"}, 0, {"result", "message", "tool", "library", "exitStatus"}},
+    };
+    const Keys failureKeys{"kind",   "message", "file",    "line",
+                           "column", "reason",  "hresult", "function"};
+    for (const Row& row : rows) {
+        std::vector<std::string> arguments{"--json"};
+        arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+        const ToolRun result = run(arguments);
+        EXPECT_EQ(result.status, row.status) << row.kind << "\n" << result;
+        const Json object = result.json();
+        Keys keys = keysOf(object);
+        if (std::string(row.kind) == "shown tree") {
+            EXPECT_EQ(keys.back(), "exitStatus") << row.kind;
+            keys.resize(2);
+        }
+        EXPECT_EQ(keys, row.keys) << row.kind << "\n" << result;
+        EXPECT_EQ(object.value("exitStatus", -1), row.status) << row.kind;
+        EXPECT_EQ(object["result"].is_boolean() || object["result"].is_number(),
+                  std::string(row.kind) != "library raised" &&
+                      std::string(row.kind) != "usage error" &&
+                      std::string(row.kind) != "step failure")
+            << row.kind;
+        if (object.contains("failure")) {
+            EXPECT_EQ(keysOf(object["failure"]), failureKeys) << row.kind;
+            EXPECT_EQ(object["failure"]["reason"], object["failure"]["message"]) << row.kind;
+        }
+    }
 }
 
 TEST_F(JsonTest, DocumentsAreStringsAndAVoidExportHasANullResult) {
