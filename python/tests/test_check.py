@@ -1,6 +1,9 @@
 """zevxmlul.check against real files: findings with their positions and the
 exports they affect, clean files, and files that do not load."""
 
+import pathlib
+from typing import Optional
+
 import pytest
 
 from zevxmlul import check, directory, printlist
@@ -12,7 +15,7 @@ DUPLICATE = """<DEVICES>
 """
 
 
-def test_findings_carry_code_position_message_and_exports(tmp_path):
+def test_findings_carry_code_position_message_and_exports(tmp_path: pathlib.Path) -> None:
     path = tmp_path / "devices.xml"
     path.write_text(DUPLICATE)
     before = path.read_bytes()
@@ -30,7 +33,8 @@ def test_findings_carry_code_position_message_and_exports(tmp_path):
     assert path.read_bytes() == before
 
 
-def test_files_the_exports_write_are_clean(directory_file, print_list):
+def test_files_the_exports_write_are_clean(directory_file: pathlib.Path,
+                                           print_list: pathlib.Path) -> None:
     directory.create_service(directory_file, "D1", "S1", "print")
     printlist.add_parameter(print_list, "copies", "2", ["duplex"])
     for path, format_name in [(directory_file, "directory"), (print_list, "print-list")]:
@@ -43,7 +47,8 @@ def test_files_the_exports_write_are_clean(directory_file, print_list):
     "content, code",
     [(None, "missing-file"), ("<DEVICES>", "not-well-formed"), ("<other/>", "unknown-format")],
 )
-def test_what_is_no_file_of_the_exports(tmp_path, content, code):
+def test_what_is_no_file_of_the_exports(tmp_path: pathlib.Path, content: Optional[str],
+                                        code: str) -> None:
     path = tmp_path / "odd.xml"
     if content is not None:
         path.write_text(content)

@@ -181,7 +181,8 @@ except zevxmlul.OutOfMemoryError as error:
 """
 
 
-def test_memory_that_runs_out_raises_memory_error_and_leaves_the_list(tmp_path):
+def test_memory_that_runs_out_raises_memory_error_and_leaves_the_list(tmp_path: pathlib.Path,
+                                                                      built_library: str) -> None:
     import os
     import subprocess
     import sys
@@ -193,7 +194,9 @@ def test_memory_that_runs_out_raises_memory_error_and_leaves_the_list(tmp_path):
     before = big.read_bytes()
     package = os.path.dirname(os.path.dirname(zevxmlul.__file__))
     paths = [package, os.environ.get("PYTHONPATH")]
-    environment = dict(os.environ, PYTHONPATH=os.pathsep.join(filter(None, paths)))
+    # The child loads the library under test, as this process does.
+    environment = dict(os.environ, PYTHONPATH=os.pathsep.join(filter(None, paths)),
+                       **{zevxmlul.ENVIRONMENT_VARIABLE: built_library})
     child = subprocess.run([sys.executable, "-c", _OUT_OF_MEMORY_CHILD, str(big)],
                            capture_output=True, text=True, timeout=120, env=environment)
     if child.stdout.strip() == "sanitized":

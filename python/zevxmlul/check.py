@@ -69,7 +69,7 @@ _declared = False
 _declare_lock = threading.Lock()
 
 
-def _library():
+def _library() -> ctypes.CDLL:
     global _declared
     library = _call.lib()
     with _declare_lock:
@@ -82,7 +82,7 @@ def _library():
     return library
 
 
-def check_file(path) -> Report:
+def check_file(path: _call.PathArgument) -> Report:
     """Checks one file against every rule the exports follow.
 
     path is a str, bytes or os.PathLike. A file that does not load gives one
