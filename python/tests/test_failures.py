@@ -114,9 +114,9 @@ def test_the_code_page_decides_how_text_is_encoded(profile_file):
 def test_a_file_another_writer_holds_raises_file_in_use(directory_file):
     before = directory_file.read_bytes()
     assert zevxmlul.lock_timeout() == 10
-    lock = directory_file.parent / f".{directory_file.name}.lock"
-    with open(lock, "a") as holder:
-        fcntl.flock(holder, fcntl.LOCK_EX)
+    # Another writer's lock: a byte-range lock on the file itself.
+    with open(directory_file, "r+b") as holder:
+        fcntl.lockf(holder, fcntl.LOCK_EX)
         zevxmlul.set_lock_timeout(0)
         try:
             with pytest.raises(zevxmlul.Error) as raised:
