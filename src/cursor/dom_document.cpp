@@ -2,11 +2,13 @@
 // save and the nodes it creates.
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "cursor/document_factory.h"
 #include "cursor/dom_internal.h"
@@ -126,7 +128,15 @@ bool Document::loadRereading(const char* path, bool useCache, bool writerLockHel
     for (int reread = 0;; ++reread) {
         frame::FileReader file;
         if (loadOnce(path, file, useCache)) return true;
-        if (m_failure.cause == LoadFailure::Cause::Missing) return false;
+        if (m_failure.cause == LoadFailure::Cause::Missing) {
+            // A FUSE client that replaces a file one of its readers holds
+            // open first moves it to a hidden name: on the other clients of
+            // the share the file is missing for that moment.
+            if (writerLockHeld || reread >= kMostRereads || !frame::OnNetworkFileSystem(path))
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
         if (reread < kMostRereads && !file.Unchanged(path)) continue;
         if (!awaitedWriter && frame::InPlaceWriteMayBeUnderway(path, file)) {
             awaitedWriter = true;

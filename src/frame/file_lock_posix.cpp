@@ -223,7 +223,8 @@ std::string HolderOf(const std::string& text) {
 
 // Whether the lock file's text names a holder on this machine that has died.
 bool HolderDiedHere(const std::string& text) {
-    if (text.compare(0, ThisMachine().size(), ThisMachine()) != 0) return false;
+    const std::string machine = "host " + FieldOf(text, "host") + "\nboot " + FieldOf(text, "boot") + "\n";
+    if (machine != ThisMachine()) return false;
     const long pid = std::strtol(FieldOf(text, "pid").c_str(), nullptr, 10);
     return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
@@ -235,7 +236,8 @@ bool HolderDiedHere(const std::string& text) {
 // its text names the holder and a token of this claim, and a beat its
 // holder's thread rewrites every second. A lock file whose text stays the
 // same for kStaleLockMilliseconds, or whose holder on this machine has died,
-// is stale: a waiter removes it and tries again.
+// is stale: a waiter removes it and tries again. No claim (null) where the
+// folder takes no file.
 class LockFileClaim {
 public:
     static std::unique_ptr<LockFileClaim> Take(const std::string& target, mode_t mode,
@@ -251,10 +253,13 @@ public:
             if (fd >= 0) return std::unique_ptr<LockFileClaim>(new LockFileClaim(lockPath, fd));
             // An SFTP server refuses an exclusive create of a file that is
             // there with a plain failure (EPERM), not EEXIST.
+            const int error = errno;
             struct stat there {};
-            if (errno != EEXIST &&
-                !((errno == EPERM || errno == EACCES) && ::lstat(lockPath.c_str(), &there) == 0))
-                Raise("cannot make this lock file", errno, lockPath);
+            if (error != EEXIST &&
+                !((error == EPERM || error == EACCES) && ::lstat(lockPath.c_str(), &there) == 0)) {
+                if (FolderRefusesWrites(error, FolderOf(target))) return nullptr;
+                Raise("cannot make this lock file", error, lockPath);
+            }
             const std::string text = ReadLockFile(lockPath);
             const Clock::time_point now = Clock::now();
             if (text != seen) {
@@ -391,7 +396,7 @@ struct Lockable {
 };
 
 // Opens what guards target; fd -1 with errno set when that fails.
-Lockable OpenLockable(const std::string& target, const struct stat& folder, bool fileOnly) {
+Lockable OpenLockable(const std::string& target, const struct stat& folder) {
     const int flags = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
     Lockable lockable;
     lockable.fd = ::open(target.c_str(), O_RDWR | O_NONBLOCK | flags);
@@ -399,7 +404,7 @@ Lockable OpenLockable(const std::string& target, const struct stat& folder, bool
         lockable.fd = ::open(target.c_str(), O_RDONLY | O_NONBLOCK | flags);
         lockable.exclusive = false;
     }
-    if (lockable.fd >= 0 || errno != ENOENT || fileOnly) return lockable;
+    if (lockable.fd >= 0 || errno != ENOENT) return lockable;
     lockable.exclusive = true;
     lockable.lockFile = true;
     const std::string lockPath = LockFilePathOf(target);
@@ -441,16 +446,18 @@ FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path))
     case TurnLine::Outcome::Cancelled: RaiseWaitCancelled(m_target);
     }
 
-    // Where byte-range locks stay on this client, they only line up this
-    // client's writers of an existing file; the lock file decides.
+    // Where byte-range locks stay on this client (FUSE) the lock file alone
+    // decides. The file itself is not even kept open there: FUSE renames a
+    // file that this client holds open to a hidden name before it lets
+    // another file replace it, and other clients then find no file at all
+    // for a moment.
     const bool lockFileDecides = LacksSharedLocks(folder);
     Lockable lockable;
     Pauses pauses(std::chrono::milliseconds(16));
-    for (;;) {
-        lockable = OpenLockable(m_target, folderInfo, lockFileDecides);
+    while (!lockFileDecides) {
+        lockable = OpenLockable(m_target, folderInfo);
         if (lockable.fd < 0) {
             const int error = errno;
-            if (lockFileDecides && error == ENOENT) break;  // only the lock file then
             // A file this caller may not open cannot be written by it either.
             if (!lockable.lockFile && error == EACCES) return;
             if (FolderRefusesWrites(error, folder)) return;
@@ -478,7 +485,7 @@ FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path))
         if (LockWaitCancelled()) RaiseWaitCancelled(m_target);
         pauses.Take(limit);
     }
-    m_handle = lockable.fd;
+    m_handle = lockFileDecides ? kNoHandle : lockable.fd;
     m_turn = std::move(turn);
     if (lockable.lockFile) m_removeOnRelease = LockFilePathOf(m_target);
     try {
