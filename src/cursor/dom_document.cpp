@@ -2,8 +2,8 @@
 // save and the nodes it creates.
 
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <string>

@@ -223,7 +223,8 @@ std::string HolderOf(const std::string& text) {
 
 // Whether the lock file's text names a holder on this machine that has died.
 bool HolderDiedHere(const std::string& text) {
-    const std::string machine = "host " + FieldOf(text, "host") + "\nboot " + FieldOf(text, "boot") + "\n";
+    const std::string machine =
+        "host " + FieldOf(text, "host") + "\nboot " + FieldOf(text, "boot") + "\n";
     if (machine != ThisMachine()) return false;
     const long pid = std::strtol(FieldOf(text, "pid").c_str(), nullptr, 10);
     return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
