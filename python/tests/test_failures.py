@@ -2,6 +2,11 @@
 it, never a crash, and the file as it was."""
 
 import fcntl
+import os
+import signal
+import subprocess
+import sys
+import time
 import threading
 
 import pytest
@@ -152,3 +157,38 @@ def test_each_thread_sees_its_own_failure(tmp_path):
     for thread in threads:
         thread.join()
     assert not errors and not mismatches
+
+
+def test_ctrl_c_ends_a_lock_wait(directory_file, tmp_path):
+    # A child process waits for the lock without limit; SIGINT must reach it
+    # as KeyboardInterrupt at once, the file as it was.
+    before = directory_file.read_bytes()
+    script = tmp_path / "wait.py"
+    script.write_text(
+        "import sys, time, zevxmlul\n"
+        "from zevxmlul import directory\n"
+        "zevxmlul.set_lock_timeout(-1)\n"
+        "print('waiting', flush=True)\n"
+        "try:\n"
+        "    directory.create_device(sys.argv[1], 'printer', 'D2', 'n')\n"
+        "except KeyboardInterrupt:\n"
+        "    print('interrupted', time.monotonic(), flush=True)\n"
+        "    sys.exit(7)\n"
+    )
+    with open(directory_file, "r+b") as holder:
+        fcntl.lockf(holder, fcntl.LOCK_EX)
+        package = os.path.dirname(os.path.dirname(os.path.abspath(zevxmlul.__file__)))
+        environment = dict(os.environ, PYTHONPATH=package)
+        child = subprocess.Popen([sys.executable, str(script), str(directory_file)],
+                                 stdout=subprocess.PIPE, text=True, env=environment)
+        assert child.stdout.readline() == "waiting\n"
+        time.sleep(0.3)
+        sent = time.monotonic()
+        child.send_signal(signal.SIGINT)
+        out, _ = child.communicate(timeout=30)
+    assert child.returncode == 7
+    words = out.split()
+    assert words[0] == "interrupted"
+    # Far within the wait without limit; the figure itself is some 20 ms.
+    assert float(words[1]) - sent < 5
+    assert directory_file.read_bytes() == before

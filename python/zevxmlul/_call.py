@@ -76,7 +76,10 @@ def take_strings(strings):
 
 def fail(export, result, file=None, reason=None):
     """The Error for a failing call, from the thread's last-failure record;
-    reason stands in for the record's when the record holds nothing."""
+    reason stands in for the record's when the record holds nothing. A call
+    whose lock wait Ctrl-C ended raises KeyboardInterrupt instead."""
+    if _native.take_interrupt():
+        raise KeyboardInterrupt
     record = _native.ErrorRecord()
     lib().zevxmlul_last_error(ctypes.byref(record))
     explained = {RAISED: "the library raised", NULL_ARGUMENT: "a pointer argument was null"}.get(result)

@@ -8,6 +8,7 @@ It is loaded on the first call, not on import.
 
 import ctypes
 import ctypes.util
+import functools
 import glob
 import os
 import threading
@@ -68,6 +69,7 @@ _PROTOTYPES = {
     "zevxmlul_version": (c_char_p, []),
     "zevxmlul_set_lock_timeout": (None, [c_int]),
     "zevxmlul_lock_timeout": (c_int, []),
+    "zevxmlul_set_lock_wait_check": (None, [ctypes.c_void_p]),
     "zevxmlul_set_document_cache_limit": (None, [c_size_t]),
     "zevxmlul_document_cache_limit": (c_size_t, []),
     "zevxmlul_DIR_createVersionAndDevices": (c_int, [_text] * 2),
@@ -157,11 +159,45 @@ def _load():
     )
 
 
+# A call waiting for a file's lock asks _lock_wait_check every 20 ms whether
+# to give up. On the main thread that lets the interpreter run the signal
+# handlers that are due: a KeyboardInterrupt they raise ends the wait, and
+# the call's failure is raised as that KeyboardInterrupt (take_interrupt).
+# The check resumes a generator, whose resumption is where the interpreter
+# runs the handlers: inside its try block, unlike the entry of a function.
+_interrupt = threading.local()
+
+
+def _lock_wait_answers():
+    main = threading.main_thread()
+    while True:
+        try:
+            answer = 0
+            if threading.current_thread() is main and getattr(_interrupt, "pending", False):
+                answer = 1
+            yield answer
+        except KeyboardInterrupt:
+            _interrupt.pending = True
+
+
+_lock_wait_check = ctypes.CFUNCTYPE(c_int)(functools.partial(next, _lock_wait_answers()))
+
+
+def take_interrupt():
+    """Whether a KeyboardInterrupt ended this thread's last lock wait; true
+    once."""
+    pending = getattr(_interrupt, "pending", False)
+    _interrupt.pending = False
+    return pending
+
+
 def library():
     """The loaded library, loading it on first use."""
     global _library
     if _library is None:
         with _lock:
             if _library is None:
-                _library = _load()
+                loaded = _load()
+                loaded.zevxmlul_set_lock_wait_check(ctypes.cast(_lock_wait_check, ctypes.c_void_p))
+                _library = loaded
     return _library
