@@ -131,13 +131,14 @@ public:
         for (;;) {
             if (m_serving == ticket) return Outcome::Served;
             const Clock::time_point now = Clock::now();
-            Outcome ended = Outcome::Served;
-            if (limit.Passed(now)) ended = Outcome::TimedOut;
-            if (ended == Outcome::Served && LockWaitCancelled()) ended = Outcome::Cancelled;
-            if (ended != Outcome::Served) {
-                m_givenUp.insert(ticket);
-                return ended;
-            }
+            if (limit.Passed(now)) return GiveUp(ticket, Outcome::TimedOut);
+            // The host's check runs without the line's mutex: it may take
+            // locks of its own (an interpreter's).
+            hold.unlock();
+            const bool cancelled = LockWaitCancelled();
+            hold.lock();
+            if (m_serving == ticket) return Outcome::Served;
+            if (cancelled) return GiveUp(ticket, Outcome::Cancelled);
             // In slices, so that a cancel is seen within one.
             Clock::time_point until = now + kCancelCheckEvery;
             if (limit.timeout >= 0) until = std::min(until, limit.deadline);
@@ -154,6 +155,11 @@ public:
 
 private:
     static constexpr std::chrono::milliseconds kCancelCheckEvery{20};
+
+    Outcome GiveUp(unsigned long ticket, Outcome outcome) {
+        m_givenUp.insert(ticket);
+        return outcome;
+    }
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -486,6 +492,10 @@ FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path))
         if (LockWaitCancelled()) RaiseWaitCancelled(m_target);
         pauses.Take(limit);
     }
+    // The lock file of a holder that died after it made the file stays
+    // unless the next holder of the file removes it: whoever holds that
+    // lock file now finds the file there and starts again.
+    if (!lockFileDecides && !lockable.lockFile) ::unlink(LockFilePathOf(m_target).c_str());
     m_handle = lockFileDecides ? kNoHandle : lockable.fd;
     m_turn = std::move(turn);
     if (lockable.lockFile) m_removeOnRelease = LockFilePathOf(m_target);

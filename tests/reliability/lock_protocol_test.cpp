@@ -135,7 +135,8 @@ TEST(AfterACall, NothingIsLeftBesideTheFile) {
 }
 
 // A holder killed while it guards a file not yet there leaves its lock file;
-// the next writer takes that lock file, and removes it when it is done.
+// the next writer takes that lock file, or, once the file is there, the
+// file, and removes the lock file.
 TEST(AfterACall, TheLockFileOfAKilledHolderGoesWithTheNextCall) {
     TempDir folder;
     const std::string path = folder.file("devices.xml");
@@ -145,6 +146,17 @@ TEST(AfterACall, TheLockFileOfAKilledHolderGoesWithTheNextCall) {
     stop(holder);
     const LockWait wait(0);
     EXPECT_EQ(DIR_createVersionAndDevices(path, ""), DIR_RESULT_SUCCESS);
+    EXPECT_EQ(listFolder(folder.path()), "devices.xml\n");
+
+    // Killed after the file was made: the next writer of the file removes
+    // the lock file it finds beside it.
+    ::unlink(path.c_str());
+    const pid_t creator = holdInChild(path, [&] { directoryWith(folder.file("x.xml"), {}); });
+    ASSERT_GT(creator, 0);
+    stop(creator);
+    ASSERT_EQ(::rename(folder.file("x.xml").c_str(), path.c_str()), 0);
+    EXPECT_EQ(listFolder(folder.path()), ".devices.xml.lock\ndevices.xml\n");
+    EXPECT_EQ(DIR_createDevice(path, "printer", "D1", "n", ""), DIR_RESULT_SUCCESS);
     EXPECT_EQ(listFolder(folder.path()), "devices.xml\n");
 }
 
