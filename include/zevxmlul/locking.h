@@ -86,12 +86,16 @@ ZEVXMLUL_API void CancelLockWaits() noexcept;
 /// Thread rule: safe from any thread.
 ZEVXMLUL_API void ResumeLockWaits() noexcept;
 
-/// A function a waiting call asks, on its own thread, about every 20 ms of
-/// its wait, whether to give up: nonzero cancels that one wait as
-/// CancelLockWaits does. Null (the default) asks nothing.
-/// Thread rule: applies to the whole process; the function is called from
-/// every thread that waits, and must not call the library.
+/// A function that a waiting call asks whether to give up: nonzero for yes.
 using LockWaitCheck = int (*)();
+
+/// Sets the function that every lock wait asks, on its own thread, about
+/// every 20 ms whether to give up: nonzero cancels that one wait as
+/// CancelLockWaits does (E_ABORT). Null (the default) asks nothing.
+/// @param[in] check  the function, or null; it must not call the library.
+/// Thread rule: applies to the whole process; safe from any thread. The
+/// function is called from every thread that waits, one call at a time
+/// per thread.
 ZEVXMLUL_API void SetLockWaitCheck(LockWaitCheck check) noexcept;
 
 }  // namespace zevxmlul
