@@ -404,7 +404,17 @@ void WriteInPlace(const FileLock& lock, const std::string& target, std::string_v
         struct stat info {};
         *written = ::fstat(file.get(), &info) == 0 ? StampOf(info) : FileStamp();
     }
-    if (::unlink(journal.c_str()) == 0) SyncFolder(FolderOf(target));
+    // A journal left behind would be put back over this write by the next
+    // writer: the write is undone instead, and fails.
+    if (::unlink(journal.c_str()) != 0 && errno != ENOENT) {
+        const int error = errno;
+        try {
+            RestoreFromJournal(target, journal, old);
+        } catch (...) {
+        }
+        Raise("cannot remove the journal of the in-place write", error, target);
+    }
+    SyncFolder(FolderOf(target));
 }
 
 }  // namespace
