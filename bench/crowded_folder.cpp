@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
     // names of other files.
     for (int n = 0; n < entries; ++n) {
         const std::string name = n % 10 == 0 ? "/.file-" + std::to_string(n) + ".xml.tmp"
-                                              : "/file-" + std::to_string(n) + ".xml";
+                                             : "/file-" + std::to_string(n) + ".xml";
         const int fd = ::open((crowded + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
         if (fd < 0) return 1;
         ::close(fd);
@@ -111,14 +111,13 @@ int main(int argc, char** argv) {
     out << "### Write call in a crowded folder\n\n"
         << "A device directory of " << fixed(static_cast<double>(bytes.size()) / 1000.0, 1)
         << " kB written (`DIR_createDevice` / `DIR_removeDevice`) alone in its folder and among "
-        << entries << " other entries; " << rounds
-        << " alternating pairs of runs of " << 2 * kCalls
+        << entries << " other entries; " << rounds << " alternating pairs of runs of " << 2 * kCalls
         << " calls, medians (`bench/crowded_folder.cpp`, `zevxmlul_bench_folder`).\n\n"
         << "| measure | value |\n|---|---|\n"
         << "| write call, folder without other entries | " << fixed(median(aloneTimes), 1)
         << " µs |\n"
-        << "| write call, folder of " << entries << " entries | "
-        << fixed(median(crowdedTimes), 1) << " µs |\n"
+        << "| write call, folder of " << entries << " entries | " << fixed(median(crowdedTimes), 1)
+        << " µs |\n"
         << "| ratio, median of the pairs (limit 1.1) | " << fixed(median(ratios), 3) << " |\n\n";
     std::cout << out.str();
     if (!resultsPath.empty()) std::ofstream(resultsPath) << out.str();
