@@ -50,8 +50,14 @@ bool isTemporaryFileName(const std::string& name) {
         const std::size_t length = std::char_traits<char>::length(tail);
         return name.size() > length && name.compare(name.size() - length, length, tail) == 0;
     };
+#ifdef _WIN32
+    // Windows writers still leave their lock files.
+    const bool lockFile = false;
+#else
+    const bool lockFile = endsWith(".lock");
+#endif
     return !name.empty() && name[0] == '.' &&
-           (name.find(".tmp-") != std::string::npos || endsWith(".tmp") || endsWith(".lock") ||
+           (name.find(".tmp-") != std::string::npos || endsWith(".tmp") || lockFile ||
             endsWith(".journal"));
 }
 

@@ -37,7 +37,8 @@ int deviceCount(const std::string& path);
 
 // Whether a folder entry's name looks like a file a writer makes beside its
 // target: a temporary file (".<name>.tmp", ".<name>.tmp-..."), a lock file
-// (".<name>.lock") or a journal (".<name>.journal").
+// (".<name>.lock", not on Windows, whose writers leave it) or a journal
+// (".<name>.journal").
 bool isTemporaryFileName(const std::string& name);
 // How many of the folder's entries look like temporary files.
 int strayTemporaryFiles(const std::string& folder);
