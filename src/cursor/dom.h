@@ -100,7 +100,8 @@ public:
     // document goes, its tree goes back to the cache if it still is the
     // file's content: unedited since this load, or since a saveForCall.
     // Files on network file systems are never cached. A load that fails
-    // while the file changed under it is tried again (at most three times);
+    // while the file changed under it, or on a network file system, is tried
+    // again (at most three times);
     // one that fails on a file that may be midway through an in-place write
     // waits once for its writer and is tried again, unless writerLockHeld.
     bool loadForCall(const char* path, bool writerLockHeld);

@@ -137,6 +137,13 @@ bool Document::loadRereading(const char* path, bool useCache, bool writerLockHel
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             continue;
         }
+        // On a network file system the stamp cannot tell: a client's page
+        // cache, shared by its processes, can hand one reader pages that
+        // another process read from an older version.
+        if (reread < kMostRereads && file.OnNetworkFileSystem()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
         if (reread < kMostRereads && !file.Unchanged(path)) continue;
         if (!awaitedWriter && frame::InPlaceWriteMayBeUnderway(path, file)) {
             awaitedWriter = true;

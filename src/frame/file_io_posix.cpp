@@ -49,6 +49,13 @@ void WriteAll(int fd, std::string_view bytes, const std::string& target) {
 
 // File systems whose clients may each see another stamp for one content,
 // or keep one stamp while another client changes the bytes.
+constexpr unsigned long kFuseMagic = 0x65735546UL;
+
+unsigned long FileSystemTypeOf(int fd) {
+    struct statfs info {};
+    return ::fstatfs(fd, &info) == 0 ? static_cast<unsigned long>(info.f_type) : 0;
+}
+
 bool OnNetworkFileSystemOf(int fd) {
     struct statfs info {};
     if (::fstatfs(fd, &info) != 0) return true;  // unknown: assume the worst
@@ -57,7 +64,7 @@ bool OnNetworkFileSystemOf(int fd) {
     case 0x517BUL:      // SMB
     case 0xFF534D42UL:  // CIFS
     case 0xFE534D42UL:  // SMB2
-    case 0x65735546UL:  // FUSE (sshfs and others)
+    case kFuseMagic:    // FUSE (sshfs and others)
     case 0x01021997UL:  // 9P
     case 0x00C36400UL:  // Ceph
     case 0x5346414FUL:  // AFS
@@ -279,7 +286,22 @@ int FileReader::Open(const std::string& path) {
     m_size = static_cast<std::size_t>(info.st_size);
     m_stamp = StampOf(info);
     m_links = static_cast<unsigned long>(info.st_nlink);
-    m_network = OnNetworkFileSystemOf(fd);
+    const unsigned long type = FileSystemTypeOf(fd);
+    m_network = type == 0 || OnNetworkFileSystemOf(fd);
+    // A FUSE client may keep file pages in its page cache (sshfs's
+    // kernel_cache), shared by all its processes, and hand out pages of a
+    // version another client has replaced: read past it where it lets us.
+    if (type == kFuseMagic) {
+        const int direct = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT);
+        struct stat same {};
+        if (direct >= 0 && ::fstat(direct, &same) == 0 && same.st_ino == info.st_ino &&
+            same.st_dev == info.st_dev) {
+            ::close(m_fd);
+            m_fd = direct;
+        } else if (direct >= 0) {
+            ::close(direct);
+        }
+    }
     return 0;
 }
 
