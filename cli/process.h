@@ -15,7 +15,9 @@ void SetUpSignals();
 
 // While one exists, SIGINT and SIGTERM are held back: the library call in
 // progress finishes, or fails, and leaves its file whole before the tool
-// stops. A signal that came meanwhile ends the tool when the object goes.
+// stops; a call waiting for a file's lock stops waiting at once (the
+// library's CancelLockWaits). A signal that came meanwhile ends the tool
+// when the object goes.
 class HeldSignals {
 public:
     HeldSignals();

@@ -1,14 +1,19 @@
 #include "process.h"
 
-#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstring>
 
+#include "zevxmlul/locking.h"
+
 namespace zevxmlul::tool {
 
 namespace {
+
+// Set while a library call runs, and the signal that came meanwhile.
+volatile sig_atomic_t g_inCall = 0;
+volatile sig_atomic_t g_pendingSignal = 0;
 
 void WriteToStderr(const char* text) {
     // Only async-signal-safe calls here.
@@ -16,17 +21,18 @@ void WriteToStderr(const char* text) {
     (void)ignored;
 }
 
-extern "C" void StopOnSignal(int number) {
+[[noreturn]] void Stop(int number) {
     WriteToStderr(number == SIGINT ? "zevxmlul: interrupted\n" : "zevxmlul: terminated\n");
     ::_exit(128 + number);
 }
 
-sigset_t StoppingSignals() {
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    return set;
+// During a call the signal is kept for its end, and a wait for a lock is
+// cut short: the call then fails at once, its file as it was, while a call
+// that holds its lock finishes its write first.
+extern "C" void StopOnSignal(int number) {
+    if (g_inCall == 0) Stop(number);
+    g_pendingSignal = number;
+    CancelLockWaits();
 }
 
 }  // namespace
@@ -34,21 +40,22 @@ sigset_t StoppingSignals() {
 void SetUpSignals() {
     struct sigaction stop {};
     stop.sa_handler = StopOnSignal;
+    stop.sa_flags = SA_RESTART;
     sigemptyset(&stop.sa_mask);
+    sigaddset(&stop.sa_mask, SIGINT);
+    sigaddset(&stop.sa_mask, SIGTERM);
     ::sigaction(SIGINT, &stop, nullptr);
     ::sigaction(SIGTERM, &stop, nullptr);
     ::signal(SIGXFSZ, SIG_IGN);
 }
 
-struct HeldSignals::Previous {
-    sigset_t mask;
-};
+struct HeldSignals::Previous {};
 
-HeldSignals::HeldSignals() : m_previous(std::make_unique<Previous>()) {
-    const sigset_t stopping = StoppingSignals();
-    ::pthread_sigmask(SIG_BLOCK, &stopping, &m_previous->mask);
+HeldSignals::HeldSignals() { g_inCall = 1; }
+
+HeldSignals::~HeldSignals() {
+    g_inCall = 0;
+    if (g_pendingSignal != 0) Stop(g_pendingSignal);
 }
-
-HeldSignals::~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &m_previous->mask, nullptr); }
 
 }  // namespace zevxmlul::tool

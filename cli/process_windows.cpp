@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include "zevxmlul/locking.h"
+
 namespace zevxmlul::tool {
 
 namespace {
@@ -22,6 +24,7 @@ std::atomic<bool> g_stopPending{false};
 BOOL WINAPI OnConsoleEvent(DWORD) {
     if (g_heldScopes.load() > 0) {
         g_stopPending.store(true);
+        CancelLockWaits();
         return TRUE;
     }
     Stop();

@@ -14,7 +14,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEVXMLUL_BUI
     -DZEVXMLUL_BUILD_TOOL=OFF -DZEVXMLUL_BUILD_EXAMPLES=OFF -DZEVXMLUL_BUILD_BENCHMARKS=OFF \
     -DZEVXMLUL_WARNINGS_AS_ERRORS=ON "-DCMAKE_CXX_FLAGS=-fsanitize=thread -fno-omit-frame-pointer" >/dev/null
 cmake --build "$build" -j "$(nproc)" --target reliability_file_lock xml_cursor_test diagnostics_test reliability_threads \
-    reliability_concurrent_editors reliability_document_cache capi_threads check_test
+    reliability_concurrent_editors reliability_document_cache capi_threads reliability_lock_protocol check_test
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/.ci/thread-sanitizer.supp"
-ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" -R '^(Threads\.|ConcurrentEditors\.|Families/ConcurrentEditors\.|FileLock\.)'
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" -R '^(Threads\.|ConcurrentEditors\.|Families/ConcurrentEditors\.|FileLock\.|CancelledWaits\.)'

@@ -29,6 +29,8 @@
 #undef E_INVALIDARG
 #pragma push_macro("E_FAIL")
 #undef E_FAIL
+#pragma push_macro("E_ABORT")
+#undef E_ABORT
 #pragma push_macro("E_ACCESSDENIED")
 #undef E_ACCESSDENIED
 #pragma push_macro("REGDB_E_CLASSNOTREG")
@@ -80,6 +82,8 @@ constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
 constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 /// A structure XML does not allow, or another failure without a better code.
 constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+/// A wait for a file's lock that the host cancelled (CancelLockWaits).
+constexpr HRESULT E_ABORT = static_cast<HRESULT>(0x80004004u);
 /// The file or its folder may not be written (permission, read-only).
 constexpr HRESULT E_ACCESSDENIED = static_cast<HRESULT>(0x80070005u);
 /// The document could not be created because its class is missing; the first
@@ -186,6 +190,7 @@ ZEVXMLUL_API MessageHandler SetMessageHandler(MessageHandler handler);
 #pragma pop_macro("E_OUTOFMEMORY")
 #pragma pop_macro("E_INVALIDARG")
 #pragma pop_macro("E_FAIL")
+#pragma pop_macro("E_ABORT")
 #pragma pop_macro("E_ACCESSDENIED")
 #pragma pop_macro("REGDB_E_CLASSNOTREG")
 #pragma pop_macro("HRESULT_FROM_WIN32")

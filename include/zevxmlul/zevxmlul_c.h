@@ -219,6 +219,23 @@ ZEVXMLUL_API void zevxmlul_set_lock_timeout(int milliseconds);
 /// @return the value last set, or ZEVXMLUL_DEFAULT_LOCK_TIMEOUT_MS
 ZEVXMLUL_API int zevxmlul_lock_timeout(void);
 
+/// Makes every lock wait of the process fail at once, now and until
+/// zevxmlul_resume_lock_waits: the waiting call returns ZEVXMLUL_C_RAISED
+/// with kind ZEVXMLUL_ERROR_FILE_IN_USE and hresult E_ABORT (0x80004004),
+/// its file as it was. Calls that hold their lock already finish.
+/// Thread rule: async-signal-safe; any thread, or a signal handler.
+ZEVXMLUL_API void zevxmlul_cancel_lock_waits(void);
+
+/// Lets lock waits wait again after zevxmlul_cancel_lock_waits.
+/// Thread rule: any thread.
+ZEVXMLUL_API void zevxmlul_resume_lock_waits(void);
+
+/// Sets a function that waiting calls ask, on their own thread, about every
+/// 20 ms of a lock wait whether to give up (nonzero: that wait fails as
+/// cancelled); NULL asks nothing. The function must not call the library.
+/// Thread rule: the whole process; any thread.
+ZEVXMLUL_API void zevxmlul_set_lock_wait_check(int (*check)(void));
+
 /// The cache bound that applies until zevxmlul_set_document_cache_limit is
 /// called: 64 MB.
 #define ZEVXMLUL_DEFAULT_DOCUMENT_CACHE_LIMIT ((size_t)64 << 20)

@@ -5,6 +5,11 @@ from typing import Any, Callable, Dict, Iterable, Tuple
 it, never a crash, and the file as it was."""
 
 import fcntl
+import os
+import signal
+import subprocess
+import sys
+import time
 import threading
 
 import pytest
@@ -118,9 +123,9 @@ def test_the_code_page_decides_how_text_is_encoded(profile_file: pathlib.Path) -
 def test_a_file_another_writer_holds_raises_file_in_use(directory_file: pathlib.Path) -> None:
     before = directory_file.read_bytes()
     assert zevxmlul.lock_timeout() == 10
-    lock = directory_file.parent / f".{directory_file.name}.lock"
-    with open(lock, "a") as holder:
-        fcntl.flock(holder, fcntl.LOCK_EX)
+    # Another writer's lock: a byte-range lock on the file itself.
+    with open(directory_file, "r+b") as holder:
+        fcntl.lockf(holder, fcntl.LOCK_EX)
         zevxmlul.set_lock_timeout(0)
         try:
             with pytest.raises(zevxmlul.Error) as raised:
@@ -203,5 +208,43 @@ def test_memory_that_runs_out_raises_memory_error_and_leaves_the_list(tmp_path: 
         pytest.skip("a sanitizer's shadow memory does not fit an address-space limit")
     assert child.stdout.strip() == "out-of-memory True True out-of-memory", child.stderr
     assert big.read_bytes() == before
-    # Nothing beside it but the writers' lock file.
-    assert [p.name for p in tmp_path.iterdir() if not p.name.endswith(".lock")] == ["big.xml"]
+    # Nothing beside it.
+    assert [p.name for p in tmp_path.iterdir()] == ["big.xml"]
+
+
+def test_ctrl_c_ends_a_lock_wait(directory_file: pathlib.Path, tmp_path: pathlib.Path,
+                                 built_library: str) -> None:
+    # A child process waits for the lock without limit; SIGINT must reach it
+    # as KeyboardInterrupt at once, the file as it was.
+    before = directory_file.read_bytes()
+    script = tmp_path / "wait.py"
+    script.write_text(
+        "import sys, time, zevxmlul\n"
+        "from zevxmlul import directory\n"
+        "zevxmlul.set_lock_timeout(-1)\n"
+        "print('waiting', flush=True)\n"
+        "try:\n"
+        "    directory.create_device(sys.argv[1], 'printer', 'D2', 'n')\n"
+        "except KeyboardInterrupt:\n"
+        "    print('interrupted', time.monotonic(), flush=True)\n"
+        "    sys.exit(7)\n"
+    )
+    with open(directory_file, "r+b") as holder:
+        fcntl.lockf(holder, fcntl.LOCK_EX)
+        package = os.path.dirname(os.path.dirname(os.path.abspath(zevxmlul.__file__)))
+        environment = dict(os.environ, PYTHONPATH=package,
+                           **{zevxmlul.ENVIRONMENT_VARIABLE: built_library})
+        child = subprocess.Popen([sys.executable, str(script), str(directory_file)],
+                                 stdout=subprocess.PIPE, text=True, env=environment)
+        assert child.stdout is not None
+        assert child.stdout.readline() == "waiting\n"
+        time.sleep(0.3)
+        sent = time.monotonic()
+        child.send_signal(signal.SIGINT)
+        out, _ = child.communicate(timeout=30)
+    assert child.returncode == 7
+    words = out.split()
+    assert words[0] == "interrupted"
+    # Far within the wait without limit; the figure itself is some 20 ms.
+    assert float(words[1]) - sent < 5
+    assert directory_file.read_bytes() == before

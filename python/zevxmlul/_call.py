@@ -123,7 +123,10 @@ def _decoded(raw: Optional[bytes]) -> Optional[str]:
 
 def fail(export: str, result: int, file: Optional[bytes] = None, reason: Optional[str] = None) -> Error:
     """The Error for a failing call, from the thread's last-failure record;
-    reason stands in for the record's when the record holds nothing."""
+    reason stands in for the record's when the record holds nothing. A call
+    whose lock wait Ctrl-C ended raises KeyboardInterrupt instead."""
+    if _native.take_interrupt():
+        raise KeyboardInterrupt
     record = _native.ErrorRecord()
     lib().zevxmlul_last_error(ctypes.byref(record))
     explained = {RAISED: "the library raised", NULL_ARGUMENT: "a pointer argument was null"}.get(result)

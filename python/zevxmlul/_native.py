@@ -9,6 +9,7 @@ import.
 
 import ctypes
 import ctypes.util
+import functools
 import glob
 import os
 import threading
@@ -70,6 +71,7 @@ _PROTOTYPES: Dict[str, Tuple[Any, List[Any]]] = {
     "zevxmlul_version": (c_char_p, []),
     "zevxmlul_set_lock_timeout": (None, [c_int]),
     "zevxmlul_lock_timeout": (c_int, []),
+    "zevxmlul_set_lock_wait_check": (None, [ctypes.c_void_p]),
     "zevxmlul_set_document_cache_limit": (None, [c_size_t]),
     "zevxmlul_document_cache_limit": (c_size_t, []),
     "zevxmlul_DIR_createVersionAndDevices": (c_int, [_text] * 2),
@@ -183,11 +185,45 @@ def _load() -> ctypes.CDLL:
     )
 
 
+# A call waiting for a file's lock asks _lock_wait_check every 20 ms whether
+# to give up. On the main thread that lets the interpreter run the signal
+# handlers that are due: a KeyboardInterrupt they raise ends the wait, and
+# the call's failure is raised as that KeyboardInterrupt (take_interrupt).
+# The check resumes a generator, whose resumption is where the interpreter
+# runs the handlers: inside its try block, unlike the entry of a function.
+_interrupt = threading.local()
+
+
+def _lock_wait_answers() -> Iterator[int]:
+    main = threading.main_thread()
+    while True:
+        try:
+            answer = 0
+            if threading.current_thread() is main and getattr(_interrupt, "pending", False):
+                answer = 1
+            yield answer
+        except KeyboardInterrupt:
+            _interrupt.pending = True
+
+
+_lock_wait_check = ctypes.CFUNCTYPE(c_int)(functools.partial(next, _lock_wait_answers()))
+
+
+def take_interrupt() -> bool:
+    """Whether a KeyboardInterrupt ended this thread's last lock wait; true
+    once."""
+    pending: bool = getattr(_interrupt, "pending", False)
+    _interrupt.pending = False
+    return pending
+
+
 def library() -> ctypes.CDLL:
     """The loaded library, loading it on first use; raises LibraryNotFound."""
     global _library
     if _library is None:
         with _lock:
             if _library is None:
-                _library = _load()
+                loaded = _load()
+                loaded.zevxmlul_set_lock_wait_check(ctypes.cast(_lock_wait_check, ctypes.c_void_p))
+                _library = loaded
     return _library

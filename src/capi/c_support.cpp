@@ -128,6 +128,12 @@ void zevxmlul_set_lock_timeout(int milliseconds) { SetLockTimeout(milliseconds);
 
 int zevxmlul_lock_timeout(void) { return LockTimeout(); }
 
+void zevxmlul_cancel_lock_waits(void) { CancelLockWaits(); }
+
+void zevxmlul_resume_lock_waits(void) { ResumeLockWaits(); }
+
+void zevxmlul_set_lock_wait_check(int (*check)(void)) { SetLockWaitCheck(check); }
+
 void zevxmlul_set_document_cache_limit(size_t bytes) { SetDocumentCacheLimit(bytes); }
 
 size_t zevxmlul_document_cache_limit(void) { return DocumentCacheLimit(); }

@@ -10,15 +10,23 @@
 
 namespace zevxmlul {
 
+namespace frame {
+class FileLock;
+}
+
 struct CursorCalls {
     // ReadFromFile for the file of one call: the parsed document comes from
     // the cache when the file is unchanged since it was put there. Once the
     // cursor and its copies are gone, the document goes back to the cache if
-    // it still is the file's content.
-    static bool Load(CXmlCursor& cursor, const CString& path);
-    // WriteToFile for a call that loaded path: writes target (path with its
-    // links followed); the document then stands for the new file.
-    static void Write(CXmlCursor& cursor, const CString& path, const CString& target);
+    // it still is the file's content. A load that fails while the file
+    // changed under it is tried again; one that fails on a file that may be
+    // midway through an in-place write waits once for its writer, unless
+    // the caller holds the file's writer lock itself.
+    static bool Load(CXmlCursor& cursor, const CString& path, bool writerLockHeld = false);
+    // WriteToFile for a call that loaded path while holding lock: writes the
+    // lock's target (path with its links followed); the document then
+    // stands for the new file.
+    static void Write(CXmlCursor& cursor, const CString& path, const frame::FileLock& lock);
 
     enum class Seek { Found, StoppedAtMissingKey, NotFound };
     // Among the elements beside the main position (all element children of

@@ -88,6 +88,7 @@ public:
 
     // Loads the named file's bytes (a path, never a URL). False for a
     // missing, unreadable or malformed file; the document is then empty.
+    // Read again as loadForCall does without a writer lock.
     bool load(const char* path);
     // Parses UTF-8 text; false when it is malformed (see parseErrorReason).
     bool loadXML(const char* text);
@@ -106,11 +107,17 @@ public:
     // when the tree was put there, and parses the file otherwise. When the
     // document goes, its tree goes back to the cache if it still is the
     // file's content: unedited since this load, or since a saveForCall.
-    bool loadForCall(const char* path);
-    // Writes xml() to target (path with its links followed) for a call that
-    // loaded path; from then on the tree stands for the new file. A failed
-    // write raises, and the tree is not put back.
-    void saveForCall(const char* path, const char* target);
+    // Files on network file systems are never cached. A load that fails
+    // while the file changed under it, or on a network file system, is tried
+    // again (at most three times);
+    // one that fails on a file that may be midway through an in-place write
+    // waits once for its writer and is tried again, unless writerLockHeld.
+    bool loadForCall(const char* path, bool writerLockHeld);
+    // Writes xml() to the target of lock (path with its links followed) for
+    // a call that loaded path while holding lock; from then on the tree
+    // stands for the new file. A failed write raises, and the tree is not
+    // put back.
+    void saveForCall(const char* path, const frame::FileLock& lock);
 
     Node asNode() const;
     // New nodes, not yet in the tree. Names must be XML names and texts XML
@@ -134,6 +141,12 @@ private:
 
     // Takes tree, with the reference its giver held, as the new content.
     void adoptTree(Tree* tree);
+    // Loads path, read again where a failed load may have met a file that
+    // changed under it (see loadForCall), through the cache when useCache.
+    bool loadRereading(const char* path, bool useCache, bool writerLockHeld);
+    // One load of path, through the cache when useCache and the file is not
+    // on a network file system; file is left open for the caller to look at.
+    bool loadOnce(const char* path, frame::FileReader& file, bool useCache);
     // Parses the opened file (openError: the errno of opening it, 0 when it
     // opened) into a new tree, recording why when it fails.
     bool parseFile(frame::FileReader& file, int openError);

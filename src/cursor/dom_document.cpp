@@ -3,17 +3,20 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "cursor/document_factory.h"
 #include "cursor/dom_internal.h"
 #include "cursor/dom_parsing.h"
 #include "frame/content_digest.h"
 #include "frame/file_io.h"
+#include "frame/file_lock.h"
 
 namespace zevxmlul::dom {
 
@@ -99,9 +102,11 @@ void Document::adoptTree(Tree* tree) {
 }
 
 bool Document::load(const char* path) {
-    frame::FileReader file;
-    const int error = path != nullptr ? file.Open(path) : ENOENT;
-    return parseFile(file, error);
+    if (path == nullptr) {
+        frame::FileReader file;
+        return parseFile(file, ENOENT);
+    }
+    return loadRereading(path, false, false);
 }
 
 bool Document::parseFile(frame::FileReader& file, int openError) {
@@ -129,10 +134,51 @@ bool Document::parse(ParserInput& input, std::size_t fileSize) {
     return doc != nullptr;
 }
 
-bool Document::loadForCall(const char* path) {
-    if (path == nullptr || !CacheIsOn()) return load(path);
-    frame::FileReader file;
-    if (const int error = file.Open(path); error != 0) return parseFile(file, error);
+bool Document::loadForCall(const char* path, bool writerLockHeld) {
+    if (path == nullptr) return load(path);
+    return loadRereading(path, CacheIsOn(), writerLockHeld);
+}
+
+bool Document::loadRereading(const char* path, bool useCache, bool writerLockHeld) {
+    // Where a failed load may have met a file that changed under it, it is
+    // read again: another client's writer may have replaced it, or a writer
+    // may have been rewriting it in place.
+    constexpr int kMostRereads = 3;
+    bool awaitedWriter = writerLockHeld;
+    for (int reread = 0;; ++reread) {
+        frame::FileReader file;
+        if (loadOnce(path, file, useCache)) return true;
+        if (m_failure.cause == LoadFailure::Cause::Missing) {
+            // A FUSE client that replaces a file one of its readers holds
+            // open first moves it to a hidden name: on the other clients of
+            // the share the file is missing for that moment.
+            if (writerLockHeld || reread >= kMostRereads || !frame::OnNetworkFileSystem(path))
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        // On a network file system the stamp cannot tell: a client's page
+        // cache, shared by its processes, can hand one reader pages that
+        // another process read from an older version.
+        if (reread < kMostRereads && file.OnNetworkFileSystem()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            continue;
+        }
+        if (reread < kMostRereads && !file.Unchanged(path)) continue;
+        if (!awaitedWriter && frame::InPlaceWriteMayBeUnderway(path, file)) {
+            awaitedWriter = true;
+            if (frame::AwaitWriterOf(path)) continue;
+        }
+        return false;
+    }
+}
+
+bool Document::loadOnce(const char* path, frame::FileReader& file, bool useCache) {
+    const int openError = file.Open(path);
+    // Another client can change a file on a network file system and leave
+    // the stamp this client sees as it was: such files are not cached.
+    if (openError != 0 || !useCache || file.OnNetworkFileSystem())
+        return parseFile(file, openError);
     // Judged before a byte is read: a stamp settled by then tells this
     // content from any later one.
     ContentCheck check;
@@ -252,18 +298,20 @@ void Document::save(const char* path) const {
     frame::ReplaceFileAtomically(path != nullptr ? path : "", Serialised(*m_tree).bytes());
 }
 
-void Document::saveForCall(const char* path, const char* target) {
+void Document::saveForCall(const char* path, const frame::FileLock& lock) {
     const Serialised serialised(*m_tree);
     // Until the write has succeeded the tree stands for no file: a failed
     // write leaves the old file, which this tree may no longer match.
     m_origin.reset();
     frame::FileStamp written;
-    frame::ReplaceFileAtomically(target != nullptr ? target : "", serialised.bytes(), &written);
+    frame::WriteLockedFile(lock, serialised.bytes(), &written);
     // The file is written: from here on nothing may turn the call into a
     // failure. Without memory to note where the tree came from, it is
-    // simply not cached.
+    // simply not cached; nor is a tree of a file on a network file system,
+    // whose stamps another client can keep while it changes the bytes.
     try {
-        rememberWritten(path, written, serialised.bytes());
+        if (!frame::OnNetworkFileSystem(lock.Target()))
+            rememberWritten(path, written, serialised.bytes());
     } catch (...) {
         m_origin.reset();
     }

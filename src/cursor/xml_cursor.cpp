@@ -166,16 +166,16 @@ bool CXmlCursor::ReadFromFile(const char* path) try {
     frame::RaiseOutOfMemory(path != nullptr ? path : "");
 }
 
-bool CursorCalls::Load(CXmlCursor& cursor, const CString& path) {
+bool CursorCalls::Load(CXmlCursor& cursor, const CString& path, bool writerLockHeld) {
     dom::Document& document = RequireDocument(cursor.m_document);
-    const bool loaded = document.loadForCall(path.c_str());
+    const bool loaded = document.loadForCall(path.c_str(), writerLockHeld);
     cursor.ClearPositions();
     if (!loaded) RecordLoadFailure(document.lastFailure(), path);
     return loaded;
 }
 
-void CursorCalls::Write(CXmlCursor& cursor, const CString& path, const CString& target) {
-    RequireDocument(cursor.m_document).saveForCall(path.c_str(), target.c_str());
+void CursorCalls::Write(CXmlCursor& cursor, const CString& path, const frame::FileLock& lock) {
+    RequireDocument(cursor.m_document).saveForCall(path.c_str(), lock);
 }
 
 CursorCalls::Seek CursorCalls::SeekByKey(CXmlCursor& cursor, const char* elementName,

@@ -27,7 +27,8 @@ public:
     bool Load();
     bool Loaded() const { return m_loaded; }
 
-    // Replaces the file with the cursor's document, atomically; a failing
+    // Replaces the file with the cursor's document (atomically, or in place
+    // for a file with several hard links, see WriteLockedFile); a failing
     // write raises and leaves the old file.
     void WriteBack();
 

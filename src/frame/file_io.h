@@ -9,6 +9,8 @@
 
 namespace zevxmlul::frame {
 
+class FileLock;
+
 // Maps a system error number to the HRESULT reported for it.
 HRESULT HResultFromErrno(int error);
 
@@ -76,11 +78,22 @@ public:
     std::size_t Size() const { return m_size; }
     // The stamp of the opened file, taken right after it was opened.
     const FileStamp& Stamp() const { return m_stamp; }
+    // How many names (hard links) the opened file had when it was opened.
+    unsigned long Links() const { return m_links; }
+    // Whether the file lies on a network file system, where another client
+    // can change the bytes without changing what this client sees of the
+    // stamp: its stamp then says nothing about its content.
+    bool OnNetworkFileSystem() const { return m_network; }
+    // Whether the file opened is still the one path names, with the stamp
+    // it had when opened: false when it was changed or replaced meanwhile.
+    bool Unchanged(const std::string& path) const;
 
 private:
     int m_fd = -1;
     std::size_t m_size = 0;
     FileStamp m_stamp;
+    unsigned long m_links = 1;
+    bool m_network = false;
 };
 
 // The path of the file that a write through path replaces: symbolic links,
@@ -110,13 +123,33 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes,
 // file a failed call made.
 void RemoveFile(const std::string& path) noexcept;
 
-// Removes the temporary files of target that a writer killed between naming
-// its new content and renaming it over target left behind: those whose
-// writer process no longer exists. Temporaries of live processes, of other
-// targets and any other file are kept. Called by the holder of target's
-// writer lock, so no writer of target is midway; failures are ignored, as
-// the next holder tries again. (The POSIX file layer names its temporaries
-// by process; this is its call.)
-void RemoveLeftoverTemporaries(const std::string& target);
+// Writes bytes as the new content of the file that lock guards (held). A
+// file with one name is replaced atomically as above, through the temporary
+// file ".NAME.tmp" beside it (a name the next holder can compute, so that a
+// writer killed before its rename leaves nothing that is not removed by
+// the next call). A file with more than one hard link is rewritten in place
+// so that all its names keep it: its old bytes are first saved, complete and
+// synced, to the journal ".NAME.journal", and the journal is removed once
+// the new bytes are synced. Checks right before the file changes that the
+// lock is still held (FileLock::ConfirmHeld). Raises like
+// ReplaceFileAtomically; a failed in-place write is rolled back from the
+// journal.
+void WriteLockedFile(const FileLock& lock, std::string_view bytes, FileStamp* written);
+
+// What the holder of target's lock does before it reads target: puts back
+// the old bytes from the journal of a writer that died while rewriting the
+// file in place, and removes the temporary file of a writer that died
+// before its rename. Both are found by their names (no folder listing).
+// Raises when a journal is there but cannot be put back: the file may then
+// be torn, and writing over it would lose the journal's content.
+void RecoverInterruptedWrite(const std::string& target);
+
+// Whether the file opened through path may be midway through an in-place
+// write: it has more than one name, or a journal stands beside it.
+bool InPlaceWriteMayBeUnderway(const std::string& path, const FileReader& file);
+
+// Whether the file at path (or its folder, when it does not exist) lies on
+// a network file system; unknown counts as one.
+bool OnNetworkFileSystem(const std::string& path);
 
 }  // namespace zevxmlul::frame

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frame/file_lock.h"
 #include "frame/last_error.h"
 
 namespace zevxmlul::frame {
@@ -45,6 +47,33 @@ void WriteAll(int fd, std::string_view bytes, const std::string& target) {
     }
 }
 
+// File systems whose clients may each see another stamp for one content,
+// or keep one stamp while another client changes the bytes.
+constexpr unsigned long kFuseMagic = 0x65735546UL;
+
+unsigned long FileSystemTypeOf(int fd) {
+    struct statfs info {};
+    return ::fstatfs(fd, &info) == 0 ? static_cast<unsigned long>(info.f_type) : 0;
+}
+
+bool OnNetworkFileSystemOf(int fd) {
+    struct statfs info {};
+    if (::fstatfs(fd, &info) != 0) return true;  // unknown: assume the worst
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case 0x6969UL:      // NFS
+    case 0x517BUL:      // SMB
+    case 0xFF534D42UL:  // CIFS
+    case 0xFE534D42UL:  // SMB2
+    case kFuseMagic:    // FUSE (sshfs and others)
+    case 0x01021997UL:  // 9P
+    case 0x00C36400UL:  // Ceph
+    case 0x5346414FUL:  // AFS
+    case 0x73757245UL:  // Coda
+        return true;
+    default: return false;
+    }
+}
+
 void SyncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;  // the rename is done; a folder we cannot open cannot be synced
@@ -52,57 +81,19 @@ void SyncFolder(const std::string& folder) {
     ::close(fd);
 }
 
-// The start of the names of target's temporary files, without the folder.
+// The start of the names of the temporary files of unlocked writes.
 std::string TemporaryPrefixOf(const std::string& target) {
     return "." + BaseNameOf(target) + ".tmp-";
 }
 
-// The writer's process id in the name of one of target's temporary files
-// (prefix, decimal id, '-', 8 hex digits); 0 for any other name.
-pid_t WriterOfTemporary(const char* name, const std::string& prefix) {
-    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) return 0;
-    const char* at = name + prefix.size();
-    unsigned long pid = 0;
-    const char* digits = at;
-    for (; *at >= '0' && *at <= '9' && at - digits < 10; ++at)
-        pid = pid * 10 + static_cast<unsigned long>(*at - '0');
-    if (at == digits || *at != '-' || pid == 0 || pid > static_cast<unsigned long>(INT_MAX))
-        return 0;
-    const char* salt = ++at;
-    for (; std::isxdigit(static_cast<unsigned char>(*at)); ++at) {
-    }
-    return at - salt == 8 && *at == '\0' ? static_cast<pid_t>(pid) : 0;
+// The one temporary file of the holder of target's lock, and the journal of
+// an in-place write: names beside target that the next holder can compute.
+std::string LockedTemporaryOf(const std::string& target) {
+    return FolderOf(target) + "/." + BaseNameOf(target) + ".tmp";
 }
 
-// Calls visit(name) for each entry of the open folder. On Linux the entries
-// are read into a buffer on the stack: opendir's buffer on the heap, freed
-// when a call has just freed a whole tree, lets glibc give the top of the
-// heap back to the system, and the call's parse then faults every page of
-// it in again (thousands of faults for a 1 MB file).
-template <class Visit>
-void ForEachEntry(int folder, Visit&& visit) {
-#if defined(__linux__)
-    alignas(dirent64) char buffer[8192];
-    for (;;) {
-        const ssize_t filled = ::getdents64(folder, buffer, sizeof buffer);
-        if (filled <= 0) return;
-        for (ssize_t at = 0; at < filled;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-            visit(entry->d_name);
-            at += entry->d_reclen;
-        }
-    }
-#else
-    const int listed = ::dup(folder);
-    if (listed < 0) return;
-    DIR* entries = ::fdopendir(listed);
-    if (entries == nullptr) {
-        ::close(listed);
-        return;
-    }
-    while (const dirent* entry = ::readdir(entries)) visit(entry->d_name);
-    ::closedir(entries);
-#endif
+std::string JournalOf(const std::string& target) {
+    return FolderOf(target) + "/." + BaseNameOf(target) + ".journal";
 }
 
 // The new content's file beside the target. Where the file system allows it
@@ -110,13 +101,16 @@ void ForEachEntry(int folder, Visit&& visit) {
 // dies while writing leaves nothing behind; elsewhere it has a temporary name
 // from the start. A named file is removed again unless the rename has taken
 // it over. Either is created with mode 0666 so that the umask applies as for
-// any new file.
+// any new file. The holder of target's lock gives the one name it may use
+// (fixed); a file of that name left by a dead holder is removed first.
 class TemporaryFile {
 public:
     enum class Kind { PreferUnnamed, Named };
 
-    TemporaryFile(const std::string& target, Kind kind)
-        : m_target(target), m_stem(FolderOf(target) + "/" + TemporaryPrefixOf(target)) {
+    TemporaryFile(const std::string& target, Kind kind, std::string fixed = std::string())
+        : m_target(target),
+          m_stem(FolderOf(target) + "/" + TemporaryPrefixOf(target)),
+          m_fixed(std::move(fixed)) {
         if (kind == Kind::PreferUnnamed) {
             m_fd = ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
             if (m_fd >= 0) return;
@@ -126,7 +120,9 @@ public:
             m_fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (m_fd >= 0) return;
             if (errno != EEXIST) break;
+            if (!m_fixed.empty()) ::unlink(m_fixed.c_str());
         }
+        m_path.clear();
         m_committed = true;  // nothing of ours to remove
         Raise("cannot create a temporary file in its folder", errno, target);
     }
@@ -154,6 +150,7 @@ public:
                 return true;
             }
             if (errno != EEXIST) return false;
+            if (!m_fixed.empty()) ::unlink(m_fixed.c_str());
         }
         return false;
     }
@@ -172,6 +169,7 @@ private:
     // "<pid>-<8 hex digits>" after the stem: the process id tells a later
     // writer whether the file's writer is still alive.
     std::string nextCandidate() const {
+        if (!m_fixed.empty()) return m_fixed;
         static std::atomic<unsigned> counter{0};
         const unsigned pid = static_cast<unsigned>(::getpid());
         const unsigned salt =
@@ -184,6 +182,7 @@ private:
 
     std::string m_target;
     std::string m_stem;
+    std::string m_fixed;
     std::string m_path;
     int m_fd = -1;
     bool m_committed = false;
@@ -243,11 +242,13 @@ private:
     int m_fd = -1;
 };
 
-void RenameOver(TemporaryFile& temporary, const std::string& target, FileStamp* written) {
+void RenameOver(TemporaryFile& temporary, const std::string& target, FileStamp* written,
+                const FileLock* lock) {
     const StampWitness witness(temporary.fd(), written);
     // Made before the rename: once it is done, nothing may fail the write.
     const std::string folder = FolderOf(target);
     temporary.close();
+    if (lock != nullptr) lock->ConfirmHeld();
     temporary.renameOver(target);
     SyncFolder(folder);
     witness.record();
@@ -256,22 +257,6 @@ void RenameOver(TemporaryFile& temporary, const std::string& target, FileStamp* 
 }  // namespace
 
 void RemoveFile(const std::string& path) noexcept { ::unlink(path.c_str()); }
-
-void RemoveLeftoverTemporaries(const std::string& target) {
-    const std::string folder = FolderOf(target);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;  // nothing to tidy where the folder cannot be listed
-    const std::string prefix = TemporaryPrefixOf(target);
-    const pid_t self = ::getpid();
-    ForEachEntry(fd, [&](const char* name) {
-        const pid_t writer = WriterOfTemporary(name, prefix);
-        if (writer == 0 || writer == self) return;
-        // EPERM means the process lives under another user: it is left alone.
-        if (::kill(writer, 0) == 0 || errno != ESRCH) return;
-        ::unlinkat(fd, name, 0);
-    });
-    ::close(fd);
-}
 
 std::string ResolveWriteTarget(const std::string& path) {
     std::string current = path;
@@ -304,7 +289,30 @@ int FileReader::Open(const std::string& path) {
     m_fd = fd;
     m_size = static_cast<std::size_t>(info.st_size);
     m_stamp = StampOf(info);
+    m_links = static_cast<unsigned long>(info.st_nlink);
+    const unsigned long type = FileSystemTypeOf(fd);
+    m_network = type == 0 || OnNetworkFileSystemOf(fd);
+    // A FUSE client may keep file pages in its page cache (sshfs's
+    // kernel_cache), shared by all its processes, and hand out pages of a
+    // version another client has replaced: read past it where it lets us.
+    if (type == kFuseMagic) {
+        const int direct = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_DIRECT);
+        struct stat same {};
+        if (direct >= 0 && ::fstat(direct, &same) == 0 && same.st_ino == info.st_ino &&
+            same.st_dev == info.st_dev) {
+            ::close(m_fd);
+            m_fd = direct;
+        } else if (direct >= 0) {
+            ::close(direct);
+        }
+    }
     return 0;
+}
+
+bool FileReader::Unchanged(const std::string& path) const {
+    struct stat now {};
+    if (m_fd < 0 || ::fstat(m_fd, &now) != 0 || StampOf(now) != m_stamp) return false;
+    return ::stat(path.c_str(), &now) == 0 && StampOf(now) == m_stamp;
 }
 
 long FileReader::Read(char* buffer, std::size_t length) {
@@ -316,34 +324,174 @@ long FileReader::Read(char* buffer, std::size_t length) {
     }
 }
 
-void ReplaceFileAtomically(const std::string& path, std::string_view bytes, FileStamp* written) {
-    if (path.empty()) Raise("cannot write to an empty path", ENOENT, path);
-    const std::string target = ResolveWriteTarget(path);
+namespace {
 
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
-    if (exists) {
-        if (S_ISDIR(existing.st_mode)) Raise("cannot write", EISDIR, target);
-        // Read-only bits are honoured for every user, root included, so that
-        // protecting a file by its mode works as people expect.
-        if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
-            ::access(target.c_str(), W_OK) != 0)
-            Raise("cannot write", EACCES, target);
-    }
+// The file at target as it stands, refused when it may not be written:
+// false when there is none.
+bool ExistingWritable(const std::string& target, struct stat& existing) {
+    if (::stat(target.c_str(), &existing) != 0) return false;
+    if (S_ISDIR(existing.st_mode)) Raise("cannot write", EISDIR, target);
+    // Read-only bits are honoured for every user, root included, so that
+    // protecting a file by its mode works as people expect.
+    if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 ||
+        ::access(target.c_str(), W_OK) != 0)
+        Raise("cannot write", EACCES, target);
+    return true;
+}
 
-    const struct stat* old = exists ? &existing : nullptr;
+// The replace shared by locked and unlocked writes: fixed is the locked
+// writer's temporary name, empty for a name of its own.
+void ReplaceThrough(const std::string& target, const struct stat* old, std::string_view bytes,
+                    FileStamp* written, const std::string& fixed, const FileLock* lock) {
     {
-        TemporaryFile temporary(target, TemporaryFile::Kind::PreferUnnamed);
+        TemporaryFile temporary(target, TemporaryFile::Kind::PreferUnnamed, fixed);
         FillNewContent(temporary, target, old, bytes);
         // The name comes only now, so the file has one for no longer than the
         // rename takes.
-        if (temporary.named() || temporary.name()) return RenameOver(temporary, target, written);
+        if (temporary.named() || temporary.name())
+            return RenameOver(temporary, target, written, lock);
     }
     // The file system made an unnamed file but will not name it: written
     // again under a name.
-    TemporaryFile temporary(target, TemporaryFile::Kind::Named);
+    TemporaryFile temporary(target, TemporaryFile::Kind::Named, fixed);
     FillNewContent(temporary, target, old, bytes);
-    RenameOver(temporary, target, written);
+    RenameOver(temporary, target, written, lock);
+}
+
+// Writes bytes over the file open as fd from its start, cuts it to their
+// length and syncs it.
+void OverwriteInPlace(int fd, std::string_view bytes, const std::string& target) {
+    if (::lseek(fd, 0, SEEK_SET) != 0) Raise("cannot rewrite it in place", errno, target);
+    WriteAll(fd, bytes, target);
+    if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
+        Raise("cannot rewrite it in place", errno, target);
+    if (::fsync(fd) != 0) Raise("cannot sync the new content", errno, target);
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Puts the journal's bytes back into target and removes the journal; the
+// journal stays when that fails.
+void RestoreFromJournal(const std::string& target, const std::string& journal,
+                        std::string_view old) {
+    const Descriptor file(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+    if (file.get() < 0) {
+        if (errno != ENOENT) Raise("cannot put back its content from the journal", errno, target);
+    } else {
+        OverwriteInPlace(file.get(), old, target);
+    }
+    ::unlink(journal.c_str());
+    SyncFolder(FolderOf(target));
+}
+
+// The in-place write of a file with several names (see WriteLockedFile).
+void WriteInPlace(const FileLock& lock, const std::string& target, std::string_view bytes,
+                  FileStamp* written) {
+    const Descriptor file(::open(target.c_str(), O_RDWR | O_CLOEXEC | O_NOCTTY));
+    if (file.get() < 0) Raise("cannot open it to rewrite it in place", errno, target);
+    std::string old;
+    if (const int error = ReadWholeFile(target, old); error != 0)
+        Raise("cannot read its old content for the journal", error, target);
+    const std::string journal = JournalOf(target);
+    {
+        // The journal appears only complete and synced; it is private, as it
+        // holds the file's content outside the file's own permissions.
+        struct stat privateMode {};
+        privateMode.st_mode = S_IRUSR | S_IWUSR;
+        privateMode.st_uid = ::geteuid();
+        privateMode.st_gid = ::getegid();
+        ReplaceThrough(journal, &privateMode, old, nullptr, LockedTemporaryOf(target), nullptr);
+    }
+    lock.ConfirmHeld();
+    try {
+        OverwriteInPlace(file.get(), bytes, target);
+    } catch (...) {
+        // Rolled back while the journal is still there: a failure of the
+        // rollback leaves the journal for the next writer.
+        try {
+            RestoreFromJournal(target, journal, old);
+        } catch (...) {
+        }
+        throw;
+    }
+    if (written != nullptr) {
+        struct stat info {};
+        *written = ::fstat(file.get(), &info) == 0 ? StampOf(info) : FileStamp();
+    }
+    // A journal left behind would be put back over this write by the next
+    // writer: the write is undone instead, and fails.
+    if (::unlink(journal.c_str()) != 0 && errno != ENOENT) {
+        const int error = errno;
+        try {
+            RestoreFromJournal(target, journal, old);
+        } catch (...) {
+        }
+        Raise("cannot remove the journal of the in-place write", error, target);
+    }
+    SyncFolder(FolderOf(target));
+}
+
+}  // namespace
+
+void ReplaceFileAtomically(const std::string& path, std::string_view bytes, FileStamp* written) {
+    if (path.empty()) Raise("cannot write to an empty path", ENOENT, path);
+    const std::string target = ResolveWriteTarget(path);
+    struct stat existing {};
+    const bool exists = ExistingWritable(target, existing);
+    ReplaceThrough(target, exists ? &existing : nullptr, bytes, written, std::string(), nullptr);
+}
+
+void WriteLockedFile(const FileLock& lock, std::string_view bytes, FileStamp* written) {
+    const std::string& target = lock.Target();
+    if (target.empty()) Raise("cannot write to an empty path", ENOENT, target);
+    struct stat existing {};
+    const bool exists = ExistingWritable(target, existing);
+    if (exists && S_ISREG(existing.st_mode) && existing.st_nlink > 1)
+        return WriteInPlace(lock, target, bytes, written);
+    ReplaceThrough(target, exists ? &existing : nullptr, bytes, written, LockedTemporaryOf(target),
+                   &lock);
+}
+
+bool InPlaceWriteMayBeUnderway(const std::string& path, const FileReader& file) {
+    if (file.Links() > 1) return true;
+    struct stat journal {};
+    try {
+        return ::stat(JournalOf(ResolveWriteTarget(path)).c_str(), &journal) == 0;
+    } catch (const _com_error&) {
+        return false;  // links that cannot be followed lead to no journal
+    }
+}
+
+bool OnNetworkFileSystem(const std::string& path) {
+    int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0) fd = ::open(FolderOf(path).c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0) return true;
+    const bool network = OnNetworkFileSystemOf(fd);
+    ::close(fd);
+    return network;
+}
+
+void RecoverInterruptedWrite(const std::string& target) {
+    const std::string journal = JournalOf(target);
+    std::string old;
+    if (const int error = ReadWholeFile(journal, old); error == 0) {
+        RestoreFromJournal(target, journal, old);
+    } else if (error != ENOENT) {
+        Raise("cannot read the journal of an interrupted write", error, journal);
+    }
+    ::unlink(LockedTemporaryOf(target).c_str());
 }
 
 bool StampIsSettled(const FileStamp& stamp) {

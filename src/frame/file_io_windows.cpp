@@ -1,4 +1,5 @@
 #include "frame/file_io.h"
+#include "frame/file_lock.h"
 
 #include <algorithm>
 #include <atomic>
@@ -291,6 +292,20 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes, File
     }
     if (written != nullptr) *written = StampAt(wideTarget);
 }
+
+bool FileReader::Unchanged(const std::string& path) const {
+    return StampAt(WidePath(path)) == m_stamp;
+}
+
+void WriteLockedFile(const FileLock& lock, std::string_view bytes, FileStamp* written) {
+    ReplaceFileAtomically(lock.Target(), bytes, written);
+}
+
+void RecoverInterruptedWrite(const std::string&) {}
+
+bool InPlaceWriteMayBeUnderway(const std::string&, const FileReader&) { return false; }
+
+bool OnNetworkFileSystem(const std::string&) { return false; }
 
 bool StampIsSettled(const FileStamp& stamp) {
     FILETIME now{};

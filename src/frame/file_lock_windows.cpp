@@ -62,6 +62,7 @@ bool WaitForLock(HANDLE handle, const std::string& lockPath, int timeoutMillisec
         std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
     auto pause = std::chrono::milliseconds(1);
     while (timeoutMilliseconds < 0 || std::chrono::steady_clock::now() < deadline) {
+        if (LockWaitCancelled()) RaiseWaitCancelled(lockPath);
         std::this_thread::sleep_for(pause);
         if (TryLock(handle, lockPath)) return true;
         pause = std::min(pause * 2, std::chrono::milliseconds(16));
@@ -75,6 +76,10 @@ bool WaitForLock(HANDLE handle, const std::string& lockPath, int timeoutMillisec
 // too, so threads of one process wait on it like other processes; they take
 // no turns of their own here.
 class ThreadTurn {};
+
+// Windows locks with LockFileEx, which SMB passes on: no lock file of
+// another kind is claimed.
+class LockFileClaim {};
 
 FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path)) {
     const std::string lockPath = LockFilePathOf(m_target);
@@ -98,6 +103,8 @@ FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path))
     }
     m_handle = reinterpret_cast<std::intptr_t>(handle);
 }
+
+void FileLock::ConfirmHeld() const {}
 
 FileLock::~FileLock() {
     if (m_handle == kNoHandle) return;

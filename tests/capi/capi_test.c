@@ -3,7 +3,7 @@
    error value. Usage: capi_test GROUP (see the table at the end). */
 
 #define _XOPEN_SOURCE 700
-#define _DEFAULT_SOURCE /* flock */
+#define _GNU_SOURCE /* F_OFD_SETLK */
 
 #include <fcntl.h>
 #include <ftw.h>
@@ -34,6 +34,9 @@ static int hold_lock(const char* path, held_lock* held) {
 
 static void release_lock(held_lock held) { CloseHandle(held); }
 
+/* What a writer of NAME locks: the lock file beside it. */
+#define LOCKED_NAME(name) "." name ".lock"
+
 /* mkdtemp as the C runtime of Windows allows it. */
 static char* mkdtemp(char* pattern) {
     if (_mktemp_s(pattern, strlen(pattern) + 1) != 0 || _mkdir(pattern) != 0) return NULL;
@@ -42,11 +45,19 @@ static char* mkdtemp(char* pattern) {
 #else
 typedef int held_lock;
 
-/* Another writer's lock, as every writer takes it: an flock on the lock file. */
+/* Another writer's lock, as every writer takes it: an open-file-description
+   lock on the whole of the file. */
 static int hold_lock(const char* path, held_lock* held) {
+    struct flock whole;
+    memset(&whole, 0, sizeof whole);
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
     *held = open(path, O_RDWR | O_CREAT, 0644);
-    return *held >= 0 && flock(*held, LOCK_EX) == 0;
+    return *held >= 0 && fcntl(*held, F_OFD_SETLK, &whole) == 0;
 }
+
+/* What a writer of NAME locks: the file itself. */
+#define LOCKED_NAME(name) name
 
 static void release_lock(held_lock held) { close(held); }
 #endif
@@ -636,9 +647,9 @@ static void test_file_in_use(void) {
     char* before = read_file(path);
     CHECK_INT(zevxmlul_lock_timeout(), ZEVXMLUL_DEFAULT_LOCK_TIMEOUT_MS);
 
-    /* Another writer: a lock on the file's lock file, as every writer takes. */
+    /* Another writer: the lock every writer takes. */
     held_lock held;
-    CHECK(hold_lock(PATH(lock, ".devices.xml.lock"), &held));
+    CHECK(hold_lock(PATH(lock, LOCKED_NAME("devices.xml")), &held));
     zevxmlul_set_lock_timeout(0);
     CHECK_INT(zevxmlul_lock_timeout(), 0);
     CHECK_INT(zevxmlul_DIR_createDevice(path, "printer", "D2", "n", ""), ZEVXMLUL_C_RAISED);
@@ -648,6 +659,23 @@ static void test_file_in_use(void) {
     CHECK_INT(error.hresult, (int32_t)0x80070020u);
     CHECK_STR(error.file, path);
     char* after = read_file(path);
+    CHECK(before != NULL && after != NULL && strcmp(before, after) == 0);
+    free(after);
+
+    /* A cancelled wait fails at once, however long it may wait, until the
+       waits are resumed. */
+    zevxmlul_set_lock_timeout(-1);
+    zevxmlul_cancel_lock_waits();
+    CHECK_INT(zevxmlul_DIR_createDevice(path, "printer", "D2", "n", ""), ZEVXMLUL_C_RAISED);
+    zevxmlul_last_error(&error);
+    CHECK_INT(error.kind, ZEVXMLUL_ERROR_FILE_IN_USE);
+    CHECK_INT(error.hresult, (int32_t)0x80004004u);
+    zevxmlul_resume_lock_waits();
+    zevxmlul_set_lock_timeout(0);
+    CHECK_INT(zevxmlul_DIR_createDevice(path, "printer", "D2", "n", ""), ZEVXMLUL_C_RAISED);
+    zevxmlul_last_error(&error);
+    CHECK_INT(error.hresult, (int32_t)0x80070020u);
+    after = read_file(path);
     CHECK(before != NULL && after != NULL && strcmp(before, after) == 0);
     free(after);
 

@@ -59,8 +59,8 @@ int waitFor(pid_t child) {
 int strayTemporaryFiles(const std::string& folder) {
     int stray = 0;
     std::string names = listFolder(folder);
-    for (std::size_t at = names.find(".tmp-"); at != std::string::npos;
-         at = names.find(".tmp-", at + 1))
+    for (std::size_t at = names.find(".tmp"); at != std::string::npos;
+         at = names.find(".tmp", at + 1))
         ++stray;
     return stray;
 }
@@ -217,6 +217,32 @@ TEST_F(ToolLockWait, GivesUpAfterTheGivenSeconds) {
     EXPECT_NE(got.err.find("in use"), std::string::npos) << got;
     EXPECT_NE(got.err.find(target), std::string::npos) << got;
     EXPECT_EQ(readFile(target), before);
+}
+
+// SIGINT or SIGTERM while the tool waits for a lock ends the wait and the
+// tool at once, however long it was told to wait, with the file as it was.
+TEST_F(ToolLockWait, ASignalEndsTheWait) {
+    const std::string target = copyFixture("devices.xml");
+    const std::string before = readFile(target);
+    const frame::FileLock otherWriter(target);
+    for (const int signal : {SIGINT, SIGTERM}) {
+        const std::string err = path("err.txt");
+        const pid_t tool =
+            startTool({"--lock-timeout", "86400", "DIR_createDevice", target, "printer", "X", "n"},
+                      path("out.txt"), err);
+        // The tool is waiting by then (it starts in a few milliseconds).
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const auto sent = std::chrono::steady_clock::now();
+        ASSERT_EQ(::kill(tool, signal), 0);
+        const int status = waitFor(tool);
+        const auto took = std::chrono::steady_clock::now() - sent;
+        EXPECT_EQ(status, 128 + signal) << readFile(err);
+        // Far below the day it was told to wait (the bound is for slow
+        // machines; the benchmark-free figure is a few milliseconds).
+        EXPECT_LT(took, std::chrono::seconds(5));
+        EXPECT_EQ(readFile(target), before);
+        EXPECT_EQ(strayTemporaryFiles(target.substr(0, target.rfind('/'))), 0);
+    }
 }
 
 }  // namespace

@@ -183,8 +183,9 @@ TEST(FileLock, AWriterWaitsForTheHolderUpToTheLimit) {
     EXPECT_EQ(deviceIds(path), "D1 D2 ");
 }
 
-// The lock file lets exactly the classes of users that may write the folder
-// open it, whatever the umask; it stays after the call.
+// The lock file of a file not yet there lets exactly the classes of users
+// that may write the folder open it, whatever the umask, and goes with the
+// lock.
 TEST(FileLock, TheLockFileFollowsTheFolderPermissions) {
     struct Row {
         mode_t folderMode;
@@ -197,13 +198,17 @@ TEST(FileLock, TheLockFileFollowsTheFolderPermissions) {
         const std::string folder = base.file("shared");
         ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
         ASSERT_EQ(::chmod(folder.c_str(), row.folderMode), 0);
-        ASSERT_EQ(DIR_createVersionAndDevices(folder + "/devices.xml", ""), DIR_RESULT_SUCCESS);
-        struct stat info {};
-        ASSERT_EQ(::stat((folder + "/.devices.xml.lock").c_str(), &info), 0)
-            << std::oct << row.folderMode;
-        EXPECT_EQ(info.st_mode & 07777, row.lockMode)
-            << "folder mode " << std::oct << row.folderMode;
-        EXPECT_EQ(info.st_size, 0);
+        {
+            const frame::FileLock lock(folder + "/devices.xml");
+            ASSERT_TRUE(lock.Held());
+            struct stat info {};
+            ASSERT_EQ(::stat((folder + "/.devices.xml.lock").c_str(), &info), 0)
+                << std::oct << row.folderMode;
+            EXPECT_EQ(info.st_mode & 07777, row.lockMode)
+                << "folder mode " << std::oct << row.folderMode;
+            EXPECT_EQ(info.st_size, 0);
+        }
+        EXPECT_EQ(listFolder(folder), "");
     }
     ::umask(umaskBefore);
 }

@@ -111,16 +111,6 @@ int lastReported(int channel) {
     return last;
 }
 
-int removeStrayTemporaryFiles(const std::string& folder) {
-    int removed = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        if (!isTemporaryFileName(entry.path().filename().string())) continue;
-        std::filesystem::remove(entry.path());
-        ++removed;
-    }
-    return removed;
-}
-
 class KilledWriter : public ::testing::TestWithParam<Adder> {};
 
 TEST_P(KilledWriter, FileHoldsEveryFinishedCall) {
@@ -163,50 +153,37 @@ TEST_P(KilledWriter, FileHoldsEveryFinishedCall) {
         EXPECT_GE(count, finished) << "round " << round;
         EXPECT_LE(count, finished + 1) << "round " << round;
         ASSERT_EQ(found, entriesUpTo(count)) << "round " << round;
-        strayFiles += removeStrayTemporaryFiles(folder.path());
+        // What a killed writer left is removed by the next writer.
+        strayFiles += strayTemporaryFiles(folder.path());
         entries = count;
     }
+    ASSERT_TRUE(adder.add(path, entries));
     RecordProperty("finished_calls", reportedCalls);
     RecordProperty("kills_during_a_write", strayFiles);
     EXPECT_GT(reportedCalls, 0) << "no writer got a call done before it was killed";
     // New content has no name until just before its rename where the file
     // system allows that, so only a writer killed between those two steps,
     // or one on a file system without unnamed files, leaves a temporary
-    // file behind: at most one per kill.
+    // file behind: at most one per kill, and the next call removes it.
     EXPECT_LE(strayFiles, kRounds);
     EXPECT_EQ(listFolder(folder.path()), "target.xml\n");
 }
 
-// A process id that no process has any longer: a child that has exited and
-// been reaped.
-pid_t goneProcess() {
-    const pid_t child = ::fork();
-    if (child == 0) ::_exit(0);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return child;
-}
-
-// The next writer of a file, holding its lock, removes the temporary files
-// that dead writers of that file left, and nothing else.
-TEST(LeftoverTemporaries, TheNextWriterRemovesThoseOfDeadWritersOnly) {
+// The next writer of a file, holding its lock, removes the temporary file a
+// dead writer of that file left, found by its name; nothing else.
+TEST(LeftoverTemporaries, TheNextWriterRemovesThatOfItsFileOnly) {
     TempDir folder;
     const std::string path = folder.file("target.xml");
     ASSERT_EQ(DIR_createVersionAndDevices(path, ""), DIR_RESULT_SUCCESS);
-    const std::string dead = std::to_string(goneProcess());
-    const std::string alive = std::to_string(::getpid());
     struct Leftover {
         std::string name;
         bool removed;
     };
     const std::vector<Leftover> leftovers = {
-        {".target.xml.tmp-" + dead + "-0123abcd", true},
-        {".target.xml.tmp-" + alive + "-0123abcd", false},   // its writer still runs
-        {".other.xml.tmp-" + dead + "-0123abcd", false},     // another file's
-        {".target.xml.tmp-0123abcd", false},                 // says not whose it is
-        {".target.xml.tmp-" + dead + "-0123abcd.x", false},  // not a temporary name
-        {".target.xml.tmp-" + dead + "-0123abc", false},
-        {"target.xml.tmp-" + dead + "-0123abcd", false},
+        {".target.xml.tmp", true},
+        {".other.xml.tmp", false},                // another file's
+        {"target.xml.tmp", false},                // not a temporary name
+        {".target.xml.tmp-123-0123abcd", false},  // not a name this writer makes
     };
     for (const Leftover& leftover : leftovers) writeFile(folder.file(leftover.name), "left");
 

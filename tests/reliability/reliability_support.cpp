@@ -46,7 +46,19 @@ int deviceCount(const std::string& path) {
 }
 
 bool isTemporaryFileName(const std::string& name) {
-    return !name.empty() && name[0] == '.' && name.find(".tmp-") != std::string::npos;
+    const auto endsWith = [&](const char* tail) {
+        const std::size_t length = std::char_traits<char>::length(tail);
+        return name.size() > length && name.compare(name.size() - length, length, tail) == 0;
+    };
+#ifdef _WIN32
+    // Windows writers still leave their lock files.
+    const bool lockFile = false;
+#else
+    const bool lockFile = endsWith(".lock");
+#endif
+    return !name.empty() && name[0] == '.' &&
+           (name.find(".tmp-") != std::string::npos || endsWith(".tmp") || lockFile ||
+            endsWith(".journal"));
 }
 
 int strayTemporaryFiles(const std::string& folder) {

@@ -35,8 +35,10 @@ bool loads(const std::string& path);
 std::string deviceIds(const std::string& path);
 int deviceCount(const std::string& path);
 
-// Whether a folder entry's name looks like one of the atomic writer's
-// temporary files (".<name>.tmp-...").
+// Whether a folder entry's name looks like a file a writer makes beside its
+// target: a temporary file (".<name>.tmp", ".<name>.tmp-..."), a lock file
+// (".<name>.lock", not on Windows, whose writers leave it) or a journal
+// (".<name>.journal").
 bool isTemporaryFileName(const std::string& name);
 // How many of the folder's entries look like temporary files.
 int strayTemporaryFiles(const std::string& folder);

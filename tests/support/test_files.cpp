@@ -101,7 +101,11 @@ std::string listFolder(const std::string& path) {
     std::error_code ignored;
     for (const auto& entry : fs::directory_iterator(path, ignored)) {
         const std::string name = entry.path().filename().string();
-        if (!isLockFileName(name)) names.push_back(name);
+#ifdef _WIN32
+        // Windows writers still leave their lock files.
+        if (isLockFileName(name)) continue;
+#endif
+        names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     std::ostringstream joined;

@@ -31,10 +31,10 @@ std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& bytes);
 bool fileExists(const std::string& path);
 // Whether a folder entry is a writer's lock file (".NAME.lock"), which
-// writers make once and leave in place.
+// writers on Windows make once and leave in place.
 bool isLockFileName(const std::string& name);
-// Names of the entries of a folder, sorted ("." and "..", and lock files,
-// left out).
+// Names of the entries of a folder, sorted ("." and "..", and on Windows
+// lock files, left out).
 std::string listFolder(const std::string& path);
 
 }  // namespace zevxmlul::test
