@@ -402,8 +402,11 @@ struct Lockable {
     bool lockFile = false;
 };
 
-// Opens what guards target; fd -1 with errno set when that fails.
-Lockable OpenLockable(const std::string& target, const struct stat& folder) {
+// Opens what guards target (lockPath its lock file); fd -1 with errno set
+// when that fails. Allocates nothing, so that no open descriptor is lost to
+// memory running out.
+Lockable OpenLockable(const std::string& target, const std::string& lockPath,
+                      const struct stat& folder) {
     const int flags = O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
     Lockable lockable;
     lockable.fd = ::open(target.c_str(), O_RDWR | O_NONBLOCK | flags);
@@ -414,7 +417,6 @@ Lockable OpenLockable(const std::string& target, const struct stat& folder) {
     if (lockable.fd >= 0 || errno != ENOENT) return lockable;
     lockable.exclusive = true;
     lockable.lockFile = true;
-    const std::string lockPath = LockFilePathOf(target);
     lockable.fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | flags, 0600);
     // The umask would narrow the mode given at creation.
     if (lockable.fd >= 0) ::fchmod(lockable.fd, LockFileMode(folder));
@@ -423,13 +425,13 @@ Lockable OpenLockable(const std::string& target, const struct stat& folder) {
 
 // Whether what fd locks still guards target: the file target names, or,
 // for a lock file, one that its name still names while target is missing.
-bool StillGuards(const Lockable& lockable, const std::string& target) {
+bool StillGuards(const Lockable& lockable, const std::string& target, const std::string& lockPath) {
     struct stat locked {};
     struct stat named {};
     if (::fstat(lockable.fd, &locked) != 0) return false;
     if (!lockable.lockFile) return ::stat(target.c_str(), &named) == 0 && SameFile(locked, named);
     if (::lstat(target.c_str(), &named) == 0 || errno != ENOENT) return false;
-    return locked.st_nlink > 0 && ::lstat(LockFilePathOf(target).c_str(), &named) == 0 &&
+    return locked.st_nlink > 0 && ::lstat(lockPath.c_str(), &named) == 0 &&
            SameFile(locked, named);
 }
 
@@ -459,17 +461,20 @@ FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path))
     // another file replace it, and other clients then find no file at all
     // for a moment.
     const bool lockFileDecides = LacksSharedLocks(folder);
+    // Made before any descriptor is open: from its open until m_handle owns
+    // it, nothing may allocate (memory running out would lose the descriptor
+    // and leave the lock held).
+    std::string lockPath = LockFilePathOf(m_target);
     Lockable lockable;
     Pauses pauses(std::chrono::milliseconds(16));
     while (!lockFileDecides) {
-        lockable = OpenLockable(m_target, folderInfo);
+        lockable = OpenLockable(m_target, lockPath, folderInfo);
         if (lockable.fd < 0) {
             const int error = errno;
             // A file this caller may not open cannot be written by it either.
             if (!lockable.lockFile && error == EACCES) return;
             if (FolderRefusesWrites(error, folder)) return;
-            Raise("cannot open this lock file", error,
-                  lockable.lockFile ? LockFilePathOf(m_target) : m_target);
+            Raise("cannot open this lock file", error, lockable.lockFile ? lockPath : m_target);
         }
         bool locked = false;
         try {
@@ -478,12 +483,12 @@ FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path))
             ::close(lockable.fd);
             throw;
         }
-        if (locked && StillGuards(lockable, m_target)) break;
+        if (locked && StillGuards(lockable, m_target, lockPath)) break;
         // Replaced, made or removed meanwhile: what guards it now is taken.
         if (locked && lockable.lockFile) {
             struct stat lockFile {};
             if (::fstat(lockable.fd, &lockFile) == 0 && lockFile.st_nlink > 0)
-                ::unlink(LockFilePathOf(m_target).c_str());  // ours, as we hold it
+                ::unlink(lockPath.c_str());  // ours, as we hold it
         }
         ::close(lockable.fd);
         lockable = Lockable();
@@ -495,10 +500,10 @@ FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path))
     // The lock file of a holder that died after it made the file stays
     // unless the next holder of the file removes it: whoever holds that
     // lock file now finds the file there and starts again.
-    if (!lockFileDecides && !lockable.lockFile) ::unlink(LockFilePathOf(m_target).c_str());
+    if (!lockFileDecides && !lockable.lockFile) ::unlink(lockPath.c_str());
     m_handle = lockFileDecides ? kNoHandle : lockable.fd;
     m_turn = std::move(turn);
-    if (lockable.lockFile) m_removeOnRelease = LockFilePathOf(m_target);
+    if (lockable.lockFile) m_removeOnRelease = std::move(lockPath);
     try {
         if (lockFileDecides)
             m_claim = LockFileClaim::Take(m_target, LockFileMode(folderInfo), limit);
