@@ -33,12 +33,12 @@ constexpr int kDefaultLockTimeoutMilliseconds = 10000;
 ///                          is in use, a negative value waits without limit.
 /// Thread rule: applies to the whole process; safe to call from any thread at
 /// any time, and calls already waiting keep the limit they started with.
-ZEVXMLUL_API void SetLockTimeout(int milliseconds) noexcept;
+ZEVXMLUL_API void ZEVXMLUL_CALL SetLockTimeout(int milliseconds) noexcept;
 
 /// The lock wait that writing calls currently use.
 /// @return the milliseconds last given to SetLockTimeout, or
 ///         kDefaultLockTimeoutMilliseconds when it was never called.
 /// Thread rule: safe from any thread.
-ZEVXMLUL_API int LockTimeout() noexcept;
+ZEVXMLUL_API int ZEVXMLUL_CALL LockTimeout() noexcept;
 
 }  // namespace zevxmlul

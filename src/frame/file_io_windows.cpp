@@ -6,9 +6,14 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <set>
 
+#include "frame/file_lock.h"
 #include "frame/last_error.h"
+#include "frame/windows_path.h"
+#include "frame/windows_retry.h"
 #include "frame/windows_text.h"
+#include "zevxmlul/locking.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -44,8 +49,8 @@ int errnoFor(DWORD error) {
     case ERROR_INVALID_DRIVE:
     case ERROR_BAD_NETPATH:
     case ERROR_BAD_NET_NAME: return ENOENT;
+    case ERROR_SHARING_VIOLATION: return EBUSY;
     case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION: return EACCES;
     case ERROR_DIRECTORY: return EISDIR;
     case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
@@ -93,22 +98,30 @@ void writeAll(HANDLE file, std::string_view bytes, const std::string& path) {
     }
 }
 
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The start of the names of target's temporary files: ".NAME.tmp-".
+std::wstring TemporaryStemOf(const std::wstring& fullTarget) {
+    const std::wstring folder = FolderOfFull(fullTarget);
+    return (folder.back() == L'\\' ? folder : folder + L"\\") + L"." + NameOfFull(fullTarget) +
+           L".tmp-";
+}
+
 // A new file beside the target, removed again unless it has replaced the
 // target. Nobody else may open it while it is written.
 class TemporaryFile {
 public:
-    explicit TemporaryFile(const std::string& target) {
+    TemporaryFile(const std::wstring& fullTarget, const std::string& target) {
         static std::atomic<unsigned> counter{0};
-        const std::string stem = FolderOf(target) + "/." + BaseNameOf(target) + ".tmp-";
+        const std::wstring stem = TemporaryStemOf(fullTarget);
         DWORD error = ERROR_FILE_EXISTS;
         for (int attempt = 0; attempt < 100 && error == ERROR_FILE_EXISTS; ++attempt) {
             const unsigned salt = counter.fetch_add(1) ^
                                   static_cast<unsigned>(::GetCurrentProcessId()) * 2654435761u ^
                                   static_cast<unsigned>(::GetTickCount64());
-            char suffix[16];
-            std::snprintf(suffix, sizeof suffix, "%08x", salt);
-            m_path = stem + suffix;
-            m_widePath = WidePath(m_path);
+            wchar_t suffix[16];
+            std::swprintf(suffix, sizeof suffix / sizeof suffix[0], L"%08x", salt);
+            m_widePath = LongPathForm(stem + suffix);
             HANDLE handle = ::CreateFileW(m_widePath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                           FILE_ATTRIBUTE_NORMAL, nullptr);
             if (handle != INVALID_HANDLE_VALUE) {
@@ -128,7 +141,6 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     HANDLE handle() const { return m_file.get(); }
-    const std::string& path() const { return m_path; }
     const std::wstring& widePath() const { return m_widePath; }
 
     void close(const std::string& target) {
@@ -137,31 +149,116 @@ public:
     void committed() { m_committed = true; }
 
 private:
-    std::string m_path;
     std::wstring m_widePath;
     Handle m_file;
     bool m_committed = false;
 };
 
+// Whether another program holds the file open without letting others
+// delete or rename it, which a replace needs: the probe asks for exactly
+// that and lets go at once.
+bool HeldWithoutSharing(const std::wstring& wideTarget) {
+    const HANDLE probe = ::CreateFileW(wideTarget.c_str(), DELETE, kShareAll, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (probe != INVALID_HANDLE_VALUE) {
+        ::CloseHandle(probe);
+        return false;
+    }
+    return ::GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+// wine's ReplaceFileW first moves the replaced file aside into an empty
+// "rf*.tmp" it makes in the folder, and leaves that behind when the replaced
+// file cannot be moved. The names there before the call are kept; of those
+// made since, only empty ones are removed, as a file someone fills is not
+// such a leftover.
+// Real Windows makes no such file, so the folder is only looked at under
+// wine.
+bool RunsUnderWine() {
+    static const bool wine =
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
+class ReplaceLeftovers {
+public:
+    explicit ReplaceLeftovers(const std::wstring& fullTarget)
+        : m_pattern(LongPathForm(FolderOfFull(fullTarget) + L"\\rf*.tmp")),
+          m_folder(FolderOfFull(fullTarget)) {
+        if (!RunsUnderWine()) return;
+        forEach([&](const WIN32_FIND_DATAW& found) { m_before.insert(found.cFileName); });
+    }
+
+    void RemoveNew() const {
+        if (!RunsUnderWine()) return;
+        forEach([&](const WIN32_FIND_DATAW& found) {
+            if (m_before.count(found.cFileName) != 0 || found.nFileSizeLow != 0 ||
+                found.nFileSizeHigh != 0)
+                return;
+            const std::wstring name =
+                (m_folder.back() == L'\\' ? m_folder : m_folder + L"\\") + found.cFileName;
+            ::DeleteFileW(LongPathForm(name).c_str());
+        });
+    }
+
+private:
+    template <class Visit>
+    void forEach(Visit visit) const {
+        WIN32_FIND_DATAW found{};
+        const HANDLE search = ::FindFirstFileW(m_pattern.c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return;
+        do {
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) visit(found);
+        } while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+    }
+
+    std::wstring m_pattern;
+    std::wstring m_folder;
+    std::set<std::wstring> m_before;
+};
+
 // Puts the written file in the place of an existing one. ReplaceFileW keeps
 // what the old file had besides its bytes: attributes, security, creation
 // time. When it fails after taking the old file away, the new one is moved
-// into the empty place.
-void replaceExisting(TemporaryFile& temporary, const std::wstring& wideTarget,
+// into the empty place. Another program holding the file without sharing
+// its deletion is waited for within the lock timeout (and is never handed
+// to ReplaceFileW, whose failure there leaves files behind under wine); a
+// file held for longer is in use.
+void replaceExisting(TemporaryFile& temporary, const std::wstring& fullTarget,
                      const std::string& target) {
-    if (::ReplaceFileW(wideTarget.c_str(), temporary.widePath().c_str(), nullptr,
-                       REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
-                       nullptr)) {
+    const std::wstring wideTarget = LongPathForm(fullTarget);
+    RetryWithin retry(LockTimeout());
+    for (;;) {
+        if (HeldWithoutSharing(wideTarget)) {
+            if (retry.Pause()) continue;
+            RaiseFileInUse(target, retry.Timeout());
+        }
+        const ReplaceLeftovers leftovers(fullTarget);
+        if (::ReplaceFileW(wideTarget.c_str(), temporary.widePath().c_str(), nullptr,
+                           REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                           nullptr)) {
+            temporary.committed();
+            return;
+        }
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_SHARING_VIOLATION) {
+            // Taken by another program between the probe and the replace.
+            leftovers.RemoveNew();
+            if (retry.Pause()) continue;
+            RaiseFileInUse(target, retry.Timeout());
+        }
+        if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
+            error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+            leftovers.RemoveNew();
+            raise("cannot replace", error, target);
+        }
+        if (!::MoveFileExW(temporary.widePath().c_str(), wideTarget.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            raiseLastError("cannot replace", target);
         temporary.committed();
         return;
     }
-    const DWORD error = ::GetLastError();
-    if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
-        raise("cannot replace", error, target);
-    if (!::MoveFileExW(temporary.widePath().c_str(), wideTarget.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        raiseLastError("cannot replace", target);
-    temporary.committed();
 }
 
 void moveIntoPlace(TemporaryFile& temporary, const std::wstring& wideTarget,
@@ -213,17 +310,25 @@ FileReader::~FileReader() {
 }
 
 int FileReader::Open(const std::string& path) {
-    std::wstring wide;
-    if (!WidenPath(path, wide)) return EILSEQ;
+    std::wstring full;
+    if (const DWORD error = ResolveFullPath(path, full); error != 0) return errnoFor(error);
+    const std::wstring wide = LongPathForm(full);
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return EISDIR;
     // Others may go on reading, writing, and replacing the file by name while
-    // it is read: the open handle keeps the old content.
-    HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return errnoFor(::GetLastError());
+    // it is read: the open handle keeps the old content. A program that holds
+    // the file open without sharing it is waited for as long as a writer's
+    // lock, and makes the file in use after that.
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    for (RetryWithin retry(LockTimeout());;) {
+        handle = ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) break;
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_SHARING_VIOLATION) return errnoFor(error);
+        if (!retry.Pause()) return EBUSY;
+    }
     LARGE_INTEGER size{};
     if (::GetFileType(handle) != FILE_TYPE_DISK || !::GetFileSizeEx(handle, &size)) {
         ::CloseHandle(handle);
@@ -249,12 +354,14 @@ long FileReader::Read(char* buffer, std::size_t length) {
 }
 
 // Symbolic links are rare on Windows and need privileges to make; a path is
-// taken as it is.
+// taken as it is. (The full path it stands for is resolved once per call,
+// see ResolvedOnce.)
 std::string ResolveWriteTarget(const std::string& path) { return path; }
 
 void ReplaceFileAtomically(const std::string& path, std::string_view bytes, FileStamp* written) {
     if (path.empty()) raise("cannot write to an empty path", ERROR_PATH_NOT_FOUND, path);
-    const std::wstring wideTarget = WidePath(path);
+    const std::wstring fullTarget = FullPathOf(path);
+    const std::wstring wideTarget = LongPathForm(fullTarget);
 
     const DWORD attributes = ::GetFileAttributesW(wideTarget.c_str());
     const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
@@ -265,7 +372,7 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes, File
             refuse("cannot write", path, "the file is read-only");
     }
 
-    TemporaryFile temporary(path);
+    TemporaryFile temporary(fullTarget, path);
     writeAll(temporary.handle(), bytes, path);
     if (!::FlushFileBuffers(temporary.handle()))
         raiseLastError("cannot flush the new content", path);
@@ -277,11 +384,40 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes, File
                           FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
         if (kept != 0 && !::SetFileAttributesW(temporary.widePath().c_str(), kept))
             raiseLastError("cannot give the new content the file's attributes", path);
-        replaceExisting(temporary, wideTarget, path);
+        replaceExisting(temporary, fullTarget, path);
     } else {
         moveIntoPlace(temporary, wideTarget, path);
     }
     if (written != nullptr) *written = StampAt(wideTarget);
+}
+
+// Writers name their temporaries ".NAME.tmp-" and eight hex digits, keep
+// them open without sharing while they write them, and hold the target's
+// lock from before they make one until it has replaced the target. So the
+// holder of the lock finds only temporaries whose writer was killed, and one
+// still open elsewhere refuses to be removed.
+void RemoveLeftoverTemporaries(const std::string& target) {
+    try {
+        std::wstring full;
+        if (ResolveFullPath(target, full) != 0) return;
+        const std::wstring stem = TemporaryStemOf(full);
+        const std::wstring folder = stem.substr(0, stem.find_last_of(L'\\') + 1);
+        const std::wstring prefix = stem.substr(folder.size());
+        WIN32_FIND_DATAW found{};
+        const HANDLE search = ::FindFirstFileW(LongPathForm(stem + L"*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return;
+        do {
+            const std::wstring name = found.cFileName;
+            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+                name.size() != prefix.size() + 8 || name.compare(0, prefix.size(), prefix) != 0 ||
+                name.find_first_not_of(L"0123456789abcdef", prefix.size()) != std::wstring::npos)
+                continue;
+            ::DeleteFileW(LongPathForm(folder + name).c_str());
+        } while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+    } catch (...) {
+        // the next holder tries again
+    }
 }
 
 bool StampIsSettled(const FileStamp& stamp) {
