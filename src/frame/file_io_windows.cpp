@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "frame/file_lock.h"
 #include "frame/last_error.h"
@@ -167,54 +169,100 @@ bool HeldWithoutSharing(const std::wstring& wideTarget) {
     return ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
-// wine's ReplaceFileW first moves the replaced file aside into an empty
-// "rf*.tmp" it makes in the folder, and leaves that behind when the replaced
-// file cannot be moved. The names there before the call are kept; of those
-// made since, only empty ones are removed, as a file someone fills is not
-// such a leftover.
-// Real Windows makes no such file, so the folder is only looked at under
-// wine.
+// Real Windows makes no "rf*.tmp" in a replace, so the folder is only
+// looked at under wine.
 bool RunsUnderWine() {
     static const bool wine =
         ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
     return wine;
 }
 
+// The identity of a file: its volume and index.
+std::pair<DWORD, std::uint64_t> IdentityOf(HANDLE file) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!::GetFileInformationByHandle(file, &info)) return {0, 0};
+    return {info.dwVolumeSerialNumber,
+            (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// wine's ReplaceFileW first moves the replaced file aside into an empty
+// "rf*.tmp" it makes in the folder. It leaves the empty one behind when the
+// replaced file cannot be moved, and the replaced file itself under that
+// name when another program still has it open. Names there before the call
+// are kept; of those made since, empty ones are removed, and the replaced
+// file once the replace has succeeded, known by its identity. A file
+// someone else made and filled is never such a leftover.
 class ReplaceLeftovers {
 public:
-    explicit ReplaceLeftovers(const std::wstring& fullTarget)
-        : m_pattern(LongPathForm(FolderOfFull(fullTarget) + L"\\rf*.tmp")),
-          m_folder(FolderOfFull(fullTarget)) {
+    explicit ReplaceLeftovers(const std::wstring& wideTarget, const std::wstring& fullTarget)
+        : m_folder(FolderOfFull(fullTarget)) {
         if (!RunsUnderWine()) return;
-        forEach([&](const WIN32_FIND_DATAW& found) { m_before.insert(found.cFileName); });
+        if (m_folder.back() != L'\\') m_folder += L'\\';
+        const HANDLE target = ::CreateFileW(wideTarget.c_str(), FILE_READ_ATTRIBUTES, kShareAll,
+                                            nullptr, OPEN_EXISTING, 0, nullptr);
+        if (target != INVALID_HANDLE_VALUE) {
+            m_replaced = IdentityOf(target);
+            ::CloseHandle(target);
+        }
+        for (const Entry& entry : entries()) m_before.insert(entry.name);
     }
 
-    void RemoveNew() const {
-        if (!RunsUnderWine()) return;
-        forEach([&](const WIN32_FIND_DATAW& found) {
-            if (m_before.count(found.cFileName) != 0 || found.nFileSizeLow != 0 ||
-                found.nFileSizeHigh != 0)
-                return;
-            const std::wstring name =
-                (m_folder.back() == L'\\' ? m_folder : m_folder + L"\\") + found.cFileName;
-            ::DeleteFileW(LongPathForm(name).c_str());
+    // After a failed replace: the empty ones.
+    void RemoveEmpty() const {
+        forEachNew([&](const std::wstring& path, bool empty) {
+            if (empty) ::DeleteFileW(path.c_str());
+        });
+    }
+
+    // After a replace that succeeded: the empty ones and the replaced file.
+    void RemoveAll() const {
+        forEachNew([&](const std::wstring& path, bool empty) {
+            if (empty || isReplaced(path)) ::DeleteFileW(path.c_str());
         });
     }
 
 private:
-    template <class Visit>
-    void forEach(Visit visit) const {
-        WIN32_FIND_DATAW found{};
-        const HANDLE search = ::FindFirstFileW(m_pattern.c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE) return;
-        do {
-            if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) visit(found);
-        } while (::FindNextFileW(search, &found));
-        ::FindClose(search);
+    bool isReplaced(const std::wstring& path) const {
+        if (m_replaced.second == 0) return false;
+        const HANDLE file = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                          OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        const bool replaced = IdentityOf(file) == m_replaced;
+        ::CloseHandle(file);
+        return replaced;
     }
 
-    std::wstring m_pattern;
+    struct Entry {
+        std::wstring name;
+        bool empty;
+    };
+
+    // The folder's "rf*.tmp" files.
+    std::vector<Entry> entries() const {
+        std::vector<Entry> found;
+        if (!RunsUnderWine()) return found;
+        WIN32_FIND_DATAW data{};
+        const HANDLE search = ::FindFirstFileW(LongPathForm(m_folder + L"rf*.tmp").c_str(), &data);
+        if (search == INVALID_HANDLE_VALUE) return found;
+        do {
+            if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+                found.push_back(
+                    {data.cFileName, data.nFileSizeLow == 0 && data.nFileSizeHigh == 0});
+        } while (::FindNextFileW(search, &data));
+        ::FindClose(search);
+        return found;
+    }
+
+    // Visits the files made since the snapshot, by full path.
+    template <class Visit>
+    void forEachNew(Visit visit) const {
+        for (const Entry& entry : entries())
+            if (m_before.count(entry.name) == 0)
+                visit(LongPathForm(m_folder + entry.name), entry.empty);
+    }
+
     std::wstring m_folder;
+    std::pair<DWORD, std::uint64_t> m_replaced{0, 0};
     std::set<std::wstring> m_before;
 };
 
@@ -234,29 +282,34 @@ void replaceExisting(TemporaryFile& temporary, const std::wstring& fullTarget,
             if (retry.Pause()) continue;
             RaiseFileInUse(target, retry.Timeout());
         }
-        const ReplaceLeftovers leftovers(fullTarget);
+        const ReplaceLeftovers leftovers(wideTarget, fullTarget);
         if (::ReplaceFileW(wideTarget.c_str(), temporary.widePath().c_str(), nullptr,
                            REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
                            nullptr)) {
             temporary.committed();
+            leftovers.RemoveAll();
             return;
         }
         const DWORD error = ::GetLastError();
         if (error == ERROR_SHARING_VIOLATION) {
             // Taken by another program between the probe and the replace.
-            leftovers.RemoveNew();
+            leftovers.RemoveEmpty();
             if (retry.Pause()) continue;
             RaiseFileInUse(target, retry.Timeout());
         }
         if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
             error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-            leftovers.RemoveNew();
+            leftovers.RemoveEmpty();
             raise("cannot replace", error, target);
         }
         if (!::MoveFileExW(temporary.widePath().c_str(), wideTarget.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-            raiseLastError("cannot replace", target);
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+            const DWORD moveError = ::GetLastError();
+            leftovers.RemoveEmpty();
+            raise("cannot replace", moveError, target);
+        }
         temporary.committed();
+        leftovers.RemoveAll();
         return;
     }
 }
