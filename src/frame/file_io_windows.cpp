@@ -186,12 +186,13 @@ std::pair<DWORD, std::uint64_t> IdentityOf(HANDLE file) {
 }
 
 // wine's ReplaceFileW first moves the replaced file aside into an empty
-// "rf*.tmp" it makes in the folder. It leaves the empty one behind when the
-// replaced file cannot be moved, and the replaced file itself under that
-// name when another program still has it open. Names there before the call
-// are kept; of those made since, empty ones are removed, and the replaced
-// file once the replace has succeeded, known by its identity. A file
-// someone else made and filled is never such a leftover.
+// "rf*.tmp" it makes in the folder, and when another program has the
+// replaced file open (sharing its deletion) leaves it there under that name.
+// Once the replace has succeeded, a "rf*.tmp" made since that is the
+// replaced file, known by its identity, is removed. (The empty one it leaves
+// when the replaced file cannot be moved at all is never made here: such a
+// file is waited for before ReplaceFileW is called. An empty "rf*.tmp" is
+// not removed, as it may be another writer's, midway in its own replace.)
 class ReplaceLeftovers {
 public:
     explicit ReplaceLeftovers(const std::wstring& wideTarget, const std::wstring& fullTarget)
@@ -204,20 +205,13 @@ public:
             m_replaced = IdentityOf(target);
             ::CloseHandle(target);
         }
-        for (const Entry& entry : entries()) m_before.insert(entry.name);
+        for (const std::wstring& name : entries()) m_before.insert(name);
     }
 
-    // After a failed replace: the empty ones.
-    void RemoveEmpty() const {
-        forEachNew([&](const std::wstring& path, bool empty) {
-            if (empty) ::DeleteFileW(path.c_str());
-        });
-    }
-
-    // After a replace that succeeded: the empty ones and the replaced file.
-    void RemoveAll() const {
-        forEachNew([&](const std::wstring& path, bool empty) {
-            if (empty || isReplaced(path)) ::DeleteFileW(path.c_str());
+    // After a replace that succeeded.
+    void RemoveReplaced() const {
+        forEachNew([&](const std::wstring& path) {
+            if (isReplaced(path)) ::DeleteFileW(path.c_str());
         });
     }
 
@@ -232,14 +226,9 @@ private:
         return replaced;
     }
 
-    struct Entry {
-        std::wstring name;
-        bool empty;
-    };
-
-    // The folder's "rf*.tmp" files.
-    std::vector<Entry> entries() const {
-        std::vector<Entry> found;
+    // The names of the folder's "rf*.tmp" files.
+    std::vector<std::wstring> entries() const {
+        std::vector<std::wstring> found;
         if (!RunsUnderWine()) return found;
         WIN32_FIND_DATAW data{};
         const HANDLE search = ::FindFirstFileW(LongPathForm(m_folder + L"rf*.tmp").c_str(), &data);
@@ -256,9 +245,8 @@ private:
     // Visits the files made since the snapshot, by full path.
     template <class Visit>
     void forEachNew(Visit visit) const {
-        for (const Entry& entry : entries())
-            if (m_before.count(entry.name) == 0)
-                visit(LongPathForm(m_folder + entry.name), entry.empty);
+        for (const std::wstring& name : entries())
+            if (m_before.count(name) == 0) visit(LongPathForm(m_folder + name));
     }
 
     std::wstring m_folder;
@@ -287,29 +275,25 @@ void replaceExisting(TemporaryFile& temporary, const std::wstring& fullTarget,
                            REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
                            nullptr)) {
             temporary.committed();
-            leftovers.RemoveAll();
+            leftovers.RemoveReplaced();
             return;
         }
         const DWORD error = ::GetLastError();
         if (error == ERROR_SHARING_VIOLATION) {
             // Taken by another program between the probe and the replace.
-            leftovers.RemoveEmpty();
             if (retry.Pause()) continue;
             RaiseFileInUse(target, retry.Timeout());
         }
         if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
             error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-            leftovers.RemoveEmpty();
             raise("cannot replace", error, target);
         }
         if (!::MoveFileExW(temporary.widePath().c_str(), wideTarget.c_str(),
                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            const DWORD moveError = ::GetLastError();
-            leftovers.RemoveEmpty();
-            raise("cannot replace", moveError, target);
+            raiseLastError("cannot replace", target);
         }
         temporary.committed();
-        leftovers.RemoveAll();
+        leftovers.RemoveReplaced();
         return;
     }
 }
