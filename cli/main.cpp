@@ -50,6 +50,10 @@ class CommandLine {
 public:
     CommandLine() : m_arguments(allExports().size()) {
         m_app.set_help_flag("-h,--help");
+        // Options are "--name" everywhere: on Windows, where CLI11 would
+        // read "/name" as an option too, a rooted path ("/data/devices.xml")
+        // stays an argument. Subcommands inherit the setting.
+        m_app.allow_windows_style_options(false);
         m_app.add_flag("--json", m_format.json, "print one JSON object");
         m_app.add_flag("--compact", m_format.compact, "with --json: the object on one line");
         m_app
