@@ -84,11 +84,15 @@ static DWORD WINAPI survive(void* argument) {
 typedef struct {
     int cycle;
     int index;
+    HANDLE called; /* set once its calls are made */
+    HANDLE leave;  /* set when it may end: after the unload, for some */
 } Passing;
 
 static DWORD WINAPI pass(void* argument) {
     const Passing* self = (const Passing*)argument;
     calls(self->cycle, self->index);
+    SetEvent(self->called);
+    WaitForSingleObject(self->leave, INFINITE);
     return 0;
 }
 
@@ -127,10 +131,13 @@ int main(int argc, char** argv) {
         FIND(library, version, "zevxmlul_DIR_getVersion");
         FIND(library, release, "zevxmlul_free");
 
-        /* Threads that call and end, then the survivors, all at once. */
+        /* Threads that call and end (half of them before the unload, half
+           after it), then the survivors, all at once. */
         for (i = 0; i < kPassing; ++i) {
             arguments[i].cycle = cycle;
             arguments[i].index = i;
+            arguments[i].called = CreateEventW(NULL, TRUE, FALSE, NULL);
+            arguments[i].leave = CreateEventW(NULL, TRUE, i % 2 == 0, NULL);
             passing[i] = CreateThread(NULL, 0, pass, &arguments[i], 0, NULL);
         }
         /* The survivors call in some cycles only: in the others they live
@@ -139,9 +146,11 @@ int main(int argc, char** argv) {
             survivors[i].cycle = cycle;
             SetEvent(survivors[i].wake);
         }
-        if (WaitForMultipleObjects(kPassing, passing, TRUE, 60000) != WAIT_OBJECT_0) {
-            fprintf(stderr, "cycle %d: a call of a new thread never returned\n", cycle);
-            return 1;
+        for (i = 0; i < kPassing; ++i) {
+            if (WaitForSingleObject(arguments[i].called, 60000) != WAIT_OBJECT_0) {
+                fprintf(stderr, "cycle %d: a call of a new thread never returned\n", cycle);
+                return 1;
+            }
         }
         for (i = 0; i < kSurvivors && cycle % 3 == 0; ++i) {
             if (WaitForSingleObject(survivors[i].done, 60000) != WAIT_OBJECT_0) {
@@ -149,12 +158,21 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
-        for (i = 0; i < kPassing; ++i) CloseHandle(passing[i]);
         /* A call of the main thread too, which stays alive throughout. */
         calls(cycle, 99);
         if (!FreeLibrary(library)) {
             fprintf(stderr, "cycle %d: FreeLibrary failed: error %lu\n", cycle, GetLastError());
             return 1;
+        }
+        for (i = 0; i < kPassing; ++i) SetEvent(arguments[i].leave);
+        if (WaitForMultipleObjects(kPassing, passing, TRUE, 60000) != WAIT_OBJECT_0) {
+            fprintf(stderr, "cycle %d: a thread that called never ended\n", cycle);
+            return 1;
+        }
+        for (i = 0; i < kPassing; ++i) {
+            CloseHandle(passing[i]);
+            CloseHandle(arguments[i].called);
+            CloseHandle(arguments[i].leave);
         }
     }
 
