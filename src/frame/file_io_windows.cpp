@@ -21,6 +21,8 @@
 #include <io.h>
 #include <windows.h>
 
+#include <aclapi.h>
+
 namespace zevxmlul::frame {
 
 namespace {
@@ -169,6 +171,42 @@ bool HeldWithoutSharing(const std::wstring& wideTarget) {
     return ::GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
+// What the new content takes over from the file it replaces, besides the
+// attributes: the creation time and the access rules (DACL), set explicitly
+// or inherited, as ReplaceFileW would keep them. Failing to carry them over
+// is no failure of the write (as REPLACEFILE_IGNORE_ACL_ERRORS has it).
+void takeOverIdentity(const std::wstring& wideTarget, const TemporaryFile& temporary) {
+    const HANDLE old = ::CreateFileW(wideTarget.c_str(), FILE_READ_ATTRIBUTES | READ_CONTROL,
+                                     kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (old == INVALID_HANDLE_VALUE) return;
+    const HANDLE made =
+        ::CreateFileW(temporary.widePath().c_str(), FILE_WRITE_ATTRIBUTES | WRITE_DAC, 0, nullptr,
+                      OPEN_EXISTING, 0, nullptr);
+    if (made != INVALID_HANDLE_VALUE) {
+        FILETIME created{}, accessed{}, written{};
+        if (::GetFileTime(old, &created, &accessed, &written))
+            ::SetFileTime(made, &created, nullptr, nullptr);
+        PACL dacl = nullptr;
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        if (::GetSecurityInfo(old, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              &dacl, nullptr, &descriptor) == ERROR_SUCCESS) {
+            SECURITY_DESCRIPTOR_CONTROL control = 0;
+            DWORD revision = 0;
+            const bool isProtected =
+                ::GetSecurityDescriptorControl(descriptor, &control, &revision) &&
+                (control & SE_DACL_PROTECTED) != 0;
+            ::SetSecurityInfo(
+                made, SE_FILE_OBJECT,
+                DACL_SECURITY_INFORMATION | (isProtected ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                         : UNPROTECTED_DACL_SECURITY_INFORMATION),
+                nullptr, nullptr, dacl, nullptr);
+            ::LocalFree(descriptor);
+        }
+        ::CloseHandle(made);
+    }
+    ::CloseHandle(old);
+}
+
 // Real Windows makes no "rf*.tmp" in a replace, so the folder is only
 // looked at under wine.
 bool RunsUnderWine() {
@@ -254,47 +292,63 @@ private:
     std::set<std::wstring> m_before;
 };
 
-// Puts the written file in the place of an existing one. ReplaceFileW keeps
-// what the old file had besides its bytes: attributes, security, creation
-// time. When it fails after taking the old file away, the new one is moved
-// into the empty place. Another program holding the file without sharing
-// its deletion is waited for within the lock timeout (and is never handed
-// to ReplaceFileW, whose failure there leaves files behind under wine); a
+// Replaces a file that others have open (sharing its deletion), which one
+// rename cannot do on Windows: ReplaceFileW. When it fails after taking the
+// old file away, the new one is moved into the empty place.
+bool replaceOpenFile(TemporaryFile& temporary, const std::wstring& wideTarget,
+                     const std::wstring& fullTarget, DWORD& error) {
+    const ReplaceLeftovers leftovers(wideTarget, fullTarget);
+    if (::ReplaceFileW(wideTarget.c_str(), temporary.widePath().c_str(), nullptr,
+                       REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                       nullptr)) {
+        temporary.committed();
+        leftovers.RemoveReplaced();
+        return true;
+    }
+    error = ::GetLastError();
+    if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
+        return false;
+    if (!::MoveFileExW(temporary.widePath().c_str(), wideTarget.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        error = ::GetLastError();
+        return false;
+    }
+    temporary.committed();
+    leftovers.RemoveReplaced();
+    return true;
+}
+
+// Puts the written file in the place of an existing one with one rename
+// (MoveFileExW replacing the target), which readers see as the old file or
+// the new one and never as no file. Windows (before its POSIX rename
+// semantics) and wine refuse to rename over a file that others have open;
+// where they share its deletion, ReplaceFileW replaces it. (Under wine that
+// moves the old file aside first, so that for a moment a reader finds no
+// file; this library's readers therefore do not share deletion, and a
+// replace waits out their read instead.) Another program holding the file
+// without sharing its deletion is waited for within the lock timeout; a
 // file held for longer is in use.
 void replaceExisting(TemporaryFile& temporary, const std::wstring& fullTarget,
                      const std::string& target) {
     const std::wstring wideTarget = LongPathForm(fullTarget);
+    takeOverIdentity(wideTarget, temporary);
     RetryWithin retry(LockTimeout());
     for (;;) {
-        if (HeldWithoutSharing(wideTarget)) {
-            if (retry.Pause()) continue;
-            RaiseFileInUse(target, retry.Timeout());
-        }
-        const ReplaceLeftovers leftovers(wideTarget, fullTarget);
-        if (::ReplaceFileW(wideTarget.c_str(), temporary.widePath().c_str(), nullptr,
-                           REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
-                           nullptr)) {
+        if (::MoveFileExW(temporary.widePath().c_str(), wideTarget.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
             temporary.committed();
-            leftovers.RemoveReplaced();
             return;
         }
-        const DWORD error = ::GetLastError();
-        if (error == ERROR_SHARING_VIOLATION) {
-            // Taken by another program between the probe and the replace.
-            if (retry.Pause()) continue;
-            RaiseFileInUse(target, retry.Timeout());
+        DWORD error = ::GetLastError();
+        if (error == ERROR_ACCESS_DENIED && !HeldWithoutSharing(wideTarget)) {
+            if (replaceOpenFile(temporary, wideTarget, fullTarget, error)) return;
         }
-        if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
-            error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
-            raise("cannot replace", error, target);
-        }
-        if (!::MoveFileExW(temporary.widePath().c_str(), wideTarget.c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-            raiseLastError("cannot replace", target);
-        }
-        temporary.committed();
-        leftovers.RemoveReplaced();
-        return;
+        const bool held =
+            error == ERROR_SHARING_VIOLATION ||
+            ((error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_REMOVE_REPLACED) &&
+             HeldWithoutSharing(wideTarget));
+        if (!held) raise("cannot replace", error, target);
+        if (!retry.Pause()) RaiseFileInUse(target, retry.Timeout());
     }
 }
 
@@ -353,14 +407,16 @@ int FileReader::Open(const std::string& path) {
     const DWORD attributes = ::GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
         return EISDIR;
-    // Others may go on reading, writing, and replacing the file by name while
-    // it is read: the open handle keeps the old content. A program that holds
-    // the file open without sharing it is waited for as long as a writer's
-    // lock, and makes the file in use after that.
+    // Others may go on reading and writing the file while it is read. It is
+    // not replaced meanwhile: a writer's rename waits the moment of the read,
+    // since a replace that others' handles forced into ReplaceFileW could show
+    // a reader no file under wine. A program that holds the file open without
+    // sharing it is waited for as long as a writer's lock, and makes the file
+    // in use after that.
     HANDLE handle = INVALID_HANDLE_VALUE;
     for (RetryWithin retry(LockTimeout());;) {
-        handle = ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                               FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        handle = ::CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
         if (handle != INVALID_HANDLE_VALUE) break;
         const DWORD error = ::GetLastError();
         if (error != ERROR_SHARING_VIOLATION) return errnoFor(error);

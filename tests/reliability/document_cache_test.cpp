@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -387,29 +388,38 @@ TEST(Threads, CallsOnOneFileNeverShareADocument) {
     constexpr int kThreads = 6;
     constexpr int kRounds = 40;
     std::atomic<int> failures{0};
+    std::mutex firstMutex;
+    std::string first;  // what the first failed call said
+    const auto failed = [&](const char* call) {
+        if (++failures == 1) {
+            const std::lock_guard<std::mutex> hold(firstMutex);
+            first = std::string(call) + ": " + LastErrorMessage();
+        }
+    };
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < kRounds; ++round) {
                 const std::string id = "D" + std::to_string(t) + "-" + std::to_string(round);
-                if (DIR_createDevice(devices, "printer", id, "n", "") != 1) ++failures;
-                if (DIR_removeDevice(devices, id) != 1) ++failures;
+                if (DIR_createDevice(devices, "printer", id, "n", "") != 1)
+                    failed("DIR_createDevice");
+                if (DIR_removeDevice(devices, id) != 1) failed("DIR_removeDevice");
                 if (round % 4 == t % 4 &&
                     SJP_ModifyXMLFile(profiles, "F1", "Category", "folder" + id) != 1)
-                    ++failures;
+                    failed("SJP_ModifyXMLFile");
                 CString value;
                 if (!SJP_GetValueFromFile(profiles, "F1", "Category", value) ||
                     value.rfind("folder", 0) != 0)
-                    ++failures;
+                    failed("SJP_GetValueFromFile");
                 CString next;
                 int status = SJP_STATUS_FIRST;
                 if (!SJP_NextDestination(profiles, "", next, status, "", value) || next != "F1")
-                    ++failures;
+                    failed("SJP_NextDestination");
             }
         });
     }
     for (std::thread& thread : threads) thread.join();
-    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(failures.load(), 0) << first;
     EXPECT_EQ(DIR_removeDevice(devices, "D0-0"), DIR_RESULT_NO_SUCH_DEVICE);
 }
 

@@ -4,6 +4,13 @@
    the DLL) across the unload, unloads it, and loads it again for the next
    cycle, where new threads and the surviving ones call again. A call that
    does not return within a minute is a hang and fails the program.
+
+   The threads that end after the unload are what once hung the 32-bit DLL:
+   libxml2's per-thread key, left in the 32-bit winpthreads DLL (which stays
+   loaded), ran its destructor from the unloaded DLL as such a thread ended,
+   faulting with the loader lock held, so that later threads never started
+   their calls. The hang was the library's, not wine's (see
+   src/cursor/dom_unload_windows.cpp).
    Usage: reload_host FOLDER [CYCLES]   (an existing folder to write in) */
 
 #include <stdio.h>
