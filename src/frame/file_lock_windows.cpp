@@ -139,11 +139,16 @@ bool TryLock(HANDLE handle, const std::string& target) {
     Raise("cannot take its lock", error, target);
 }
 
+// Whether two handles stand for one file. A file system that gives no file
+// index (some network servers answer 0) cannot tell: the file is taken to
+// be the same, as before this check.
 bool SameFile(HANDLE a, HANDLE b) {
     BY_HANDLE_FILE_INFORMATION first{};
     BY_HANDLE_FILE_INFORMATION second{};
-    return ::GetFileInformationByHandle(a, &first) && ::GetFileInformationByHandle(b, &second) &&
-           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+    if (!::GetFileInformationByHandle(a, &first) || !::GetFileInformationByHandle(b, &second))
+        return false;
+    if ((first.nFileIndexHigh | first.nFileIndexLow) == 0) return true;
+    return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
            first.nFileIndexHigh == second.nFileIndexHigh &&
            first.nFileIndexLow == second.nFileIndexLow;
 }
@@ -172,7 +177,9 @@ HANDLE WaitForLockFile(const std::wstring& lockPath, const std::string& target) 
             while (!locked && retry.Pause()) locked = TryLock(handle.get(), target);
             if (!locked) RaiseFileInUse(target, retry.Timeout());
             if (StillNamed(handle.get(), lockPath)) return handle.release();
-            continue;  // its holder let it go: the next lock file is the one
+            // Its holder let it go: the next lock file is the one.
+            if (!retry.Pause()) RaiseFileInUse(target, retry.Timeout());
+            continue;
         }
         const DWORD error = ::GetLastError();
         const bool leaving = (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
