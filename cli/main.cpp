@@ -101,6 +101,10 @@ class CommandLine {
 public:
     CommandLine() : m_arguments(allExports().size()) {
         m_app.set_help_flag("-h,--help");
+        // Options are "--name" everywhere: on Windows, where CLI11 would
+        // read "/name" as an option too, a rooted path ("/data/devices.xml")
+        // stays an argument. Subcommands inherit the setting.
+        m_app.allow_windows_style_options(false);
         // Taken here so that the parser accepts them; the tool reads them
         // from the words before parsing (CommandWords), to answer even a
         // line that cannot be parsed as asked.

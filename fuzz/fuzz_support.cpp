@@ -2,13 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <vector>
 
 #include "zevxmlul/results.h"
@@ -17,7 +21,7 @@ namespace zevxmlul::fuzz {
 
 namespace {
 
-void abortWithReport(const std::string& what) {
+[[noreturn]] void abortWithReport(const std::string& what) {
     std::fprintf(stderr, "==== fuzz finding: %s\n", what.c_str());
     std::fflush(stderr);
     std::abort();
@@ -25,6 +29,22 @@ void abortWithReport(const std::string& what) {
 
 FindingHandler g_handler = &abortWithReport;
 
+#ifdef _WIN32
+// The replay runs on Windows too: a fresh folder in the system's temporary
+// folder, and files through the standard streams.
+std::string makeScratchFolder() {
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    if (error) abortWithReport("no temporary folder: " + error.message());
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path folder =
+            base / ("zevxmlul-fuzz-" + std::to_string(random()) + std::to_string(attempt));
+        if (std::filesystem::create_directory(folder, error)) return folder.string();
+    }
+    abortWithReport("cannot make a scratch folder under " + base.string());
+}
+#else
 std::string makeScratchFolder() {
     std::string base;
     if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0') {
@@ -41,6 +61,7 @@ std::string makeScratchFolder() {
         abortWithReport("cannot make a scratch folder under " + base);
     return buffer.data();
 }
+#endif
 
 void removeScratchFolder();
 
@@ -81,6 +102,33 @@ const std::string& ScratchFolder() { return scratch(); }
 
 std::string ScratchFile(const std::string& name) { return scratch() + "/" + name; }
 
+#ifdef _WIN32
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) Finding("cannot create " + path);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) Finding("cannot write " + path);
+}
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) Finding("cannot open " + path);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) Finding("cannot read " + path);
+    return bytes;
+}
+
+bool FileExists(const std::string& path) {
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+}
+
+void RemoveFile(const std::string& path) {
+    std::error_code ignored;
+    std::filesystem::remove(path, ignored);
+}
+
+#else
 void WriteBytes(const std::string& path, const std::string& bytes) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) Finding("cannot create " + path + ": " + std::strerror(errno));
@@ -120,6 +168,8 @@ bool FileExists(const std::string& path) {
 }
 
 void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
+
+#endif
 
 std::uint8_t ByteReader::byte() { return m_position < m_size ? m_data[m_position++] : 0; }
 

@@ -14,7 +14,10 @@
 # Test programs run under wine through scripts/test-windows.sh.
 # Output per target in $ZEVXMLUL_WINDOWS_BUILD/<target>/zevxmlul/bin:
 # zevxmlul.dll, zevxmlul.exe, the test programs; beside them lib/ holds the
-# import library libzevxmlul.dll.a and zevxmlul.def.
+# import library libzevxmlul.dll.a and zevxmlul.def. The release zip of each
+# target, zevxmlul-VERSION-windows-TARGET.zip in $ZEVXMLUL_WINDOWS_BUILD,
+# holds what a Windows developer links against (see package_target);
+# scripts/check-windows-package.sh checks it.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -153,6 +156,39 @@ build_target() {
     say "$arch: $work/bin/zevxmlul.dll"
 }
 
+# The release zip of one target, in one folder named as the zip:
+#   bin/zevxmlul.dll            stripped, with a debug link to
+#   bin/zevxmlul.dll.debug      its debugging information
+#   bin/libgcc_s_dw2-1.dll, bin/libwinpthread-1.dll   (i686: its runtime)
+#   lib/libzevxmlul.dll.a       the import library for MinGW
+#   lib/zevxmlul.def            the export list, for other toolchains' lib.exe
+#   include/zevxmlul/*.h        the headers, version.h among them
+#   LICENSE
+package_target() {
+    local arch=$1
+    local work=$build/$arch/zevxmlul
+    local version
+    version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$work/CMakeCache.txt")
+    local name=zevxmlul-$version-windows-$arch
+    local stage=$build/$arch/package/$name
+    rm -rf "$build/$arch/package"
+    mkdir -p "$stage/bin" "$stage/lib" "$stage/include/zevxmlul"
+    local objcopy=$arch-w64-mingw32-objcopy
+    "$objcopy" --only-keep-debug "$work/bin/zevxmlul.dll" "$stage/bin/zevxmlul.dll.debug"
+    "$objcopy" --strip-debug --strip-unneeded \
+        --add-gnu-debuglink="$stage/bin/zevxmlul.dll.debug" \
+        "$work/bin/zevxmlul.dll" "$stage/bin/zevxmlul.dll"
+    if [ "$arch" = i686 ]; then
+        cp "$work/bin/libgcc_s_dw2-1.dll" "$work/bin/libwinpthread-1.dll" "$stage/bin/"
+    fi
+    cp "$work/lib/libzevxmlul.dll.a" "$work/lib/zevxmlul.def" "$stage/lib/"
+    cp "$root"/include/zevxmlul/*.h "$work/include/zevxmlul/version.h" "$stage/include/zevxmlul/"
+    cp "$root/LICENSE" "$stage/"
+    rm -f "$build/$name.zip"
+    (cd "$build/$arch/package" && cmake -E tar cf "$build/$name.zip" --format=zip "$name")
+    say "$arch: $build/$name.zip"
+}
+
 main() {
     local targets
     targets=$(targets_of "${1:-all}")
@@ -160,7 +196,10 @@ main() {
     local tree
     tree=$(libxml2_source)
     local arch
-    for arch in $targets; do build_target "$arch" "$tree"; done
+    for arch in $targets; do
+        build_target "$arch" "$tree"
+        package_target "$arch"
+    done
 }
 
 main "$@"

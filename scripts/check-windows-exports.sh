@@ -26,12 +26,15 @@ fail() { echo "check-windows-exports ($arch): $*" >&2; exit 1; }
 [ -f "$def" ] || fail "no $def"
 [ -f "$build/lib/libzevxmlul.dll.a" ] || fail "no import library libzevxmlul.dll.a"
 
-grep -h 'ZEVXMLUL_API' "$root"/include/zevxmlul/*.h | grep -oE '\b(DIR|PM|SB|SJP)_[A-Za-z0-9_]+\(' \
+# A declaration may go on over several lines: each is read from
+# ZEVXMLUL_API to its opening parenthesis.
+declarations() { cat "$@" | tr '\n' ' ' | grep -oE 'ZEVXMLUL_API[^;{(]*\('; }
+declarations "$root"/include/zevxmlul/*.h | grep -oE '\b(DIR|PM|SB|SJP)_[A-Za-z0-9_]+\(' \
     | tr -d '(' | sort -u >"$work/families"
 [ "$(wc -l <"$work/families")" -eq 39 ] || fail "the headers declare $(wc -l <"$work/families") family functions, not 39"
 cp "$work/families" "$work/declared"
 if [ -f "$root/include/zevxmlul/zevxmlul_c.h" ]; then
-    grep -h 'ZEVXMLUL_API' "$root/include/zevxmlul/zevxmlul_c.h" | grep -oE '\bzevxmlul_[A-Za-z0-9_]+\(' \
+    declarations "$root/include/zevxmlul/zevxmlul_c.h" | grep -oE '\bzevxmlul_[A-Za-z0-9_]+\(' \
         | tr -d '(' >>"$work/declared"
 fi
 sort -u -o "$work/declared" "$work/declared"

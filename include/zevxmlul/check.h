@@ -75,17 +75,17 @@ struct CheckReport {
 /// Thread rule: any number of checks may run at once on any threads, also
 /// beside exports that write the same file (the check then sees the whole old
 /// or the whole new file).
-ZEVXMLUL_API CheckReport CheckFile(const char* path);
+ZEVXMLUL_API CheckReport ZEVXMLUL_CALL CheckFile(const char* path);
 
 /// Names a format as the tool and the JSON output write it: "not-loaded",
 /// "directory", "print-list", "profiles", "other".
 /// @return a static string; "other" for a value outside the enumeration.
 /// Thread rule: any thread.
-ZEVXMLUL_API const char* CheckedFormatName(CheckedFormat format) noexcept;
+ZEVXMLUL_API const char* ZEVXMLUL_CALL CheckedFormatName(CheckedFormat format) noexcept;
 
 /// Names a severity: "warning" or "error".
 /// @return a static string.
 /// Thread rule: any thread.
-ZEVXMLUL_API const char* CheckSeverityName(CheckSeverity severity) noexcept;
+ZEVXMLUL_API const char* ZEVXMLUL_CALL CheckSeverityName(CheckSeverity severity) noexcept;
 
 }  // namespace zevxmlul

@@ -52,12 +52,12 @@ typedef struct zevxmlul_findings {
 ///         ZEVXMLUL_C_NULL_ARGUMENT when out is null, or ZEVXMLUL_C_RAISED
 ///         when memory ran out (out then holds no findings).
 /// Thread rule: any thread, any number at once.
-ZEVXMLUL_API int zevxmlul_check_file(const char* path, zevxmlul_findings* out);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_check_file(const char* path, zevxmlul_findings* out);
 
 /// Frees the findings of zevxmlul_check_file and sets them to none; null is
 /// ignored.
 /// @param[in,out] findings the findings to free, or null
-ZEVXMLUL_API void zevxmlul_findings_free(zevxmlul_findings* findings);
+ZEVXMLUL_API void ZEVXMLUL_CALL zevxmlul_findings_free(zevxmlul_findings* findings);
 
 #ifdef __cplusplus
 }

@@ -22,7 +22,7 @@ namespace zevxmlul {
 ///         name is null or not known.
 /// Thread rule: process-wide; set it once at start-up. A call that is already
 /// converting on another thread finishes with the code page it began with.
-ZEVXMLUL_API bool SetCodePage(const char* name);
+ZEVXMLUL_API bool ZEVXMLUL_CALL SetCodePage(const char* name);
 
 /// Returns the name of the code page chosen by SetCodePage().
 ///
@@ -30,6 +30,6 @@ ZEVXMLUL_API bool SetCodePage(const char* name);
 ///         above ("UTF-8" on Linux, "windows-1252" or "CP<number>" on
 ///         Windows); the pointer stays valid for the life of the process.
 /// Thread rule: any thread.
-ZEVXMLUL_API const char* CodePage();
+ZEVXMLUL_API const char* ZEVXMLUL_CALL CodePage();
 
 }  // namespace zevxmlul

@@ -97,7 +97,7 @@ extern "C" {
 /// @retval SB_RESULT_EMPTY_LIST the list is empty.
 /// @par Thread rule
 /// Touches only csbList; raises nothing.
-ZEVXMLUL_API int SB_sortListBySequenceNum(CList<CsbFile, CsbFile>& csbList);
+ZEVXMLUL_API int ZEVXMLUL_CALL SB_sortListBySequenceNum(CList<CsbFile, CsbFile>& csbList);
 
 /// Appends copies of the records of one file type to a list, in their order.
 ///
@@ -113,8 +113,9 @@ ZEVXMLUL_API int SB_sortListBySequenceNum(CList<CsbFile, CsbFile>& csbList);
 /// @retval SB_RESULT_EMPTY_LIST sourceList is empty; targetList is unchanged.
 /// @par Thread rule
 /// Touches only the two lists; raises nothing but std::bad_alloc.
-ZEVXMLUL_API int SB_listFilesOfType(CList<CsbFile, CsbFile>& sourceList, CString fileType,
-                                    CList<CsbFile, CsbFile>& targetList);
+ZEVXMLUL_API int ZEVXMLUL_CALL SB_listFilesOfType(CList<CsbFile, CsbFile>& sourceList,
+                                                  CString fileType,
+                                                  CList<CsbFile, CsbFile>& targetList);
 
 /// Appends copies of the records of one file type to a list, then sorts that
 /// whole list by sequence number.
@@ -128,8 +129,9 @@ ZEVXMLUL_API int SB_listFilesOfType(CList<CsbFile, CsbFile>& sourceList, CString
 ///                              type and it held none before.
 /// @par Thread rule
 /// Touches only the two lists; raises nothing but std::bad_alloc.
-ZEVXMLUL_API int SB_sortListOfFileType(CList<CsbFile, CsbFile>& sourceList, CString fileType,
-                                       CList<CsbFile, CsbFile>& targetList);
+ZEVXMLUL_API int ZEVXMLUL_CALL SB_sortListOfFileType(CList<CsbFile, CsbFile>& sourceList,
+                                                     CString fileType,
+                                                     CList<CsbFile, CsbFile>& targetList);
 
 /// Groups records by file type and sorts each group by sequence number.
 ///
@@ -140,7 +142,8 @@ ZEVXMLUL_API int SB_sortListOfFileType(CList<CsbFile, CsbFile>& sourceList, CStr
 /// @retval SB_RESULT_SUCCESS always, also for an empty list.
 /// @par Thread rule
 /// Touches only csbList; raises nothing but std::bad_alloc.
-ZEVXMLUL_API int SB_sortListByFileTypeAndSequenceNum(CList<CsbFile, CsbFile>& csbList);
+ZEVXMLUL_API int ZEVXMLUL_CALL
+SB_sortListByFileTypeAndSequenceNum(CList<CsbFile, CsbFile>& csbList);
 
 /// Reads the file entries of a print list as records, in document order.
 ///
@@ -159,7 +162,8 @@ ZEVXMLUL_API int SB_sortListByFileTypeAndSequenceNum(CList<CsbFile, CsbFile>& cs
 ///         cannot be represented in the code page.
 /// @par Thread rule
 /// A reader (\ref zevxmlul_threads).
-ZEVXMLUL_API int SB_getListOfFilesAndXMLCode(CString xmlFilePath, CList<CsbFile, CsbFile>& csbList);
+ZEVXMLUL_API int ZEVXMLUL_CALL SB_getListOfFilesAndXMLCode(CString xmlFilePath,
+                                                           CList<CsbFile, CsbFile>& csbList);
 
 /// Reads the file entries of a print list as records and sorts the list by
 /// sequence number.
@@ -177,7 +181,8 @@ ZEVXMLUL_API int SB_getListOfFilesAndXMLCode(CString xmlFilePath, CList<CsbFile,
 /// @throws _com_error as SB_getListOfFilesAndXMLCode.
 /// @par Thread rule
 /// A reader (\ref zevxmlul_threads).
-ZEVXMLUL_API int SB_getSortedCsbList(CString xmlFilePath, CList<CsbFile, CsbFile>& csbList);
+ZEVXMLUL_API int ZEVXMLUL_CALL SB_getSortedCsbList(CString xmlFilePath,
+                                                   CList<CsbFile, CsbFile>& csbList);
 
 /// Gives the file name of the first record with a sequence number.
 ///
@@ -193,8 +198,8 @@ ZEVXMLUL_API int SB_getSortedCsbList(CString xmlFilePath, CList<CsbFile, CsbFile
 ///                                that has it has no name.
 /// @par Thread rule
 /// Touches only its arguments; raises nothing.
-ZEVXMLUL_API int SB_getFilegivenSeq(CList<CsbFile, CsbFile>& csbList, std::int32_t sequenceNum,
-                                    CString& fileName);
+ZEVXMLUL_API int ZEVXMLUL_CALL SB_getFilegivenSeq(CList<CsbFile, CsbFile>& csbList,
+                                                  std::int32_t sequenceNum, CString& fileName);
 
 /// The lookup by file type, which the library does not provide.
 ///
@@ -204,8 +209,8 @@ ZEVXMLUL_API int SB_getFilegivenSeq(CList<CsbFile, CsbFile>& csbList, std::int32
 /// @retval SB_RESULT_NOT_LOADED always.
 /// @par Thread rule
 /// Touches nothing; raises nothing.
-ZEVXMLUL_API int SB_getFilegivenType(CList<CsbFile, CsbFile>& csbList, CString fileType,
-                                     CString& fileName);
+ZEVXMLUL_API int ZEVXMLUL_CALL SB_getFilegivenType(CList<CsbFile, CsbFile>& csbList,
+                                                   CString fileType, CString& fileName);
 
 }  // extern "C"
 

@@ -103,7 +103,7 @@ extern "C" {
 ///         (\ref zevxmlul_failures); the file is then as it was.
 /// @par Thread rule
 /// A writer (\ref zevxmlul_threads).
-ZEVXMLUL_API int DIR_createVersionAndDevices(CString xmlFilePath, CString reserved);
+ZEVXMLUL_API int ZEVXMLUL_CALL DIR_createVersionAndDevices(CString xmlFilePath, CString reserved);
 
 /// Plain-string form of DIR_createVersionAndDevices (null reads as "").
 ///
@@ -111,7 +111,8 @@ ZEVXMLUL_API int DIR_createVersionAndDevices(CString xmlFilePath, CString reserv
 /// @param[in] reserved    accepted and never read; may be null.
 /// @return what DIR_createVersionAndDevices returns for the same strings.
 /// @throws _com_error as DIR_createVersionAndDevices.
-ZEVXMLUL_API int DIR_createVersionAndDevices2(const char* xmlFilePath, const char* reserved);
+ZEVXMLUL_API int ZEVXMLUL_CALL DIR_createVersionAndDevices2(const char* xmlFilePath,
+                                                            const char* reserved);
 
 /// Loads the file into the document of the cursor passed.
 ///
@@ -133,7 +134,7 @@ ZEVXMLUL_API int DIR_createVersionAndDevices2(const char* xmlFilePath, const cha
 /// @par Thread rule
 /// A reader; the cursor and all its copies must be used by this thread alone
 /// during the call.
-ZEVXMLUL_API int DIR_getXMLCode(CString xmlFilePath, CXmlCursor cursor);
+ZEVXMLUL_API int ZEVXMLUL_CALL DIR_getXMLCode(CString xmlFilePath, CXmlCursor cursor);
 
 /// Reads the NUMBER attribute of a VERSION root.
 ///
@@ -146,7 +147,7 @@ ZEVXMLUL_API int DIR_getXMLCode(CString xmlFilePath, CXmlCursor cursor);
 /// @throws _com_error with E_INVALIDARG when the path holds a zero byte.
 /// @par Thread rule
 /// A reader (\ref zevxmlul_threads).
-ZEVXMLUL_API int DIR_getVersion(CString xmlFilePath, CString& versionOut);
+ZEVXMLUL_API int ZEVXMLUL_CALL DIR_getVersion(CString xmlFilePath, CString& versionOut);
 
 /// Appends a DEVICE with its DEVICEID and NAME to the directory.
 ///
@@ -177,8 +178,9 @@ ZEVXMLUL_API int DIR_getVersion(CString xmlFilePath, CString& versionOut);
 ///         (\ref zevxmlul_failures); the file is then as it was.
 /// @par Thread rule
 /// A writer (\ref zevxmlul_threads).
-ZEVXMLUL_API int DIR_createDevice(CString xmlFilePath, CString deviceType, CString deviceId,
-                                  CString deviceName, CString deviceStatus);
+ZEVXMLUL_API int ZEVXMLUL_CALL DIR_createDevice(CString xmlFilePath, CString deviceType,
+                                                CString deviceId, CString deviceName,
+                                                CString deviceStatus);
 
 /// Plain-string form of DIR_createDevice (null reads as "").
 ///
@@ -189,9 +191,9 @@ ZEVXMLUL_API int DIR_createDevice(CString xmlFilePath, CString deviceType, CStri
 /// @param[in] deviceStatus null or "": no status, else the deviceStatus attribute.
 /// @return what DIR_createDevice returns for the same strings.
 /// @throws _com_error as DIR_createDevice.
-ZEVXMLUL_API int DIR_createDevice2(const char* xmlFilePath, const char* deviceType,
-                                   const char* deviceId, const char* deviceName,
-                                   const char* deviceStatus);
+ZEVXMLUL_API int ZEVXMLUL_CALL DIR_createDevice2(const char* xmlFilePath, const char* deviceType,
+                                                 const char* deviceId, const char* deviceName,
+                                                 const char* deviceStatus);
 
 /// Appends a DEVICE with DEVICEID, NAME and a STATUS holding one ACTION.
 ///
@@ -225,9 +227,9 @@ ZEVXMLUL_API int DIR_createDevice2(const char* xmlFilePath, const char* deviceTy
 ///         (\ref zevxmlul_failures); the file is then as it was.
 /// @par Thread rule
 /// A writer (\ref zevxmlul_threads).
-ZEVXMLUL_API int DIR_createDeviceWithStatus(CString xmlFilePath, CString deviceType, CString action,
-                                            CString deviceId, CString deviceName,
-                                            CString deviceStatus);
+ZEVXMLUL_API int ZEVXMLUL_CALL DIR_createDeviceWithStatus(CString xmlFilePath, CString deviceType,
+                                                          CString action, CString deviceId,
+                                                          CString deviceName, CString deviceStatus);
 
 /// Plain-string form of DIR_createDeviceWithStatus (null reads as "").
 ///
@@ -239,9 +241,11 @@ ZEVXMLUL_API int DIR_createDeviceWithStatus(CString xmlFilePath, CString deviceT
 /// @param[in] deviceStatus null or "": no status, else the deviceStatus attribute.
 /// @return what DIR_createDeviceWithStatus returns for the same strings.
 /// @throws _com_error as DIR_createDeviceWithStatus.
-ZEVXMLUL_API int DIR_createDeviceWithStatus2(const char* xmlFilePath, const char* deviceType,
-                                             const char* action, const char* deviceId,
-                                             const char* deviceName, const char* deviceStatus);
+ZEVXMLUL_API int ZEVXMLUL_CALL DIR_createDeviceWithStatus2(const char* xmlFilePath,
+                                                           const char* deviceType,
+                                                           const char* action, const char* deviceId,
+                                                           const char* deviceName,
+                                                           const char* deviceStatus);
 
 /// Removes the first device with the identifier, with everything inside it.
 ///
@@ -258,7 +262,7 @@ ZEVXMLUL_API int DIR_createDeviceWithStatus2(const char* xmlFilePath, const char
 ///         (\ref zevxmlul_failures); the file is then as it was.
 /// @par Thread rule
 /// A writer (\ref zevxmlul_threads).
-ZEVXMLUL_API int DIR_removeDevice(CString xmlFilePath, CString deviceId);
+ZEVXMLUL_API int ZEVXMLUL_CALL DIR_removeDevice(CString xmlFilePath, CString deviceId);
 
 /// Appends a SERVICE to the device's SERVICELIST.
 ///
@@ -283,8 +287,9 @@ ZEVXMLUL_API int DIR_removeDevice(CString xmlFilePath, CString deviceId);
 ///         (\ref zevxmlul_failures); the file is then as it was.
 /// @par Thread rule
 /// A writer (\ref zevxmlul_threads).
-ZEVXMLUL_API int DIR_createService(CString xmlFilePath, CString deviceId, CString serviceId,
-                                   CString action, CString serviceStatus);
+ZEVXMLUL_API int ZEVXMLUL_CALL DIR_createService(CString xmlFilePath, CString deviceId,
+                                                 CString serviceId, CString action,
+                                                 CString serviceStatus);
 
 /// Plain-string form of DIR_createService (null reads as "").
 ///
@@ -295,9 +300,9 @@ ZEVXMLUL_API int DIR_createService(CString xmlFilePath, CString deviceId, CStrin
 /// @param[in] serviceStatus text of the service's STATUS; empty: no STATUS.
 /// @return what DIR_createService returns for the same strings.
 /// @throws _com_error as DIR_createService.
-ZEVXMLUL_API int DIR_createService2(const char* xmlFilePath, const char* deviceId,
-                                    const char* serviceId, const char* action,
-                                    const char* serviceStatus);
+ZEVXMLUL_API int ZEVXMLUL_CALL DIR_createService2(const char* xmlFilePath, const char* deviceId,
+                                                  const char* serviceId, const char* action,
+                                                  const char* serviceStatus);
 
 /// Removes the first SERVICE with the identifier from the device's first
 /// SERVICELIST.
@@ -318,7 +323,8 @@ ZEVXMLUL_API int DIR_createService2(const char* xmlFilePath, const char* deviceI
 ///         (\ref zevxmlul_failures); the file is then as it was.
 /// @par Thread rule
 /// A writer (\ref zevxmlul_threads).
-ZEVXMLUL_API int DIR_removeService(CString xmlFilePath, CString deviceId, CString serviceId);
+ZEVXMLUL_API int ZEVXMLUL_CALL DIR_removeService(CString xmlFilePath, CString deviceId,
+                                                 CString serviceId);
 
 /// Appends an ACTION to the device's STATUS.
 ///
@@ -341,8 +347,8 @@ ZEVXMLUL_API int DIR_removeService(CString xmlFilePath, CString deviceId, CStrin
 ///         (\ref zevxmlul_failures); the file is then as it was.
 /// @par Thread rule
 /// A writer (\ref zevxmlul_threads).
-ZEVXMLUL_API int DIR_createStatus2(const char* xmlFilePath, const char* deviceId,
-                                   const char* action);
+ZEVXMLUL_API int ZEVXMLUL_CALL DIR_createStatus2(const char* xmlFilePath, const char* deviceId,
+                                                 const char* action);
 
 /// Appends a top-level SETTINGS entry with SETTINGSID and ACTION to the
 /// device's SETTINGSLIST.
@@ -368,8 +374,8 @@ ZEVXMLUL_API int DIR_createStatus2(const char* xmlFilePath, const char* deviceId
 ///         (\ref zevxmlul_failures); the file is then as it was.
 /// @par Thread rule
 /// A writer (\ref zevxmlul_threads).
-ZEVXMLUL_API int DIR_createSettings(CString xmlFilePath, CString deviceId, CString settingsId,
-                                    CString action);
+ZEVXMLUL_API int ZEVXMLUL_CALL DIR_createSettings(CString xmlFilePath, CString deviceId,
+                                                  CString settingsId, CString action);
 
 /// Plain-string form of DIR_createSettings (null reads as "").
 ///
@@ -379,8 +385,8 @@ ZEVXMLUL_API int DIR_createSettings(CString xmlFilePath, CString deviceId, CStri
 /// @param[in] action      text of the entry's ACTION.
 /// @return what DIR_createSettings returns for the same strings.
 /// @throws _com_error as DIR_createSettings.
-ZEVXMLUL_API int DIR_createSettings2(const char* xmlFilePath, const char* deviceId,
-                                     const char* settingsId, const char* action);
+ZEVXMLUL_API int ZEVXMLUL_CALL DIR_createSettings2(const char* xmlFilePath, const char* deviceId,
+                                                   const char* settingsId, const char* action);
 
 /// Appends a top-level SETTINGS entry with SETTINGSID and an empty SUBMENU
 /// to the device's SETTINGSLIST; DIR_createSubmenu2 fills the SUBMENU.
@@ -406,8 +412,9 @@ ZEVXMLUL_API int DIR_createSettings2(const char* xmlFilePath, const char* device
 ///         (\ref zevxmlul_failures); the file is then as it was.
 /// @par Thread rule
 /// A writer (\ref zevxmlul_threads).
-ZEVXMLUL_API int DIR_createSettingsWithSubmenu2(const char* xmlFilePath, const char* deviceId,
-                                                const char* settingsId);
+ZEVXMLUL_API int ZEVXMLUL_CALL DIR_createSettingsWithSubmenu2(const char* xmlFilePath,
+                                                              const char* deviceId,
+                                                              const char* settingsId);
 
 /// Appends a SETTINGS entry with SETTINGSID and ACTION to the SUBMENU of a
 /// top-level settings entry.
@@ -437,9 +444,9 @@ ZEVXMLUL_API int DIR_createSettingsWithSubmenu2(const char* xmlFilePath, const c
 ///         (\ref zevxmlul_failures); the file is then as it was.
 /// @par Thread rule
 /// A writer (\ref zevxmlul_threads).
-ZEVXMLUL_API int DIR_createSubmenu2(const char* xmlFilePath, const char* deviceId,
-                                    const char* parentSettingsId, const char* settingsId,
-                                    const char* action);
+ZEVXMLUL_API int ZEVXMLUL_CALL DIR_createSubmenu2(const char* xmlFilePath, const char* deviceId,
+                                                  const char* parentSettingsId,
+                                                  const char* settingsId, const char* action);
 
 }  // extern "C"
 

@@ -73,13 +73,13 @@ constexpr std::size_t kDefaultDocumentCacheLimit = std::size_t{64} << 20;
 /// Thread rule: applies to the whole process; safe to call from any thread at
 /// any time. A call already running keeps its document and puts it back
 /// under the bound in force when it ends.
-ZEVXMLUL_API void SetDocumentCacheLimit(std::size_t bytes) noexcept;
+ZEVXMLUL_API void ZEVXMLUL_CALL SetDocumentCacheLimit(std::size_t bytes) noexcept;
 
 /// The bound the cache currently works to.
 /// @return the bytes last given to SetDocumentCacheLimit, or
 ///         kDefaultDocumentCacheLimit when it was never called; 0 when the
 ///         cache is off.
 /// Thread rule: safe from any thread.
-ZEVXMLUL_API std::size_t DocumentCacheLimit() noexcept;
+ZEVXMLUL_API std::size_t ZEVXMLUL_CALL DocumentCacheLimit() noexcept;
 
 }  // namespace zevxmlul

@@ -19,3 +19,13 @@
 #else
 #define ZEVXMLUL_API
 #endif
+
+// The calling convention of every exported function and of every callback
+// a caller hands in: cdecl, whatever the caller's compiler takes by default
+// (a host built with stdcall as its default, /Gz or -mrtd, links and calls
+// correctly). Only 32-bit Windows has more than one; elsewhere it is empty.
+#if defined(_WIN32)
+#define ZEVXMLUL_CALL __cdecl
+#else
+#define ZEVXMLUL_CALL
+#endif

@@ -70,7 +70,7 @@ struct ErrorRecord {
 ///         the thread started or last cleared it.
 /// Thread rule: each thread has its own record. The reference stays valid for
 /// the life of the thread; its content changes with the thread's next failure.
-ZEVXMLUL_API const ErrorRecord& LastError() noexcept;
+ZEVXMLUL_API const ErrorRecord& ZEVXMLUL_CALL LastError() noexcept;
 
 /// Returns the last failure of the calling thread as one line of text.
 ///
@@ -79,12 +79,12 @@ ZEVXMLUL_API const ErrorRecord& LastError() noexcept;
 /// @return A zero-terminated UTF-8 string, "" when nothing is recorded.
 /// Thread rule: per thread, like LastError(); the pointer is valid until the
 /// thread's next failure or ClearLastError().
-ZEVXMLUL_API const char* LastErrorMessage() noexcept;
+ZEVXMLUL_API const char* ZEVXMLUL_CALL LastErrorMessage() noexcept;
 
 /// Forgets the calling thread's last failure.
 ///
 /// Thread rule: touches only the calling thread's record.
-ZEVXMLUL_API void ClearLastError() noexcept;
+ZEVXMLUL_API void ZEVXMLUL_CALL ClearLastError() noexcept;
 
 /// Returns a short fixed name for a kind of failure.
 ///
@@ -92,7 +92,7 @@ ZEVXMLUL_API void ClearLastError() noexcept;
 /// @return The name written beside the kind in ErrorKind ("none",
 ///         "file-missing", ...), or "unknown" for a value that is no kind.
 /// Thread rule: any thread; the string is static.
-ZEVXMLUL_API const char* ErrorKindName(ErrorKind kind) noexcept;
+ZEVXMLUL_API const char* ZEVXMLUL_CALL ErrorKindName(ErrorKind kind) noexcept;
 
 }  // namespace zevxmlul
 

@@ -59,13 +59,13 @@ constexpr int kDefaultLockTimeoutMilliseconds = 10000;
 ///                          is in use, a negative value waits without limit.
 /// Thread rule: applies to the whole process; safe to call from any thread at
 /// any time, and calls already waiting keep the limit they started with.
-ZEVXMLUL_API void SetLockTimeout(int milliseconds) noexcept;
+ZEVXMLUL_API void ZEVXMLUL_CALL SetLockTimeout(int milliseconds) noexcept;
 
 /// The lock wait that writing calls currently use.
 /// @return the milliseconds last given to SetLockTimeout, or
 ///         kDefaultLockTimeoutMilliseconds when it was never called.
 /// Thread rule: safe from any thread.
-ZEVXMLUL_API int LockTimeout() noexcept;
+ZEVXMLUL_API int ZEVXMLUL_CALL LockTimeout() noexcept;
 
 /// How long a lock file on a file system without shared byte-range locks may
 /// go without its holder's refresh before another writer takes it over.
@@ -80,14 +80,14 @@ constexpr int kStaleLockMilliseconds = 5000;
 /// normally. Meant for a signal handler: async-signal-safe, like everything
 /// it touches (a lock-free flag).
 /// Thread rule: safe from any thread and from signal handlers.
-ZEVXMLUL_API void CancelLockWaits() noexcept;
+ZEVXMLUL_API void ZEVXMLUL_CALL CancelLockWaits() noexcept;
 
 /// Lets lock waits wait again after CancelLockWaits.
 /// Thread rule: safe from any thread.
-ZEVXMLUL_API void ResumeLockWaits() noexcept;
+ZEVXMLUL_API void ZEVXMLUL_CALL ResumeLockWaits() noexcept;
 
 /// A function that a waiting call asks whether to give up: nonzero for yes.
-using LockWaitCheck = int (*)();
+using LockWaitCheck = int(ZEVXMLUL_CALL*)();
 
 /// Sets the function that every lock wait asks, on its own thread, about
 /// every 20 ms whether to give up: nonzero cancels that one wait as
@@ -96,6 +96,6 @@ using LockWaitCheck = int (*)();
 /// Thread rule: applies to the whole process; safe from any thread. The
 /// function is called from every thread that waits, one call at a time
 /// per thread.
-ZEVXMLUL_API void SetLockWaitCheck(LockWaitCheck check) noexcept;
+ZEVXMLUL_API void ZEVXMLUL_CALL SetLockWaitCheck(LockWaitCheck check) noexcept;
 
 }  // namespace zevxmlul

@@ -68,7 +68,7 @@ extern "C" {
 ///         (\ref zevxmlul_failures); the file is then as it was.
 /// @par Thread rule
 /// A writer (\ref zevxmlul_threads).
-ZEVXMLUL_API bool PM_AddParameter(CString xmlFilePath, const CpmParameter& parameter);
+ZEVXMLUL_API bool ZEVXMLUL_CALL PM_AddParameter(CString xmlFilePath, const CpmParameter& parameter);
 
 /// Appends a file element as the last child of the print list's files.
 ///
@@ -81,7 +81,7 @@ ZEVXMLUL_API bool PM_AddParameter(CString xmlFilePath, const CpmParameter& param
 /// @throws _com_error as PM_AddParameter; the file is then as it was.
 /// @par Thread rule
 /// A writer (\ref zevxmlul_threads).
-ZEVXMLUL_API bool PM_AddFiles(CString xmlFilePath, const CpmFile& file);
+ZEVXMLUL_API bool ZEVXMLUL_CALL PM_AddFiles(CString xmlFilePath, const CpmFile& file);
 
 /// Lists the text of every file element of a print list, in document order.
 ///
@@ -94,7 +94,7 @@ ZEVXMLUL_API bool PM_AddFiles(CString xmlFilePath, const CpmFile& file);
 /// @throws _com_error with E_INVALIDARG when the path holds a zero byte.
 /// @par Thread rule
 /// A reader (\ref zevxmlul_threads).
-ZEVXMLUL_API bool PM_GetFileList(CString xmlFilePath, CStringList& fileNames);
+ZEVXMLUL_API bool ZEVXMLUL_CALL PM_GetFileList(CString xmlFilePath, CStringList& fileNames);
 
 }  // extern "C"
 

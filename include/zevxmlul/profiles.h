@@ -102,7 +102,7 @@ extern "C" {
 ///         line, and the output file is then as it was.
 /// @par Thread rule
 /// A writer of xmlFilePath (\ref zevxmlul_threads).
-ZEVXMLUL_API bool SJP_ConvertsSJPtoXML(CString sjpFilePath, CString xmlFilePath);
+ZEVXMLUL_API bool ZEVXMLUL_CALL SJP_ConvertsSJPtoXML(CString sjpFilePath, CString xmlFilePath);
 
 /// Writes a new destination profile file holding one profile with the seven
 /// standard keys.
@@ -131,11 +131,10 @@ ZEVXMLUL_API bool SJP_ConvertsSJPtoXML(CString sjpFilePath, CString xmlFilePath)
 ///         write failure (\ref zevxmlul_failures); the file is then as it was.
 /// @par Thread rule
 /// A writer (\ref zevxmlul_threads).
-ZEVXMLUL_API bool SJP_AddNewProfile2NewXMLFile(CString xmlFilePath, CString profileName,
-                                               CString description, CString profileVersion,
-                                               CString internalName, CString pathRegistryKey,
-                                               CString accessMethod, CString category,
-                                               CString supportFileTypes);
+ZEVXMLUL_API bool ZEVXMLUL_CALL
+SJP_AddNewProfile2NewXMLFile(CString xmlFilePath, CString profileName, CString description,
+                             CString profileVersion, CString internalName, CString pathRegistryKey,
+                             CString accessMethod, CString category, CString supportFileTypes);
 
 /// Loads a file into a new cursor, the handle of the handle forms.
 ///
@@ -153,7 +152,7 @@ ZEVXMLUL_API bool SJP_AddNewProfile2NewXMLFile(CString xmlFilePath, CString prof
 /// @par Thread rule
 /// A reader; the handle then belongs to one thread at a time, like any
 /// cursor (\ref zevxmlul_threads).
-ZEVXMLUL_API void SJP_LoadXMLFile(CString xmlFilePath, CXmlCursor** cursorOut);
+ZEVXMLUL_API void ZEVXMLUL_CALL SJP_LoadXMLFile(CString xmlFilePath, CXmlCursor** cursorOut);
 
 /// Lists the InternalName text of every profile, in document order.
 ///
@@ -172,7 +171,8 @@ ZEVXMLUL_API void SJP_LoadXMLFile(CString xmlFilePath, CXmlCursor** cursorOut);
 ///         it.
 /// @par Thread rule
 /// A reader (\ref zevxmlul_threads).
-ZEVXMLUL_API int SJP_GetAllDestinationsFromFile(CStringList& destinations, CString xmlFilePath);
+ZEVXMLUL_API int ZEVXMLUL_CALL SJP_GetAllDestinationsFromFile(CStringList& destinations,
+                                                              CString xmlFilePath);
 
 /// Handle form of SJP_GetAllDestinationsFromFile: lists the InternalName text
 /// of every profile of a loaded file.
@@ -191,7 +191,8 @@ ZEVXMLUL_API int SJP_GetAllDestinationsFromFile(CStringList& destinations, CStri
 /// @par Thread rule
 /// The handle (and its copies) must be used by this thread alone during the
 /// call.
-ZEVXMLUL_API int SJP_GetAllDestinations(CStringList& destinations, CXmlCursor* cursor);
+ZEVXMLUL_API int ZEVXMLUL_CALL SJP_GetAllDestinations(CStringList& destinations,
+                                                      CXmlCursor* cursor);
 
 /// Reads one key of one profile.
 ///
@@ -213,8 +214,8 @@ ZEVXMLUL_API int SJP_GetAllDestinations(CStringList& destinations, CXmlCursor* c
 ///         it.
 /// @par Thread rule
 /// A reader (\ref zevxmlul_threads).
-ZEVXMLUL_API bool SJP_GetValueFromFile(CString xmlFilePath, CString internalName, CString key,
-                                       CString& valueOut);
+ZEVXMLUL_API bool ZEVXMLUL_CALL SJP_GetValueFromFile(CString xmlFilePath, CString internalName,
+                                                     CString key, CString& valueOut);
 
 /// Handle form of SJP_GetValueFromFile: reads one key of one profile of a
 /// loaded file.
@@ -240,8 +241,8 @@ ZEVXMLUL_API bool SJP_GetValueFromFile(CString xmlFilePath, CString internalName
 /// @par Thread rule
 /// The handle (and its copies) must be used by this thread alone during the
 /// call.
-ZEVXMLUL_API bool SJP_GetValue(CXmlCursor* cursor, CString internalName, CString key,
-                               CString& valueOut);
+ZEVXMLUL_API bool ZEVXMLUL_CALL SJP_GetValue(CXmlCursor* cursor, CString internalName, CString key,
+                                             CString& valueOut);
 
 /// Lists every element of one profile with its text.
 ///
@@ -261,8 +262,8 @@ ZEVXMLUL_API bool SJP_GetValue(CXmlCursor* cursor, CString internalName, CString
 ///         it.
 /// @par Thread rule
 /// A reader (\ref zevxmlul_threads).
-ZEVXMLUL_API bool SJP_GetAllValues(CString xmlFilePath, CString internalName,
-                                   CStringList& namesAndValues);
+ZEVXMLUL_API bool ZEVXMLUL_CALL SJP_GetAllValues(CString xmlFilePath, CString internalName,
+                                                 CStringList& namesAndValues);
 
 /// One step of a walk over the profiles: gives the first profile, or the one
 /// after a given one.
@@ -297,9 +298,10 @@ ZEVXMLUL_API bool SJP_GetAllValues(CString xmlFilePath, CString internalName,
 ///         it.
 /// @par Thread rule
 /// A reader (\ref zevxmlul_threads); a walk sees the file anew at each step.
-ZEVXMLUL_API bool SJP_NextDestination(CString xmlFilePath, CString currentInternalName,
-                                      CString& nextInternalName, int& status, CString key,
-                                      CString& valueOut);
+ZEVXMLUL_API bool ZEVXMLUL_CALL SJP_NextDestination(CString xmlFilePath,
+                                                    CString currentInternalName,
+                                                    CString& nextInternalName, int& status,
+                                                    CString key, CString& valueOut);
 
 /// Adds a profile with the seven standard keys directly after the first
 /// profile of a file.
@@ -337,10 +339,11 @@ ZEVXMLUL_API bool SJP_NextDestination(CString xmlFilePath, CString currentIntern
 ///         write failure (\ref zevxmlul_failures); the file is then as it was.
 /// @par Thread rule
 /// A writer (\ref zevxmlul_threads).
-ZEVXMLUL_API int SJP_AddNewProfile(CString xmlFilePath, CString profileName, CString description,
-                                   CString profileVersion, CString internalName,
-                                   CString pathRegistryKey, CString accessMethod, CString category,
-                                   CString supportFileTypes);
+ZEVXMLUL_API int ZEVXMLUL_CALL SJP_AddNewProfile(CString xmlFilePath, CString profileName,
+                                                 CString description, CString profileVersion,
+                                                 CString internalName, CString pathRegistryKey,
+                                                 CString accessMethod, CString category,
+                                                 CString supportFileTypes);
 
 /// Sets the text of one key of one profile, adding the key when the profile
 /// lacks it.
@@ -374,8 +377,8 @@ ZEVXMLUL_API int SJP_AddNewProfile(CString xmlFilePath, CString profileName, CSt
 ///         write failure (\ref zevxmlul_failures); the file is then as it was.
 /// @par Thread rule
 /// A writer (\ref zevxmlul_threads).
-ZEVXMLUL_API int SJP_ModifyXMLFile(CString xmlFilePath, CString internalName, CString key,
-                                   CString newValue);
+ZEVXMLUL_API int ZEVXMLUL_CALL SJP_ModifyXMLFile(CString xmlFilePath, CString internalName,
+                                                 CString key, CString newValue);
 
 }  // extern "C"
 

@@ -33,7 +33,7 @@ struct ResultMeaning {
 ///         output tells false results apart (SJP_NextDestination's status,
 ///         the value lookups' valueOut), the text names every case.
 /// Thread-safe.
-ZEVXMLUL_API const char* ResultText(const char* exportName, int result) noexcept;
+ZEVXMLUL_API const char* ZEVXMLUL_CALL ResultText(const char* exportName, int result) noexcept;
 
 /// Lists every outcome an export can give, the plain ones before those that
 /// an output tells apart.
@@ -43,7 +43,7 @@ ZEVXMLUL_API const char* ResultText(const char* exportName, int result) noexcept
 ///                        returned); may be null.
 /// @return a static array of `*count` entries, never to be freed; null when
 ///         the export is unknown. Thread-safe.
-ZEVXMLUL_API const ResultMeaning* ResultMeanings(const char* exportName,
-                                                 std::size_t* count) noexcept;
+ZEVXMLUL_API const ResultMeaning* ZEVXMLUL_CALL ResultMeanings(const char* exportName,
+                                                               std::size_t* count) noexcept;
 
 }  // namespace zevxmlul

@@ -154,9 +154,10 @@ private:
 /// @return The text, such as "0x80070005" for E_ACCESSDENIED.
 /// @par Thread rule
 /// May be called from any thread at any time.
-ZEVXMLUL_API std::string FormatHResult(HRESULT hr);
+ZEVXMLUL_API std::string ZEVXMLUL_CALL FormatHResult(HRESULT hr);
 
-/// 8-bit text in the code page (SetCodePage(), UTF-8 by default).
+/// 8-bit text in the code page (SetCodePage(); by default UTF-8 on Linux and
+/// the ANSI code page on Windows).
 using CString = std::string;
 /// A list of strings, as the exports fill and read them.
 using CStringList = std::list<CString>;
@@ -168,7 +169,7 @@ using CList = std::vector<T>;
 
 /// Receives the two messages shown when a DOM document cannot be created.
 /// @param[in] text one message, zero-terminated, without a line end.
-using MessageHandler = void (*)(const char* text);
+using MessageHandler = void(ZEVXMLUL_CALL*)(const char* text);
 
 /// Installs the handler that receives the messages shown when a cursor's
 /// document cannot be created.
@@ -179,7 +180,7 @@ using MessageHandler = void (*)(const char* text);
 /// @par Thread rule
 /// Process-wide; safe from any thread. The handler may be called on any
 /// thread that makes a CXmlCursor, also at the same time on several.
-ZEVXMLUL_API MessageHandler SetMessageHandler(MessageHandler handler);
+ZEVXMLUL_API MessageHandler ZEVXMLUL_CALL SetMessageHandler(MessageHandler handler);
 
 }  // namespace zevxmlul
 

@@ -70,7 +70,8 @@ struct XmlChildNode {
 /// after it has left the tree or the document has been loaded anew.
 ///
 /// Names, texts and values are zero-terminated strings in the code page
-/// (SetCodePage(), UTF-8 by default); documents on disk are UTF-8. Ordinary
+/// (SetCodePage(); by default UTF-8 on Linux, the ANSI code page on Windows);
+/// documents on disk are UTF-8. Ordinary
 /// outcomes (not found, a file that does not load) are false or empty results.
 /// A missing document or position raises _com_error with E_POINTER, a name or
 /// text XML refuses E_INVALIDARG, a string that is not valid in the code page

@@ -103,8 +103,9 @@
 /// @section zevxmlul_code_page Text and the code page
 /// Every 8-bit string the library takes or gives (names, texts, values,
 /// profile text files without a byte-order mark) is in the code page chosen
-/// by SetCodePage(), UTF-8 by default (code_page.h). Files on disk are always
-/// UTF-8; paths are bytes and are never converted.
+/// by SetCodePage(): by default UTF-8 on Linux and the process's ANSI code
+/// page on Windows (code_page.h). Files on disk are always UTF-8; paths are
+/// bytes on Linux, and on Windows are read in the code page too.
 
 #include "zevxmlul/check.h"
 #include "zevxmlul/code_page.h"

@@ -8,8 +8,9 @@
 ///
 /// Conventions, for every function below unless its block says otherwise:
 /// - Strings are zero-terminated, in the code page chosen with
-///   zevxmlul_set_code_page (UTF-8 unless chosen). A null input string reads
-///   as "".
+///   zevxmlul_set_code_page; unless one is chosen, UTF-8 on Linux and the
+///   process's ANSI code page on Windows (as for every other 8-bit string
+///   there). A null input string reads as "".
 /// - Each function returns the int result of the export it stands for
 ///   (true is 1, false is 0), or ZEVXMLUL_C_RAISED when the library raised
 ///   (the last-failure record then holds the HRESULT, the file and why), or
@@ -127,25 +128,25 @@ typedef struct zevxmlul_error {
 
 /// Frees a string that the library allocated; null is ignored.
 /// @param[in] text a string output of this interface, or null
-ZEVXMLUL_API void zevxmlul_free(void* text);
+ZEVXMLUL_API void ZEVXMLUL_CALL zevxmlul_free(void* text);
 
 /// Frees every string of a list that the library filled and empties it.
 /// @param[in,out] list a list output of this interface, or null
-ZEVXMLUL_API void zevxmlul_strings_free(zevxmlul_strings* list);
+ZEVXMLUL_API void ZEVXMLUL_CALL zevxmlul_strings_free(zevxmlul_strings* list);
 
 /// Frees every record of a list that the library filled and empties it.
 /// @param[in,out] list a record list output of this interface, or null
-ZEVXMLUL_API void zevxmlul_records_free(zevxmlul_records* list);
+ZEVXMLUL_API void ZEVXMLUL_CALL zevxmlul_records_free(zevxmlul_records* list);
 
 /// Makes a cursor without a document, to pass to zevxmlul_DIR_getXMLCode.
 /// @return the new cursor, or null when memory ran out (the last-failure
 ///         record then says so)
-ZEVXMLUL_API zevxmlul_cursor* zevxmlul_cursor_create(void);
+ZEVXMLUL_API zevxmlul_cursor* ZEVXMLUL_CALL zevxmlul_cursor_create(void);
 
 /// Frees a cursor and the document it holds; null is ignored.
 /// @param[in] cursor a cursor of zevxmlul_cursor_create or
 ///            zevxmlul_SJP_LoadXMLFile, or null
-ZEVXMLUL_API void zevxmlul_cursor_free(zevxmlul_cursor* cursor);
+ZEVXMLUL_API void ZEVXMLUL_CALL zevxmlul_cursor_free(zevxmlul_cursor* cursor);
 
 /// Writes the cursor's document as XML text.
 /// @param[in] cursor the cursor
@@ -153,7 +154,7 @@ ZEVXMLUL_API void zevxmlul_cursor_free(zevxmlul_cursor* cursor);
 /// @retval 1 success
 /// @retval ZEVXMLUL_C_NULL_ARGUMENT cursor is null
 /// @retval ZEVXMLUL_C_RAISED the document could not be written as text
-ZEVXMLUL_API int zevxmlul_cursor_text(zevxmlul_cursor* cursor, char** textOut);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_cursor_text(zevxmlul_cursor* cursor, char** textOut);
 
 /// Reads this thread's last failure. The functions that stand for exports,
 /// zevxmlul_cursor_create, zevxmlul_cursor_text and zevxmlul_set_code_page
@@ -161,48 +162,51 @@ ZEVXMLUL_API int zevxmlul_cursor_text(zevxmlul_cursor* cursor, char** textOut);
 /// call alone.
 /// @param[out] error filled in; its strings stay valid until this thread's
 ///             next call into the library. Null is ignored.
-ZEVXMLUL_API void zevxmlul_last_error(zevxmlul_error* error);
+ZEVXMLUL_API void ZEVXMLUL_CALL zevxmlul_last_error(zevxmlul_error* error);
 
 /// This thread's last failure in "file:line:column: reason" form.
 /// @return the message, "" when nothing failed; valid until this thread's
 ///         next call into the library
-ZEVXMLUL_API const char* zevxmlul_last_error_message(void);
+ZEVXMLUL_API const char* ZEVXMLUL_CALL zevxmlul_last_error_message(void);
 
 /// Forgets this thread's last failure.
-ZEVXMLUL_API void zevxmlul_clear_last_error(void);
+ZEVXMLUL_API void ZEVXMLUL_CALL zevxmlul_clear_last_error(void);
 
 /// Names a kind of failure: "file-missing", "not-well-formed" and so on.
 /// @param[in] kind a ZEVXMLUL_ERROR_* value
 /// @return a static string; "unknown" for a value that is no kind
-ZEVXMLUL_API const char* zevxmlul_error_kind_name(int kind);
+ZEVXMLUL_API const char* ZEVXMLUL_CALL zevxmlul_error_kind_name(int kind);
 
 /// Gives the meaning of a value an export returned, in words.
 /// @param[in] exportName the export's name, such as "DIR_removeDevice"
 /// @param[in] result the value it returned (1 and 0 for true and false)
 /// @return a static string, never to be freed; null when the export is
 ///         unknown or never returns result
-ZEVXMLUL_API const char* zevxmlul_result_text(const char* exportName, int result);
+ZEVXMLUL_API const char* ZEVXMLUL_CALL zevxmlul_result_text(const char* exportName, int result);
 
 /// Gives the version of the loaded library.
 /// @return "MAJOR.MINOR.PATCH" as a static string, never to be freed
-ZEVXMLUL_API const char* zevxmlul_version(void);
+ZEVXMLUL_API const char* ZEVXMLUL_CALL zevxmlul_version(void);
 
 /* ---- Settings of the whole process ---- */
 
 /// Chooses the code page of every string this interface takes or gives.
-/// Documents on disk stay UTF-8 and paths stay bytes. See SetCodePage.
+/// Documents on disk stay UTF-8; paths stay bytes on Linux and are read in
+/// the code page on Windows. See SetCodePage.
 /// @param[in] name an encoding name such as "windows-1252", case-insensitive
 /// @retval 1 the code page is now name
 /// @retval 0 name is null or unknown; the previous code page is kept and the
 ///         last-failure record says why
 /// @retval ZEVXMLUL_C_RAISED the library raised
 /// Thread rule: set it once at start-up, before other threads call in.
-ZEVXMLUL_API int zevxmlul_set_code_page(const char* name);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_set_code_page(const char* name);
 
 /// Names the code page chosen with zevxmlul_set_code_page.
-/// @return the name, "UTF-8" by default; valid for the life of the process;
-///         "" when memory ran out on the first call
-ZEVXMLUL_API const char* zevxmlul_code_page(void);
+/// @return the name; until zevxmlul_set_code_page chooses another, the
+///         default: "UTF-8" on Linux, the process's ANSI code page on Windows
+///         ("windows-1252" on a western system, else "CP<number>"); valid for
+///         the life of the process; "" when memory ran out on the first call
+ZEVXMLUL_API const char* ZEVXMLUL_CALL zevxmlul_code_page(void);
 
 /// The lock wait that applies until zevxmlul_set_lock_timeout is called.
 #define ZEVXMLUL_DEFAULT_LOCK_TIMEOUT_MS 10000
@@ -213,28 +217,28 @@ ZEVXMLUL_API const char* zevxmlul_code_page(void);
 /// @param[in] milliseconds the longest wait; 0 gives up at once, a negative
 ///            value waits without limit
 /// Thread rule: the whole process; any thread at any time.
-ZEVXMLUL_API void zevxmlul_set_lock_timeout(int milliseconds);
+ZEVXMLUL_API void ZEVXMLUL_CALL zevxmlul_set_lock_timeout(int milliseconds);
 
 /// The lock wait that writing calls use now, in milliseconds.
 /// @return the value last set, or ZEVXMLUL_DEFAULT_LOCK_TIMEOUT_MS
-ZEVXMLUL_API int zevxmlul_lock_timeout(void);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_lock_timeout(void);
 
 /// Makes every lock wait of the process fail at once, now and until
 /// zevxmlul_resume_lock_waits: the waiting call returns ZEVXMLUL_C_RAISED
 /// with kind ZEVXMLUL_ERROR_FILE_IN_USE and hresult E_ABORT (0x80004004),
 /// its file as it was. Calls that hold their lock already finish.
 /// Thread rule: async-signal-safe; any thread, or a signal handler.
-ZEVXMLUL_API void zevxmlul_cancel_lock_waits(void);
+ZEVXMLUL_API void ZEVXMLUL_CALL zevxmlul_cancel_lock_waits(void);
 
 /// Lets lock waits wait again after zevxmlul_cancel_lock_waits.
 /// Thread rule: any thread.
-ZEVXMLUL_API void zevxmlul_resume_lock_waits(void);
+ZEVXMLUL_API void ZEVXMLUL_CALL zevxmlul_resume_lock_waits(void);
 
 /// Sets a function that waiting calls ask, on their own thread, about every
 /// 20 ms of a lock wait whether to give up (nonzero: that wait fails as
 /// cancelled); NULL asks nothing. The function must not call the library.
 /// Thread rule: the whole process; any thread.
-ZEVXMLUL_API void zevxmlul_set_lock_wait_check(int (*check)(void));
+ZEVXMLUL_API void ZEVXMLUL_CALL zevxmlul_set_lock_wait_check(int(ZEVXMLUL_CALL* check)(void));
 
 /// The cache bound that applies until zevxmlul_set_document_cache_limit is
 /// called: 64 MB.
@@ -245,12 +249,12 @@ ZEVXMLUL_API void zevxmlul_set_lock_wait_check(int (*check)(void));
 /// @param[in] bytes the bound, in bytes of memory (ten per byte of file); 0
 ///            turns the cache off and empties it
 /// Thread rule: the whole process; any thread at any time.
-ZEVXMLUL_API void zevxmlul_set_document_cache_limit(size_t bytes);
+ZEVXMLUL_API void ZEVXMLUL_CALL zevxmlul_set_document_cache_limit(size_t bytes);
 
 /// The bound the document cache works to now.
 /// @return the bytes last set, ZEVXMLUL_DEFAULT_DOCUMENT_CACHE_LIMIT when
 ///         never set, 0 when the cache is off
-ZEVXMLUL_API size_t zevxmlul_document_cache_limit(void);
+ZEVXMLUL_API size_t ZEVXMLUL_CALL zevxmlul_document_cache_limit(void);
 
 /* ---- DIR_: device directories (1 success, negative codes otherwise) ---- */
 
@@ -259,27 +263,28 @@ ZEVXMLUL_API size_t zevxmlul_document_cache_limit(void);
 /// @param[in] xmlFilePath the directory file
 /// @param[in] reserved not used
 /// @return the export's result, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_DIR_createVersionAndDevices(const char* xmlFilePath,
-                                                      const char* reserved);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_DIR_createVersionAndDevices(const char* xmlFilePath,
+                                                                    const char* reserved);
 
 /// The same as zevxmlul_DIR_createVersionAndDevices, under the name of the
 /// plain-string export.
 /// @copydetails zevxmlul_DIR_createVersionAndDevices
-ZEVXMLUL_API int zevxmlul_DIR_createVersionAndDevices2(const char* xmlFilePath,
-                                                       const char* reserved);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_DIR_createVersionAndDevices2(const char* xmlFilePath,
+                                                                     const char* reserved);
 
 /// Loads the directory file into the cursor. See DIR_getXMLCode.
 /// @param[in] xmlFilePath the directory file
 /// @param[in,out] cursor receives the document
 /// @return the export's result, ZEVXMLUL_C_NULL_ARGUMENT when cursor is
 ///         null, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_DIR_getXMLCode(const char* xmlFilePath, zevxmlul_cursor* cursor);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_DIR_getXMLCode(const char* xmlFilePath,
+                                                       zevxmlul_cursor* cursor);
 
 /// Reads the directory's version number. See DIR_getVersion.
 /// @param[in] xmlFilePath the directory file
 /// @param[out] versionOut the version; "" when the file has none
 /// @return the export's result, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_DIR_getVersion(const char* xmlFilePath, char** versionOut);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_DIR_getVersion(const char* xmlFilePath, char** versionOut);
 
 /// Adds a device. See DIR_createDevice.
 /// @param[in] xmlFilePath the directory file
@@ -288,16 +293,20 @@ ZEVXMLUL_API int zevxmlul_DIR_getVersion(const char* xmlFilePath, char** version
 /// @param[in] deviceName its name
 /// @param[in] deviceStatus its status, may be ""
 /// @return the export's result, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_DIR_createDevice(const char* xmlFilePath, const char* deviceType,
-                                           const char* deviceId, const char* deviceName,
-                                           const char* deviceStatus);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_DIR_createDevice(const char* xmlFilePath,
+                                                         const char* deviceType,
+                                                         const char* deviceId,
+                                                         const char* deviceName,
+                                                         const char* deviceStatus);
 
 /// The same as zevxmlul_DIR_createDevice, under the name of the
 /// plain-string export.
 /// @copydetails zevxmlul_DIR_createDevice
-ZEVXMLUL_API int zevxmlul_DIR_createDevice2(const char* xmlFilePath, const char* deviceType,
-                                            const char* deviceId, const char* deviceName,
-                                            const char* deviceStatus);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_DIR_createDevice2(const char* xmlFilePath,
+                                                          const char* deviceType,
+                                                          const char* deviceId,
+                                                          const char* deviceName,
+                                                          const char* deviceStatus);
 
 /// Adds a device with a status action. See DIR_createDeviceWithStatus.
 /// @param[in] xmlFilePath the directory file
@@ -307,24 +316,23 @@ ZEVXMLUL_API int zevxmlul_DIR_createDevice2(const char* xmlFilePath, const char*
 /// @param[in] deviceName its name
 /// @param[in] deviceStatus its status, may be ""
 /// @return the export's result, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_DIR_createDeviceWithStatus(const char* xmlFilePath,
-                                                     const char* deviceType, const char* action,
-                                                     const char* deviceId, const char* deviceName,
-                                                     const char* deviceStatus);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_DIR_createDeviceWithStatus(
+    const char* xmlFilePath, const char* deviceType, const char* action, const char* deviceId,
+    const char* deviceName, const char* deviceStatus);
 
 /// The same as zevxmlul_DIR_createDeviceWithStatus, under the name of the
 /// plain-string export.
 /// @copydetails zevxmlul_DIR_createDeviceWithStatus
-ZEVXMLUL_API int zevxmlul_DIR_createDeviceWithStatus2(const char* xmlFilePath,
-                                                      const char* deviceType, const char* action,
-                                                      const char* deviceId, const char* deviceName,
-                                                      const char* deviceStatus);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_DIR_createDeviceWithStatus2(
+    const char* xmlFilePath, const char* deviceType, const char* action, const char* deviceId,
+    const char* deviceName, const char* deviceStatus);
 
 /// Removes a device with everything under it. See DIR_removeDevice.
 /// @param[in] xmlFilePath the directory file
 /// @param[in] deviceId the device's identifier
 /// @return the export's result, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_DIR_removeDevice(const char* xmlFilePath, const char* deviceId);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_DIR_removeDevice(const char* xmlFilePath,
+                                                         const char* deviceId);
 
 /// Adds a service to a device. See DIR_createService.
 /// @param[in] xmlFilePath the directory file
@@ -333,32 +341,36 @@ ZEVXMLUL_API int zevxmlul_DIR_removeDevice(const char* xmlFilePath, const char* 
 /// @param[in] action the service's action
 /// @param[in] serviceStatus its status, may be ""
 /// @return the export's result, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_DIR_createService(const char* xmlFilePath, const char* deviceId,
-                                            const char* serviceId, const char* action,
-                                            const char* serviceStatus);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_DIR_createService(const char* xmlFilePath,
+                                                          const char* deviceId,
+                                                          const char* serviceId, const char* action,
+                                                          const char* serviceStatus);
 
 /// The same as zevxmlul_DIR_createService, under the name of the
 /// plain-string export.
 /// @copydetails zevxmlul_DIR_createService
-ZEVXMLUL_API int zevxmlul_DIR_createService2(const char* xmlFilePath, const char* deviceId,
-                                             const char* serviceId, const char* action,
-                                             const char* serviceStatus);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_DIR_createService2(const char* xmlFilePath,
+                                                           const char* deviceId,
+                                                           const char* serviceId,
+                                                           const char* action,
+                                                           const char* serviceStatus);
 
 /// Removes a service from a device. See DIR_removeService.
 /// @param[in] xmlFilePath the directory file
 /// @param[in] deviceId the device's identifier
 /// @param[in] serviceId the service's identifier
 /// @return the export's result, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_DIR_removeService(const char* xmlFilePath, const char* deviceId,
-                                            const char* serviceId);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_DIR_removeService(const char* xmlFilePath,
+                                                          const char* deviceId,
+                                                          const char* serviceId);
 
 /// Adds a status action to a device. See DIR_createStatus2.
 /// @param[in] xmlFilePath the directory file
 /// @param[in] deviceId the device's identifier
 /// @param[in] action the status action
 /// @return the export's result, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_DIR_createStatus2(const char* xmlFilePath, const char* deviceId,
-                                            const char* action);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_DIR_createStatus2(const char* xmlFilePath,
+                                                          const char* deviceId, const char* action);
 
 /// Adds a setting to a device. See DIR_createSettings.
 /// @param[in] xmlFilePath the directory file
@@ -366,23 +378,27 @@ ZEVXMLUL_API int zevxmlul_DIR_createStatus2(const char* xmlFilePath, const char*
 /// @param[in] settingsId the setting's identifier
 /// @param[in] action the setting's action
 /// @return the export's result, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_DIR_createSettings(const char* xmlFilePath, const char* deviceId,
-                                             const char* settingsId, const char* action);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_DIR_createSettings(const char* xmlFilePath,
+                                                           const char* deviceId,
+                                                           const char* settingsId,
+                                                           const char* action);
 
 /// The same as zevxmlul_DIR_createSettings, under the name of the
 /// plain-string export.
 /// @copydetails zevxmlul_DIR_createSettings
-ZEVXMLUL_API int zevxmlul_DIR_createSettings2(const char* xmlFilePath, const char* deviceId,
-                                              const char* settingsId, const char* action);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_DIR_createSettings2(const char* xmlFilePath,
+                                                            const char* deviceId,
+                                                            const char* settingsId,
+                                                            const char* action);
 
 /// Adds a setting that holds a submenu. See DIR_createSettingsWithSubmenu2.
 /// @param[in] xmlFilePath the directory file
 /// @param[in] deviceId the device's identifier
 /// @param[in] settingsId the setting's identifier
 /// @return the export's result, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_DIR_createSettingsWithSubmenu2(const char* xmlFilePath,
-                                                         const char* deviceId,
-                                                         const char* settingsId);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_DIR_createSettingsWithSubmenu2(const char* xmlFilePath,
+                                                                       const char* deviceId,
+                                                                       const char* settingsId);
 
 /// Adds a setting to the submenu of a setting. See DIR_createSubmenu2.
 /// @param[in] xmlFilePath the directory file
@@ -391,9 +407,11 @@ ZEVXMLUL_API int zevxmlul_DIR_createSettingsWithSubmenu2(const char* xmlFilePath
 /// @param[in] settingsId the new setting's identifier
 /// @param[in] action the new setting's action
 /// @return the export's result, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_DIR_createSubmenu2(const char* xmlFilePath, const char* deviceId,
-                                             const char* parentSettingsId, const char* settingsId,
-                                             const char* action);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_DIR_createSubmenu2(const char* xmlFilePath,
+                                                           const char* deviceId,
+                                                           const char* parentSettingsId,
+                                                           const char* settingsId,
+                                                           const char* action);
 
 /* ---- PM_: print lists (1 for true, 0 for false) ---- */
 
@@ -405,9 +423,9 @@ ZEVXMLUL_API int zevxmlul_DIR_createSubmenu2(const char* xmlFilePath, const char
 /// @param[in] flagCount how many flags
 /// @return 1 or 0 as the export returns true or false,
 ///         ZEVXMLUL_C_NULL_ARGUMENT, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_PM_AddParameter(const char* xmlFilePath, const char* name,
-                                          const char* value, const char* const* flags,
-                                          size_t flagCount);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_PM_AddParameter(const char* xmlFilePath, const char* name,
+                                                        const char* value, const char* const* flags,
+                                                        size_t flagCount);
 
 /// Adds a file entry. See PM_AddFiles.
 /// @param[in] xmlFilePath the print list, created when missing
@@ -415,14 +433,15 @@ ZEVXMLUL_API int zevxmlul_PM_AddParameter(const char* xmlFilePath, const char* n
 /// @param[in] sequence its sequence number as text, may be ""
 /// @param[in] fileType its type, may be ""
 /// @return 1 or 0 as the export returns true or false, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_PM_AddFiles(const char* xmlFilePath, const char* fileName,
-                                      const char* sequence, const char* fileType);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_PM_AddFiles(const char* xmlFilePath, const char* fileName,
+                                                    const char* sequence, const char* fileType);
 
 /// Lists the file names of a print list. See PM_GetFileList.
 /// @param[in] xmlFilePath the print list
 /// @param[out] fileNames the names in file order
 /// @return 1 or 0 as the export returns true or false, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_PM_GetFileList(const char* xmlFilePath, zevxmlul_strings* fileNames);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_PM_GetFileList(const char* xmlFilePath,
+                                                       zevxmlul_strings* fileNames);
 
 /* ---- SB_: file record lists (1 success, -5, -6, -7) ---- */
 
@@ -430,8 +449,8 @@ ZEVXMLUL_API int zevxmlul_PM_GetFileList(const char* xmlFilePath, zevxmlul_strin
 /// @param[in] csbList the records
 /// @param[out] sortedOut the records sorted
 /// @return the export's result, ZEVXMLUL_C_NULL_ARGUMENT, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_SB_sortListBySequenceNum(const zevxmlul_records* csbList,
-                                                   zevxmlul_records* sortedOut);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_SB_sortListBySequenceNum(const zevxmlul_records* csbList,
+                                                                 zevxmlul_records* sortedOut);
 
 /// Selects the records of one type, in list order. See SB_listFilesOfType.
 /// @param[in] sourceList the records
@@ -439,8 +458,9 @@ ZEVXMLUL_API int zevxmlul_SB_sortListBySequenceNum(const zevxmlul_records* csbLi
 /// @param[out] targetList the selected records (the export appends them to
 ///             the list it is given; here that list starts empty)
 /// @return the export's result, ZEVXMLUL_C_NULL_ARGUMENT, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_SB_listFilesOfType(const zevxmlul_records* sourceList,
-                                             const char* fileType, zevxmlul_records* targetList);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_SB_listFilesOfType(const zevxmlul_records* sourceList,
+                                                           const char* fileType,
+                                                           zevxmlul_records* targetList);
 
 /// Selects the records of one type, sorted by sequence number.
 /// See SB_sortListOfFileType.
@@ -448,46 +468,48 @@ ZEVXMLUL_API int zevxmlul_SB_listFilesOfType(const zevxmlul_records* sourceList,
 /// @param[in] fileType the type to select
 /// @param[out] targetList the selected records, sorted
 /// @return the export's result, ZEVXMLUL_C_NULL_ARGUMENT, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_SB_sortListOfFileType(const zevxmlul_records* sourceList,
-                                                const char* fileType, zevxmlul_records* targetList);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_SB_sortListOfFileType(const zevxmlul_records* sourceList,
+                                                              const char* fileType,
+                                                              zevxmlul_records* targetList);
 
 /// Groups records by type, each group sorted by sequence number.
 /// See SB_sortListByFileTypeAndSequenceNum.
 /// @param[in] csbList the records
 /// @param[out] sortedOut the records grouped and sorted
 /// @return the export's result, ZEVXMLUL_C_NULL_ARGUMENT, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_SB_sortListByFileTypeAndSequenceNum(const zevxmlul_records* csbList,
-                                                              zevxmlul_records* sortedOut);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_SB_sortListByFileTypeAndSequenceNum(
+    const zevxmlul_records* csbList, zevxmlul_records* sortedOut);
 
 /// Reads the file records of a print list. See SB_getListOfFilesAndXMLCode.
 /// @param[in] xmlFilePath the print list
 /// @param[out] csbList the records in file order
 /// @return the export's result, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_SB_getListOfFilesAndXMLCode(const char* xmlFilePath,
-                                                      zevxmlul_records* csbList);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_SB_getListOfFilesAndXMLCode(const char* xmlFilePath,
+                                                                    zevxmlul_records* csbList);
 
 /// Reads the file records of a print list sorted by sequence number.
 /// See SB_getSortedCsbList.
 /// @param[in] xmlFilePath the print list
 /// @param[out] csbList the records, sorted
 /// @return the export's result, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_SB_getSortedCsbList(const char* xmlFilePath, zevxmlul_records* csbList);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_SB_getSortedCsbList(const char* xmlFilePath,
+                                                            zevxmlul_records* csbList);
 
 /// Finds the file name of a sequence number. See SB_getFilegivenSeq.
 /// @param[in] csbList the records
 /// @param[in] sequenceNum the sequence number
 /// @param[out] fileName the name; "" when none
 /// @return the export's result, ZEVXMLUL_C_NULL_ARGUMENT, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_SB_getFilegivenSeq(const zevxmlul_records* csbList, int32_t sequenceNum,
-                                             char** fileName);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_SB_getFilegivenSeq(const zevxmlul_records* csbList,
+                                                           int32_t sequenceNum, char** fileName);
 
 /// Finds the file name of a type. See SB_getFilegivenType.
 /// @param[in] csbList the records
 /// @param[in] fileType the type
 /// @param[out] fileName the name, or NULL when the export leaves it as it was
 /// @return the export's result, ZEVXMLUL_C_NULL_ARGUMENT, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_SB_getFilegivenType(const zevxmlul_records* csbList, const char* fileType,
-                                              char** fileName);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_SB_getFilegivenType(const zevxmlul_records* csbList,
+                                                            const char* fileType, char** fileName);
 
 /* ---- SJP_: destination profiles ---- */
 
@@ -495,7 +517,8 @@ ZEVXMLUL_API int zevxmlul_SB_getFilegivenType(const zevxmlul_records* csbList, c
 /// @param[in] sjpFilePath the profile text file
 /// @param[in] xmlFilePath the profile file to write
 /// @return 1 or 0 as the export returns true or false, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_SJP_ConvertsSJPtoXML(const char* sjpFilePath, const char* xmlFilePath);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_SJP_ConvertsSJPtoXML(const char* sjpFilePath,
+                                                             const char* xmlFilePath);
 
 /// Writes a new profile file holding one profile.
 /// See SJP_AddNewProfile2NewXMLFile.
@@ -509,7 +532,7 @@ ZEVXMLUL_API int zevxmlul_SJP_ConvertsSJPtoXML(const char* sjpFilePath, const ch
 /// @param[in] category its category
 /// @param[in] supportFileTypes the file types it supports
 /// @return 1 or 0 as the export returns true or false, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_SJP_AddNewProfile2NewXMLFile(
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_SJP_AddNewProfile2NewXMLFile(
     const char* xmlFilePath, const char* profileName, const char* description,
     const char* profileVersion, const char* internalName, const char* pathRegistryKey,
     const char* accessMethod, const char* category, const char* supportFileTypes);
@@ -523,15 +546,16 @@ ZEVXMLUL_API int zevxmlul_SJP_AddNewProfile2NewXMLFile(
 /// @retval 0 the file did not load
 /// @retval ZEVXMLUL_C_NULL_ARGUMENT cursorOut is null
 /// @retval ZEVXMLUL_C_RAISED the library raised
-ZEVXMLUL_API int zevxmlul_SJP_LoadXMLFile(const char* xmlFilePath, zevxmlul_cursor** cursorOut);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_SJP_LoadXMLFile(const char* xmlFilePath,
+                                                        zevxmlul_cursor** cursorOut);
 
 /// Lists the InternalName of every profile of a file.
 /// See SJP_GetAllDestinationsFromFile.
 /// @param[out] destinations the names in file order
 /// @param[in] xmlFilePath the profile file
 /// @return the export's result, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_SJP_GetAllDestinationsFromFile(zevxmlul_strings* destinations,
-                                                         const char* xmlFilePath);
+ZEVXMLUL_API int ZEVXMLUL_CALL
+zevxmlul_SJP_GetAllDestinationsFromFile(zevxmlul_strings* destinations, const char* xmlFilePath);
 
 /// Lists the InternalName of every profile of a loaded file.
 /// See SJP_GetAllDestinations.
@@ -539,8 +563,8 @@ ZEVXMLUL_API int zevxmlul_SJP_GetAllDestinationsFromFile(zevxmlul_strings* desti
 /// @param[in] cursor a cursor of zevxmlul_SJP_LoadXMLFile (null: the
 ///            export's failure result)
 /// @return the export's result, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_SJP_GetAllDestinations(zevxmlul_strings* destinations,
-                                                 zevxmlul_cursor* cursor);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_SJP_GetAllDestinations(zevxmlul_strings* destinations,
+                                                               zevxmlul_cursor* cursor);
 
 /// Reads one value of a profile. See SJP_GetValueFromFile.
 /// @param[in] xmlFilePath the profile file
@@ -549,8 +573,9 @@ ZEVXMLUL_API int zevxmlul_SJP_GetAllDestinations(zevxmlul_strings* destinations,
 /// @param[out] valueOut the value; "" when no profile has the name, " " when
 ///             the profile lacks the key, NULL when the file did not load
 /// @return 1 or 0 as the export returns true or false, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_SJP_GetValueFromFile(const char* xmlFilePath, const char* internalName,
-                                               const char* key, char** valueOut);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_SJP_GetValueFromFile(const char* xmlFilePath,
+                                                             const char* internalName,
+                                                             const char* key, char** valueOut);
 
 /// Reads one value of a profile of a loaded file. See SJP_GetValue.
 /// @param[in] cursor a cursor of zevxmlul_SJP_LoadXMLFile (null: false)
@@ -558,16 +583,18 @@ ZEVXMLUL_API int zevxmlul_SJP_GetValueFromFile(const char* xmlFilePath, const ch
 /// @param[in] key the key element's name
 /// @param[out] valueOut as for zevxmlul_SJP_GetValueFromFile
 /// @return 1 or 0 as the export returns true or false, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_SJP_GetValue(zevxmlul_cursor* cursor, const char* internalName,
-                                       const char* key, char** valueOut);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_SJP_GetValue(zevxmlul_cursor* cursor,
+                                                     const char* internalName, const char* key,
+                                                     char** valueOut);
 
 /// Reads every key and value of a profile. See SJP_GetAllValues.
 /// @param[in] xmlFilePath the profile file
 /// @param[in] internalName the profile's InternalName
 /// @param[out] namesAndValues key names and their values, alternating
 /// @return 1 or 0 as the export returns true or false, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_SJP_GetAllValues(const char* xmlFilePath, const char* internalName,
-                                           zevxmlul_strings* namesAndValues);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_SJP_GetAllValues(const char* xmlFilePath,
+                                                         const char* internalName,
+                                                         zevxmlul_strings* namesAndValues);
 
 /// Steps from one profile to the next. See SJP_NextDestination.
 /// @param[in] xmlFilePath the profile file
@@ -581,12 +608,13 @@ ZEVXMLUL_API int zevxmlul_SJP_GetAllValues(const char* xmlFilePath, const char* 
 ///             as it was
 /// @return 1 or 0 as the export returns true or false,
 ///         ZEVXMLUL_C_NULL_ARGUMENT when status is null, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_SJP_NextDestination(const char* xmlFilePath,
-                                              const char* currentInternalName,
-                                              char** nextInternalName, int* status, const char* key,
-                                              char** valueOut);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_SJP_NextDestination(const char* xmlFilePath,
+                                                            const char* currentInternalName,
+                                                            char** nextInternalName, int* status,
+                                                            const char* key, char** valueOut);
 
-/// Appends a profile to a profile file. See SJP_AddNewProfile.
+/// Adds a profile to a profile file, right after its first profile. See
+/// SJP_AddNewProfile.
 /// @param[in] xmlFilePath the profile file
 /// @param[in] profileName the profile's name
 /// @param[in] description its description
@@ -597,11 +625,10 @@ ZEVXMLUL_API int zevxmlul_SJP_NextDestination(const char* xmlFilePath,
 /// @param[in] category its category
 /// @param[in] supportFileTypes the file types it supports
 /// @return the export's result, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_SJP_AddNewProfile(const char* xmlFilePath, const char* profileName,
-                                            const char* description, const char* profileVersion,
-                                            const char* internalName, const char* pathRegistryKey,
-                                            const char* accessMethod, const char* category,
-                                            const char* supportFileTypes);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_SJP_AddNewProfile(
+    const char* xmlFilePath, const char* profileName, const char* description,
+    const char* profileVersion, const char* internalName, const char* pathRegistryKey,
+    const char* accessMethod, const char* category, const char* supportFileTypes);
 
 /// Changes or adds one value of a profile. See SJP_ModifyXMLFile.
 /// @param[in] xmlFilePath the profile file
@@ -609,8 +636,9 @@ ZEVXMLUL_API int zevxmlul_SJP_AddNewProfile(const char* xmlFilePath, const char*
 /// @param[in] key the key element's name
 /// @param[in] newValue its new value
 /// @return the export's result, or ZEVXMLUL_C_RAISED
-ZEVXMLUL_API int zevxmlul_SJP_ModifyXMLFile(const char* xmlFilePath, const char* internalName,
-                                            const char* key, const char* newValue);
+ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_SJP_ModifyXMLFile(const char* xmlFilePath,
+                                                          const char* internalName, const char* key,
+                                                          const char* newValue);
 
 #ifdef __cplusplus
 } /* extern "C" */

@@ -1,5 +1,6 @@
 #include "zevxmlul/xml_cursor.h"
 
+#include <cerrno>
 #include <new>
 #include <optional>
 #include <utility>
@@ -114,6 +115,12 @@ void RecordLoadFailure(const dom::LoadFailure& failure, std::string file) {
                              std::move(file), "cannot open: " + failure.reason);
         return;
     case Cause::Unreadable:
+        if (failure.error == EBUSY) {
+            frame::RecordFailure(ErrorKind::FileInUse, frame::HResultFromErrno(EBUSY),
+                                 std::move(file),
+                                 "the file is in use: another program holds it open");
+            return;
+        }
         frame::RecordFailure(ErrorKind::NotReadable,
                              failure.error != 0 ? frame::HResultFromErrno(failure.error)
                                                 : HRESULT_FROM_WIN32(ERROR_READ_FAULT),

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "cursor/call_cursor.h"
+#include "frame/last_error.h"
 
 namespace zevxmlul::frame {
 
@@ -10,6 +11,12 @@ EditedFile::EditedFile(CString path) : m_path(std::move(path)), m_lock(m_path) {
 
 bool EditedFile::Load() {
     m_loaded = CursorCalls::Load(m_cursor, m_path, true);
+    // A file another program holds open is no verdict on the file: the call
+    // fails as it does when another writer holds the lock.
+    if (!m_loaded && LastError().kind == ErrorKind::FileInUse) {
+        const ErrorRecord held = LastError();
+        RaiseFailure(held.kind, held.hr, held.file, held.message);
+    }
     return m_loaded;
 }
 

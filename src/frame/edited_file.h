@@ -23,7 +23,9 @@ public:
     const CString& path() const { return m_path; }
 
     // Reads the file into the cursor, positions cleared. False when it does
-    // not load (missing, unreadable or not well-formed).
+    // not load (missing, unreadable or not well-formed). Raises _com_error
+    // (ERROR_SHARING_VIOLATION, kind FileInUse) when another program keeps
+    // the file open without sharing it for longer than LockTimeout().
     bool Load();
     bool Loaded() const { return m_loaded; }
 

@@ -24,6 +24,7 @@ HRESULT HResultFromErrno(int error) {
     case EIO: return HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
     case ENOMEM: return E_OUTOFMEMORY;
     case EILSEQ: return HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION);
+    case EBUSY: return HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION);
     default: return E_FAIL;
     }
 }

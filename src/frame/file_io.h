@@ -66,7 +66,8 @@ public:
     FileReader& operator=(const FileReader&) = delete;
 
     // Opens a regular file. Returns 0 on success, else the errno (ENOENT for
-    // a missing file, EISDIR for a folder).
+    // a missing file, EISDIR for a folder; on Windows EBUSY for a file another
+    // program kept open without sharing it for longer than LockTimeout()).
     int Open(const std::string& path);
     // Reads up to length bytes: how many were read, 0 at the end, -1 when
     // reading failed.

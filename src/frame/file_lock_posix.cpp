@@ -431,8 +431,7 @@ bool StillGuards(const Lockable& lockable, const std::string& target, const std:
     if (::fstat(lockable.fd, &locked) != 0) return false;
     if (!lockable.lockFile) return ::stat(target.c_str(), &named) == 0 && SameFile(locked, named);
     if (::lstat(target.c_str(), &named) == 0 || errno != ENOENT) return false;
-    return locked.st_nlink > 0 && ::lstat(lockPath.c_str(), &named) == 0 &&
-           SameFile(locked, named);
+    return locked.st_nlink > 0 && ::lstat(lockPath.c_str(), &named) == 0 && SameFile(locked, named);
 }
 
 }  // namespace

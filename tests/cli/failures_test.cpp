@@ -4,7 +4,11 @@
 // no file in the folder changed.
 
 #include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
+
+#include <filesystem>
 
 #include <functional>
 #include <string>
@@ -63,7 +67,7 @@ protected:
         writeFile(path("win.sjp"), "[Mail]\r\nInternalName=MAIL1\r\nCategory=caf\xE9\r\n");
         writeFile(path("secret.xml"), readFile(path("devices.xml")));
         ::chmod(path("secret.xml").c_str(), 0600);
-        ::mkdir(path("sub").c_str(), 0755);
+        std::filesystem::create_directory(path("sub"));
     }
 
     std::string folder() const { return path(""); }
@@ -117,7 +121,8 @@ const std::vector<FailureRow>& failureRows() {
          0},
         {"bytes not valid in the code page",
          {},
-         {"SJP_ConvertsSJPtoXML", "{d}/win.sjp", "{d}/out.xml"},
+         // (UTF-8 is the default on Linux only: Windows takes the ANSI one.)
+         {"--code-page", "UTF-8", "SJP_ConvertsSJPtoXML", "{d}/win.sjp", "{d}/out.xml"},
          3,
          "{d}/win.sjp:3:13: error: bytes that are not valid in code page UTF-8",
          "conversion-failed",
@@ -170,6 +175,11 @@ const std::vector<FailureRow>& failureRows() {
 TEST_F(ToolFailures, EachFailureSaysWhatWhereAndWhy) {
     for (const FailureRow& row : failureRows()) {
         SCOPED_TRACE(row.what);
+#ifdef _WIN32
+        // A launcher row sets a POSIX resource limit through bash first
+        // (ulimit -f); Windows has no such limit on a process.
+        if (!row.launcher.empty()) continue;
+#endif
         const std::string before = folderState(folder());
         const std::vector<std::string> arguments = substitute(row.arguments, folder());
         const ToolRun result = runThrough(row.launcher, arguments);
@@ -194,6 +204,10 @@ TEST_F(ToolFailures, EachFailureSaysWhatWhereAndWhy) {
 }
 
 TEST_F(ToolFailures, AFileWithoutReadPermission) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits, and setpriv to drop root's; Windows has neither (its "
+                    "counterpart, a file another program holds, is tests/windows' business)";
+#else
     if (::geteuid() != 0) {
         ::chmod(path("secret.xml").c_str(), 0);
     }
@@ -210,6 +224,7 @@ TEST_F(ToolFailures, AFileWithoutReadPermission) {
     const std::string prefix = path("secret.xml") + ": error: cannot read: Permission denied\n";
     EXPECT_EQ(result.err.substr(0, prefix.size()), prefix) << result;
     EXPECT_EQ(folderState(folder()), before);
+#endif
 }
 
 TEST_F(ToolFailures, TheProfileTextConvertsWithItsCodePage) {

@@ -2,6 +2,10 @@
 // entries to one file at the same time. Every call succeeds and every entry
 // is kept: writers of one file take turns. A reader looping meanwhile never
 // sees a failed load, since writers replace the file whole.
+//
+// POSIX only ("posix" label): its writers are forked processes. Windows runs
+// its counterpart, processes started with CreateProcessW, in
+// tests/windows/processes_test.cpp.
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -13,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +64,42 @@ std::string replaced(const std::string& file, const std::string& from, const std
     return bytes;
 }
 
+// Another program's ways of changing a file: in place, keeping the file,
+// with its times put back, or by a new file renamed over it.
+#ifdef _WIN32
+// The tests' paths are ASCII.
+std::wstring wide(const std::string& path) {
+    std::wstring text;
+    for (const char c : path) text += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    return text;
+}
+
+void writeInPlace(const std::string& file, const std::string& bytes) {
+    const HANDLE handle = ::CreateFileW(wide(file).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                        OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    EXPECT_TRUE(
+        ::WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+    EXPECT_TRUE(::SetEndOfFile(handle));
+    ::CloseHandle(handle);
+}
+
+void writeInPlaceKeepingTimes(const std::string& file, const std::string& bytes) {
+    WIN32_FILE_ATTRIBUTE_DATA before{};
+    ASSERT_TRUE(::GetFileAttributesExW(wide(file).c_str(), GetFileExInfoStandard, &before));
+    writeInPlace(file, bytes);
+    const HANDLE handle = ::CreateFileW(wide(file).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                                        nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(::SetFileTime(handle, nullptr, &before.ftLastAccessTime, &before.ftLastWriteTime));
+    ::CloseHandle(handle);
+}
+
+void renameOver(const std::string& from, const std::string& to) {
+    ASSERT_TRUE(::MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING));
+}
+#else
 void writeInPlace(const std::string& file, const std::string& bytes) {
     const int fd = ::open(file.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
@@ -66,6 +107,19 @@ void writeInPlace(const std::string& file, const std::string& bytes) {
     ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(bytes.size())), 0);
     ::close(fd);
 }
+
+void writeInPlaceKeepingTimes(const std::string& file, const std::string& bytes) {
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+    writeInPlace(file, bytes);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+}
+
+void renameOver(const std::string& from, const std::string& to) {
+    ASSERT_EQ(std::rename(from.c_str(), to.c_str()), 0);
+}
+#endif
 
 struct OtherWriter {
     const char* label;
@@ -77,17 +131,11 @@ const std::vector<OtherWriter>& otherWriters() {
         {"renames a new file over it",
          [](const std::string& file, const std::string& bytes) {
              writeFile(file + ".new", bytes);
-             ASSERT_EQ(std::rename((file + ".new").c_str(), file.c_str()), 0);
+             renameOver(file + ".new", file);
          }},
         {"rewrites it in place at the same size", &writeInPlace},
         {"rewrites it in place at the same size and puts the modification time back",
-         [](const std::string& file, const std::string& bytes) {
-             struct stat before {};
-             ASSERT_EQ(::stat(file.c_str(), &before), 0);
-             writeInPlace(file, bytes);
-             const timespec times[2] = {before.st_atim, before.st_mtim};
-             ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
-         }},
+         &writeInPlaceKeepingTimes},
         {"truncates and rewrites it",
          [](const std::string& file, const std::string& bytes) { writeFile(file, bytes); }},
     };
@@ -340,29 +388,38 @@ TEST(Threads, CallsOnOneFileNeverShareADocument) {
     constexpr int kThreads = 6;
     constexpr int kRounds = 40;
     std::atomic<int> failures{0};
+    std::mutex firstMutex;
+    std::string first;  // what the first failed call said
+    const auto failed = [&](const char* call) {
+        if (++failures == 1) {
+            const std::lock_guard<std::mutex> hold(firstMutex);
+            first = std::string(call) + ": " + LastErrorMessage();
+        }
+    };
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < kRounds; ++round) {
                 const std::string id = "D" + std::to_string(t) + "-" + std::to_string(round);
-                if (DIR_createDevice(devices, "printer", id, "n", "") != 1) ++failures;
-                if (DIR_removeDevice(devices, id) != 1) ++failures;
+                if (DIR_createDevice(devices, "printer", id, "n", "") != 1)
+                    failed("DIR_createDevice");
+                if (DIR_removeDevice(devices, id) != 1) failed("DIR_removeDevice");
                 if (round % 4 == t % 4 &&
                     SJP_ModifyXMLFile(profiles, "F1", "Category", "folder" + id) != 1)
-                    ++failures;
+                    failed("SJP_ModifyXMLFile");
                 CString value;
                 if (!SJP_GetValueFromFile(profiles, "F1", "Category", value) ||
                     value.rfind("folder", 0) != 0)
-                    ++failures;
+                    failed("SJP_GetValueFromFile");
                 CString next;
                 int status = SJP_STATUS_FIRST;
                 if (!SJP_NextDestination(profiles, "", next, status, "", value) || next != "F1")
-                    ++failures;
+                    failed("SJP_NextDestination");
             }
         });
     }
     for (std::thread& thread : threads) thread.join();
-    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(failures.load(), 0) << first;
     EXPECT_EQ(DIR_removeDevice(devices, "D0-0"), DIR_RESULT_NO_SUCH_DEVICE);
 }
 

@@ -1,6 +1,10 @@
 // The writer lock itself: a holder that dies releases it, readers never wait
 // for it, the wait is bounded by the setting, and the lock file beside the
 // target is made once, with the folder's write permissions.
+//
+// POSIX only ("posix" label): it forks holders, kills them with signals and
+// counts descriptors in /proc. Windows runs its counterparts in
+// tests/windows/processes_test.cpp and windows_files_test.cpp.
 
 #include <gtest/gtest.h>
 

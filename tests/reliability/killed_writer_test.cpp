@@ -5,6 +5,10 @@
 // file that no longer loads) and the destination profiles. The temporary
 // file a writer killed just before its rename leaves is removed by the next
 // writer of that file.
+//
+// POSIX only ("posix" label): it forks writers and kills them with SIGKILL.
+// Windows runs its counterpart, a writer killed with TerminateProcess, in
+// tests/windows/processes_test.cpp.
 
 #include <gtest/gtest.h>
 

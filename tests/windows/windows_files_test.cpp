@@ -11,20 +11,13 @@
 
 #include "support/com_errors.h"
 #include "support/test_files.h"
+#include "windows_support.h"
 #include "zevxmlul/zevxmlul.h"
 
 #include <windows.h>
 
 namespace zevxmlul::test {
 namespace {
-
-std::wstring Wide(const std::string& ansi) {
-    std::wstring wide(ansi.size() + 1, L'\0');
-    const int length = ::MultiByteToWideChar(CP_ACP, 0, ansi.c_str(), -1, wide.data(),
-                                             static_cast<int>(wide.size()));
-    wide.resize(length > 0 ? static_cast<std::size_t>(length - 1) : 0);
-    return wide;
-}
 
 DWORD AttributesOf(const std::string& path) { return ::GetFileAttributesW(Wide(path).c_str()); }
 
@@ -100,35 +93,10 @@ TEST_F(WindowsFiles, AReplacedFileKeepsItsAttributes) {
     EXPECT_EQ(listFolder(dir.path()), "d.xml\n");
 }
 
-// Another writer's lock, taken the way every writer takes it.
-class OtherWriter {
-public:
-    explicit OtherWriter(const std::string& lockPath)
-        : m_handle(::CreateFileW(Wide(lockPath).c_str(), GENERIC_READ | GENERIC_WRITE,
-                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                 OPEN_ALWAYS, 0, nullptr)) {
-        OVERLAPPED whole{};
-        EXPECT_TRUE(m_handle != INVALID_HANDLE_VALUE &&
-                    ::LockFileEx(m_handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole));
-    }
-    ~OtherWriter() { Release(); }
-    OtherWriter(const OtherWriter&) = delete;
-    OtherWriter& operator=(const OtherWriter&) = delete;
-
-    void Release() {
-        if (m_handle == INVALID_HANDLE_VALUE) return;
-        ::CloseHandle(m_handle);
-        m_handle = INVALID_HANDLE_VALUE;
-    }
-
-private:
-    HANDLE m_handle;
-};
-
 TEST_F(WindowsFiles, ALockedFileIsInUseAndKept) {
     const std::string path = directory("d.xml");
     const std::string before = readFile(path);
-    OtherWriter other(dir.file(".d.xml.lock"));
+    LockHolder other(dir.file(".d.xml.lock"));
 
     for (const int timeout : {0, 50}) {
         SetLockTimeout(timeout);
@@ -138,11 +106,13 @@ TEST_F(WindowsFiles, ALockedFileIsInUseAndKept) {
         EXPECT_EQ(LastError().kind, ErrorKind::FileInUse);
         EXPECT_EQ(readFile(path), before);
     }
+    other.Release();
+    EXPECT_EQ(EntriesOf(dir.path()), "d.xml\n");
 }
 
 TEST_F(WindowsFiles, AWriterWaitsForTheLockToBeReleased) {
     const std::string path = directory("d.xml");
-    OtherWriter other(dir.file(".d.xml.lock"));
+    LockHolder other(dir.file(".d.xml.lock"));
     SetLockTimeout(10000);
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -151,6 +121,19 @@ TEST_F(WindowsFiles, AWriterWaitsForTheLockToBeReleased) {
     EXPECT_EQ(DIR_createDevice(path, "printer", "D1", "n", ""), DIR_RESULT_SUCCESS);
     releaser.join();
     EXPECT_NE(readFile(path).find("D1"), std::string::npos);
+    EXPECT_EQ(EntriesOf(dir.path()), "d.xml\n");
+}
+
+// No call leaves a lock file or a temporary: not one that succeeds, not one
+// that fails, not one on a missing file.
+TEST_F(WindowsFiles, NoCallLeavesALockFileBehind) {
+    const std::string path = directory("d.xml");
+    EXPECT_EQ(DIR_createDevice(path, "printer", "D1", "n", ""), DIR_RESULT_SUCCESS);
+    EXPECT_EQ(DIR_removeDevice(path, "D9"), DIR_RESULT_NO_SUCH_DEVICE);
+    EXPECT_EQ(DIR_createDevice(dir.file("missing.xml"), "printer", "D1", "n", ""),
+              DIR_RESULT_FILE_NOT_LOADED);
+    EXPECT_NE(SJP_ModifyXMLFile(dir.file("missing.xml"), "X", "k", "v"), SJP_RESULT_SUCCESS);
+    EXPECT_EQ(EntriesOf(dir.path()), "d.xml\n");
 }
 
 }  // namespace
