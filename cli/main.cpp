@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
-#include <new>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
 #include <string>
