@@ -57,14 +57,18 @@ std::vector<std::pair<std::string, std::string>> filesTouched() {
          "standard output where it is written (through a file in a private folder of "
          "TMPDIR, gone when the command ends)"},
         {".FILE.lock",
-         "beside every file written: the writers' lock, empty, made once and left "
-         "in place"},
-        {".FILE.tmp-PID-XXXXXXXX",
+         "beside a file that does not exist yet, or on a FUSE file system (sshfs): the writers' "
+         "lock while a call holds it, removed when the call ends; elsewhere the lock is a "
+         "byte-range lock on FILE itself"},
+        {".FILE.tmp",
          "beside every file written: its new content until it replaces the file; one left by a "
          "writer that was killed is removed by the next writer"},
-        {"FILE.unreadable",
-         "beside a print list that did not load: its bytes, kept when the "
-         "list is started anew"},
+        {".FILE.journal",
+         "beside a file with more than one hard link while it is rewritten in place: its old "
+         "bytes, put back by the next writer after a writer that was killed"},
+        {"FILE.unreadable, FILE.unreadable.1, ...",
+         "beside a print list that was not well-formed XML: its bytes, kept when the list is "
+         "started anew; each under a name of its own"},
         {"/usr/share/bash-completion/completions/zevxmlul", "the bash completion"},
     };
 }
@@ -134,7 +138,7 @@ std::string manualPage() {
         page += ".TP\n.I " + roff(name) + "\n" + roff(meaning) + "\n";
     page += ".SH SEE ALSO\n" +
             roff(
-                "iconv(1) (iconv --list names the code pages), flock(2), bash(1); the library's "
+                "iconv(1) (iconv --list names the code pages), fcntl(2), bash(1); the library's "
                 "README and guide: /usr/share/doc/libzevxmlul-dev/README.md.gz and guide.md.gz; "
                 "its headers, /usr/include/zevxmlul/zevxmlul.h first.") +
             "\n";
