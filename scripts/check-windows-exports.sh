@@ -34,7 +34,7 @@ declarations "$root"/include/zevxmlul/*.h | grep -oE '\b(DIR|PM|SB|SJP)_[A-Za-z0
 [ "$(wc -l <"$work/families")" -eq 39 ] || fail "the headers declare $(wc -l <"$work/families") family functions, not 39"
 cp "$work/families" "$work/declared"
 if [ -f "$root/include/zevxmlul/zevxmlul_c.h" ]; then
-    declarations "$root/include/zevxmlul/zevxmlul_c.h" | grep -oE '\bzevxmlul_[A-Za-z0-9_]+\(' \
+    declarations "$root/include/zevxmlul/zevxmlul_c.h" "$root/include/zevxmlul/check_c.h" | grep -oE '\bzevxmlul_[A-Za-z0-9_]+\(' \
         | tr -d '(' >>"$work/declared"
 fi
 sort -u -o "$work/declared" "$work/declared"

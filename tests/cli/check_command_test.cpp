@@ -100,20 +100,24 @@ TEST_F(CheckCommand, AFolderOfMixedFiles) {
     Write("set/notes.txt", "not XML, and not an .xml file: left alone\n");
     const ToolRun run = this->run({"check", path("set")});
     EXPECT_EQ(run.status, 1) << run;
+    // Files found in a folder are named below it with the system's own
+    // separator, as the folder's own listing gives them.
+    const std::string sep(1, static_cast<char>(std::filesystem::path::preferred_separator));
     const std::string set = path("set");
+    const std::string deeper = set + sep + "deeper" + sep;
     EXPECT_EQ(run.out,
-              set +
-                  "/b_devices.xml:3:3: error: a second device with \"D1\": DIR_removeDevice, "
+              set + sep +
+                  "b_devices.xml:3:3: error: a second device with \"D1\": DIR_removeDevice, "
                   "DIR_createService and every other lookup find only the device on line 2 "
                   "[duplicate-device-id]\n" +
-                  set +
-                  "/deeper/c_unread.XML:2:3: warning: no export reads <NOTE> inside <DEVICES>; "
+                  deeper +
+                  "c_unread.XML:2:3: warning: no export reads <NOTE> inside <DEVICES>; "
                   "every write carries it along unchanged [unread-element]\n" +
-                  set +
-                  "/deeper/d_broken.xml:3:11: error: no export can load this file: Opening and "
+                  deeper +
+                  "d_broken.xml:3:11: error: no export can load this file: Opening and "
                   "ending tag mismatch: DEVICE line 2 and DEVICES [not-well-formed]\n" +
-                  set +
-                  "/deeper/e_other.xml:1:1: warning: the root <catalogue> is none of DEVICES, "
+                  deeper +
+                  "e_other.xml:1:1: warning: the root <catalogue> is none of DEVICES, "
                   "VERSION, printlist and MASTER.DESTINATION.XML.FILE: this is no file of the "
                   "exports [unknown-format]\n"
                   "checked 5 files: 2 errors, 2 warnings\n")

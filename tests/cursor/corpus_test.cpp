@@ -252,7 +252,14 @@ TEST(Corpus, SampleOfRealFilesLoadsAndSavesAsLibxml2Does) {
     ASSERT_GE(files.size(), 20u);
     Outcome outcome;
     for (const fs::path& file : files) Compare(file, outcome);
-    EXPECT_EQ(outcome.libxml2Loads, static_cast<int>(files.size()))
+#ifdef _WIN32
+    // The DLL's own libxml2 is built without iconv: the Shift_JIS file is
+    // beyond it, and so beyond the comparison.
+    const int beyondLibxml2 = 1;
+#else
+    const int beyondLibxml2 = 0;
+#endif
+    EXPECT_EQ(outcome.libxml2Loads, static_cast<int>(files.size()) - beyondLibxml2)
         << Summary(outcome, files.size());
     EXPECT_TRUE(outcome.faults.empty()) << Summary(outcome, files.size());
 }

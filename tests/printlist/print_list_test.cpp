@@ -380,7 +380,9 @@ TEST(UnloadableFile, StaysWhenItsCopyCannotBeWritten) {
         const std::string path = dir.file("list.xml");
         writeFile(path, "<printlist>");
         // The free name leads into a folder that is not there.
-        std::filesystem::create_symlink(dir.file("missing/copy"), path + ".unreadable");
+        std::error_code linked;
+        std::filesystem::create_symlink(dir.file("missing/copy"), path + ".unreadable", linked);
+        if (linked) GTEST_SKIP() << "no symbolic links here: " << linked.message();
 
         EXPECT_EQ(raised([&] { update.call(path); }),
                   hex(HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND)));
