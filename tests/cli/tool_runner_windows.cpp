@@ -109,8 +109,15 @@ ToolRun Tool::start(const std::vector<std::string>& launcher,
     startup.hStdOutput = Inheritable(outPath, GENERIC_WRITE, CREATE_ALWAYS);
     startup.hStdError = Inheritable(errPath, GENERIC_WRITE, CREATE_ALWAYS);
     PROCESS_INFORMATION process{};
-    const BOOL started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                          nullptr, nullptr, &startup, &process);
+    // wine now and then fails to start a program on a busy machine with
+    // ERROR_INTERNAL_ERROR; that is wine's, not the tool's: try again.
+    BOOL started = FALSE;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                   nullptr, &startup, &process);
+        if (!started && ::GetLastError() != ERROR_INTERNAL_ERROR) break;
+        if (!started) ::Sleep(100);
+    }
     for (HANDLE stream : {startup.hStdInput, startup.hStdOutput, startup.hStdError})
         if (stream != INVALID_HANDLE_VALUE) ::CloseHandle(stream);
     if (!started) {
