@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame/file_io.h"
+#include "zevxmlul/document_cache.h"
 #include "zevxmlul/xml_cursor.h"
 
 struct _xmlDoc;
@@ -201,6 +202,11 @@ KeySearch FindChildByKey(const Node& parent, const char* elementName, const char
 // turns the cache off and empties it.
 void SetCacheLimit(std::size_t bytes);
 std::size_t CacheLimit();
+// The bound that applies until SetCacheLimit is called, from the machine's
+// memory.
+std::size_t DefaultCacheLimit();
+// What the cache holds now and has done so far.
+DocumentCacheCounts CacheCounts();
 // The paths whose documents the cache holds, most recently put back first.
 std::vector<std::string> CachedPaths();
 
