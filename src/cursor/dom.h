@@ -158,6 +158,9 @@ int NodeTypeOf(const Node& node);
 std::string NodeName(const Node& node);
 // Whether node is an element whose NodeName is name, without building the name.
 bool IsElementNamed(const Node& node, const char* name);
+// How many of node and the siblings after it are elements named name: a
+// walk of the links alone, which takes no node reference.
+std::size_t CountElementsNamedFrom(const Node& node, const char* name);
 Node ParentNode(const Node& node);
 Node FirstChild(const Node& node);
 Node PreviousSibling(const Node& node);

@@ -178,6 +178,10 @@ void CursorCalls::Write(CXmlCursor& cursor, const CString& path, const CString& 
     RequireDocument(cursor.m_document).saveForCall(path.c_str(), target.c_str());
 }
 
+std::size_t CursorCalls::CountElementsFromMain(const CXmlCursor& cursor, const char* name) {
+    return cursor.m_main ? dom::CountElementsNamedFrom(cursor.m_main, name) : 0;
+}
+
 CursorCalls::Seek CursorCalls::SeekByKey(CXmlCursor& cursor, const char* elementName,
                                          const char* keyName, const CString& keyText,
                                          bool missingKeyStops) {
