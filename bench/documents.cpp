@@ -89,6 +89,19 @@ const char* LayoutName(Layout layout) { return layout == Layout::Compact ? "comp
 std::string DeviceId(std::size_t i) { return numbered("DEV%07zu", i); }
 std::string InternalName(std::size_t i) { return numbered("DEST%07zu", i); }
 
+Document MakeDeviceList(std::size_t devices, Layout layout) {
+    XmlWriter xml(layout);
+    xml.open("DEVICES");
+    for (std::size_t i = 0; i < devices; ++i) {
+        xml.open("DEVICE", {{"deviceType", "printer"}});
+        xml.leaf("DEVICEID", DeviceId(i));
+        xml.leaf("NAME", numbered("Printer %zu", i));
+        xml.close("DEVICE");
+    }
+    xml.close("DEVICES");
+    return {xml.take(), devices};
+}
+
 Document MakeDirectory(std::size_t devices, Layout layout) {
     XmlWriter xml(layout);
     xml.open("DEVICES");

@@ -25,6 +25,9 @@ std::string InternalName(std::size_t i);
 // Sequence numbers of the print list files are a fixed permutation of
 // 1..files, so that reading them sorted has real work to do.
 Document MakeDirectory(std::size_t devices, Layout layout);
+// A directory of devices with a type, an identifier and a name only, as a
+// host's DIR_createDevice calls build it.
+Document MakeDeviceList(std::size_t devices, Layout layout);
 Document MakePrintList(std::size_t files, Layout layout);
 Document MakeProfiles(std::size_t profiles, Layout layout);
 

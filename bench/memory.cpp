@@ -1,31 +1,38 @@
-// Peak resident memory of loading one 20 MB document, per input byte.
+// Peak resident memory of loading one 20 MB document, and of every family's
+// reading and writing calls on it, per input byte.
 //
 // Without arguments: generates the 20 MB documents of every kind and layout
-// into a temporary folder and measures each load in a fresh process of its
-// own (this program again, with --load), so that no earlier allocation hides
-// in the peak. Options: --results-md=PATH writes the table as Markdown.
+// (and a directory of 500,000 devices) into a temporary folder and measures
+// each load and each call in a fresh process of its own (this program again,
+// with --load or --call), so that no earlier allocation hides in the peak.
+// Calls run with the default settings, on files last written a while
+// before. Options: --results-md=PATH writes the tables as Markdown.
 //
 // --load=library PATH   loads PATH with CXmlCursor::ReadFromFile
 // --load=libxml2 PATH   reads PATH and parses it with xmlReadMemory
+// --call=NAME PATH      makes the library call NAME on PATH once
 // prints "<peak growth KiB> <held growth KiB>" over the figures taken just
-// before the load.
+// before the load or call.
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include <zevxmlul/xml_cursor.h>
+#include <zevxmlul/zevxmlul.h>
 
 #include "catalogue.h"
 #include "documents.h"
@@ -83,6 +90,82 @@ int measureLoad(const std::string& loader, const char* path) {
     return 0;
 }
 
+// One library call of a family; true when it did its job.
+struct MeasuredCall {
+    const char* family;  // as Families() names it, or "directory-500k"
+    const char* name;
+    bool edits;
+    std::function<bool(const std::string& path)> run;
+};
+
+const std::vector<MeasuredCall>& MeasuredCalls() {
+    using namespace zevxmlul;
+    static const std::vector<MeasuredCall> calls = {
+        {"directory", "DIR_getVersion", false,
+         [](const std::string& path) {
+             CString version;
+             return DIR_getVersion(path, version) == DIR_RESULT_SUCCESS;
+         }},
+        {"directory", "DIR_createDevice", true,
+         [](const std::string& path) {
+             return DIR_createDevice(path, "printer", "DEV-NEW", "New printer", "") ==
+                    DIR_RESULT_SUCCESS;
+         }},
+        {"printlist", "PM_GetFileList", false,
+         [](const std::string& path) {
+             CStringList names;
+             return PM_GetFileList(path, names);
+         }},
+        {"printlist", "SB_getSortedCsbList", false,
+         [](const std::string& path) {
+             CList<CsbFile, CsbFile> records;
+             return SB_getSortedCsbList(path, records) == SB_RESULT_SUCCESS;
+         }},
+        {"printlist", "PM_AddFiles", true,
+         [](const std::string& path) {
+             return PM_AddFiles(path, CpmFile{"/var/spool/jobs/new.dat", "0", "pdf"});
+         }},
+        {"profiles", "SJP_GetValueFromFile", false,
+         [](const std::string& path) {
+             CString value;
+             return SJP_GetValueFromFile(path, InternalName(0), "Category", value);
+         }},
+        {"profiles", "SJP_ModifyXMLFile", true,
+         [](const std::string& path) {
+             return SJP_ModifyXMLFile(path, InternalName(0), "Category", "other") == 1;
+         }},
+    };
+    return calls;
+}
+
+int measureCall(const std::string& name, const char* path) {
+    const MeasuredCall* call = nullptr;
+    for (const MeasuredCall& candidate : MeasuredCalls())
+        if (name == candidate.name) call = &candidate;
+    if (call == nullptr) {
+        std::cerr << "no call " << name << "\n";
+        return 2;
+    }
+    // One-time set-up (the code page, libxml2's own) is part of the baseline.
+    {
+        zevxmlul::CXmlCursor cursor;
+        cursor.ReadFromText("<warm-up/>");
+        zevxmlul::CString version;
+        zevxmlul::DIR_getVersion("/nonexistent/warm-up.xml", version);
+    }
+    const long peakBefore = peakKib();
+    const long residentBefore = residentKib();
+    const bool done = call->run(path);
+    const long held = residentKib() - residentBefore;
+    const long peak = peakKib() - peakBefore;
+    if (!done) {
+        std::cerr << name << " failed on " << path << "\n";
+        return 1;
+    }
+    std::cout << peak << " " << held << "\n";
+    return 0;
+}
+
 struct Load {
     double peakKib = -1;
     double heldKib = -1;
@@ -94,8 +177,8 @@ std::string ownExecutable() {
     return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
 }
 
-Load loadInFreshProcess(const std::string& loader, const std::string& path) {
-    const std::string command = "'" + ownExecutable() + "' --load=" + loader + " '" + path + "'";
+Load runInFreshProcess(const std::string& option, const std::string& path) {
+    const std::string command = "'" + ownExecutable() + "' " + option + " '" + path + "'";
     Load load;
     if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
         if (std::fscanf(pipe, "%lf %lf", &load.peakKib, &load.heldKib) != 2) load = Load{};
@@ -116,6 +199,67 @@ std::string megabytes(double kib) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f MB", kib * 1024.0 / 1e6);
     return text;
+}
+
+// Every family's calls, each in a fresh process, on the 20 MB documents and
+// on a directory of 500,000 devices; the worst bytes per input byte, or -1
+// when a call failed.
+double measureCalls(const std::string& folder, std::size_t target, std::ostream& table) {
+    table << "\n### Memory of one call on a " << kSize << " document\n\n"
+          << "Peak resident memory of a fresh process, less its peak just before the call, "
+             "with the default settings, on a file last written a while before (an editing "
+             "call's file is written again before each run).\n\n"
+          << "| call | layout | file | peak | bytes per input byte | held after | ≤ 12 per byte |\n"
+          << "|---|---|---|---|---|---|---|\n";
+    struct Input {
+        const char* family;
+        Layout layout;
+        std::string bytes;
+    };
+    std::vector<Input> inputs;
+    for (const Family& family : Families())
+        for (Layout layout : Layouts())
+            inputs.push_back({family.name, layout, MakeOfSize(family.maker, target, layout).bytes});
+    inputs.push_back(
+        {"directory-500k", Layout::Compact, MakeDeviceList(500'000, Layout::Compact).bytes});
+    double worst = 0;
+    for (const Input& input : inputs) {
+        const std::string family = input.family;
+        const std::string callFamily = family == "directory-500k" ? "directory" : family;
+        const std::string path = folder + "/" + family + "-" + LayoutName(input.layout) + ".xml";
+        for (const MeasuredCall& call : MeasuredCalls()) {
+            if (callFamily != call.family) continue;
+            std::ofstream(path, std::ios::binary) << input.bytes;
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const Load load = runInFreshProcess(std::string("--call=") + call.name, path);
+            const double ratio =
+                load.peakKib < 0 ? -1
+                                 : load.peakKib * 1024.0 / static_cast<double>(input.bytes.size());
+            if (ratio < 0 || worst < 0) {
+                worst = -1;
+            } else if (ratio > worst) {
+                worst = ratio;
+            }
+            char size[32];
+            std::snprintf(size, sizeof size, "%.2f MB",
+                          static_cast<double>(input.bytes.size()) / 1e6);
+            table << "| `" << call.name << "`"
+                  << (family == "directory-500k" ? ", 500,000 devices" : "") << " | "
+                  << LayoutName(input.layout) << " | " << size << " | " << megabytes(load.peakKib)
+                  << " | " << perByte(load.peakKib, input.bytes.size()) << " | "
+                  << megabytes(load.heldKib) << " | "
+                  << (ratio < 0                        ? "—"
+                      : ratio <= kMaxBytesPerInputByte ? "PASS"
+                                                       : "**MISS**")
+                  << " |\n";
+        }
+        std::filesystem::remove(path);
+    }
+    char worstText[32];
+    std::snprintf(worstText, sizeof worstText, "%.1f", worst);
+    table << "\nWorst call: " << worstText << " bytes per input byte (target ≤ 12): "
+          << (worst >= 0 && worst <= kMaxBytesPerInputByte ? "PASS" : "**MISS**") << "\n";
+    return worst;
 }
 
 int measureAll(const std::string& resultsPath) {
@@ -147,8 +291,8 @@ int measureAll(const std::string& resultsPath) {
                 bytes = document.bytes.size();
                 std::ofstream(path, std::ios::binary) << document.bytes;
             }
-            const Load library = loadInFreshProcess("library", path);
-            const Load bare = loadInFreshProcess("libxml2", path);
+            const Load library = runInFreshProcess("--load=library", path);
+            const Load bare = runInFreshProcess("--load=libxml2", path);
             std::filesystem::remove(path);
             const double ratio =
                 library.peakKib < 0 ? -1 : library.peakKib * 1024.0 / static_cast<double>(bytes);
@@ -165,12 +309,15 @@ int measureAll(const std::string& resultsPath) {
                   << " |\n";
         }
     }
-    std::filesystem::remove_all(folder);
 
     char worstText[32];
     std::snprintf(worstText, sizeof worstText, "%.1f", worst);
     table << "\nWorst: " << worstText << " bytes per input byte (target ≤ 12): "
           << (worst >= 0 && worst <= kMaxBytesPerInputByte ? "PASS" : "**MISS**") << "\n";
+
+    const double worstCall = measureCalls(folder, target, table);
+    std::filesystem::remove_all(folder);
+    if (worstCall < 0) worst = -1;
     std::cout << table.str();
     if (!resultsPath.empty()) {
         std::ofstream out(resultsPath);
@@ -191,11 +338,13 @@ int main(int argc, char** argv) {
         const std::string argument = argv[i];
         if (argument.rfind("--load=", 0) == 0 && i + 1 < argc)
             return measureLoad(argument.substr(std::strlen("--load=")), argv[i + 1]);
+        if (argument.rfind("--call=", 0) == 0 && i + 1 < argc)
+            return measureCall(argument.substr(std::strlen("--call=")), argv[i + 1]);
         if (argument.rfind("--results-md=", 0) == 0) {
             resultsPath = argument.substr(std::strlen("--results-md="));
         } else {
             std::cerr << "usage: " << argv[0]
-                      << " [--results-md=PATH] | --load=library|libxml2 PATH\n";
+                      << " [--results-md=PATH] | --load=library|libxml2 PATH | --call=NAME PATH\n";
             return 2;
         }
     }

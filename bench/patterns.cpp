@@ -23,6 +23,7 @@
 //                       (a target's too: pairs stop once its runs have spent it)
 //   --plot-data=FOLDER  write patterns.dat for the plot
 //   --targets-only      measure the targets and leave the tables out
+//   --target=TEXT       measure only the targets whose text holds TEXT
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -64,6 +65,9 @@ constexpr double kMaxWalkToListing = 5.0;
 constexpr double kMaxWalkGrowthFor4x = 6.0;
 constexpr double kMaxValuesToListing = 10.0;
 constexpr double kMaxBuildToBare = 0.75;
+// 20,000 profiles make a file whose tree is larger than the cache's smallest
+// bound: four times the profiles may cost no more than five times as much.
+constexpr double kMaxGrowthFor4xAtLargeFiles = 5.0;
 
 // ---------------------------------------------------------------------------
 // pugixml: the same jobs with the document in memory only while one call runs
@@ -301,6 +305,7 @@ struct Options {
     std::vector<std::size_t> counts{100, 1000, 4000, 5000};
     double budget = 20.0;
     bool targetsOnly = false;
+    std::string targetFilter;  // measure only targets whose text holds it
 };
 
 struct Cell {
@@ -460,6 +465,16 @@ const std::vector<Target>& Targets() {
          kMaxBuildToBare,
          {"build-up", "library", 1000},
          {"build-up", "libxml2", 1000}},
+        {"one value from each of 20,000 profiles against the same of 5,000, default settings",
+         "≤ 5×",
+         kMaxGrowthFor4xAtLargeFiles,
+         {"read-every-value", "library", 20000},
+         {"read-every-value", "library", 5000}},
+        {"full walk of 20,000 profiles against that of 5,000, default settings",
+         "≤ 5×",
+         kMaxGrowthFor4xAtLargeFiles,
+         {"full walk", "library", 20000},
+         {"full walk", "library", 5000}},
     };
     return targets;
 }
@@ -536,9 +551,11 @@ TargetResult measureTarget(const Target& target, const std::filesystem::path& fo
 
 using TargetResults = std::vector<TargetResult>;
 
-TargetResults measureTargets(const std::filesystem::path& folder, double budget) {
+TargetResults measureTargets(const std::filesystem::path& folder, double budget,
+                             const std::string& filter) {
     TargetResults results;
     for (const Target& target : Targets()) {
+        if (std::string(target.text).find(filter) == std::string::npos) continue;
         std::cerr << "target: " << target.text << " ..." << std::flush;
         results.push_back(measureTarget(target, folder, budget));
         const TargetResult& result = results.back();
@@ -652,6 +669,8 @@ Options parseOptions(int argc, char** argv) {
             options.plotFolder = *plot;
         } else if (const auto budget = value("--budget=")) {
             options.budget = std::stod(*budget);
+        } else if (const auto filter = value("--target=")) {
+            options.targetFilter = *filter;
         } else if (argument == "--targets-only") {
             options.targetsOnly = true;
         } else if (const auto counts = value("--counts=")) {
@@ -701,7 +720,7 @@ int main(int argc, char** argv) {
         bare::Initialise();
         folder = makeWorkFolder();
         const std::string path = (folder / "pattern.xml").string();
-        const TargetResults targets = measureTargets(folder, options.budget);
+        const TargetResults targets = measureTargets(folder, options.budget, options.targetFilter);
         Results results;
         if (!options.targetsOnly) results = measureTables(path, options);
         writeMarkdown(std::cout, targets, results, options);

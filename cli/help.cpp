@@ -117,7 +117,8 @@ const std::vector<ToolOption>& globalOptions() {
          "the code page of arguments, outputs and profile text files (default UTF-8; e.g. "
          "windows-1252)"},
         {"--cache-limit", nullptr, "MB",
-         "megabytes of parsed documents kept between the calls of a walk (default 64; 0: none)"},
+         "megabytes of parsed documents kept between the calls of a walk (default a 32nd of the "
+         "memory, at least 64; 0: none)"},
         {"--version", nullptr, nullptr, "the versions of the tool and of the library"},
         {"--help", "-h", nullptr, "this list; after a command, that command's help"},
     };

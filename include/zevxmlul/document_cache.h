@@ -49,25 +49,49 @@
 // next call on such a file. So a host that makes one call on each of many
 // files holds no more than that one document between calls.
 //
+// The document of the latest call is kept whatever its size, so that a file
+// whose document is larger than the bound is not parsed again at every call
+// on it. Such a document is kept alone, and only until a call on another
+// file begins, which frees it first: beyond the bound the cache holds at
+// most that one document, and never two large ones at once.
+//
+// The bound follows the machine: unless SetDocumentCacheLimit says
+// otherwise, it is a 32nd of the physical memory, at least 64 MB
+// (kDefaultDocumentCacheLimit) and, in a 32-bit process, at most 256 MB
+// (DefaultDocumentCacheLimit gives it). CurrentDocumentCacheCounts tells
+// how many calls took their document from the cache and how many parsed
+// their file, and how many documents the cache did not keep or let go.
+//
 // Turn the cache off (a limit of 0) on a file system whose stamps cannot be
 // trusted to change with the content: some network file systems, and file
 // systems whose times are coarser than the rate at which other programs
 // rewrite a file in place at an unchanged size.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "zevxmlul/export.h"
 
 namespace zevxmlul {
 
-/// The cache bound that applies until SetDocumentCacheLimit is called: 64 MB.
+/// The least default bound, 64 MB: the default on a machine of 2 GB of
+/// memory or less (see DefaultDocumentCacheLimit).
 constexpr std::size_t kDefaultDocumentCacheLimit = std::size_t{64} << 20;
+
+/// The bound that applies until SetDocumentCacheLimit is called.
+/// @return a 32nd of the machine's physical memory, at least
+///         kDefaultDocumentCacheLimit, and at most 256 MB in a 32-bit
+///         process; kDefaultDocumentCacheLimit when the system does not say
+///         how much memory it has.
+/// Thread rule: safe from any thread.
+ZEVXMLUL_API std::size_t ZEVXMLUL_CALL DefaultDocumentCacheLimit() noexcept;
 
 /// Sets how many bytes of parsed documents the cache may hold, or turns it
 /// off.
 ///
 /// Documents beyond the new bound leave the cache at once, least recently
-/// used first; a document larger than the bound is never kept.
+/// used first, but for the most recently kept one, which stays whatever its
+/// size (see above).
 /// @param[in] bytes  the bound, in bytes of memory (ten per byte of file);
 ///                   0 turns the cache off and empties it.
 /// Thread rule: applies to the whole process; safe to call from any thread at
@@ -77,9 +101,40 @@ ZEVXMLUL_API void ZEVXMLUL_CALL SetDocumentCacheLimit(std::size_t bytes) noexcep
 
 /// The bound the cache currently works to.
 /// @return the bytes last given to SetDocumentCacheLimit, or
-///         kDefaultDocumentCacheLimit when it was never called; 0 when the
+///         DefaultDocumentCacheLimit() when it was never called; 0 when the
 ///         cache is off.
 /// Thread rule: safe from any thread.
 ZEVXMLUL_API std::size_t ZEVXMLUL_CALL DocumentCacheLimit() noexcept;
+
+/// What the cache has done since the process started, and what it holds.
+/// The counts only grow; a host compares two readings, taken before and
+/// after the calls it cares about.
+struct DocumentCacheCounts {
+    /// Calls whose document was taken from the cache.
+    std::uint64_t reused = 0;
+    /// Calls that parsed their file while the cache was on.
+    std::uint64_t parsed = 0;
+    /// Documents that a call ended with and the cache did not keep: their
+    /// file's stamp could not tell their content from a later one, or
+    /// memory ran out. (With the cache off nothing is counted.)
+    std::uint64_t notKept = 0;
+    /// Documents of unchanged files that the cache let go: to stay within
+    /// its bound, for a file not called on lately, or for
+    /// SetDocumentCacheLimit.
+    std::uint64_t dropped = 0;
+    /// Documents let go because their file had changed.
+    std::uint64_t stale = 0;
+    /// Bytes of documents held now, as counted against the bound; more than
+    /// the bound only while it holds the one document larger than it.
+    std::size_t heldBytes = 0;
+    /// Documents held now (a document a call is working on is not held).
+    std::size_t heldDocuments = 0;
+};
+
+/// Reads the cache's counts.
+/// @return the counts now; all 0 in a process that never had the cache on.
+/// Thread rule: safe from any thread; the counts of calls still running
+///         on other threads may or may not be in.
+ZEVXMLUL_API DocumentCacheCounts ZEVXMLUL_CALL CurrentDocumentCacheCounts() noexcept;
 
 }  // namespace zevxmlul

@@ -96,9 +96,10 @@
 /// size, modification and status-change time): a change by any other writer
 /// is seen at the next call. A call has its document to itself; a cursor the
 /// host holds (from SJP_LoadXMLFile, DIR_getXMLCode or ReadFromFile) owns its
-/// document and never sees the cache. SetDocumentCacheLimit() bounds it (64 MB
-/// by default) or turns it off with 0, which a file system whose stamps do not
-/// follow every change needs (document_cache.h).
+/// document and never sees the cache. SetDocumentCacheLimit() bounds it (by
+/// default a 32nd of the machine's memory, at least 64 MB; the latest
+/// document stays whatever its size) or turns it off with 0, which a file
+/// system whose stamps do not follow every change needs (document_cache.h).
 ///
 /// @section zevxmlul_code_page Text and the code page
 /// Every 8-bit string the library takes or gives (names, texts, values,

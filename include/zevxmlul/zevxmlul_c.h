@@ -240,9 +240,17 @@ ZEVXMLUL_API void ZEVXMLUL_CALL zevxmlul_resume_lock_waits(void);
 /// Thread rule: the whole process; any thread.
 ZEVXMLUL_API void ZEVXMLUL_CALL zevxmlul_set_lock_wait_check(int(ZEVXMLUL_CALL* check)(void));
 
-/// The cache bound that applies until zevxmlul_set_document_cache_limit is
-/// called: 64 MB.
+/// The least default cache bound, 64 MB; see
+/// zevxmlul_default_document_cache_limit.
 #define ZEVXMLUL_DEFAULT_DOCUMENT_CACHE_LIMIT ((size_t)64 << 20)
+
+/// The cache bound that applies until zevxmlul_set_document_cache_limit is
+/// called. See DefaultDocumentCacheLimit.
+/// @return a 32nd of the machine's physical memory, at least
+///         ZEVXMLUL_DEFAULT_DOCUMENT_CACHE_LIMIT, at most 256 MB in a 32-bit
+///         process
+/// Thread rule: any thread.
+ZEVXMLUL_API size_t ZEVXMLUL_CALL zevxmlul_default_document_cache_limit(void);
 
 /// Sets how many bytes of parsed documents the per-process cache may hold,
 /// or turns it off. See SetDocumentCacheLimit.
@@ -252,9 +260,26 @@ ZEVXMLUL_API void ZEVXMLUL_CALL zevxmlul_set_lock_wait_check(int(ZEVXMLUL_CALL* 
 ZEVXMLUL_API void ZEVXMLUL_CALL zevxmlul_set_document_cache_limit(size_t bytes);
 
 /// The bound the document cache works to now.
-/// @return the bytes last set, ZEVXMLUL_DEFAULT_DOCUMENT_CACHE_LIMIT when
+/// @return the bytes last set, zevxmlul_default_document_cache_limit() when
 ///         never set, 0 when the cache is off
 ZEVXMLUL_API size_t ZEVXMLUL_CALL zevxmlul_document_cache_limit(void);
+
+/// What the document cache has done since the process started, and what it
+/// holds; the fields are those of DocumentCacheCounts.
+typedef struct zevxmlul_cache_counts {
+    uint64_t reused;        ///< calls whose document came from the cache
+    uint64_t parsed;        ///< calls that parsed their file, the cache on
+    uint64_t not_kept;      ///< documents a call ended with, not kept
+    uint64_t dropped;       ///< documents of unchanged files let go
+    uint64_t stale;         ///< documents let go because their file changed
+    size_t held_bytes;      ///< bytes held now, as counted against the bound
+    size_t held_documents;  ///< documents held now
+} zevxmlul_cache_counts;
+
+/// Reads the document cache's counts.
+/// @return the counts now; all 0 in a process that never had the cache on
+/// Thread rule: any thread.
+ZEVXMLUL_API zevxmlul_cache_counts ZEVXMLUL_CALL zevxmlul_document_cache_counts(void);
 
 /* ---- DIR_: device directories (1 success, negative codes otherwise) ---- */
 

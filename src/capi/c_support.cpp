@@ -138,6 +138,14 @@ void zevxmlul_set_document_cache_limit(size_t bytes) { SetDocumentCacheLimit(byt
 
 size_t zevxmlul_document_cache_limit(void) { return DocumentCacheLimit(); }
 
+size_t zevxmlul_default_document_cache_limit(void) { return DefaultDocumentCacheLimit(); }
+
+zevxmlul_cache_counts zevxmlul_document_cache_counts(void) {
+    const DocumentCacheCounts now = CurrentDocumentCacheCounts();
+    return zevxmlul_cache_counts{now.reused, now.parsed,    now.notKept,      now.dropped,
+                                 now.stale,  now.heldBytes, now.heldDocuments};
+}
+
 const char* zevxmlul_version(void) { return Version(); }
 
 const char* zevxmlul_result_text(const char* exportName, int result) {

@@ -1,5 +1,6 @@
 #include "csblist/shell_sort.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zevxmlul::csblist {
@@ -59,8 +60,24 @@ void ArrangeRecords(CsbFile* records, std::vector<SequenceKey>& order) noexcept 
 
 void ShellSortBySequence(CsbFile* records, std::size_t count) {
     std::vector<SequenceKey> order(count);
-    for (std::size_t i = 0; i < count; ++i) order[i] = SequenceKey{records[i].sequenceNum, i};
-    ShellSortKeys(order.data(), count);
+    const auto takeKeys = [&] {
+        for (std::size_t i = 0; i < count; ++i) order[i] = SequenceKey{records[i].sequenceNum, i};
+    };
+    takeKeys();
+    // Distinct numbers have one ascending order, which any sort finds: the
+    // faster introsort gives the Shell sort's result. Where a number
+    // repeats, the gap sequence decides where its records go.
+    const auto bySequence = [](const SequenceKey& a, const SequenceKey& b) {
+        return a.sequenceNum < b.sequenceNum;
+    };
+    std::sort(order.begin(), order.end(), bySequence);
+    const auto sameSequence = [](const SequenceKey& a, const SequenceKey& b) {
+        return a.sequenceNum == b.sequenceNum;
+    };
+    if (std::adjacent_find(order.begin(), order.end(), sameSequence) != order.end()) {
+        takeKeys();
+        ShellSortKeys(order.data(), count);
+    }
     ArrangeRecords(records, order);
 }
 

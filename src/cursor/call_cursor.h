@@ -5,6 +5,8 @@
 // an element by the text of a key child through an index instead of a walk.
 // A cursor a host holds never goes through these.
 
+#include <cstddef>
+
 #include "zevxmlul/types.h"
 #include "zevxmlul/xml_cursor.h"
 
@@ -27,6 +29,11 @@ struct CursorCalls {
     // lock's target (path with its links followed); the document then
     // stands for the new file.
     static void Write(CXmlCursor& cursor, const CString& path, const frame::FileLock& lock);
+
+    // How many elements named name stand at the main position and after it
+    // among its siblings; 0 without a main position. Moves nothing: a
+    // reader sizes its list with it before it steps through them.
+    static std::size_t CountElementsFromMain(const CXmlCursor& cursor, const char* name);
 
     enum class Seek { Found, StoppedAtMissingKey, NotFound };
     // Among the elements beside the main position (all element children of

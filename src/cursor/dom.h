@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "frame/file_io.h"
+#include "zevxmlul/document_cache.h"
 #include "zevxmlul/xml_cursor.h"
 
 struct _xmlDoc;
@@ -170,6 +171,9 @@ int NodeTypeOf(const Node& node);
 std::string NodeName(const Node& node);
 // Whether node is an element whose NodeName is name, without building the name.
 bool IsElementNamed(const Node& node, const char* name);
+// How many of node and the siblings after it are elements named name: a
+// walk of the links alone, which takes no node reference.
+std::size_t CountElementsNamedFrom(const Node& node, const char* name);
 Node ParentNode(const Node& node);
 Node FirstChild(const Node& node);
 Node PreviousSibling(const Node& node);
@@ -214,6 +218,11 @@ KeySearch FindChildByKey(const Node& parent, const char* elementName, const char
 // turns the cache off and empties it.
 void SetCacheLimit(std::size_t bytes);
 std::size_t CacheLimit();
+// The bound that applies until SetCacheLimit is called, from the machine's
+// memory.
+std::size_t DefaultCacheLimit();
+// What the cache holds now and has done so far.
+DocumentCacheCounts CacheCounts();
 // The paths whose documents the cache holds, most recently put back first.
 std::vector<std::string> CachedPaths();
 

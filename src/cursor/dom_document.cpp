@@ -190,6 +190,7 @@ bool Document::loadOnce(const char* path, frame::FileReader& file, bool useCache
         cached = nullptr;
     }
     if (cached == nullptr && check.stampSettled) {
+        NoteCachedLoad(false);
         if (!parseFile(file, 0)) return false;
         m_origin = Origin{path, file.Stamp(), m_tree->generation(), check};
         return true;
@@ -209,6 +210,7 @@ bool Document::loadOnce(const char* path, frame::FileReader& file, bool useCache
         cached = nullptr;
     }
     if (cached != nullptr) cached->release();
+    NoteCachedLoad(false);
     ParserInput input{std::string_view(bytes)};
     if (!parse(input, bytes.size())) return false;
     m_origin = Origin{path, file.Stamp(), m_tree->generation(), check};
@@ -227,6 +229,7 @@ bool Document::adoptCached(const char* path, const frame::FileStamp& stamp, Tree
     adoptTree(tree);
     m_failure = LoadFailure();
     m_origin = Origin{path, stamp, tree->generation(), check};
+    NoteCachedLoad(true);
     return true;
 }
 
@@ -319,11 +322,9 @@ void Document::saveForCall(const char* path, const frame::FileLock& lock) {
 
 void Document::rememberWritten(const char* path, const frame::FileStamp& written,
                                std::string_view bytes) {
-    // A tree larger than the cache holds (with the cache off, any) is not
-    // looked at.
-    const std::size_t estimatedBytes = bytes.size() * kMemoryPerFileByte;
-    if (path == nullptr || estimatedBytes > CacheLimit()) return;
-    m_tree->setEstimatedBytes(estimatedBytes);
+    // With the cache off, the tree is not looked at.
+    if (path == nullptr || !CacheIsOn()) return;
+    m_tree->setEstimatedBytes(bytes.size() * kMemoryPerFileByte);
     // Written just now, the file's stamp is not settled: its bytes tell.
     // Whether loading them gives this tree back is left to the next call
     // that takes it.

@@ -121,6 +121,9 @@ void PutCachedTree(const std::string& path, const frame::FileStamp& stamp,
                    const ContentCheck& check, Tree* tree);
 // Whether the cache takes trees at all (its limit is not 0).
 bool CacheIsOn();
+// Counts a call's load with the cache on: its tree taken from the cache
+// (reused) or parsed from its file.
+void NoteCachedLoad(bool reused);
 
 inline bool IsDocumentNode(xmlNodePtr node) {
     return node->type == XML_DOCUMENT_NODE || node->type == XML_HTML_DOCUMENT_NODE;

@@ -32,6 +32,13 @@ bool IsElementNamed(const Node& node, const char* name) {
     return IsElementNamedRaw(Require(node), name);
 }
 
+std::size_t CountElementsNamedFrom(const Node& node, const char* name) {
+    std::size_t count = 0;
+    for (xmlNodePtr raw = Require(node); raw != nullptr; raw = raw->next)
+        if (IsElementNamedRaw(raw, name)) ++count;
+    return count;
+}
+
 bool IsElementNamedRaw(xmlNodePtr raw, const char* name) {
     return raw->type == XML_ELEMENT_NODE && name != nullptr &&
            HasQualifiedName(raw->name, raw->ns, name);

@@ -24,8 +24,13 @@ namespace {
 // amplification limits, so no later text read can blow up.
 // The parser's blank handling only decides which whitespace becomes a node
 // at all; SkippedBlanks keeps what it skips, so nothing is lost.
+// XML_PARSE_COMPACT keeps a text shorter than two pointers (most attribute
+// values: numbers, types, flags) inside its node instead of in a block of
+// its own: an eighth less memory for a print list. libxml2's own setters and
+// frees know such a text; the DOM layer only reads node->content.
 constexpr int kParseOptions = XML_PARSE_NOENT | XML_PARSE_NONET | XML_PARSE_NOBLANKS |
-                              XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOXINCNODE;
+                              XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOXINCNODE |
+                              XML_PARSE_COMPACT;
 
 // An external entity is never loaded (see RefuseExternalLoads), and with
 // entities substituted a reference to one would leave nothing in the tree, so

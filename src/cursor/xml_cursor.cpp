@@ -185,6 +185,10 @@ void CursorCalls::Write(CXmlCursor& cursor, const CString& path, const frame::Fi
     RequireDocument(cursor.m_document).saveForCall(path.c_str(), lock);
 }
 
+std::size_t CursorCalls::CountElementsFromMain(const CXmlCursor& cursor, const char* name) {
+    return cursor.m_main ? dom::CountElementsNamedFrom(cursor.m_main, name) : 0;
+}
+
 CursorCalls::Seek CursorCalls::SeekByKey(CXmlCursor& cursor, const char* elementName,
                                          const char* keyName, const CString& keyText,
                                          bool missingKeyStops) {

@@ -691,17 +691,23 @@ static void test_file_in_use(void) {
 static void test_document_cache(void) {
     char path[1200];
     make_print_list(PATH(path, "job.xml"));
-    CHECK(zevxmlul_document_cache_limit() == ZEVXMLUL_DEFAULT_DOCUMENT_CACHE_LIMIT);
+    const size_t machine = zevxmlul_default_document_cache_limit();
+    CHECK(zevxmlul_document_cache_limit() == machine);
+    CHECK(machine >= ZEVXMLUL_DEFAULT_DOCUMENT_CACHE_LIMIT);
 
-    /* Cached or not, a call sees what another writer put in the file. */
-    const size_t limits[] = {ZEVXMLUL_DEFAULT_DOCUMENT_CACHE_LIMIT, 0};
+    /* Cached or not, a call sees what another writer put in the file; with
+       the cache on, the counts tell each call's load. */
+    const size_t limits[] = {machine, 0};
     for (size_t i = 0; i < sizeof limits / sizeof limits[0]; ++i) {
         zevxmlul_set_document_cache_limit(limits[i]);
         CHECK(zevxmlul_document_cache_limit() == limits[i]);
+        const zevxmlul_cache_counts before = zevxmlul_document_cache_counts();
         zevxmlul_strings names;
         CHECK_INT(zevxmlul_PM_GetFileList(path, &names), 1);
         CHECK_INT(names.count, 3);
         zevxmlul_strings_free(&names);
+        const zevxmlul_cache_counts after = zevxmlul_document_cache_counts();
+        CHECK(after.reused + after.parsed == before.reused + before.parsed + (limits[i] != 0));
         write_file(path, "<printlist><files><file>only.ps</file></files></printlist>");
         CHECK_INT(zevxmlul_PM_GetFileList(path, &names), 1);
         CHECK_INT(names.count, 1);
@@ -710,7 +716,7 @@ static void test_document_cache(void) {
         remove(path);
         make_print_list(path);
     }
-    zevxmlul_set_document_cache_limit(ZEVXMLUL_DEFAULT_DOCUMENT_CACHE_LIMIT);
+    zevxmlul_set_document_cache_limit(machine);
 }
 
 static const struct group {

@@ -104,6 +104,23 @@ TEST(Editing, ReplaceChildElementTextReplacesOnlyALeadingTextOrCdata) {
     for (const EditCase& c : cases) expectEdit(c);
 }
 
+// Texts of up to 15 bytes are kept inside their nodes when loaded, longer
+// ones apart: each kind is replaced by the other, beside one that stays.
+TEST(Editing, ShortAndLongLoadedTextsAndValuesAreReplacedWhole) {
+    const EditCase cases[] = {
+        {"<R><C>123456789012345</C><D>k</D></R>", "child:C text:a-text-much-longer-than-sixteen",
+         "true", "R(C[a-text-much-longer-than-sixteen],D[k])", "R/C"},
+        {"<R><C>a-text-much-longer-than-sixteen</C><D>k</D></R>", "child:C text:s", "true",
+         "R(C[s],D[k])", "R/C"},
+        {R"(<R><C v="12345" w="x"/></R>)", "child:C childattr:v=a-value-longer-than-sixteen",
+         "true", "R(C{v=a-value-longer-than-sixteen,w=x})", "R/C"},
+        {R"(<R><C v="a-value-longer-than-sixteen"/></R>)", "child:C childattr:v=1", "true",
+         "R(C{v=1})", "R/C"},
+        {"<R><C>123456789012345</C><D/></R>", "seek down delete", "true", "R(D)", nullptr},
+    };
+    for (const EditCase& c : cases) expectEdit(c);
+}
+
 TEST(Editing, DeleteElementMovesTheMainPositionToThePreviousNode) {
     const EditCase cases[] = {
         {R"(<R><A/><B/><C/></R>)", "seek down delete", "true", "R(B,C)", "-/-"},

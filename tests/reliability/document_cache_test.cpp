@@ -15,11 +15,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "cursor/dom.h"
@@ -248,13 +250,66 @@ TEST(DocumentCache, KeepsTheMostRecentlyUsedWithinItsLimit) {
     SetDocumentCacheLimit(2 * one);
     EXPECT_EQ(cached(), (std::vector<std::string>{files[1], files[3]}));
     SetDocumentCacheLimit(one + one / 2);
-    ASSERT_EQ(category(files[4]), "folder1");  // larger than one: never kept
-    EXPECT_EQ(cached(), (std::vector<std::string>{files[1]}));
+    // Larger than the limit: kept as the latest, alone, and reused.
+    ASSERT_EQ(category(files[4]), "folder1");
+    EXPECT_EQ(cached(), (std::vector<std::string>{files[4]}));
+    const DocumentCacheCounts before = CurrentDocumentCacheCounts();
+    ASSERT_EQ(category(files[4]), "folder1");
+    const DocumentCacheCounts reused = CurrentDocumentCacheCounts();
+    EXPECT_EQ(reused.reused, before.reused + 1);
+    EXPECT_EQ(reused.parsed, before.parsed);
+    EXPECT_EQ(reused.heldDocuments, 1u);
+    EXPECT_GT(reused.heldBytes, DocumentCacheLimit());
+    // A call on another file lets it go before that call's own load.
+    ASSERT_EQ(category(files[0]), "folder1");
+    EXPECT_EQ(cached(), (std::vector<std::string>{files[0]}));
+    EXPECT_EQ(CurrentDocumentCacheCounts().dropped, reused.dropped + 1);
 
     SetDocumentCacheLimit(0);
     EXPECT_TRUE(cached().empty());
-    ASSERT_EQ(category(files[0]), "folder1");
+    const DocumentCacheCounts whileOff = CurrentDocumentCacheCounts();
+    ASSERT_EQ(category(files[4]), "folder1");
     EXPECT_TRUE(cached().empty());
+    const DocumentCacheCounts afterOff = CurrentDocumentCacheCounts();
+    EXPECT_EQ(afterOff.reused + afterOff.parsed + afterOff.notKept,
+              whileOff.reused + whileOff.parsed + whileOff.notKept);
+}
+
+// The bound that applies by default follows the machine's memory, within
+// its two bounds; and whatever bound is set, a file larger than it is parsed
+// once for a run of calls on it, not at each, whether it was read or written
+// last.
+TEST(DocumentCache, AFileLargerThanTheBoundIsParsedOnceForARunOfCalls) {
+    const std::size_t machine = DefaultDocumentCacheLimit();
+    EXPECT_GE(machine, kDefaultDocumentCacheLimit);
+    if (sizeof(void*) < 8) {
+        EXPECT_LE(machine, std::size_t{256} << 20);
+    }
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0) {
+        const std::uint64_t physical = std::uint64_t(pages) * std::uint64_t(pageSize);
+        if (physical / 32 >= kDefaultDocumentCacheLimit && sizeof(void*) == 8) {
+            EXPECT_EQ(machine, physical / 32);
+        }
+    }
+
+    TempDir dir;
+    const std::string file = dir.file("profiles.xml");
+    newProfileFile(file, "folder1");
+    const CacheLimitScope off(0);
+    const CacheLimitScope tiny(1);
+    const auto loads = [] {
+        const DocumentCacheCounts counts = CurrentDocumentCacheCounts();
+        return std::make_pair(counts.parsed, counts.reused);
+    };
+    const auto start = loads();
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(category(file), "folder1");
+    EXPECT_EQ(loads(), std::make_pair(start.first + 1, start.second + 4));
+    ASSERT_EQ(SJP_ModifyXMLFile(file, "F1", "Category", "folder2"), 1);
+    for (int i = 0; i < 5; ++i) ASSERT_EQ(category(file), "folder2");
+    EXPECT_EQ(loads(), std::make_pair(start.first + 1, start.second + 10));
+    EXPECT_EQ(dom::CachedPaths(), (std::vector<std::string>{file}));
 }
 
 // A file just written is kept, its bytes standing in for a stamp too recent
