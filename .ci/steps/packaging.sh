@@ -67,12 +67,15 @@ step "export list of $(basename "$library")"
 # version script keeps them local, so host and library each use their own
 # copy and none of them becomes part of the library's interface.
 c_symbols='^((DIR|PM|SB|SJP)_|zevxmlul_)'
-grep -h 'ZEVXMLUL_API' include/zevxmlul/*.h | grep -oE '\b(DIR|PM|SB|SJP)_[A-Za-z0-9_]+\(' \
-    | tr -d '(' | sort >"$work/declared"
+# A declaration may go on over several lines: each is read from
+# ZEVXMLUL_API to its opening parenthesis.
+declarations() { cat "$@" | tr '\n' ' ' | grep -oE 'ZEVXMLUL_API[^;{(]*\('; }
+declarations include/zevxmlul/*.h | grep -oE '\b(DIR|PM|SB|SJP)_[A-Za-z0-9_]+\(' \
+    | tr -d '(' | sort -u >"$work/declared"
 [ "$(wc -l <"$work/declared")" -eq 39 ] || fail "the headers declare $(wc -l <"$work/declared") exports, not 39"
-grep -h 'ZEVXMLUL_API' include/zevxmlul/zevxmlul_c.h | grep -oE '\bzevxmlul_[A-Za-z0-9_]+\(' \
-    | tr -d '(' | sort >"$work/declared-c"
-[ -s "$work/declared-c" ] || fail "zevxmlul_c.h declares no C functions"
+declarations include/zevxmlul/zevxmlul_c.h include/zevxmlul/check_c.h \
+    | grep -oE '\bzevxmlul_[A-Za-z0-9_]+\(' | tr -d '(' | sort -u >"$work/declared-c"
+[ -s "$work/declared-c" ] || fail "the C headers declare no C functions"
 sort "$work/declared" "$work/declared-c" >"$work/declared-all"
 nm -D --defined-only "$library" >"$work/exports"
 awk -v pattern="$c_symbols" '$3 ~ pattern && $2 == "T" { print $3 }' "$work/exports" | sort >"$work/exported"
