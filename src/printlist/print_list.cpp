@@ -41,6 +41,26 @@ std::optional<std::string> ReadUnloadableFile(const CString& path) {
     return bytes;
 }
 
+bool HasOtherNames(const std::string& path) {
+    frame::FileReader file;
+    return file.Open(path) == 0 && file.Links() > 1;
+}
+
+// A list with other names may be torn by a write through one of them that was
+// cut off: its journal stands beside that name, where this call cannot see
+// it. Such a list is not replaced; the next write through that name puts it
+// back.
+[[noreturn]] void RefuseListWithOtherNames(const std::string& path,
+                                           frame::PreservedFailure& startingAnew) {
+    const ErrorRecord why = LastError();
+    startingAnew.Keep();
+    frame::RaiseFailure(ErrorKind::NotWellFormed, why.hr, path,
+                        "not started anew, since the list has other names (a write through one "
+                        "of them may have been cut off): " +
+                            why.message,
+                        why.line, why.column);
+}
+
 // A missing file, or one that is not well-formed XML, is no failure of an
 // update, which starts a new list then: the thread's last failure stays as
 // it was. Any other reason the file did not load (it cannot be read, a limit
@@ -54,6 +74,7 @@ UpdateSource LoadForUpdate(frame::EditedFile& file) {
     switch (LastError().kind) {
     case ErrorKind::FileMissing: source.isNew = true; return source;
     case ErrorKind::NotWellFormed:
+        if (HasOtherNames(file.path())) RefuseListWithOtherNames(file.path(), startingAnew);
         source.isNew = true;
         source.unloadableBytes = ReadUnloadableFile(file.path());
         return source;

@@ -391,6 +391,26 @@ TEST(UnloadableFile, StaysWhenItsCopyCannotBeWritten) {
     }
 }
 
+TEST(UnloadableFile, WithAnotherNameIsNotReplaced) {
+    // A list torn by a write through its other name cannot be told from a
+    // broken one here: it stays, and no copy is made.
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows writes by rename, whatever the file's links";
+#endif
+    for (const Update& update : kUpdates) {
+        SCOPED_TRACE(update.name);
+        TempDir dir;
+        const std::string path = dir.file("list.xml");
+        writeFile(path, "<printlist><parameters/><files><file sequence=\"1\" typ");
+        std::filesystem::create_hard_link(path, dir.file("other.xml"));
+
+        EXPECT_NE(raised([&] { update.call(path); }), "");
+        EXPECT_EQ(LastError().kind, ErrorKind::NotWellFormed);
+        EXPECT_EQ(readFile(path), "<printlist><parameters/><files><file sequence=\"1\" typ");
+        EXPECT_EQ(listFolder(dir.path()), "list.xml\nother.xml\n");
+    }
+}
+
 TEST(UnloadableFile, ThatCannotBeReadIsNotReplaced) {
     for (const Update& update : kUpdates) {
         SCOPED_TRACE(update.name);
