@@ -18,7 +18,7 @@ constexpr bool IsBigEndian() {
 #endif
 }
 
-std::uint64_t Swapped(std::uint64_t x) {
+[[maybe_unused]] std::uint64_t Swapped(std::uint64_t x) {
     std::uint64_t swapped = 0;
     for (int i = 0; i < 8; ++i, x >>= 8) swapped = (swapped << 8) | (x & 0xFF);
     return swapped;
