@@ -79,11 +79,13 @@ ZEVXMLUL_API CheckReport ZEVXMLUL_CALL CheckFile(const char* path);
 
 /// Names a format as the tool and the JSON output write it: "not-loaded",
 /// "directory", "print-list", "profiles", "other".
+/// @param[in] format the format to name.
 /// @return a static string; "other" for a value outside the enumeration.
 /// Thread rule: any thread.
 ZEVXMLUL_API const char* ZEVXMLUL_CALL CheckedFormatName(CheckedFormat format) noexcept;
 
 /// Names a severity: "warning" or "error".
+/// @param[in] severity the severity to name.
 /// @return a static string.
 /// Thread rule: any thread.
 ZEVXMLUL_API const char* ZEVXMLUL_CALL CheckSeverityName(CheckSeverity severity) noexcept;

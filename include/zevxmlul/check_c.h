@@ -57,6 +57,7 @@ ZEVXMLUL_API int ZEVXMLUL_CALL zevxmlul_check_file(const char* path, zevxmlul_fi
 /// Frees the findings of zevxmlul_check_file and sets them to none; null is
 /// ignored.
 /// @param[in,out] findings the findings to free, or null
+/// Thread rule: any thread; not with another use of the same findings.
 ZEVXMLUL_API void ZEVXMLUL_CALL zevxmlul_findings_free(zevxmlul_findings* findings);
 
 #ifdef __cplusplus

@@ -237,6 +237,7 @@ ZEVXMLUL_API void ZEVXMLUL_CALL zevxmlul_resume_lock_waits(void);
 /// Sets a function that waiting calls ask, on their own thread, about every
 /// 20 ms of a lock wait whether to give up (nonzero: that wait fails as
 /// cancelled); NULL asks nothing. The function must not call the library.
+/// @param[in] check the function, or NULL
 /// Thread rule: the whole process; any thread.
 ZEVXMLUL_API void ZEVXMLUL_CALL zevxmlul_set_lock_wait_check(int(ZEVXMLUL_CALL* check)(void));
 
