@@ -24,6 +24,10 @@ struct CheckView::Tree {
     xmlDocPtr doc = nullptr;
     std::vector<xmlNodePtr> nodes;  // the view's elements, by index
     ~Tree() {
+        // The index goes first: freed after the tree's many small blocks, a
+        // block this large would have the allocator sort all of them at
+        // once, which a plain load never pays.
+        std::vector<xmlNodePtr>().swap(nodes);
         if (doc != nullptr) xmlFreeDoc(doc);
     }
 };
@@ -55,28 +59,36 @@ std::string_view NameOf(const xmlChar* name, xmlNsPtr ns, std::deque<std::string
 }
 
 // An attribute's value: its one text node's, else put together in strings.
-std::string_view ValueOf(xmlAttrPtr attribute, std::deque<std::string>& strings) {
+std::string_view ValueOf(xmlAttrPtr attribute, CheckView::TextCopies& copies,
+                         std::deque<std::string>& strings) {
     xmlNodePtr text = attribute->children;
     if (text == nullptr) return {};
-    if (text->next == nullptr && text->type == XML_TEXT_NODE) return View(text->content);
+    if (text->next == nullptr && text->type == XML_TEXT_NODE)
+        return copies.Copy(View(text->content));
     return strings.emplace_back(
         TakeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute))));
 }
 
 // Fills element from node; its links are set by the walk.
 void Describe(xmlNodePtr node, bool inheritedPreserve, ViewElement& element,
-              std::vector<CheckView::Attribute>& attributes, std::deque<std::string>& strings) {
+              std::vector<CheckView::Attribute>& attributes, CheckView::TextCopies& copies,
+              std::deque<std::string>& strings) {
     element.name = NameOf(node->name, node->ns, strings);
     element.line = static_cast<int>(node->line);
     element.xmlSpacePreserve = inheritedPreserve;
     element.firstAttribute = static_cast<int>(attributes.size());
     for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next) {
-        const std::string_view value = ValueOf(attribute, strings);
+        const std::string_view value = ValueOf(attribute, copies, strings);
         if (IsXmlSpaceAttribute(attribute)) element.xmlSpacePreserve = value == "preserve";
         attributes.emplace_back(NameOf(attribute->name, attribute->ns, strings), value);
         ++element.attributeCount;
     }
     element.inNamespace = node->ns != nullptr;
+    xmlNodePtr only = node->children;
+    element.hasSoleText =
+        only == nullptr || (only->next == nullptr &&
+                            (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE));
+    if (only != nullptr && element.hasSoleText) element.soleText = copies.Copy(View(only->content));
     for (xmlNodePtr child = node->children; child; child = child->next) {
         switch (child->type) {
         case XML_ELEMENT_NODE:
@@ -230,7 +242,7 @@ CheckView::CheckView(const std::string& path) : m_tree(new Tree()), m_path(path)
         element.parent = parent;
         element.depth = depth;
         Describe(node, parent >= 0 && m_elements[static_cast<std::size_t>(parent)].xmlSpacePreserve,
-                 element, m_attributes, m_strings);
+                 element, m_attributes, m_copies, m_strings);
         return index;
     };
     add(root, -1, 0);
@@ -279,6 +291,26 @@ bool IsCreatableName(const std::string& name) {
 
 CheckView::~CheckView() = default;
 
+std::string_view CheckView::TextCopies::Copy(std::string_view text) {
+    if (text.empty()) return {};
+    if (text.size() > m_left) {
+        // A long text gets a block of its own; the current one stays open.
+        const std::size_t size = std::max(kBlock, text.size());
+        m_blocks.emplace_back(new char[size]);
+        if (size > kBlock) {
+            std::memcpy(m_blocks.back().get(), text.data(), text.size());
+            return {m_blocks.back().get(), text.size()};
+        }
+        m_next = m_blocks.back().get();
+        m_left = size;
+    }
+    std::memcpy(m_next, text.data(), text.size());
+    const std::string_view copy(m_next, text.size());
+    m_next += text.size();
+    m_left -= text.size();
+    return copy;
+}
+
 std::string_view CheckView::bytes() const {
     if (m_bytesRead) return m_bytes;
     m_bytesRead = true;
@@ -306,16 +338,12 @@ bool CheckView::BytesHold(std::string_view text) const {
     }
 }
 
-std::string CheckView::TextOf(int element) const {
+std::string_view CheckView::TextOf(int element) const {
     if (element < 0 || static_cast<std::size_t>(element) >= m_tree->nodes.size()) return {};
-    xmlNodePtr node = m_tree->nodes[static_cast<std::size_t>(element)];
-    xmlNodePtr only = node->children;
-    if (only == nullptr) return {};
     // Most elements whose text is read hold one text node.
-    if (only->next == nullptr &&
-        (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE))
-        return FromXml(only->content);
-    return ContentOf(node);
+    const ViewElement& described = m_elements[static_cast<std::size_t>(element)];
+    if (described.hasSoleText) return described.soleText;
+    return m_strings.emplace_back(ContentOf(m_tree->nodes[static_cast<std::size_t>(element)]));
 }
 
 std::vector<SchemaFinding> CheckView::Validate(std::string_view schemaText,
