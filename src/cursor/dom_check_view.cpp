@@ -116,7 +116,12 @@ public:
         auto found = store->m_schemas.find(name);
         if (found != store->m_schemas.end()) return found->second;
         xmlSchemaPtr schema = Parse(text, name);
-        store->m_schemas.emplace(name, schema);
+        try {
+            store->m_schemas.emplace(name, schema);
+        } catch (...) {
+            xmlSchemaFree(schema);
+            throw;
+        }
         return schema;
     }
 
@@ -132,6 +137,11 @@ private:
         xmlSchemaPtr schema = xmlSchemaParse(context);
         t_parsingOurs = false;
         xmlSchemaFreeParserCtxt(context);
+        // A schema parsed short of memory may lack a part: it is never kept.
+        if (guard.memoryFailed()) {
+            if (schema != nullptr) xmlSchemaFree(schema);
+            Raise(E_OUTOFMEMORY, "cannot read the schema " + name);
+        }
         if (schema == nullptr) Raise(E_FAIL, "the schema " + name + " does not parse");
         return schema;
     }
@@ -147,6 +157,11 @@ struct ValidationSink {
 void CollectSchemaError(void* context, xmlErrorPtr error) {
     auto* sink = static_cast<ValidationSink*>(context);
     if (error == nullptr || error->level == XML_ERR_WARNING) return;
+    // Memory is no verdict on the file: the validation is void.
+    if (error->code == XML_ERR_NO_MEMORY) {
+        NoteMemoryFailure();
+        return;
+    }
     SchemaFinding finding;
     finding.line = error->line;
     finding.message = error->message != nullptr ? error->message : "";
@@ -284,7 +299,9 @@ bool IsCreatableName(const std::string& name) {
     try {
         RequireXmlName(name.c_str(), "element name");
         return true;
-    } catch (const _com_error&) {
+    } catch (const _com_error& error) {
+        // Memory that ran out tells nothing of the name.
+        if (error.Error() == E_OUTOFMEMORY) throw;
         return false;
     }
 }
@@ -355,12 +372,19 @@ std::vector<SchemaFinding> CheckView::Validate(std::string_view schemaText,
     {
         LibxmlCallGuard guard;
         xmlSchemaValidCtxtPtr context = xmlSchemaNewValidCtxt(schema);
+        // libxml2 hands back a context that lacks a part it could not
+        // allocate, and validating with it crashes.
+        if (context != nullptr && guard.memoryFailed()) {
+            xmlSchemaFreeValidCtxt(context);
+            context = nullptr;
+        }
         if (context == nullptr) Raise(E_OUTOFMEMORY, "cannot validate against " + schemaName);
         xmlSchemaSetValidStructuredErrors(context, &CollectSchemaError, &sink);
         t_parsingOurs = true;
         xmlSchemaValidateDoc(context, m_tree->doc);
         t_parsingOurs = false;
         xmlSchemaFreeValidCtxt(context);
+        if (guard.memoryFailed()) Raise(E_OUTOFMEMORY, "out of memory while validating");
     }
     if (sink.findings.empty()) return result;
     std::unordered_map<xmlNodePtr, int> indexOf;
