@@ -14,7 +14,7 @@ ZEVXMLUL_LIBRARY, in this package's folder, or on the system's library path.
 
 import codecs
 
-from . import _call, directory, printlist, profiles, records
+from . import _call, check, directory, printlist, profiles, records
 from ._errors import Error, OutOfMemoryError
 from ._native import ENVIRONMENT_VARIABLE, LibraryNotFound
 
