@@ -35,18 +35,18 @@ enum class ErrorKind : int {
                        ///< timeout.
     ConversionFailed,  ///< "conversion-failed": a profile text file could not be converted;
                        ///< line and column say where.
-    Internal,       ///< "internal": a missing document or position, another failure of the
-                    ///< library.
-    NotFound,       ///< "not-found": what the call looks for is not in the document (no such
-                    ///< profile, no file entry of that number).
-    Empty,          ///< "empty": a list or document holds no entries where the call needs some.
-    LimitExceeded,  ///< "limit-exceeded": the document is well-formed but goes past a limit
-                    ///< the library keeps against hostile input (attributes per element,
-                    ///< declared defaults, ID attributes or choices), or holds what the
-                    ///< library cannot keep as written (an undeclared entity in an attribute
-                    ///< value); line says where. The call is refused and the file left as it is.
-    OutOfMemory,    ///< "out-of-memory": memory ran out during the call (E_OUTOFMEMORY); says
-                    ///< nothing about the file, which the call left as it was.
+    Internal,          ///< "internal": a missing document or position, another failure of the
+                       ///< library.
+    NotFound,          ///< "not-found": what the call looks for is not in the document (no such
+                       ///< profile, no file entry of that number).
+    Empty,             ///< "empty": a list or document holds no entries where the call needs some.
+    LimitExceeded,     ///< "limit-exceeded": the document is well-formed but goes past a limit
+                       ///< the library keeps against hostile input (attributes per element,
+                       ///< declared defaults, ID attributes or choices), or holds what the
+                       ///< library cannot keep as written (an undeclared entity in an attribute
+                       ///< value); line says where. The call is refused and the file left as it is.
+    OutOfMemory,       ///< "out-of-memory": memory ran out during the call (E_OUTOFMEMORY); says
+                       ///< nothing about the file, which the call left as it was.
 };
 
 /// The last failure met on one thread.
