@@ -313,7 +313,8 @@ std::string_view CheckView::TextCopies::Copy(std::string_view text) {
     if (text.size() > m_left) {
         // A long text gets a block of its own; the current one stays open.
         const std::size_t size = std::max(kBlock, text.size());
-        m_blocks.emplace_back(new char[size]);
+        std::unique_ptr<char[]> block(new char[size]);
+        m_blocks.push_back(std::move(block));
         if (size > kBlock) {
             std::memcpy(m_blocks.back().get(), text.data(), text.size());
             return {m_blocks.back().get(), text.size()};

@@ -181,18 +181,31 @@ const Call kCalls[] = {
      }},
     {"SJP_GetAllValues", From("profiles.xml"),
      [](Args& a) { a.code = SJP_GetAllValues(a.takePath(), "MAIL1", a.list); }},
-    // The file check: a clean file of each family, and one with findings
-    // (placed by the pass over the bytes) and a schema the validator reads.
+    // The file check: a clean file of each family, and findings placed by
+    // the pass over the bytes.
     {"CheckFile on a directory", From("directory.xml"), CountFindings},
     {"CheckFile on a print list", From("printlist.xml"), CountFindings},
     {"CheckFile on profiles", From("profiles.xml"), CountFindings},
-    {"CheckFile with findings",
+    {"CheckFile with a repeated identifier",
+     [](const TempDir& dir) {
+         writeFile(dir.file("f.xml"),
+                   "<DEVICES>\n<DEVICE><DEVICEID>D</DEVICEID><NAME>a</NAME></DEVICE>\n"
+                   "<DEVICE><DEVICEID>D</DEVICEID><NAME>b</NAME></DEVICE>\n</DEVICES>\n");
+     },
+     CountFindings},
+#if !defined(__SANITIZE_ADDRESS__)
+    // The schema validator, for a file that differs from its schema.
+    // libxml2 2.9.14 loses the message it was putting together when memory
+    // runs out in the middle (xmlStrncat drops its string on a failed
+    // realloc), so this scenario is left out of the leak-checked build.
+    {"CheckFile with the schema validator",
      [](const TempDir& dir) {
          writeFile(dir.file("f.xml"),
                    "<DEVICES><DEVICE><DEVICEID>D</DEVICEID></DEVICE>\n"
                    "<DEVICE><DEVICEID>D</DEVICEID><NOTE/></DEVICE></DEVICES>\n");
      },
      CountFindings},
+#endif
 };
 
 Args ArgsIn(const TempDir& dir) {
