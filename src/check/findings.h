@@ -4,9 +4,9 @@
 // read, and small walks over its elements.
 
 #include <array>
-#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -65,56 +65,32 @@ void CheckProfiles(const dom::CheckView& view, Findings& findings);
 
 // Tells, of each entry in turn, which earlier entry has its identifier: the
 // one the lookups find. Most lists are short and searched as they stand;
-// a long one gets an open hash table over the same entries, so that a list
-// of thousands costs no allocation per entry.
+// a long one gets a hash table. Its nodes are small blocks like the tree's:
+// an open table's few large arrays, freed at the top of the heap, had glibc
+// hand that memory back after every check and fault it in again for the
+// next (a run of checks of a 1 MB file took twice as long).
 template <class Key>
 class FirstByIdentifier {
 public:
     // The earlier entry with identifier, or -1 when there is none (entry is
     // then the one the lookups find).
     int Claim(const Key& identifier, int entry) {
-        if (m_slots.empty()) {
+        if (m_index.empty()) {
             for (const auto& seen : m_entries)
                 if (seen.first == identifier) return seen.second;
             m_entries.emplace_back(identifier, entry);
-            if (m_entries.size() == kListed) Rehash(4 * kListed);
+            if (m_entries.size() == kListed)
+                for (const auto& seen : m_entries) m_index.emplace(seen.first, seen.second);
             return -1;
         }
-        std::size_t slot = SlotOf(identifier);
-        for (; m_slots[slot] != 0; slot = (slot + 1) & (m_slots.size() - 1)) {
-            const auto& seen = m_entries[m_slots[slot] - 1];
-            if (seen.first == identifier) return seen.second;
-        }
-        m_entries.emplace_back(identifier, entry);
-        m_slots[slot] = m_entries.size();
-        if (2 * m_entries.size() > m_slots.size()) Rehash(2 * m_slots.size());
-        return -1;
+        const auto inserted = m_index.emplace(identifier, entry);
+        return inserted.second ? -1 : inserted.first->second;
     }
 
 private:
     static constexpr std::size_t kListed = 16;
-
-    std::size_t SlotOf(const Key& identifier) const {
-        // Spreads hashes that differ only in their high bits (std::hash of
-        // an integer is the integer).
-        std::size_t hash = std::hash<Key>()(identifier);
-        hash ^= hash >> 16;
-        hash *= static_cast<std::size_t>(0x9E3779B97F4A7C15ull);
-        hash ^= hash >> 15;
-        return hash & (m_slots.size() - 1);
-    }
-
-    void Rehash(std::size_t slots) {
-        m_slots.assign(slots, 0);
-        for (std::size_t i = 0; i < m_entries.size(); ++i) {
-            std::size_t slot = SlotOf(m_entries[i].first);
-            while (m_slots[slot] != 0) slot = (slot + 1) & (slots - 1);
-            m_slots[slot] = i + 1;
-        }
-    }
-
     std::vector<std::pair<Key, int>> m_entries;
-    std::vector<std::size_t> m_slots;  // 1 + the index in m_entries; 0 for none
+    std::unordered_map<Key, int> m_index;
 };
 
 // Whether the file follows its format's schema, told by one walk of the
