@@ -159,7 +159,6 @@ import resource, sys
 import zevxmlul
 from zevxmlul import check, printlist
 zevxmlul.set_document_cache_limit(0)
-check.check_file(sys.argv[1])
 printlist.get_file_list(sys.argv[1])  # the library and all it sets up once are in place
 with open("/proc/self/maps") as maps:
     mapped = maps.read()
