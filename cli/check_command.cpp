@@ -14,6 +14,7 @@
 
 #include "errors.h"
 #include "export_table.h"
+#include "failure_report.h"
 #include "zevxmlul/check.h"
 #include "zevxmlul/code_page.h"
 #include "zevxmlul/last_error.h"
@@ -150,7 +151,16 @@ int RunCheckCommand(const std::vector<std::string>& words) {
     Totals totals;
     Json files = Json::array();
     for (const std::string& path : FilesToCheck(options.paths, totals)) {
-        const CheckReport report = CheckFile(path.c_str());
+        CheckReport report;
+        try {
+            report = CheckFile(path.c_str());
+        } catch (const _com_error& error) {
+            // Memory ran out: no verdict on this file or the ones after it.
+            if (const auto failure = RecordedFailure())
+                std::cerr << DiagnosticLine(*failure, "error");
+            std::cerr << "check: _com_error: " << error.what() << "\n";
+            return kExitComError;
+        }
         ++totals.files;
         Json findings = Json::array();
         for (const CheckFinding& finding : report.findings) {

@@ -65,13 +65,16 @@ struct CheckReport {
 /// the lookups and walks look, values as the readers convert them.
 ///
 /// A file that does not load gives one error finding ("missing-file",
-/// "unreadable-file" or "not-well-formed", with the parser's line and column)
-/// and CheckedFormat::NotLoaded. A file of another root gives one warning,
-/// "unknown-format".
+/// "unreadable-file" or "not-well-formed", with the parser's line and column;
+/// "limit-exceeded" for a well-formed file past one of the library's limits,
+/// which every export refuses) and CheckedFormat::NotLoaded. A file of
+/// another root gives one warning, "unknown-format".
 /// @param[in] path the file; null reads as a missing file.
 /// @return the format and the findings, in the order of the file.
-/// @throws _com_error E_OUTOFMEMORY when memory runs out; nothing else is
-///         raised, whatever the file holds. LastError() is not changed.
+/// @throws _com_error E_OUTOFMEMORY when memory runs out, with LastError()
+///         saying so (kind out-of-memory, the file): no verdict on the file.
+///         Nothing else is raised, whatever the file holds, and otherwise
+///         LastError() is not changed.
 /// Thread rule: any number of checks may run at once on any threads, also
 /// beside exports that write the same file (the check then sees the whole old
 /// or the whole new file).

@@ -166,7 +166,7 @@ def test_each_thread_sees_its_own_failure(tmp_path: pathlib.Path) -> None:
 _OUT_OF_MEMORY_CHILD = r"""
 import resource, sys
 import zevxmlul
-from zevxmlul import printlist
+from zevxmlul import check, printlist
 zevxmlul.set_document_cache_limit(0)
 printlist.get_file_list(sys.argv[1])  # the library and all it sets up once are in place
 with open("/proc/self/maps") as maps:
@@ -179,15 +179,20 @@ with open("/proc/self/statm") as statm:
 # Room for Python, not for a tree of the whole list.
 resource.setrlimit(resource.RLIMIT_AS, (size + 40 * 1024 * 1024, resource.RLIM_INFINITY))
 try:
-    printlist.add_file(sys.argv[1], "new.pdf", 0, "pdf")
-    print("added")
+    if sys.argv[2] == "check":
+        check.check_file(sys.argv[1])
+    else:
+        printlist.add_file(sys.argv[1], "new.pdf", 0, "pdf")
+    print("done")
 except zevxmlul.OutOfMemoryError as error:
     print("out-of-memory", isinstance(error, MemoryError), isinstance(error, zevxmlul.Error), error.kind)
 """
 
 
+@pytest.mark.parametrize("action", ["add", "check"])
 def test_memory_that_runs_out_raises_memory_error_and_leaves_the_list(tmp_path: pathlib.Path,
-                                                                      built_library: str) -> None:
+                                                                      built_library: str,
+                                                                      action: str) -> None:
     import os
     import subprocess
     import sys
@@ -202,7 +207,7 @@ def test_memory_that_runs_out_raises_memory_error_and_leaves_the_list(tmp_path: 
     # The child loads the library under test, as this process does.
     environment = dict(os.environ, PYTHONPATH=os.pathsep.join(filter(None, paths)),
                        **{zevxmlul.ENVIRONMENT_VARIABLE: built_library})
-    child = subprocess.run([sys.executable, "-c", _OUT_OF_MEMORY_CHILD, str(big)],
+    child = subprocess.run([sys.executable, "-c", _OUT_OF_MEMORY_CHILD, str(big), action],
                            capture_output=True, text=True, timeout=120, env=environment)
     if child.stdout.strip() == "sanitized":
         pytest.skip("a sanitizer's shadow memory does not fit an address-space limit")

@@ -19,7 +19,7 @@ package's folder, or libzevxmlul.so.1 on the system's library path.
 
 from typing import Union
 
-from . import _call, directory, printlist, profiles, records
+from . import _call, check, directory, printlist, profiles, records
 from ._errors import Error, OutOfMemoryError
 from ._native import ENVIRONMENT_VARIABLE, LibraryNotFound, use_library
 

@@ -86,9 +86,10 @@ def check_file(path: _call.PathArgument) -> Report:
     """Checks one file against every rule the exports follow.
 
     path is a str, bytes or os.PathLike. A file that does not load gives one
-    error finding ("missing-file", "unreadable-file" or "not-well-formed").
-    Raises zevxmlul.Error only when the library cannot do the check at all
-    (memory ran out). Safe from any thread."""
+    error finding ("missing-file", "unreadable-file", "not-well-formed", or
+    "limit-exceeded" for a well-formed file every export refuses). Raises
+    zevxmlul.OutOfMemoryError (a MemoryError) only when memory ran out: no
+    verdict on the file. Safe from any thread."""
     library = _library()
     raw = _Findings()
     encoded = _call.path(path)

@@ -39,17 +39,25 @@ CheckedFormat FormatOf(const std::string& root) {
     return CheckedFormat::Other;
 }
 
+// What a file that did not load means to the exports. Memory that ran out
+// is none of these: it says nothing of the file, and the check raises.
 Finding LoadFinding(const dom::LoadFailure& failure) {
     Finding finding;
     finding.severity = CheckSeverity::Error;
-    switch (failure.cause) {
-    case dom::LoadFailure::Cause::Missing: finding.code = "missing-file"; break;
-    case dom::LoadFailure::Cause::Unreadable: finding.code = "unreadable-file"; break;
-    default: finding.code = "not-well-formed"; break;
-    }
     finding.line = failure.line;
     finding.column = failure.column;
     finding.message = "no export can load this file: " + failure.reason;
+    switch (failure.cause) {
+    case dom::LoadFailure::Cause::Missing: finding.code = "missing-file"; break;
+    case dom::LoadFailure::Cause::Unreadable: finding.code = "unreadable-file"; break;
+    case dom::LoadFailure::Cause::Limit:
+        finding.code = "limit-exceeded";
+        finding.message =
+            "every export refuses this file (kind limit-exceeded): it is well-formed, but " +
+            failure.reason;
+        break;
+    default: finding.code = "not-well-formed"; break;
+    }
     return finding;
 }
 
@@ -242,6 +250,7 @@ CheckReport Check(const char* path) {
     CheckReport report;
     const std::string file = path != nullptr ? path : "";
     const dom::CheckView view(file);
+    if (view.failure().cause == dom::LoadFailure::Cause::OutOfMemory) frame::RaiseOutOfMemory(file);
     if (!view.loaded()) {
         const Finding finding = LoadFinding(view.failure());
         CheckFinding placed;
@@ -315,13 +324,14 @@ CheckReport Check(const char* path) {
 
 }  // namespace check
 
-CheckReport CheckFile(const char* path) {
-    try {
-        return check::Check(path);
-    } catch (const std::bad_alloc&) {
-        frame::RaiseFailure(ErrorKind::Internal, E_OUTOFMEMORY, path != nullptr ? path : "",
-                            "out of memory while checking the file");
-    }
+CheckReport CheckFile(const char* path) try {
+    return check::Check(path);
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(path != nullptr ? path : "");
+} catch (const _com_error& error) {
+    // Raised deeper down, where the file was not known.
+    if (error.Error() == E_OUTOFMEMORY) frame::RaiseOutOfMemory(path != nullptr ? path : "");
+    throw;
 }
 
 const char* CheckedFormatName(CheckedFormat format) noexcept {

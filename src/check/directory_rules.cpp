@@ -4,7 +4,6 @@
 #include <array>
 #include <map>
 #include <string>
-#include <unordered_map>
 
 #include "check/findings.h"
 
@@ -28,7 +27,7 @@ constexpr std::array kStatusForms{"DIR_createDevice", "DIR_createDevice2",
 // child; none when it has no such child.
 struct Identity {
     bool hasKey = false;
-    std::string text;
+    std::string_view text;
 };
 
 Identity IdentityOf(const dom::CheckView& view, int entry, std::string_view key) {
@@ -38,7 +37,7 @@ Identity IdentityOf(const dom::CheckView& view, int entry, std::string_view key)
 }
 
 void CheckServices(const dom::CheckView& view, int list, Findings& findings) {
-    FirstByIdentifier<std::string> first;
+    FirstByIdentifier<std::string_view> first;
     for (const int service : ChildrenOf(view, list)) {
         if (At(view, service).name != "SERVICE") continue;
         const Identity identity = IdentityOf(view, service, "SERVICEID");
@@ -61,7 +60,7 @@ void CheckServices(const dom::CheckView& view, int list, Findings& findings) {
 // SETTINGSID (as the empty identifier); a later entry without one matches
 // nothing.
 void CheckSettingsEntries(const dom::CheckView& view, int list, Findings& findings) {
-    FirstByIdentifier<std::string> first;
+    FirstByIdentifier<std::string_view> first;
     const int firstElement = At(view, list).firstChild;
     for (const int entry : ChildrenOf(view, list)) {
         if (At(view, entry).name != "SETTINGS") continue;
@@ -122,7 +121,7 @@ int CheckListReach(const dom::CheckView& view, int device, const char* name, con
 }
 
 void CheckDevices(const dom::CheckView& view, int devices, Findings& findings) {
-    FirstByIdentifier<std::string> first;
+    FirstByIdentifier<std::string_view> first;
     for (const int device : ChildrenOf(view, devices)) {
         if (At(view, device).name != "DEVICE") continue;
         const Identity identity = IdentityOf(view, device, "DEVICEID");

@@ -65,7 +65,10 @@ void CheckProfiles(const dom::CheckView& view, Findings& findings);
 
 // Tells, of each entry in turn, which earlier entry has its identifier: the
 // one the lookups find. Most lists are short and searched as they stand;
-// a long one gets a hash table.
+// a long one gets a hash table. Its nodes are small blocks like the tree's:
+// an open table's few large arrays, freed at the top of the heap, had glibc
+// hand that memory back after every check and fault it in again for the
+// next (a run of checks of a 1 MB file took twice as long).
 template <class Key>
 class FirstByIdentifier {
 public:
@@ -151,7 +154,7 @@ bool HasAttribute(const dom::CheckView& view, int element, std::string_view name
 constexpr char kLineMark = '\x01';
 std::string LineOf(const dom::CheckView& view, int element);
 // The text quoted for a message: "\"D1\"", or "the empty identifier".
-std::string Quoted(const std::string& identifier);
+std::string Quoted(std::string_view identifier);
 
 // Reports elements, attributes and text that no export reads. role tells,
 // for a child element, whether the format knows it there (Known), reads

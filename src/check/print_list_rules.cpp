@@ -8,7 +8,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
 
 #include "check/findings.h"
 #include "csblist/sequence_number.h"

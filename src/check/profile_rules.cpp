@@ -6,7 +6,6 @@
 #include <array>
 #include <map>
 #include <string>
-#include <unordered_map>
 
 #include "check/findings.h"
 
@@ -73,7 +72,7 @@ bool ProfileText(const dom::CheckView& view, int element) { return At(view, elem
 }  // namespace
 
 void CheckProfiles(const dom::CheckView& view, Findings& findings) {
-    FirstByIdentifier<std::string> first;
+    FirstByIdentifier<std::string_view> first;
     int stopped = -1;  // the first profile without InternalName: every walk ends there
     int unreached = 0;
     for (const int profile : ChildrenOf(view, 0)) {
@@ -91,7 +90,7 @@ void CheckProfiles(const dom::CheckView& view, Findings& findings) {
             if (stopped < 0) stopped = profile;
             continue;
         }
-        const std::string identity = view.TextOf(internalName);
+        const std::string_view identity = view.TextOf(internalName);
         const int earlier = first.Claim(identity, profile);
         if (earlier >= 0)
             findings.Add(CheckSeverity::Error, "duplicate-internal-name", profile,

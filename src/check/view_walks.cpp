@@ -36,9 +36,9 @@ std::string LineOf(const dom::CheckView&, int element) {
     return "line " + std::string(1, kLineMark) + std::to_string(element) + kLineMark;
 }
 
-std::string Quoted(const std::string& identifier) {
+std::string Quoted(std::string_view identifier) {
     if (identifier.empty()) return "the empty identifier";
-    return "\"" + identifier + "\"";
+    return "\"" + std::string(identifier) + "\"";
 }
 
 namespace {

@@ -24,6 +24,10 @@ struct CheckView::Tree {
     xmlDocPtr doc = nullptr;
     std::vector<xmlNodePtr> nodes;  // the view's elements, by index
     ~Tree() {
+        // The index goes first: freed after the tree's many small blocks, a
+        // block this large would have the allocator sort all of them at
+        // once, which a plain load never pays.
+        std::vector<xmlNodePtr>().swap(nodes);
         if (doc != nullptr) xmlFreeDoc(doc);
     }
 };
@@ -55,28 +59,36 @@ std::string_view NameOf(const xmlChar* name, xmlNsPtr ns, std::deque<std::string
 }
 
 // An attribute's value: its one text node's, else put together in strings.
-std::string_view ValueOf(xmlAttrPtr attribute, std::deque<std::string>& strings) {
+std::string_view ValueOf(xmlAttrPtr attribute, CheckView::TextCopies& copies,
+                         std::deque<std::string>& strings) {
     xmlNodePtr text = attribute->children;
     if (text == nullptr) return {};
-    if (text->next == nullptr && text->type == XML_TEXT_NODE) return View(text->content);
+    if (text->next == nullptr && text->type == XML_TEXT_NODE)
+        return copies.Copy(View(text->content));
     return strings.emplace_back(
         TakeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute))));
 }
 
 // Fills element from node; its links are set by the walk.
 void Describe(xmlNodePtr node, bool inheritedPreserve, ViewElement& element,
-              std::vector<CheckView::Attribute>& attributes, std::deque<std::string>& strings) {
+              std::vector<CheckView::Attribute>& attributes, CheckView::TextCopies& copies,
+              std::deque<std::string>& strings) {
     element.name = NameOf(node->name, node->ns, strings);
     element.line = static_cast<int>(node->line);
     element.xmlSpacePreserve = inheritedPreserve;
     element.firstAttribute = static_cast<int>(attributes.size());
     for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next) {
-        const std::string_view value = ValueOf(attribute, strings);
+        const std::string_view value = ValueOf(attribute, copies, strings);
         if (IsXmlSpaceAttribute(attribute)) element.xmlSpacePreserve = value == "preserve";
         attributes.emplace_back(NameOf(attribute->name, attribute->ns, strings), value);
         ++element.attributeCount;
     }
     element.inNamespace = node->ns != nullptr;
+    xmlNodePtr only = node->children;
+    element.hasSoleText =
+        only == nullptr || (only->next == nullptr &&
+                            (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE));
+    if (only != nullptr && element.hasSoleText) element.soleText = copies.Copy(View(only->content));
     for (xmlNodePtr child = node->children; child; child = child->next) {
         switch (child->type) {
         case XML_ELEMENT_NODE:
@@ -104,7 +116,12 @@ public:
         auto found = store->m_schemas.find(name);
         if (found != store->m_schemas.end()) return found->second;
         xmlSchemaPtr schema = Parse(text, name);
-        store->m_schemas.emplace(name, schema);
+        try {
+            store->m_schemas.emplace(name, schema);
+        } catch (...) {
+            xmlSchemaFree(schema);
+            throw;
+        }
         return schema;
     }
 
@@ -120,6 +137,11 @@ private:
         xmlSchemaPtr schema = xmlSchemaParse(context);
         t_parsingOurs = false;
         xmlSchemaFreeParserCtxt(context);
+        // A schema parsed short of memory may lack a part: it is never kept.
+        if (guard.memoryFailed()) {
+            if (schema != nullptr) xmlSchemaFree(schema);
+            Raise(E_OUTOFMEMORY, "cannot read the schema " + name);
+        }
         if (schema == nullptr) Raise(E_FAIL, "the schema " + name + " does not parse");
         return schema;
     }
@@ -135,6 +157,11 @@ struct ValidationSink {
 void CollectSchemaError(void* context, xmlErrorPtr error) {
     auto* sink = static_cast<ValidationSink*>(context);
     if (error == nullptr || error->level == XML_ERR_WARNING) return;
+    // Memory is no verdict on the file: the validation is void.
+    if (error->code == XML_ERR_NO_MEMORY) {
+        NoteMemoryFailure();
+        return;
+    }
     SchemaFinding finding;
     finding.line = error->line;
     finding.message = error->message != nullptr ? error->message : "";
@@ -230,7 +257,7 @@ CheckView::CheckView(const std::string& path) : m_tree(new Tree()), m_path(path)
         element.parent = parent;
         element.depth = depth;
         Describe(node, parent >= 0 && m_elements[static_cast<std::size_t>(parent)].xmlSpacePreserve,
-                 element, m_attributes, m_strings);
+                 element, m_attributes, m_copies, m_strings);
         return index;
     };
     add(root, -1, 0);
@@ -272,12 +299,35 @@ bool IsCreatableName(const std::string& name) {
     try {
         RequireXmlName(name.c_str(), "element name");
         return true;
-    } catch (const _com_error&) {
+    } catch (const _com_error& error) {
+        // Memory that ran out tells nothing of the name.
+        if (error.Error() == E_OUTOFMEMORY) throw;
         return false;
     }
 }
 
 CheckView::~CheckView() = default;
+
+std::string_view CheckView::TextCopies::Copy(std::string_view text) {
+    if (text.empty()) return {};
+    if (text.size() > m_left) {
+        // A long text gets a block of its own; the current one stays open.
+        const std::size_t size = std::max(kBlock, text.size());
+        std::unique_ptr<char[]> block(new char[size]);
+        m_blocks.push_back(std::move(block));
+        if (size > kBlock) {
+            std::memcpy(m_blocks.back().get(), text.data(), text.size());
+            return {m_blocks.back().get(), text.size()};
+        }
+        m_next = m_blocks.back().get();
+        m_left = size;
+    }
+    std::memcpy(m_next, text.data(), text.size());
+    const std::string_view copy(m_next, text.size());
+    m_next += text.size();
+    m_left -= text.size();
+    return copy;
+}
 
 std::string_view CheckView::bytes() const {
     if (m_bytesRead) return m_bytes;
@@ -306,16 +356,12 @@ bool CheckView::BytesHold(std::string_view text) const {
     }
 }
 
-std::string CheckView::TextOf(int element) const {
+std::string_view CheckView::TextOf(int element) const {
     if (element < 0 || static_cast<std::size_t>(element) >= m_tree->nodes.size()) return {};
-    xmlNodePtr node = m_tree->nodes[static_cast<std::size_t>(element)];
-    xmlNodePtr only = node->children;
-    if (only == nullptr) return {};
     // Most elements whose text is read hold one text node.
-    if (only->next == nullptr &&
-        (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE))
-        return FromXml(only->content);
-    return ContentOf(node);
+    const ViewElement& described = m_elements[static_cast<std::size_t>(element)];
+    if (described.hasSoleText) return described.soleText;
+    return m_strings.emplace_back(ContentOf(m_tree->nodes[static_cast<std::size_t>(element)]));
 }
 
 std::vector<SchemaFinding> CheckView::Validate(std::string_view schemaText,
@@ -327,12 +373,19 @@ std::vector<SchemaFinding> CheckView::Validate(std::string_view schemaText,
     {
         LibxmlCallGuard guard;
         xmlSchemaValidCtxtPtr context = xmlSchemaNewValidCtxt(schema);
+        // libxml2 hands back a context that lacks a part it could not
+        // allocate, and validating with it crashes.
+        if (context != nullptr && guard.memoryFailed()) {
+            xmlSchemaFreeValidCtxt(context);
+            context = nullptr;
+        }
         if (context == nullptr) Raise(E_OUTOFMEMORY, "cannot validate against " + schemaName);
         xmlSchemaSetValidStructuredErrors(context, &CollectSchemaError, &sink);
         t_parsingOurs = true;
         xmlSchemaValidateDoc(context, m_tree->doc);
         t_parsingOurs = false;
         xmlSchemaFreeValidCtxt(context);
+        if (guard.memoryFailed()) Raise(E_OUTOFMEMORY, "out of memory while validating");
     }
     if (sink.findings.empty()) return result;
     std::unordered_map<xmlNodePtr, int> indexOf;

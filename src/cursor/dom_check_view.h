@@ -30,6 +30,10 @@ struct ViewElement {
     // Its attributes in CheckView::Attributes(): where they start, how many.
     int firstAttribute = 0;
     int attributeCount = 0;
+    // Its text when no more than one text or CDATA node makes it up (what
+    // TextOf gives without going back to the tree).
+    std::string_view soleText;
+    bool hasSoleText = false;
     // Whether text or CDATA directly inside holds more than whitespace.
     bool ownData = false;
     bool ownCData = false;          // a CDATA section directly inside
@@ -90,14 +94,29 @@ public:
     }
 
     // All text inside element i, its descendants' joined in document order:
-    // what a cursor's ElementText() gives for it.
-    std::string TextOf(int element) const;
+    // what a cursor's ElementText() gives for it. Valid while the view lives:
+    // the tree's own text where one node holds it all.
+    std::string_view TextOf(int element) const;
 
     // Validates the tree against the XML Schema given as text (schemaName
     // names it in messages). The schema is parsed once per process and
     // shared; nothing is ever fetched, no external entity is resolved.
     std::vector<SchemaFinding> Validate(std::string_view schemaText,
                                         const std::string& schemaName) const;
+
+    // Copies of the texts the view names, side by side in a few large blocks:
+    // the rules read them long after the walk, when the tree's own nodes,
+    // scattered over memory, would have to be fetched again one by one.
+    class TextCopies {
+    public:
+        std::string_view Copy(std::string_view text);
+
+    private:
+        static constexpr std::size_t kBlock = 48 * 1024;
+        std::vector<std::unique_ptr<char[]>> m_blocks;
+        char* m_next = nullptr;
+        std::size_t m_left = 0;
+    };
 
 private:
     struct Tree;
@@ -112,7 +131,9 @@ private:
     std::string m_encoding;
     std::vector<ViewElement> m_elements;
     std::vector<Attribute> m_attributes;
-    std::deque<std::string> m_strings;  // what the views above name that the tree does not hold
+    TextCopies m_copies;
+    // What the views above name that the tree does not hold.
+    mutable std::deque<std::string> m_strings;
 };
 
 }  // namespace zevxmlul::dom

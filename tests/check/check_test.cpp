@@ -90,6 +90,7 @@ const std::vector<RuleCase>& RuleCases() {
         {"schema_mismatch.xml", Dir, {{"schema-mismatch", W, 2, 3}}},
         {"unknown_format.xml", CheckedFormat::Other, {{"unknown-format", W, 2, 1}}},
         {"not_well_formed.xml", CheckedFormat::NotLoaded, {{"not-well-formed", E, 3, 11}}},
+        {"limit_exceeded.xml", CheckedFormat::NotLoaded, {{"limit-exceeded", E, 68, 1}}},
     };
     return cases;
 }
@@ -122,7 +123,8 @@ TEST(CheckRules, EachFixtureGivesExactlyItsFindings) {
             EXPECT_EQ(found.file, path);
             EXPECT_FALSE(found.message.empty());
             // An error says which exports it misleads.
-            if (found.severity == CheckSeverity::Error && found.code != "not-well-formed") {
+            if (found.severity == CheckSeverity::Error && found.code != "not-well-formed" &&
+                found.code != "limit-exceeded") {
                 EXPECT_FALSE(found.exports.empty()) << found.code;
             }
         }

@@ -1,5 +1,5 @@
-// Memory running out at every allocation of a call: for each writing export
-// and a read of each family, on small files, the k-th allocation of the call
+// Memory running out at every allocation of a call: for each writing export,
+// a read of each family and the file check, on small files, the k-th allocation of the call
 // fails (once, and from then on) for k = 1, 2, ... until the call gets
 // through. Each run either does what the call does without failures, or
 // raises E_OUTOFMEMORY with the record to say so and leaves the folder byte
@@ -99,6 +99,12 @@ std::function<void(const TempDir&)> From(const char* fixtureName) {
 
 void Nothing(const TempDir&) {}
 
+// The report goes with the call: what it found is told by its count alone,
+// which needs no memory once the call is over.
+void CountFindings(Args& a) {
+    a.code = static_cast<int>(CheckFile(a.path.c_str()).findings.size());
+}
+
 const Call kCalls[] = {
     // Directories.
     {"DIR_createVersionAndDevices", Nothing,
@@ -175,6 +181,31 @@ const Call kCalls[] = {
      }},
     {"SJP_GetAllValues", From("profiles.xml"),
      [](Args& a) { a.code = SJP_GetAllValues(a.takePath(), "MAIL1", a.list); }},
+    // The file check: a clean file of each family, and findings placed by
+    // the pass over the bytes.
+    {"CheckFile on a directory", From("directory.xml"), CountFindings},
+    {"CheckFile on a print list", From("printlist.xml"), CountFindings},
+    {"CheckFile on profiles", From("profiles.xml"), CountFindings},
+    {"CheckFile with a repeated identifier",
+     [](const TempDir& dir) {
+         writeFile(dir.file("f.xml"),
+                   "<DEVICES>\n<DEVICE><DEVICEID>D</DEVICEID><NAME>a</NAME></DEVICE>\n"
+                   "<DEVICE><DEVICEID>D</DEVICEID><NAME>b</NAME></DEVICE>\n</DEVICES>\n");
+     },
+     CountFindings},
+#if !defined(__SANITIZE_ADDRESS__)
+    // The schema validator, for a file that differs from its schema.
+    // libxml2 2.9.14 loses the message it was putting together when memory
+    // runs out in the middle (xmlStrncat drops its string on a failed
+    // realloc), so this scenario is left out of the leak-checked build.
+    {"CheckFile with the schema validator",
+     [](const TempDir& dir) {
+         writeFile(dir.file("f.xml"),
+                   "<DEVICES><DEVICE><DEVICEID>D</DEVICEID></DEVICE>\n"
+                   "<DEVICE><DEVICEID>D</DEVICEID><NOTE/></DEVICE></DEVICES>\n");
+     },
+     CountFindings},
+#endif
 };
 
 Args ArgsIn(const TempDir& dir) {
