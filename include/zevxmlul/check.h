@@ -45,6 +45,8 @@ struct CheckReport {
     std::vector<CheckFinding> findings;  ///< In the order of the file; empty for a clean file.
 
     /// Whether any finding is an error.
+    /// @return true when at least one finding has CheckSeverity::Error.
+    /// Thread rule: as for any const object.
     bool HasErrors() const noexcept {
         for (const CheckFinding& finding : findings)
             if (finding.severity == CheckSeverity::Error) return true;
