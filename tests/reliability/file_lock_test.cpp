@@ -19,6 +19,7 @@
 
 #include "frame/file_lock.h"
 #include "reliability_support.h"
+#include "support/lock_holder.h"
 #include "support/test_files.h"
 #include "zevxmlul/zevxmlul.h"
 
@@ -53,32 +54,6 @@ TEST(FileLock, DefaultWaitIsTenSecondsAndTheSettingSticks) {
     EXPECT_EQ(LockTimeout(), kDefaultLockTimeoutMilliseconds);
 }
 
-// A child process that takes path's writer lock and keeps it until it is
-// killed; returns once the child holds it (-1 when that failed).
-pid_t holdInChild(const std::string& path) {
-    int held[2];
-    if (::pipe(held) != 0) return -1;
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        const frame::FileLock lock(path);
-        const char ready = 'x';
-        if (::write(held[1], &ready, 1) != 1) ::_exit(1);
-        ::pause();
-        ::_exit(0);
-    }
-    ::close(held[1]);
-    char ready = 0;
-    const bool holds = holder > 0 && ::read(held[0], &ready, 1) == 1;
-    ::close(held[0]);
-    return holds ? holder : -1;
-}
-
-void stopHolder(pid_t holder) {
-    ::kill(holder, SIGKILL);
-    int status = 0;
-    ::waitpid(holder, &status, 0);
-}
-
 // How many entries a /proc/self folder has (threads in "task", descriptors
 // in "fd").
 int entriesOf(const char* folder) {
@@ -94,7 +69,7 @@ int entriesOf(const char* folder) {
 TEST(FileLock, AKilledHolderReleasesIt) {
     TempDir folder;
     const std::string path = makeDirectory(folder);
-    const pid_t holder = holdInChild(path);
+    const pid_t holder = holdLockInChild(path);
     ASSERT_GT(holder, 0);
     {
         const LockWait wait(0);
@@ -118,7 +93,7 @@ TEST(FileLock, AKilledHolderReleasesIt) {
 TEST(FileLock, AWriterThatGivesUpLeavesNoThreadOrDescriptor) {
     TempDir folder;
     const std::string path = makeDirectory(folder);
-    const pid_t holder = holdInChild(path);
+    const pid_t holder = holdLockInChild(path);
     ASSERT_GT(holder, 0);
     const int threads = entriesOf("task");
     const int descriptors = entriesOf("fd");
@@ -132,7 +107,7 @@ TEST(FileLock, AWriterThatGivesUpLeavesNoThreadOrDescriptor) {
     }
     EXPECT_EQ(entriesOf("task"), threads);
     EXPECT_EQ(entriesOf("fd"), descriptors);
-    stopHolder(holder);
+    killChild(holder);
     EXPECT_EQ(deviceIds(path), "D1 ");
 }
 

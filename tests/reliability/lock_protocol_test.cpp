@@ -20,39 +20,12 @@
 
 #include "frame/file_lock.h"
 #include "reliability_support.h"
+#include "support/lock_holder.h"
 #include "support/test_files.h"
 #include "zevxmlul/zevxmlul.h"
 
 namespace zevxmlul::test {
 namespace {
-
-// A child process that takes path's writer lock, runs then (if given), and
-// keeps the lock until it is killed; returns once then has run (-1 when the
-// child could not take the lock).
-pid_t holdInChild(const std::string& path, const std::function<void()>& then = {}) {
-    int held[2];
-    if (::pipe(held) != 0) return -1;
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        const frame::FileLock lock(path);
-        if (then) then();
-        const char ready = 'x';
-        if (::write(held[1], &ready, 1) != 1) ::_exit(1);
-        ::pause();
-        ::_exit(0);
-    }
-    ::close(held[1]);
-    char ready = 0;
-    const bool holds = holder > 0 && ::read(held[0], &ready, 1) == 1;
-    ::close(held[0]);
-    return holds ? holder : -1;
-}
-
-void stop(pid_t child) {
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-}
 
 class LockWait {
 public:
@@ -140,10 +113,10 @@ TEST(AfterACall, NothingIsLeftBesideTheFile) {
 TEST(AfterACall, TheLockFileOfAKilledHolderGoesWithTheNextCall) {
     TempDir folder;
     const std::string path = folder.file("devices.xml");
-    const pid_t holder = holdInChild(path);
+    const pid_t holder = holdLockInChild(path);
     ASSERT_GT(holder, 0);
     EXPECT_EQ(listFolder(folder.path()), ".devices.xml.lock\n");
-    stop(holder);
+    killChild(holder);
     const LockWait wait(0);
     EXPECT_EQ(DIR_createVersionAndDevices(path, ""), DIR_RESULT_SUCCESS);
     EXPECT_EQ(listFolder(folder.path()), "devices.xml\n");
@@ -151,9 +124,9 @@ TEST(AfterACall, TheLockFileOfAKilledHolderGoesWithTheNextCall) {
     // Killed after the file was made: the next writer of the file removes
     // the lock file it finds beside it.
     ::unlink(path.c_str());
-    const pid_t creator = holdInChild(path, [&] { directoryWith(folder.file("x.xml"), {}); });
+    const pid_t creator = holdLockInChild(path, [&] { directoryWith(folder.file("x.xml"), {}); });
     ASSERT_GT(creator, 0);
-    stop(creator);
+    killChild(creator);
     ASSERT_EQ(::rename(folder.file("x.xml").c_str(), path.c_str()), 0);
     EXPECT_EQ(listFolder(folder.path()), ".devices.xml.lock\ndevices.xml\n");
     EXPECT_EQ(DIR_createDevice(path, "printer", "D1", "n", ""), DIR_RESULT_SUCCESS);
@@ -233,7 +206,7 @@ TEST(HardLinks, AWriterKilledAtAnyPointIsRecoveredByTheNextCall) {
             }
         }
         ::usleep(static_cast<useconds_t>(pause(random)));
-        stop(writer);
+        killChild(writer);
         // The next call through the name that was being written.
         ASSERT_EQ(DIR_createDevice(path, "printer", "M" + std::to_string(round), "n", ""),
                   DIR_RESULT_SUCCESS)
@@ -256,7 +229,7 @@ TEST(HardLinks, AReaderWaitsForAWriterMidwayInPlace) {
     const std::string path = folder.file("devices.xml");
     const std::string whole = directoryWith(path, {"D1"});
     ASSERT_EQ(::link(path.c_str(), folder.file("same.xml").c_str()), 0);
-    const pid_t writer = holdInChild(path, [&] {
+    const pid_t writer = holdLockInChild(path, [&] {
         FILE* file = std::fopen(path.c_str(), "r+");
         if (file == nullptr) ::_exit(2);
         std::fputs("<DIRECTORY><VERS", file);
@@ -283,7 +256,7 @@ TEST(CancelledWaits, FailAtOnceWithEAbort) {
     TempDir folder;
     const std::string path = folder.file("devices.xml");
     const std::string before = directoryWith(path, {"D1"});
-    const pid_t holder = holdInChild(path);
+    const pid_t holder = holdLockInChild(path);
     ASSERT_GT(holder, 0);
     const LockWait wait(-1);
     const auto attempt = [&] {
@@ -322,7 +295,7 @@ TEST(CancelledWaits, FailAtOnceWithEAbort) {
     ResumeLockWaits();
 
     EXPECT_EQ(readFile(path), before);
-    stop(holder);
+    killChild(holder);
     EXPECT_EQ(DIR_createDevice(path, "printer", "D2", "n", ""), DIR_RESULT_SUCCESS);
 }
 

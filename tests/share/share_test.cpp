@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "frame/file_lock.h"
+#include "support/lock_holder.h"
 #include "support/test_files.h"
 #include "zevxmlul/zevxmlul.h"
 
@@ -277,26 +278,6 @@ INSTANTIATE_TEST_SUITE_P(Families, CrossClientEditors, ::testing::ValuesIn(kEdit
                              return name;
                          });
 
-// A child that takes path's writer lock and keeps it until it is killed;
-// returns once it holds it.
-pid_t HoldInChild(const std::string& path) {
-    int held[2];
-    if (::pipe(held) != 0) return -1;
-    const pid_t holder = ::fork();
-    if (holder == 0) {
-        const frame::FileLock lock(path);
-        const char ready = 'x';
-        if (::write(held[1], &ready, 1) != 1) ::_exit(1);
-        ::pause();
-        ::_exit(0);
-    }
-    ::close(held[1]);
-    char ready = 0;
-    const bool holds = holder > 0 && ::read(held[0], &ready, 1) == 1;
-    ::close(held[0]);
-    return holds ? holder : -1;
-}
-
 class LockWait {
 public:
     explicit LockWait(int milliseconds) { SetLockTimeout(milliseconds); }
@@ -316,7 +297,7 @@ TEST(HolderOnOneMount, KeepsTheOtherWaitingAndIsNamed) {
     const std::string first = TheShare().first + "/dir.xml";
     const std::string second = TheShare().second + "/dir.xml";
     ASSERT_EQ(DIR_createVersionAndDevices(first, ""), DIR_RESULT_SUCCESS);
-    const pid_t holder = HoldInChild(first);
+    const pid_t holder = holdLockInChild(first);
     ASSERT_GT(holder, 0);
     {
         const LockWait wait(1500);
@@ -355,7 +336,7 @@ TEST(StaleHolder, StopsBlockingWithinTheStaleTime) {
     const Row rows[] = {
         {"holder killed on the first mount",
          [](const std::string& path) {
-             const pid_t holder = HoldInChild(path);
+             const pid_t holder = holdLockInChild(path);
              ::kill(holder, SIGKILL);
              ExitStatus(holder);
              return pid_t{0};
