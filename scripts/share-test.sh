@@ -35,6 +35,10 @@ stop_all() {
     rm -rf "$work"
 }
 trap stop_all EXIT
+# A signal ends the script through its exit, so that the mounts and the
+# server go with it too.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # The server's keys and configuration, all inside the work folder.
 ssh-keygen -q -t ed25519 -N '' -f "$work/host_key"
