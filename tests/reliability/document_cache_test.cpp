@@ -275,6 +275,19 @@ TEST(DocumentCache, KeepsTheMostRecentlyUsedWithinItsLimit) {
               whileOff.reused + whileOff.parsed + whileOff.notKept);
 }
 
+// The machine's physical memory in bytes, 0 when unknown.
+std::uint64_t physicalMemory() {
+#ifdef _WIN32
+    MEMORYSTATUSEX status{};
+    status.dwLength = sizeof status;
+    return ::GlobalMemoryStatusEx(&status) ? status.ullTotalPhys : 0;
+#else
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGESIZE);
+    return pages > 0 && pageSize > 0 ? std::uint64_t(pages) * std::uint64_t(pageSize) : 0;
+#endif
+}
+
 // The bound that applies by default follows the machine's memory, within
 // its two bounds; and whatever bound is set, a file larger than it is parsed
 // once for a run of calls on it, not at each, whether it was read or written
@@ -285,13 +298,9 @@ TEST(DocumentCache, AFileLargerThanTheBoundIsParsedOnceForARunOfCalls) {
     if (sizeof(void*) < 8) {
         EXPECT_LE(machine, std::size_t{256} << 20);
     }
-    const long pages = ::sysconf(_SC_PHYS_PAGES);
-    const long pageSize = ::sysconf(_SC_PAGESIZE);
-    if (pages > 0 && pageSize > 0) {
-        const std::uint64_t physical = std::uint64_t(pages) * std::uint64_t(pageSize);
-        if (physical / 32 >= kDefaultDocumentCacheLimit && sizeof(void*) == 8) {
-            EXPECT_EQ(machine, physical / 32);
-        }
+    if (const std::uint64_t physical = physicalMemory();
+        physical / 32 >= kDefaultDocumentCacheLimit && sizeof(void*) == 8) {
+        EXPECT_EQ(machine, physical / 32);
     }
 
     TempDir dir;
