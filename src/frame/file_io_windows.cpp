@@ -334,6 +334,10 @@ void replaceExisting(TemporaryFile& temporary, const std::wstring& fullTarget,
     const std::wstring wideTarget = LongPathForm(fullTarget);
     takeOverIdentity(wideTarget, temporary);
     RetryWithin retry(LockTimeout());
+    // A reader that refused the rename may let go before the probe looks, so
+    // that nothing seems to hold the file: such a refusal is tried again a
+    // few times before it counts.
+    int passingRefusals = 0;
     for (;;) {
         if (::MoveFileExW(temporary.widePath().c_str(), wideTarget.c_str(),
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -343,6 +347,7 @@ void replaceExisting(TemporaryFile& temporary, const std::wstring& fullTarget,
         DWORD error = ::GetLastError();
         if (error == ERROR_ACCESS_DENIED && !HeldWithoutSharing(wideTarget)) {
             if (replaceOpenFile(temporary, wideTarget, fullTarget, error)) return;
+            if (++passingRefusals <= 20 && retry.Pause()) continue;
         }
         const bool held =
             error == ERROR_SHARING_VIOLATION ||
