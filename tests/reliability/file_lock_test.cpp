@@ -26,17 +26,6 @@
 namespace zevxmlul::test {
 namespace {
 
-class LockWait {
-public:
-    explicit LockWait(int milliseconds) { SetLockTimeout(milliseconds); }
-    ~LockWait() { SetLockTimeout(m_previous); }
-    LockWait(const LockWait&) = delete;
-    LockWait& operator=(const LockWait&) = delete;
-
-private:
-    int m_previous = LockTimeout();
-};
-
 std::string makeDirectory(const TempDir& folder) {
     const std::string path = folder.file("devices.xml");
     EXPECT_EQ(DIR_createVersionAndDevices(path, ""), DIR_RESULT_SUCCESS);

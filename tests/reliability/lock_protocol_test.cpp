@@ -27,17 +27,6 @@
 namespace zevxmlul::test {
 namespace {
 
-class LockWait {
-public:
-    explicit LockWait(int milliseconds) { SetLockTimeout(milliseconds); }
-    ~LockWait() { SetLockTimeout(m_previous); }
-    LockWait(const LockWait&) = delete;
-    LockWait& operator=(const LockWait&) = delete;
-
-private:
-    int m_previous = LockTimeout();
-};
-
 ino_t inodeOf(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;

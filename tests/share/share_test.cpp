@@ -278,17 +278,6 @@ INSTANTIATE_TEST_SUITE_P(Families, CrossClientEditors, ::testing::ValuesIn(kEdit
                              return name;
                          });
 
-class LockWait {
-public:
-    explicit LockWait(int milliseconds) { SetLockTimeout(milliseconds); }
-    ~LockWait() { SetLockTimeout(m_previous); }
-    LockWait(const LockWait&) = delete;
-    LockWait& operator=(const LockWait&) = delete;
-
-private:
-    int m_previous = LockTimeout();
-};
-
 // A live holder on one mount keeps a writer on the other waiting, and the
 // timed-out failure names it.
 TEST(HolderOnOneMount, KeepsTheOtherWaitingAndIsNamed) {

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "zevxmlul/locking.h"
+
 namespace zevxmlul::test {
 
 // A child process that takes path's writer lock, runs then (if given), and
@@ -17,5 +19,17 @@ pid_t holdLockInChild(const std::string& path, const std::function<void()>& then
 
 // Kills a child with SIGKILL and waits for it to end.
 void killChild(pid_t child);
+
+// Sets the lock timeout for a scope, the previous one back at its end.
+class LockWait {
+public:
+    explicit LockWait(int milliseconds) { SetLockTimeout(milliseconds); }
+    ~LockWait() { SetLockTimeout(m_previous); }
+    LockWait(const LockWait&) = delete;
+    LockWait& operator=(const LockWait&) = delete;
+
+private:
+    int m_previous = LockTimeout();
+};
 
 }  // namespace zevxmlul::test
