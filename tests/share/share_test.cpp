@@ -278,6 +278,18 @@ INSTANTIATE_TEST_SUITE_P(Families, CrossClientEditors, ::testing::ValuesIn(kEdit
                              return name;
                          });
 
+// The folder's names once sshfs has let go of the files removed while a
+// client still had them open, which it keeps under hidden names until it
+// tells the server, a moment after their last handle closes.
+std::string SettledListing(const std::string& folder) {
+    std::string listing = listFolder(folder);
+    for (int i = 0; i < 100 && listing.find(".fuse_hidden") != std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        listing = listFolder(folder);
+    }
+    return listing;
+}
+
 // A live holder on one mount keeps a writer on the other waiting, and the
 // timed-out failure names it.
 TEST(HolderOnOneMount, KeepsTheOtherWaitingAndIsNamed) {
@@ -387,7 +399,7 @@ TEST(StaleHolder, StopsBlockingWithinTheStaleTime) {
             ::kill(paused, SIGCONT);
             EXPECT_EQ(ExitStatus(paused), 0) << "the paused holder kept its lock";
         }
-        EXPECT_EQ(listFolder(TheShare().served), "dir.xml\n") << row.name;
+        EXPECT_EQ(SettledListing(TheShare().served), "dir.xml\n") << row.name;
     }
 }
 
