@@ -14,7 +14,7 @@
 
 #include "check/findings.h"
 #include "check/schemas.h"
-#include "cursor/dom_check_view.h"
+#include "dom/check_view.h"
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
 #include "zevxmlul/check.h"

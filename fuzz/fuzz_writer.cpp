@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "cursor/dom_parsing.h"
+#include "dom/parsing.h"
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
 

@@ -14,7 +14,7 @@
 #include "check/findings.h"
 #include "check/schemas.h"
 #include "check/source_positions.h"
-#include "cursor/dom_check_view.h"
+#include "dom/check_view.h"
 #include "frame/code_page.h"
 #include "frame/last_error.h"
 

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "cursor/dom_check_view.h"
+#include "dom/check_view.h"
 #include "zevxmlul/check.h"
 
 namespace zevxmlul::check {

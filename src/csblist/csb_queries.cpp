@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "csblist/sequence_number.h"
-#include "cursor/call_cursor.h"
+#include "cursor/cursor_calls.h"
 #include "frame/last_error.h"
-#include "frame/string_arguments.h"
+#include "calls/string_arguments.h"
 #include "zevxmlul/csblist.h"
 #include "zevxmlul/xml_cursor.h"
 
@@ -34,7 +34,7 @@ void ReadRecord(CXmlCursor& cursor, CsbFile& record) {
 
 // Loads the print list into cursor and appends its records to csbList.
 int ReadRecords(CXmlCursor& cursor, const CString& xmlFilePath, CList<CsbFile, CsbFile>& csbList) {
-    frame::RefuseZeroBytes(xmlFilePath);
+    calls::RefuseZeroBytes(xmlFilePath);
     if (!CursorCalls::Load(cursor, xmlFilePath)) return SB_RESULT_NOT_LOADED;
     SeekFirstEntry(cursor);
     // Sized once: a list grown by doubling would hold up to three times its

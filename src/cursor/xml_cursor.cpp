@@ -5,14 +5,19 @@
 #include <optional>
 #include <utility>
 
-#include "cursor/call_cursor.h"
-#include "cursor/dom.h"
+#include "cursor/cursor_support.h"
+#include "dom/dom.h"
 #include "frame/code_page.h"
 #include "frame/file_io.h"
 #include "frame/last_error.h"
 #include "frame/message_handler.h"
 
 namespace zevxmlul {
+
+using cursor::RaiseInternal;
+using cursor::RecordLoadFailure;
+using cursor::RequireDocument;
+using cursor::RequirePosition;
 
 namespace {
 
@@ -33,20 +38,7 @@ frame::ConvertedText InUtf8(const char* text) {
 // Takes the string by reference: each move of a short string copies it.
 CString InCodePage(std::string&& utf8) { return frame::TakeFromUtf8(std::move(utf8)); }
 
-[[noreturn]] void RaiseInternal(std::string why) {
-    frame::RaiseFailure(ErrorKind::Internal, E_POINTER, std::string(), std::move(why));
-}
-
 bool IsEmpty(const char* text) { return text == nullptr || *text == '\0'; }
-
-dom::Document& RequireDocument(const std::shared_ptr<dom::Document>& document) {
-    if (!document) RaiseInternal("the cursor has no document");
-    return *document;
-}
-
-void RequirePosition(const dom::Node& position, const char* which) {
-    if (!position) RaiseInternal(std::string("the cursor has no ") + which);
-}
 
 // The first element after start among its siblings, or among parent's
 // children from the first when there is no start, whose name matches (null or
@@ -96,45 +88,6 @@ bool AssignNodeAttribute(const std::shared_ptr<dom::Document>& document, const d
     return true;
 }
 
-// Records why a file or text did not load as the calling thread's last
-// failure. A document past one of the library's limits is well-formed: the
-// call is refused (raised), so that no caller takes the file for a broken one.
-// Memory that ran out is no outcome of the load but a failure of the call: it
-// raises E_OUTOFMEMORY.
-void RecordLoadFailure(const dom::LoadFailure& failure, std::string file) {
-    using Cause = dom::LoadFailure::Cause;
-    switch (failure.cause) {
-    case Cause::Limit:
-        frame::RaiseFailure(ErrorKind::LimitExceeded, HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED),
-                            std::move(file), "refused: " + failure.reason, failure.line, 0);
-    case Cause::OutOfMemory:
-        frame::RecordOutOfMemory(file, "out of memory while loading");
-        throw _com_error(E_OUTOFMEMORY, LastErrorMessage());
-    case Cause::Missing:
-        frame::RecordFailure(ErrorKind::FileMissing, frame::HResultFromErrno(failure.error),
-                             std::move(file), "cannot open: " + failure.reason);
-        return;
-    case Cause::Unreadable:
-        if (failure.error == EBUSY) {
-            frame::RecordFailure(ErrorKind::FileInUse, frame::HResultFromErrno(EBUSY),
-                                 std::move(file),
-                                 "the file is in use: another program holds it open");
-            return;
-        }
-        frame::RecordFailure(ErrorKind::NotReadable,
-                             failure.error != 0 ? frame::HResultFromErrno(failure.error)
-                                                : HRESULT_FROM_WIN32(ERROR_READ_FAULT),
-                             std::move(file), "cannot read: " + failure.reason);
-        return;
-    case Cause::NotWellFormed:
-    case Cause::None:
-        frame::RecordFailure(ErrorKind::NotWellFormed, E_FAIL, std::move(file),
-                             "not well-formed XML: " + failure.reason, failure.line,
-                             failure.column);
-        return;
-    }
-}
-
 }  // namespace
 
 CXmlCursor::CXmlCursor() {
@@ -171,46 +124,6 @@ bool CXmlCursor::ReadFromFile(const char* path) try {
     return loaded;
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(path != nullptr ? path : "");
-}
-
-bool CursorCalls::Load(CXmlCursor& cursor, const CString& path, bool writerLockHeld) {
-    dom::Document& document = RequireDocument(cursor.m_document);
-    const bool loaded = document.loadForCall(path.c_str(), writerLockHeld);
-    cursor.ClearPositions();
-    if (!loaded) RecordLoadFailure(document.lastFailure(), path);
-    return loaded;
-}
-
-void CursorCalls::Write(CXmlCursor& cursor, const CString& path, const frame::FileLock& lock) {
-    RequireDocument(cursor.m_document).saveForCall(path.c_str(), lock);
-}
-
-std::size_t CursorCalls::CountElementsFromMain(const CXmlCursor& cursor, const char* name) {
-    return cursor.m_main ? dom::CountElementsNamedFrom(cursor.m_main, name) : 0;
-}
-
-CursorCalls::Seek CursorCalls::SeekByKey(CXmlCursor& cursor, const char* elementName,
-                                         const char* keyName, const CString& keyText,
-                                         bool missingKeyStops) {
-    RequirePosition(cursor.m_main, "main position");
-    const dom::Node parent = dom::ParentNode(cursor.m_main);
-    if (!parent) RaiseInternal("the main position has no parent");
-    // A text the code page cannot carry is in no document: it matches no key.
-    const frame::ConvertedText text = frame::ToUtf8(keyText);
-    const std::string wanted = text.ok() ? std::string(text.view()) : std::string("\xFF");
-    dom::KeyMatch match;
-    switch (dom::FindChildByKey(parent, elementName, keyName, wanted, missingKeyStops, match)) {
-    case dom::KeySearch::Found:
-        cursor.m_main = std::move(match.element);
-        cursor.m_child = std::move(match.key);
-        return Seek::Found;
-    case dom::KeySearch::StoppedAtMissingKey:
-        cursor.m_main = std::move(match.element);
-        cursor.m_child = dom::Node();
-        return Seek::StoppedAtMissingKey;
-    case dom::KeySearch::NotFound: break;
-    }
-    return Seek::NotFound;
 }
 
 bool CXmlCursor::WriteToFile(const char* path) try {

@@ -1,6 +1,6 @@
 #include "directory/device_lookup.h"
 
-#include "cursor/call_cursor.h"
+#include "cursor/cursor_calls.h"
 
 namespace zevxmlul::directory {
 

@@ -3,9 +3,9 @@
 #include <new>
 
 #include "directory/device_lookup.h"
-#include "directory/directory_file.h"
+#include "directory/write_back.h"
 #include "frame/last_error.h"
-#include "frame/string_arguments.h"
+#include "calls/string_arguments.h"
 
 namespace zevxmlul {
 
@@ -86,10 +86,10 @@ extern "C" {
 
 int DIR_createDevice(CString xmlFilePath, CString deviceType, CString deviceId, CString deviceName,
                      CString deviceStatus) try {
-    frame::RefuseZeroBytes(xmlFilePath, deviceType, deviceId, deviceName, deviceStatus);
-    frame::EditedFile file(xmlFilePath);  // a copy: a failure raised below names the path
+    calls::RefuseZeroBytes(xmlFilePath, deviceType, deviceId, deviceName, deviceStatus);
+    calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
     if (!file.Load()) return DIR_RESULT_FILE_NOT_LOADED;
-    return FinishEdit(file,
+    return WriteBackAnyResult(file,
                       AddDevice(file.cursor(), deviceType, deviceId, deviceName, deviceStatus));
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
@@ -99,20 +99,20 @@ int DIR_createDevice(CString xmlFilePath, CString deviceType, CString deviceId, 
 // status form, and nothing is written.
 int DIR_createDeviceWithStatus(CString xmlFilePath, CString deviceType, CString action,
                                CString deviceId, CString deviceName, CString deviceStatus) try {
-    frame::RefuseZeroBytes(xmlFilePath, deviceType, action, deviceId, deviceName, deviceStatus);
-    frame::EditedFile file(xmlFilePath);  // a copy: a failure raised below names the path
+    calls::RefuseZeroBytes(xmlFilePath, deviceType, action, deviceId, deviceName, deviceStatus);
+    calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
-    return FinishEdit(file, AddDeviceWithStatus(file.cursor(), deviceType, action, deviceId,
+    return WriteBackAnyResult(file, AddDeviceWithStatus(file.cursor(), deviceType, action, deviceId,
                                                 deviceName, deviceStatus));
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
 }
 
 int DIR_removeDevice(CString xmlFilePath, CString deviceId) try {
-    frame::RefuseZeroBytes(xmlFilePath, deviceId);
-    frame::EditedFile file(xmlFilePath);  // a copy: a failure raised below names the path
+    calls::RefuseZeroBytes(xmlFilePath, deviceId);
+    calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
-    return FinishEdit(file, RemoveDevice(file.cursor(), deviceId));
+    return WriteBackAnyResult(file, RemoveDevice(file.cursor(), deviceId));
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
 }

@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "cursor/call_cursor.h"
-#include "frame/edited_file.h"
+#include "cursor/cursor_calls.h"
+#include "calls/locked_edit.h"
 #include "frame/last_error.h"
-#include "frame/string_arguments.h"
+#include "calls/string_arguments.h"
 
 namespace zevxmlul {
 
@@ -14,8 +14,8 @@ extern "C" {
 // The file is not read: whatever it held is replaced by an empty DEVICES root.
 // The reserved string is never used, so it is not checked either.
 int DIR_createVersionAndDevices(CString xmlFilePath, [[maybe_unused]] CString reserved) try {
-    frame::RefuseZeroBytes(xmlFilePath);
-    frame::EditedFile file(xmlFilePath);  // a copy: a failure raised below names the path
+    calls::RefuseZeroBytes(xmlFilePath);
+    calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
     const bool created = file.cursor().InsertElementAfter("DEVICES", nullptr);
     file.WriteBack();
     if (created) return DIR_RESULT_SUCCESS;
@@ -29,7 +29,7 @@ int DIR_createVersionAndDevices(CString xmlFilePath, [[maybe_unused]] CString re
 // The copy shares the caller's document, so the caller's cursor sees the
 // loaded file; the caller's own positions are not touched.
 int DIR_getXMLCode(CString xmlFilePath, CXmlCursor cursor) try {
-    frame::RefuseZeroBytes(xmlFilePath);
+    calls::RefuseZeroBytes(xmlFilePath);
     return cursor.ReadFromFile(xmlFilePath.c_str()) ? DIR_RESULT_SUCCESS
                                                     : DIR_RESULT_DOCUMENT_NOT_LOADED;
 } catch (const std::bad_alloc&) {
@@ -39,7 +39,7 @@ int DIR_getXMLCode(CString xmlFilePath, CXmlCursor cursor) try {
 // A file that does not load, another root and a missing NUMBER all read as
 // the empty version.
 int DIR_getVersion(CString xmlFilePath, CString& versionOut) try {
-    frame::RefuseZeroBytes(xmlFilePath);
+    calls::RefuseZeroBytes(xmlFilePath);
     versionOut.clear();
     CXmlCursor cursor;
     CursorCalls::Load(cursor, xmlFilePath);

@@ -3,11 +3,11 @@
 #include <new>
 
 #include "directory/device_lookup.h"
-#include "directory/directory_file.h"
+#include "directory/write_back.h"
 #include "directory/entry_steps.h"
 #include "directory/internal_string_forms.h"
 #include "frame/last_error.h"
-#include "frame/string_arguments.h"
+#include "calls/string_arguments.h"
 
 namespace zevxmlul {
 
@@ -65,29 +65,29 @@ int AddStatusAction(CXmlCursor& cursor, const CString& deviceId, const CString& 
 }  // namespace
 
 int directory::CreateStatus(CString xmlFilePath, CString deviceId, CString action) {
-    frame::RefuseZeroBytes(xmlFilePath, deviceId, action);
-    frame::EditedFile file(xmlFilePath);  // a copy: a failure raised below names the path
+    calls::RefuseZeroBytes(xmlFilePath, deviceId, action);
+    calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
-    return FinishEdit(file, AddStatusAction(file.cursor(), deviceId, action));
+    return WriteBackAnyResult(file, AddStatusAction(file.cursor(), deviceId, action));
 }
 
 extern "C" {
 
 int DIR_createService(CString xmlFilePath, CString deviceId, CString serviceId, CString action,
                       CString serviceStatus) try {
-    frame::RefuseZeroBytes(xmlFilePath, deviceId, serviceId, action, serviceStatus);
-    frame::EditedFile file(xmlFilePath);  // a copy: a failure raised below names the path
+    calls::RefuseZeroBytes(xmlFilePath, deviceId, serviceId, action, serviceStatus);
+    calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
-    return FinishEdit(file, AddService(file.cursor(), deviceId, serviceId, action, serviceStatus));
+    return WriteBackAnyResult(file, AddService(file.cursor(), deviceId, serviceId, action, serviceStatus));
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
 }
 
 int DIR_removeService(CString xmlFilePath, CString deviceId, CString serviceId) try {
-    frame::RefuseZeroBytes(xmlFilePath, deviceId, serviceId);
-    frame::EditedFile file(xmlFilePath);  // a copy: a failure raised below names the path
+    calls::RefuseZeroBytes(xmlFilePath, deviceId, serviceId);
+    calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
-    return FinishEdit(file, RemoveService(file.cursor(), deviceId, serviceId));
+    return WriteBackAnyResult(file, RemoveService(file.cursor(), deviceId, serviceId));
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
 }

@@ -3,11 +3,11 @@
 #include <new>
 
 #include "directory/device_lookup.h"
-#include "directory/directory_file.h"
+#include "directory/write_back.h"
 #include "directory/entry_steps.h"
 #include "directory/internal_string_forms.h"
 #include "frame/last_error.h"
-#include "frame/string_arguments.h"
+#include "calls/string_arguments.h"
 
 namespace zevxmlul {
 
@@ -48,19 +48,19 @@ int AddSubmenuEntry(CXmlCursor& cursor, const CString& deviceId, const CString& 
 
 int directory::CreateSettingsWithSubmenu(CString xmlFilePath, CString deviceId,
                                          CString settingsId) {
-    frame::RefuseZeroBytes(xmlFilePath, deviceId, settingsId);
-    frame::EditedFile file(xmlFilePath);  // a copy: a failure raised below names the path
+    calls::RefuseZeroBytes(xmlFilePath, deviceId, settingsId);
+    calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
-    return FinishEdit(file,
+    return WriteBackAnyResult(file,
                       AddTopLevelSettings(file.cursor(), deviceId, settingsId, "SUBMENU", nullptr));
 }
 
 int directory::CreateSubmenu(CString xmlFilePath, CString deviceId, CString parentSettingsId,
                              CString settingsId, CString action) {
-    frame::RefuseZeroBytes(xmlFilePath, deviceId, parentSettingsId, settingsId, action);
-    frame::EditedFile file(xmlFilePath);  // a copy: a failure raised below names the path
+    calls::RefuseZeroBytes(xmlFilePath, deviceId, parentSettingsId, settingsId, action);
+    calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
-    return FinishEdit(
+    return WriteBackAnyResult(
         file, AddSubmenuEntry(file.cursor(), deviceId, parentSettingsId, settingsId, action),
         "no device has that DEVICEID with a top-level settings entry of that SETTINGSID");
 }
@@ -69,10 +69,10 @@ extern "C" {
 
 int DIR_createSettings(CString xmlFilePath, CString deviceId, CString settingsId,
                        CString action) try {
-    frame::RefuseZeroBytes(xmlFilePath, deviceId, settingsId, action);
-    frame::EditedFile file(xmlFilePath);  // a copy: a failure raised below names the path
+    calls::RefuseZeroBytes(xmlFilePath, deviceId, settingsId, action);
+    calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
-    return FinishEdit(
+    return WriteBackAnyResult(
         file, AddTopLevelSettings(file.cursor(), deviceId, settingsId, "ACTION", action.c_str()));
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);

@@ -4,12 +4,12 @@
 #include <optional>
 #include <string>
 
-#include "cursor/call_cursor.h"
-#include "frame/edited_file.h"
+#include "cursor/cursor_calls.h"
+#include "calls/locked_edit.h"
 #include "frame/file_io.h"
 #include "frame/last_error.h"
-#include "frame/string_arguments.h"
-#include "frame/wrong_document.h"
+#include "calls/string_arguments.h"
+#include "calls/wrong_document.h"
 #include "printlist/print_list_text.h"
 #include "zevxmlul/printlist.h"
 #include "zevxmlul/xml_cursor.h"
@@ -67,7 +67,7 @@ bool HasOtherNames(const std::string& path) {
 // of the library; memory running out raises from the load itself) says
 // nothing of what it holds: the update fails with that reason and the file
 // stays.
-UpdateSource LoadForUpdate(frame::EditedFile& file) {
+UpdateSource LoadForUpdate(calls::LockedEdit& file) {
     UpdateSource source;
     frame::PreservedFailure startingAnew;
     if (file.Load()) return source;
@@ -125,7 +125,7 @@ bool EnterFiles(CXmlCursor& cursor, const UpdateSource& source) {
 // The copy of a file that is not well-formed is in place before the file is
 // replaced; a write that fails then takes the copy away again, as the file
 // still holds those bytes.
-bool WritePrintList(frame::EditedFile& file, const UpdateSource& source) {
+bool WritePrintList(calls::LockedEdit& file, const UpdateSource& source) {
     if (!source.unloadableBytes) {
         file.WriteBack();
         return true;
@@ -144,7 +144,7 @@ bool WritePrintList(frame::EditedFile& file, const UpdateSource& source) {
 // False, having recorded why: the document is no print list at all, or
 // lacks the element the call needs (what, as "<files> after <parameters>").
 bool RefuseWrongDocument(CXmlCursor& cursor, const CString& path, const char* what) {
-    if (frame::RecordIfWrongRoot(cursor, path, "printlist", "print list")) return false;
+    if (calls::RecordIfWrongRoot(cursor, path, "printlist", "print list")) return false;
     return frame::RecordOutcome(false, ErrorKind::WrongDocument, path,
                                 std::string("the print list has no ") + what);
 }
@@ -158,12 +158,12 @@ bool IsEmpty(const CpmParameter& parameter) {
 extern "C" {
 
 bool PM_AddParameter(CString xmlFilePath, const CpmParameter& parameter) try {
-    frame::RefuseZeroBytes(xmlFilePath, parameter.name, parameter.value, parameter.flags);
+    calls::RefuseZeroBytes(xmlFilePath, parameter.name, parameter.value, parameter.flags);
     if (IsEmpty(parameter))
         return frame::RecordOutcome(false, ErrorKind::BadArgument, xmlFilePath,
                                     "the parameter has no name, value or flag");
 
-    frame::EditedFile edited(xmlFilePath);
+    calls::LockedEdit edited(xmlFilePath);
     CXmlCursor& cursor = edited.cursor();
     const UpdateSource source = LoadForUpdate(edited);
     if (!EnterParameters(cursor, source))
@@ -192,12 +192,12 @@ bool PM_AddParameter(CString xmlFilePath, const CpmParameter& parameter) try {
 }
 
 bool PM_AddFiles(CString xmlFilePath, const CpmFile& file) try {
-    frame::RefuseZeroBytes(xmlFilePath, file.fileName, file.sequence, file.fileType);
+    calls::RefuseZeroBytes(xmlFilePath, file.fileName, file.sequence, file.fileType);
     if (file.fileName.empty())
         return frame::RecordOutcome(false, ErrorKind::BadArgument, xmlFilePath,
                                     "the file name is empty");
 
-    frame::EditedFile edited(xmlFilePath);
+    calls::LockedEdit edited(xmlFilePath);
     CXmlCursor& cursor = edited.cursor();
     const UpdateSource source = LoadForUpdate(edited);
     if (!EnterFiles(cursor, source))
@@ -215,7 +215,7 @@ bool PM_AddFiles(CString xmlFilePath, const CpmFile& file) try {
 }
 
 bool PM_GetFileList(CString xmlFilePath, CStringList& fileNames) try {
-    frame::RefuseZeroBytes(xmlFilePath);
+    calls::RefuseZeroBytes(xmlFilePath);
     fileNames.clear();
 
     CXmlCursor cursor;

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "frame/string_arguments.h"
+#include "calls/string_arguments.h"
 #include "profiles/profile_walk.h"
 
 namespace zevxmlul::profiles {
@@ -38,7 +38,7 @@ std::optional<NewProfile> ProfileFromArguments(const CString& xmlFilePath, CStri
                                                CString internalName, CString pathRegistryKey,
                                                CString accessMethod, CString category,
                                                CString supportFileTypes) {
-    frame::RefuseZeroBytes(xmlFilePath, profileName, description, profileVersion, internalName,
+    calls::RefuseZeroBytes(xmlFilePath, profileName, description, profileVersion, internalName,
                            pathRegistryKey, accessMethod, category, supportFileTypes);
     NewProfile profile{std::move(profileName),     std::move(description),
                        std::move(profileVersion),  std::move(internalName),

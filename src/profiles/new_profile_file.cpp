@@ -2,7 +2,7 @@
 #include <optional>
 #include <utility>
 
-#include "frame/edited_file.h"
+#include "calls/locked_edit.h"
 #include "frame/last_error.h"
 #include "profiles/new_profile.h"
 #include "profiles/profile_walk.h"
@@ -27,7 +27,7 @@ bool SJP_AddNewProfile2NewXMLFile(CString xmlFilePath, CString profileName, CStr
                                     "an argument is empty");
     const NewProfile& profile = *arguments;
 
-    frame::EditedFile file(xmlFilePath);
+    calls::LockedEdit file(xmlFilePath);
     CXmlCursor& cursor = file.cursor();
     const CString elementName = ProfileElementName(profile.profileName);
     if (!cursor.InsertElementAfter(kRootName, nullptr) ||

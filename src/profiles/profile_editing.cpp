@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "frame/edited_file.h"
+#include "calls/locked_edit.h"
 #include "frame/last_error.h"
-#include "frame/string_arguments.h"
+#include "calls/string_arguments.h"
 #include "profiles/new_profile.h"
 #include "profiles/profile_walk.h"
 #include "zevxmlul/profiles.h"
@@ -77,7 +77,7 @@ int SJP_AddNewProfile(CString xmlFilePath, CString profileName, CString descript
     if (!arguments) return EmptyArgument(xmlFilePath);
     const NewProfile& profile = *arguments;
 
-    frame::EditedFile file(xmlFilePath);
+    calls::LockedEdit file(xmlFilePath);
     CXmlCursor& cursor = file.cursor();
     if (!file.Load()) return SJP_RESULT_NOT_LOADED;
     if (!StandOnFirstProfile(cursor)) return NoProfile(SJP_RESULT_FAILED, xmlFilePath);
@@ -105,11 +105,11 @@ int SJP_AddNewProfile(CString xmlFilePath, CString profileName, CString descript
 
 int SJP_ModifyXMLFile(CString xmlFilePath, CString internalName, CString key,
                       CString newValue) try {
-    frame::RefuseZeroBytes(xmlFilePath, internalName, key, newValue);
+    calls::RefuseZeroBytes(xmlFilePath, internalName, key, newValue);
     if (xmlFilePath.empty() || internalName.empty() || key.empty() || newValue.empty())
         return EmptyArgument(xmlFilePath);
 
-    frame::EditedFile file(xmlFilePath);
+    calls::LockedEdit file(xmlFilePath);
     CXmlCursor& cursor = file.cursor();
     if (!file.Load()) return SJP_RESULT_NOT_LOADED;
     if (!StandOnFirstProfile(cursor)) return NoProfile(SJP_RESULT_FAILED, xmlFilePath);

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "frame/last_error.h"
-#include "frame/string_arguments.h"
+#include "calls/string_arguments.h"
 #include "profiles/profile_walk.h"
 #include "zevxmlul/profiles.h"
 
@@ -64,7 +64,7 @@ void ReadRequestedKey(CXmlCursor& cursor, const CString& key, CString& valueOut)
 extern "C" {
 
 void SJP_LoadXMLFile(CString xmlFilePath, CXmlCursor** cursorOut) try {
-    frame::RefuseZeroBytes(xmlFilePath);
+    calls::RefuseZeroBytes(xmlFilePath);
     if (cursorOut == nullptr) return;
     std::unique_ptr<CXmlCursor> cursor(new (std::nothrow) CXmlCursor);
     // The caller keeps this cursor: it owns its document, apart from the cache.
@@ -75,7 +75,7 @@ void SJP_LoadXMLFile(CString xmlFilePath, CXmlCursor** cursorOut) try {
 }
 
 int SJP_GetAllDestinationsFromFile(CStringList& destinations, CString xmlFilePath) try {
-    frame::RefuseZeroBytes(xmlFilePath);
+    calls::RefuseZeroBytes(xmlFilePath);
     CXmlCursor cursor;
     if (!LoadProfileFile(cursor, xmlFilePath)) return SJP_RESULT_LIST_NOT_LOADED;
     return AppendAllInternalNames(cursor, destinations, xmlFilePath);
@@ -93,7 +93,7 @@ int SJP_GetAllDestinations(CStringList& destinations, CXmlCursor* cursor) try {
 
 bool SJP_GetValueFromFile(CString xmlFilePath, CString internalName, CString key,
                           CString& valueOut) try {
-    frame::RefuseZeroBytes(xmlFilePath, internalName, key);
+    calls::RefuseZeroBytes(xmlFilePath, internalName, key);
     CXmlCursor cursor;
     if (!LoadProfileFile(cursor, xmlFilePath)) return false;
     return LookUpValue(cursor, internalName, key, valueOut, xmlFilePath);
@@ -102,7 +102,7 @@ bool SJP_GetValueFromFile(CString xmlFilePath, CString internalName, CString key
 }
 
 bool SJP_GetValue(CXmlCursor* cursor, CString internalName, CString key, CString& valueOut) try {
-    frame::RefuseZeroBytes(internalName, key);
+    calls::RefuseZeroBytes(internalName, key);
     if (cursor == nullptr) return NullHandle(false);
     cursor->ClearPositions();
     return LookUpValue(*cursor, internalName, key, valueOut, CString());
@@ -111,7 +111,7 @@ bool SJP_GetValue(CXmlCursor* cursor, CString internalName, CString key, CString
 }
 
 bool SJP_GetAllValues(CString xmlFilePath, CString internalName, CStringList& namesAndValues) try {
-    frame::RefuseZeroBytes(xmlFilePath, internalName);
+    calls::RefuseZeroBytes(xmlFilePath, internalName);
     CXmlCursor cursor;
     if (!LoadProfileFile(cursor, xmlFilePath)) return false;
     if (!StandOnFirstProfile(cursor)) return NoProfile(false, xmlFilePath);
@@ -134,7 +134,7 @@ bool SJP_GetAllValues(CString xmlFilePath, CString internalName, CStringList& na
 bool SJP_NextDestination(CString xmlFilePath, CString currentInternalName,
                          CString& nextInternalName, int& status, CString key,
                          CString& valueOut) try {
-    frame::RefuseZeroBytes(xmlFilePath, currentInternalName, key);
+    calls::RefuseZeroBytes(xmlFilePath, currentInternalName, key);
     CXmlCursor cursor;
     if (!LoadProfileFile(cursor, xmlFilePath)) {
         status = SJP_STATUS_NOT_LOADED;

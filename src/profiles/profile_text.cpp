@@ -14,10 +14,10 @@
 #include <string_view>
 
 #include "frame/code_page.h"
-#include "frame/edited_file.h"
+#include "calls/locked_edit.h"
 #include "frame/file_io.h"
 #include "frame/last_error.h"
-#include "frame/string_arguments.h"
+#include "calls/string_arguments.h"
 #include "profiles/profile_walk.h"
 #include "zevxmlul/profiles.h"
 
@@ -177,7 +177,7 @@ std::optional<KeyLine> SplitKeyLine(std::string_view line) {
 // A zero byte in a line is refused as in any argument: it would cut the text
 // short on its way into the cursor, and XML cannot carry it anyway.
 const char* CursorText(const CString& text) {
-    frame::RefuseZeroByte(text, "a profile text line");
+    calls::RefuseZeroByte(text, "a profile text line");
     return text.c_str();
 }
 
@@ -302,7 +302,7 @@ bool ConvertLines(ProfileDocument& document, const ProfileText& text,
 extern "C" {
 
 bool SJP_ConvertsSJPtoXML(CString sjpFilePath, CString xmlFilePath) try {
-    frame::RefuseZeroBytes(sjpFilePath, xmlFilePath);
+    calls::RefuseZeroBytes(sjpFilePath, xmlFilePath);
     const ConversionFiles files{sjpFilePath, xmlFilePath};
     std::string raw;
     if (const int error = frame::ReadWholeFile(sjpFilePath, raw); error != 0) {
@@ -315,7 +315,7 @@ bool SJP_ConvertsSJPtoXML(CString sjpFilePath, CString xmlFilePath) try {
     }
     const ProfileText text = Decode(std::move(raw), files);
 
-    frame::EditedFile file(xmlFilePath);
+    calls::LockedEdit file(xmlFilePath);
     ProfileDocument document(file.cursor());
     if (!document.Begin()) return false;
     if (!ConvertLines(document, text, files)) return false;

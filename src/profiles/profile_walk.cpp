@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cursor/call_cursor.h"
+#include "cursor/cursor_calls.h"
 #include "frame/last_error.h"
 
 namespace zevxmlul::profiles {

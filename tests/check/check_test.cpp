@@ -12,7 +12,7 @@
 
 #include "check/findings.h"
 #include "check/schemas.h"
-#include "cursor/dom_check_view.h"
+#include "dom/check_view.h"
 #include "support/test_files.h"
 #include "zevxmlul/check.h"
 #include "zevxmlul/zevxmlul.h"

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "cursor/dom_block_bits.h"
-#include "cursor/dom_parsing.h"
+#include "dom/block_bits.h"
+#include "dom/parsing.h"
 
 namespace zevxmlul::dom {
 namespace {

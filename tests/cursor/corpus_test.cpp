@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "cursor/dom.h"
+#include "dom/dom.h"
 
 namespace zevxmlul::dom {
 namespace {

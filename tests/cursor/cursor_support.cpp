@@ -9,7 +9,7 @@
 #include <sstream>
 #include <vector>
 
-#include "cursor/document_factory.h"
+#include "dom/document_factory.h"
 
 namespace zevxmlul::test {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "cursor/dom_parsing.h"
+#include "dom/parsing.h"
 
 namespace zevxmlul::dom {
 namespace {

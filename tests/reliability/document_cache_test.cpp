@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "cursor/dom.h"
+#include "dom/dom.h"
 #include "frame/file_io.h"
 #include "support/com_errors.h"
 #include "support/test_files.h"

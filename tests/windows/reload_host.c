@@ -10,7 +10,7 @@
    loaded), ran its destructor from the unloaded DLL as such a thread ended,
    faulting with the loader lock held, so that later threads never started
    their calls. The hang was the library's, not wine's (see
-   src/cursor/dom_unload_windows.cpp).
+   src/dom/unload_windows.cpp).
    Usage: reload_host FOLDER [CYCLES]   (an existing folder to write in) */
 
 #include <stdio.h>
