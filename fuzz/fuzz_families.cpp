@@ -14,7 +14,7 @@
 
 #include "check/findings.h"
 #include "check/schemas.h"
-#include "dom/check_view.h"
+#include "cursor/check_view.h"
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
 #include "zevxmlul/check.h"
@@ -152,7 +152,7 @@ private:
     // The walk that spares the schema validator a file vouches only for a
     // file the validator accepts.
     void checkTheSchemaWalk() {
-        const dom::CheckView view(m_file);
+        const cursor::CheckView view(m_file);
         if (!view.loaded()) return;
         const std::string_view root = view.elements()[0].name;
         bool vouched = false;

@@ -14,7 +14,7 @@
 #include "check/findings.h"
 #include "check/schemas.h"
 #include "check/source_positions.h"
-#include "dom/check_view.h"
+#include "cursor/check_view.h"
 #include "frame/code_page.h"
 #include "frame/last_error.h"
 
@@ -41,16 +41,16 @@ CheckedFormat FormatOf(const std::string& root) {
 
 // What a file that did not load means to the exports. Memory that ran out
 // is none of these: it says nothing of the file, and the check raises.
-Finding LoadFinding(const dom::LoadFailure& failure) {
+Finding LoadFinding(const cursor::LoadFailure& failure) {
     Finding finding;
     finding.severity = CheckSeverity::Error;
     finding.line = failure.line;
     finding.column = failure.column;
     finding.message = "no export can load this file: " + failure.reason;
     switch (failure.cause) {
-    case dom::LoadFailure::Cause::Missing: finding.code = "missing-file"; break;
-    case dom::LoadFailure::Cause::Unreadable: finding.code = "unreadable-file"; break;
-    case dom::LoadFailure::Cause::Limit:
+    case cursor::LoadFailure::Cause::Missing: finding.code = "missing-file"; break;
+    case cursor::LoadFailure::Cause::Unreadable: finding.code = "unreadable-file"; break;
+    case cursor::LoadFailure::Cause::Limit:
         finding.code = "limit-exceeded";
         finding.message =
             "every export refuses this file (kind limit-exceeded): it is well-formed, but " +
@@ -82,7 +82,7 @@ bool AboutSubtree(const char* code) {
 // What the rules' findings say about each element, for Covered.
 class Coverage {
 public:
-    Coverage(const dom::CheckView& view, const std::vector<Finding>& findings)
+    Coverage(const cursor::CheckView& view, const std::vector<Finding>& findings)
         : m_view(view), m_marks(view.elements().size(), 0) {
         for (const Finding& finding : findings) {
             const int subject = finding.element;
@@ -124,17 +124,17 @@ private:
         return (m_marks[static_cast<std::size_t>(element)] & marks) != 0;
     }
 
-    const dom::CheckView& m_view;
+    const cursor::CheckView& m_view;
     std::vector<unsigned char> m_marks;
     std::set<std::pair<int, std::string>> m_attributes;
 };
 
-void AddSchemaFindings(const dom::CheckView& view, const Schema& schema, Findings& findings) {
-    std::vector<dom::SchemaFinding> errors = view.Validate(schema.text, schema.name);
+void AddSchemaFindings(const cursor::CheckView& view, const Schema& schema, Findings& findings) {
+    std::vector<cursor::SchemaFinding> errors = view.Validate(schema.text, schema.name);
     if (errors.empty()) return;
     const Coverage coverage(view, findings.Items());
     std::vector<Finding> fromSchema;
-    for (dom::SchemaFinding& error : errors) {
+    for (cursor::SchemaFinding& error : errors) {
         if (error.element >= 0 && coverage.Covered(error.element, error.attribute)) continue;
         Finding finding;
         finding.severity = CheckSeverity::Warning;
@@ -149,7 +149,7 @@ void AddSchemaFindings(const dom::CheckView& view, const Schema& schema, Finding
     for (Finding& finding : fromSchema) findings.Add(std::move(finding));
 }
 
-void AddEncodingFinding(const dom::CheckView& view, const Exports& writers, Findings& findings) {
+void AddEncodingFinding(const cursor::CheckView& view, const Exports& writers, Findings& findings) {
     std::string encoding = view.encoding();
     if (encoding.empty() && view.HasUtf16Mark()) encoding = "UTF-16";
     if (IsUtf8Name(encoding)) return;
@@ -165,7 +165,7 @@ void AddEncodingFinding(const dom::CheckView& view, const Exports& writers, Find
     findings.Add(std::move(finding));
 }
 
-void AddIndentationFindings(const dom::CheckView& view, const SourcePositions& positions,
+void AddIndentationFindings(const cursor::CheckView& view, const SourcePositions& positions,
                             bool tagsMatch, Findings& findings) {
     if (!tagsMatch) return;
     for (const std::size_t tag : positions.TextReadAsIndentation()) {
@@ -202,15 +202,15 @@ std::string ToCodePage(const std::string& utf8) {
     return result;
 }
 
-Position ElementPosition(const dom::CheckView& view, const SourcePositions& positions,
+Position ElementPosition(const cursor::CheckView& view, const SourcePositions& positions,
                          bool tagsMatch, int element) {
     if (tagsMatch) return positions.TagPosition(static_cast<std::size_t>(element));
     return {std::max(1, At(view, element).line), 1};
 }
 
 // The message with each element named by LineOf given its line.
-std::string WithLines(const dom::CheckView& view, const SourcePositions& positions, bool tagsMatch,
-                      const std::string& message) {
+std::string WithLines(const cursor::CheckView& view, const SourcePositions& positions,
+                      bool tagsMatch, const std::string& message) {
     std::string result;
     std::size_t at = 0;
     for (std::size_t mark; (mark = message.find(kLineMark, at)) != std::string::npos;) {
@@ -224,7 +224,7 @@ std::string WithLines(const dom::CheckView& view, const SourcePositions& positio
     return result;
 }
 
-CheckFinding Place(const dom::CheckView& view, const SourcePositions& positions, bool tagsMatch,
+CheckFinding Place(const cursor::CheckView& view, const SourcePositions& positions, bool tagsMatch,
                    const std::string& path, const Finding& finding) {
     CheckFinding placed;
     placed.severity = finding.severity;
@@ -249,8 +249,9 @@ CheckFinding Place(const dom::CheckView& view, const SourcePositions& positions,
 CheckReport Check(const char* path) {
     CheckReport report;
     const std::string file = path != nullptr ? path : "";
-    const dom::CheckView view(file);
-    if (view.failure().cause == dom::LoadFailure::Cause::OutOfMemory) frame::RaiseOutOfMemory(file);
+    const cursor::CheckView view(file);
+    if (view.failure().cause == cursor::LoadFailure::Cause::OutOfMemory)
+        frame::RaiseOutOfMemory(file);
     if (!view.loaded()) {
         const Finding finding = LoadFinding(view.failure());
         CheckFinding placed;
@@ -267,7 +268,7 @@ CheckReport Check(const char* path) {
 
     Findings findings;
     const Schema* schema = nullptr;
-    bool (*followsSchema)(const dom::CheckView&) = nullptr;
+    bool (*followsSchema)(const cursor::CheckView&) = nullptr;
     Exports writers;
     switch (report.format) {
     case CheckedFormat::Directory:

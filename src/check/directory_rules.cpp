@@ -30,13 +30,13 @@ struct Identity {
     std::string_view text;
 };
 
-Identity IdentityOf(const dom::CheckView& view, int entry, std::string_view key) {
+Identity IdentityOf(const cursor::CheckView& view, int entry, std::string_view key) {
     const int found = FirstChildNamed(view, entry, key);
     if (found < 0) return {};
     return {true, view.TextOf(found)};
 }
 
-void CheckServices(const dom::CheckView& view, int list, Findings& findings) {
+void CheckServices(const cursor::CheckView& view, int list, Findings& findings) {
     FirstByIdentifier<std::string_view> first;
     for (const int service : ChildrenOf(view, list)) {
         if (At(view, service).name != "SERVICE") continue;
@@ -59,7 +59,7 @@ void CheckServices(const dom::CheckView& view, int list, Findings& findings) {
 // The settings lookup compares the first entry of the list even without
 // SETTINGSID (as the empty identifier); a later entry without one matches
 // nothing.
-void CheckSettingsEntries(const dom::CheckView& view, int list, Findings& findings) {
+void CheckSettingsEntries(const cursor::CheckView& view, int list, Findings& findings) {
     FirstByIdentifier<std::string_view> first;
     const int firstElement = At(view, list).firstChild;
     for (const int entry : ChildrenOf(view, list)) {
@@ -102,7 +102,7 @@ void CheckSettingsEntries(const dom::CheckView& view, int list, Findings& findin
 
 // One list kind of a device: the first after the device's anchor is the one
 // the calls use; every other one of that name is out of their reach.
-int CheckListReach(const dom::CheckView& view, int device, const char* name, const char* code,
+int CheckListReach(const cursor::CheckView& view, int device, const char* name, const char* code,
                    const char* what, const Exports& exports, Findings& findings) {
     const int seen = NextSiblingNamed(view, AnchorOf(view, device, "DEVICEID"), name);
     for (const int child : ChildrenOf(view, device)) {
@@ -120,7 +120,7 @@ int CheckListReach(const dom::CheckView& view, int device, const char* name, con
     return seen;
 }
 
-void CheckDevices(const dom::CheckView& view, int devices, Findings& findings) {
+void CheckDevices(const cursor::CheckView& view, int devices, Findings& findings) {
     FirstByIdentifier<std::string_view> first;
     for (const int device : ChildrenOf(view, devices)) {
         if (At(view, device).name != "DEVICE") continue;
@@ -156,7 +156,7 @@ bool IsLeaf(std::string_view name) {
            name == "ACTION";
 }
 
-Role DirectoryRole(const dom::CheckView& view, int parent, int child) {
+Role DirectoryRole(const cursor::CheckView& view, int parent, int child) {
     const std::string_view p = At(view, parent).name;
     const std::string_view c = At(view, child).name;
     const int grandparent = At(view, parent).parent;
@@ -184,14 +184,14 @@ Role DirectoryRole(const dom::CheckView& view, int parent, int child) {
     return Role::Unread;
 }
 
-bool DirectoryAttribute(const dom::CheckView& view, int element, std::string_view name) {
+bool DirectoryAttribute(const cursor::CheckView& view, int element, std::string_view name) {
     const std::string_view e = At(view, element).name;
     if (e == "DEVICE") return name == "deviceType" || name == "deviceStatus";
     if (e == "VERSION") return element == 0 && name == "NUMBER";
     return false;
 }
 
-bool DirectoryText(const dom::CheckView& view, int element) {
+bool DirectoryText(const cursor::CheckView& view, int element) {
     const std::string_view e = At(view, element).name;
     if (IsLeaf(e)) return true;
     // A service's STATUS holds text; a device's holds actions.
@@ -201,7 +201,7 @@ bool DirectoryText(const dom::CheckView& view, int element) {
 
 // What the vocabulary left to these rules: elements in places no call
 // reaches.
-void CheckOutOfReach(const dom::CheckView& view, const std::vector<Role>& roles,
+void CheckOutOfReach(const cursor::CheckView& view, const std::vector<Role>& roles,
                      Findings& findings) {
     const auto& elements = view.elements();
     for (std::size_t i = 1; i < elements.size(); ++i) {
@@ -232,8 +232,8 @@ void CheckOutOfReach(const dom::CheckView& view, const std::vector<Role>& roles,
 
 }  // namespace
 
-void CheckDirectory(const dom::CheckView& view, Findings& findings) {
-    const dom::ViewElement& root = At(view, 0);
+void CheckDirectory(const cursor::CheckView& view, Findings& findings) {
+    const cursor::ViewElement& root = At(view, 0);
     if (root.name == "VERSION") {
         if (!HasAttribute(view, 0, "NUMBER"))
             findings.Add(CheckSeverity::Warning, "missing-version-number", 0,

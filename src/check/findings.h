@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "dom/check_view.h"
+#include "cursor/check_view.h"
 #include "zevxmlul/check.h"
 
 namespace zevxmlul::check {
@@ -59,9 +59,9 @@ private:
 
 // The rules of one format, over the view of a loaded file whose root tells
 // that format. Each adds what it finds.
-void CheckDirectory(const dom::CheckView& view, Findings& findings);
-void CheckPrintList(const dom::CheckView& view, Findings& findings);
-void CheckProfiles(const dom::CheckView& view, Findings& findings);
+void CheckDirectory(const cursor::CheckView& view, Findings& findings);
+void CheckPrintList(const cursor::CheckView& view, Findings& findings);
+void CheckProfiles(const cursor::CheckView& view, Findings& findings);
 
 // Tells, of each entry in turn, which earlier entry has its identifier: the
 // one the lookups find. Most lists are short and searched as they stand;
@@ -96,9 +96,9 @@ private:
 // Whether the file follows its format's schema, told by one walk of the
 // view: true only where the schema validator would report nothing (a file
 // it cannot vouch for goes to the validator).
-bool DirectoryFollowsSchema(const dom::CheckView& view);
-bool PrintListFollowsSchema(const dom::CheckView& view);
-bool ProfilesFollowsSchema(const dom::CheckView& view);
+bool DirectoryFollowsSchema(const cursor::CheckView& view);
+bool PrintListFollowsSchema(const cursor::CheckView& view);
+bool ProfilesFollowsSchema(const cursor::CheckView& view);
 
 // Whether the SB_ readers take the whole of a sequence attribute as its
 // number: white space, a sign, digits, nothing after them, within 32 bits.
@@ -106,7 +106,7 @@ bool IsWholeSequenceNumber(std::string_view text);
 
 // --- Walks over the view ---------------------------------------------------
 
-inline const dom::ViewElement& At(const dom::CheckView& view, int element) {
+inline const cursor::ViewElement& At(const cursor::CheckView& view, int element) {
     return view.elements()[static_cast<std::size_t>(element)];
 }
 
@@ -115,7 +115,7 @@ class ChildElements {
 public:
     class Iterator {
     public:
-        Iterator(const dom::CheckView& view, int element) : m_view(&view), m_element(element) {}
+        Iterator(const cursor::CheckView& view, int element) : m_view(&view), m_element(element) {}
         int operator*() const { return m_element; }
         Iterator& operator++() {
             m_element = m_view->elements()[static_cast<std::size_t>(m_element)].nextSibling;
@@ -124,35 +124,37 @@ public:
         bool operator!=(const Iterator& other) const { return m_element != other.m_element; }
 
     private:
-        const dom::CheckView* m_view;
+        const cursor::CheckView* m_view;
         int m_element;
     };
-    ChildElements(const dom::CheckView& view, int element) : m_view(view), m_element(element) {}
+    ChildElements(const cursor::CheckView& view, int element) : m_view(view), m_element(element) {}
     Iterator begin() const {
         return {m_view, m_view.elements()[static_cast<std::size_t>(m_element)].firstChild};
     }
     Iterator end() const { return {m_view, -1}; }
 
 private:
-    const dom::CheckView& m_view;
+    const cursor::CheckView& m_view;
     int m_element;
 };
-inline ChildElements ChildrenOf(const dom::CheckView& view, int element) { return {view, element}; }
+inline ChildElements ChildrenOf(const cursor::CheckView& view, int element) {
+    return {view, element};
+}
 // The first child element named name, or -1.
-int FirstChildNamed(const dom::CheckView& view, int element, std::string_view name);
+int FirstChildNamed(const cursor::CheckView& view, int element, std::string_view name);
 // The element a walk from element stands on after DescendIntoChild from a
 // child position on its first child named key (its first child element
 // when it has none): -1 when it has no child element.
-int AnchorOf(const dom::CheckView& view, int element, std::string_view key);
+int AnchorOf(const cursor::CheckView& view, int element, std::string_view key);
 // The first sibling after anchor named name (SeekElement), or -1.
-int NextSiblingNamed(const dom::CheckView& view, int anchor, std::string_view name);
+int NextSiblingNamed(const cursor::CheckView& view, int anchor, std::string_view name);
 // Whether an attribute of element has the name.
-bool HasAttribute(const dom::CheckView& view, int element, std::string_view name);
+bool HasAttribute(const cursor::CheckView& view, int element, std::string_view name);
 // "line N", the element's line as the messages name it. The number is
 // filled in once the positions are known: the text holds the element's
 // index between two kLineMark characters until then.
 constexpr char kLineMark = '\x01';
-std::string LineOf(const dom::CheckView& view, int element);
+std::string LineOf(const cursor::CheckView& view, int element);
 // The text quoted for a message: "\"D1\"", or "the empty identifier".
 std::string Quoted(std::string_view identifier);
 
@@ -163,14 +165,14 @@ std::string Quoted(std::string_view identifier);
 // of an element's attributes and of its own text.
 enum class Role { Known, Unread, Handled };
 struct Vocabulary {
-    Role (*role)(const dom::CheckView& view, int parent, int child);
-    bool (*knownAttribute)(const dom::CheckView& view, int element, std::string_view name);
-    bool (*readsText)(const dom::CheckView& view, int element);
+    Role (*role)(const cursor::CheckView& view, int parent, int child);
+    bool (*knownAttribute)(const cursor::CheckView& view, int element, std::string_view name);
+    bool (*readsText)(const cursor::CheckView& view, int element);
 };
 // Returns the role of every element in its parent (Known for the root).
-std::vector<Role> CheckVocabulary(const dom::CheckView& view, const Vocabulary& vocabulary,
+std::vector<Role> CheckVocabulary(const cursor::CheckView& view, const Vocabulary& vocabulary,
                                   Findings& findings);
 // Whether an ancestor of element (below the root) is not Known.
-bool InsideOutOfReach(const dom::CheckView& view, const std::vector<Role>& roles, int element);
+bool InsideOutOfReach(const cursor::CheckView& view, const std::vector<Role>& roles, int element);
 
 }  // namespace zevxmlul::check

@@ -14,19 +14,21 @@ namespace zevxmlul::check {
 
 namespace {
 
-bool Plain(const dom::ViewElement& element) { return !element.inNamespace && !element.otherNodes; }
+bool Plain(const cursor::ViewElement& element) {
+    return !element.inNamespace && !element.otherNodes;
+}
 
 // Element-only content: whitespace between the children at most.
-bool Container(const dom::ViewElement& element) {
+bool Container(const cursor::ViewElement& element) {
     return Plain(element) && !element.ownData && !element.ownCData;
 }
 
 // Text only (xs:string).
-bool Leaf(const dom::CheckView& view, int element) {
+bool Leaf(const cursor::CheckView& view, int element) {
     return Plain(At(view, element)) && At(view, element).firstChild < 0;
 }
 
-bool AttributesWithin(const dom::CheckView& view, int element,
+bool AttributesWithin(const cursor::CheckView& view, int element,
                       std::initializer_list<std::string_view> allowed) {
     const auto [first, last] = view.Attributes(element);
     for (auto attribute = first; attribute != last; ++attribute) {
@@ -37,14 +39,14 @@ bool AttributesWithin(const dom::CheckView& view, int element,
     return true;
 }
 
-bool NoAttributes(const dom::CheckView& view, int element) {
+bool NoAttributes(const cursor::CheckView& view, int element) {
     return At(view, element).attributeCount == 0;
 }
 
 // The children of one element, taken one at a time.
 class Children {
 public:
-    Children(const dom::CheckView& view, int element)
+    Children(const cursor::CheckView& view, int element)
         : m_view(view), m_next(At(view, element).firstChild) {}
     // Takes the next child when it is named name.
     bool Take(std::string_view name, int& child) {
@@ -56,11 +58,11 @@ public:
     bool Done() const { return m_next < 0; }
 
 private:
-    const dom::CheckView& m_view;
+    const cursor::CheckView& m_view;
     int m_next;
 };
 
-bool LeafNamed(const dom::CheckView& view, Children& children, std::string_view name) {
+bool LeafNamed(const cursor::CheckView& view, Children& children, std::string_view name) {
     int child = -1;
     return children.Take(name, child) && Leaf(view, child) && NoAttributes(view, child);
 }
@@ -68,7 +70,7 @@ bool LeafNamed(const dom::CheckView& view, Children& children, std::string_view 
 // A container without attributes whose children are all named child and
 // each pass check.
 template <class Check>
-bool ListOf(const dom::CheckView& view, int list, std::string_view child, Check&& check) {
+bool ListOf(const cursor::CheckView& view, int list, std::string_view child, Check&& check) {
     if (!Container(At(view, list)) || !NoAttributes(view, list)) return false;
     Children children(view, list);
     int entry = -1;
@@ -77,7 +79,7 @@ bool ListOf(const dom::CheckView& view, int list, std::string_view child, Check&
     return children.Done();
 }
 
-bool Service(const dom::CheckView& view, int service) {
+bool Service(const cursor::CheckView& view, int service) {
     if (!Container(At(view, service)) || !NoAttributes(view, service)) return false;
     Children children(view, service);
     if (!LeafNamed(view, children, "SERVICEID") || !LeafNamed(view, children, "ACTION"))
@@ -86,14 +88,14 @@ bool Service(const dom::CheckView& view, int service) {
     return children.Done();
 }
 
-bool SubmenuEntry(const dom::CheckView& view, int entry) {
+bool SubmenuEntry(const cursor::CheckView& view, int entry) {
     if (!Container(At(view, entry)) || !NoAttributes(view, entry)) return false;
     Children children(view, entry);
     return LeafNamed(view, children, "SETTINGSID") && LeafNamed(view, children, "ACTION") &&
            children.Done();
 }
 
-bool SettingsEntry(const dom::CheckView& view, int entry) {
+bool SettingsEntry(const cursor::CheckView& view, int entry) {
     if (!Container(At(view, entry)) || !NoAttributes(view, entry)) return false;
     Children children(view, entry);
     if (!LeafNamed(view, children, "SETTINGSID")) return false;
@@ -107,7 +109,7 @@ bool SettingsEntry(const dom::CheckView& view, int entry) {
     return children.Done();
 }
 
-bool Device(const dom::CheckView& view, int device) {
+bool Device(const cursor::CheckView& view, int device) {
     if (!Container(At(view, device)) ||
         !AttributesWithin(view, device, {"deviceType", "deviceStatus"}))
         return false;
@@ -131,14 +133,14 @@ bool Device(const dom::CheckView& view, int device) {
     }
 }
 
-bool Devices(const dom::CheckView& view, int devices) {
+bool Devices(const cursor::CheckView& view, int devices) {
     return ListOf(view, devices, "DEVICE", [&](int device) { return Device(view, device); });
 }
 
 }  // namespace
 
-bool DirectoryFollowsSchema(const dom::CheckView& view) {
-    const dom::ViewElement& root = At(view, 0);
+bool DirectoryFollowsSchema(const cursor::CheckView& view) {
+    const cursor::ViewElement& root = At(view, 0);
     if (root.name == "DEVICES") return Devices(view, 0);
     if (root.name != "VERSION" || !Container(root) || !AttributesWithin(view, 0, {"NUMBER"}))
         return false;
@@ -148,7 +150,7 @@ bool DirectoryFollowsSchema(const dom::CheckView& view) {
     return children.Done();
 }
 
-bool PrintListFollowsSchema(const dom::CheckView& view) {
+bool PrintListFollowsSchema(const cursor::CheckView& view) {
     if (At(view, 0).name != "printlist" || !Container(At(view, 0)) || !NoAttributes(view, 0))
         return false;
     Children children(view, 0);
@@ -159,7 +161,7 @@ bool PrintListFollowsSchema(const dom::CheckView& view) {
         return false;
     const bool parametersFollow = ListOf(view, parameters, "parameter", [&](int parameter) {
         // Mixed content: text and flag elements.
-        const dom::ViewElement& described = At(view, parameter);
+        const cursor::ViewElement& described = At(view, parameter);
         if (!Plain(described) || !AttributesWithin(view, parameter, {"name"})) return false;
         Children flags(view, parameter);
         while (LeafNamed(view, flags, "flag")) {
@@ -178,7 +180,7 @@ bool PrintListFollowsSchema(const dom::CheckView& view) {
            });
 }
 
-bool ProfilesFollowsSchema(const dom::CheckView& view) {
+bool ProfilesFollowsSchema(const cursor::CheckView& view) {
     // Each profile and what it holds are left to the rules: the schema takes
     // any element there.
     return At(view, 0).name == "MASTER.DESTINATION.XML.FILE" && Container(At(view, 0)) &&

@@ -26,7 +26,7 @@ constexpr std::array kSequenceReaders{"SB_getListOfFilesAndXMLCode", "SB_getSort
 constexpr std::array kNameReaders{"PM_GetFileList", "SB_getListOfFilesAndXMLCode",
                                   "SB_getSortedCsbList", "SB_getFilegivenSeq"};
 
-std::optional<std::string> AttributeOf(const dom::CheckView& view, int element,
+std::optional<std::string> AttributeOf(const cursor::CheckView& view, int element,
                                        std::string_view name) {
     const auto [first, last] = view.Attributes(element);
     for (auto attribute = first; attribute != last; ++attribute)
@@ -34,10 +34,10 @@ std::optional<std::string> AttributeOf(const dom::CheckView& view, int element,
     return std::nullopt;
 }
 
-void CheckFileEntries(const dom::CheckView& view, int files, Findings& findings) {
+void CheckFileEntries(const cursor::CheckView& view, int files, Findings& findings) {
     FirstByIdentifier<std::int32_t> firstWithSequence;
     for (const int file : ChildrenOf(view, files)) {
-        const dom::ViewElement& entry = At(view, file);
+        const cursor::ViewElement& entry = At(view, file);
         if (entry.name != "file") continue;
         if (view.TextOf(file).empty())
             findings.Add(CheckSeverity::Error, "file-without-text", file,
@@ -66,7 +66,7 @@ void CheckFileEntries(const dom::CheckView& view, int files, Findings& findings)
 
 // --- What the family reads, where -------------------------------------------
 
-Role PrintListRole(const dom::CheckView& view, int parent, int child) {
+Role PrintListRole(const cursor::CheckView& view, int parent, int child) {
     const std::string_view p = At(view, parent).name;
     const std::string_view c = At(view, child).name;
     if (c == "flag" || c == "flags")
@@ -78,23 +78,23 @@ Role PrintListRole(const dom::CheckView& view, int parent, int child) {
     return Role::Unread;
 }
 
-bool PrintListAttribute(const dom::CheckView& view, int element, std::string_view name) {
+bool PrintListAttribute(const cursor::CheckView& view, int element, std::string_view name) {
     const std::string_view e = At(view, element).name;
     if (e == "parameter") return name == "name" || name == "flag" || name == "flags";
     if (e == "file") return name == "sequence" || name == "type";
     return false;
 }
 
-bool PrintListText(const dom::CheckView& view, int element) {
+bool PrintListText(const cursor::CheckView& view, int element) {
     const std::string_view e = At(view, element).name;
     return e == "parameter" || e == "flag" || e == "file";
 }
 
-void CheckFlags(const dom::CheckView& view, const std::vector<Role>& roles, Findings& findings) {
+void CheckFlags(const cursor::CheckView& view, const std::vector<Role>& roles, Findings& findings) {
     const auto& elements = view.elements();
     for (std::size_t i = 1; i < elements.size(); ++i) {
         const int element = static_cast<int>(i);
-        const dom::ViewElement& described = elements[i];
+        const cursor::ViewElement& described = elements[i];
         if (described.name == "parameter")
             for (const char* name : {"flag", "flags"})
                 if (HasAttribute(view, element, name))
@@ -136,7 +136,7 @@ bool IsWholeSequenceNumber(std::string_view text) {
     return i > digits && i == text.size() && magnitude <= limit;
 }
 
-void CheckPrintList(const dom::CheckView& view, Findings& findings) {
+void CheckPrintList(const cursor::CheckView& view, Findings& findings) {
     const int parameters = FirstChildNamed(view, 0, "parameters");
     const int files = FirstChildNamed(view, 0, "files");
     if (parameters < 0)

@@ -26,7 +26,7 @@ constexpr std::array kByName{"SJP_GetValueFromFile", "SJP_GetValue", "SJP_GetAll
 constexpr std::array kKeyReaders{"SJP_GetValueFromFile", "SJP_GetValue", "SJP_NextDestination",
                                  "SJP_ModifyXMLFile"};
 
-void CheckKeys(const dom::CheckView& view, int profile, Findings& findings) {
+void CheckKeys(const cursor::CheckView& view, int profile, Findings& findings) {
     // A profile holds a few keys: a list searched from the start serves.
     std::vector<std::pair<std::string_view, int>> first;
     int firstInternalName = -1;
@@ -58,26 +58,28 @@ void CheckKeys(const dom::CheckView& view, int profile, Findings& findings) {
     }
 }
 
-Role ProfileRole(const dom::CheckView& view, int parent, int) {
+Role ProfileRole(const cursor::CheckView& view, int parent, int) {
     // Every element of the root is a profile, every element of a profile a
     // key; what a key holds is read only as part of its text.
     return parent == 0 || At(view, parent).parent == 0 ? Role::Known : Role::Unread;
 }
 
-bool ProfileAttribute(const dom::CheckView&, int, std::string_view) { return false; }
+bool ProfileAttribute(const cursor::CheckView&, int, std::string_view) { return false; }
 
 // Keys hold text; the root and the profiles hold only elements.
-bool ProfileText(const dom::CheckView& view, int element) { return At(view, element).depth >= 2; }
+bool ProfileText(const cursor::CheckView& view, int element) {
+    return At(view, element).depth >= 2;
+}
 
 }  // namespace
 
-void CheckProfiles(const dom::CheckView& view, Findings& findings) {
+void CheckProfiles(const cursor::CheckView& view, Findings& findings) {
     FirstByIdentifier<std::string_view> first;
     int stopped = -1;  // the first profile without InternalName: every walk ends there
     int unreached = 0;
     for (const int profile : ChildrenOf(view, 0)) {
         const std::string name(At(view, profile).name);
-        if (!dom::IsCreatableName(name))
+        if (!cursor::IsCreatableName(name))
             findings.Add(CheckSeverity::Warning, "unconvertible-profile-name", profile,
                          "no export writes a profile named " + name +
                              ": the library refuses it as an element name (it is no qualified "

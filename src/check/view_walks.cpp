@@ -7,32 +7,32 @@
 
 namespace zevxmlul::check {
 
-int FirstChildNamed(const dom::CheckView& view, int element, std::string_view name) {
+int FirstChildNamed(const cursor::CheckView& view, int element, std::string_view name) {
     for (int child = At(view, element).firstChild; child >= 0; child = At(view, child).nextSibling)
         if (At(view, child).name == name) return child;
     return -1;
 }
 
-int AnchorOf(const dom::CheckView& view, int element, std::string_view key) {
+int AnchorOf(const cursor::CheckView& view, int element, std::string_view key) {
     const int named = FirstChildNamed(view, element, key);
     return named >= 0 ? named : At(view, element).firstChild;
 }
 
-int NextSiblingNamed(const dom::CheckView& view, int anchor, std::string_view name) {
+int NextSiblingNamed(const cursor::CheckView& view, int anchor, std::string_view name) {
     if (anchor < 0) return -1;
     for (int next = At(view, anchor).nextSibling; next >= 0; next = At(view, next).nextSibling)
         if (At(view, next).name == name) return next;
     return -1;
 }
 
-bool HasAttribute(const dom::CheckView& view, int element, std::string_view name) {
+bool HasAttribute(const cursor::CheckView& view, int element, std::string_view name) {
     const auto [first, last] = view.Attributes(element);
     for (auto attribute = first; attribute != last; ++attribute)
         if (attribute->first == name) return true;
     return false;
 }
 
-std::string LineOf(const dom::CheckView&, int element) {
+std::string LineOf(const cursor::CheckView&, int element) {
     return "line " + std::string(1, kLineMark) + std::to_string(element) + kLineMark;
 }
 
@@ -49,7 +49,7 @@ bool ReadByTheLoader(std::string_view name) { return name == "xml:space"; }
 
 }  // namespace
 
-std::vector<Role> CheckVocabulary(const dom::CheckView& view, const Vocabulary& vocabulary,
+std::vector<Role> CheckVocabulary(const cursor::CheckView& view, const Vocabulary& vocabulary,
                                   Findings& findings) {
     // In document order every parent comes before its children: an element
     // is looked into when its parent was and the format knows it there.
@@ -58,7 +58,7 @@ std::vector<Role> CheckVocabulary(const dom::CheckView& view, const Vocabulary& 
     std::vector<char> lookedInto(elements.size(), 0);
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const int element = static_cast<int>(i);
-        const dom::ViewElement& described = elements[i];
+        const cursor::ViewElement& described = elements[i];
         if (described.parent >= 0) {
             const Role role = vocabulary.role(view, described.parent, element);
             roles[i] = role;
@@ -95,7 +95,7 @@ std::vector<Role> CheckVocabulary(const dom::CheckView& view, const Vocabulary& 
     return roles;
 }
 
-bool InsideOutOfReach(const dom::CheckView& view, const std::vector<Role>& roles, int element) {
+bool InsideOutOfReach(const cursor::CheckView& view, const std::vector<Role>& roles, int element) {
     for (int up = At(view, element).parent; up > 0; up = At(view, up).parent)
         if (roles[static_cast<std::size_t>(up)] != Role::Known) return true;
     return false;
