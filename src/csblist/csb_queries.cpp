@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
+#include "calls/string_arguments.h"
 #include "csblist/sequence_number.h"
 #include "cursor/cursor_calls.h"
 #include "frame/last_error.h"
-#include "calls/string_arguments.h"
 #include "zevxmlul/csblist.h"
 #include "zevxmlul/xml_cursor.h"
 
@@ -35,7 +35,7 @@ void ReadRecord(CXmlCursor& cursor, CsbFile& record) {
 // Loads the print list into cursor and appends its records to csbList.
 int ReadRecords(CXmlCursor& cursor, const CString& xmlFilePath, CList<CsbFile, CsbFile>& csbList) {
     calls::RefuseZeroBytes(xmlFilePath);
-    if (!CursorCalls::Load(cursor, xmlFilePath)) return SB_RESULT_NOT_LOADED;
+    if (!CursorCalls::LoadThroughCache(cursor, xmlFilePath)) return SB_RESULT_NOT_LOADED;
     SeekFirstEntry(cursor);
     // Sized once: a list grown by doubling would hold up to three times its
     // records at its last move, beside the whole document.

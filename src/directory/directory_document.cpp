@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "cursor/cursor_calls.h"
 #include "calls/locked_edit.h"
-#include "frame/last_error.h"
 #include "calls/string_arguments.h"
+#include "cursor/cursor_calls.h"
+#include "frame/last_error.h"
 
 namespace zevxmlul {
 
@@ -42,7 +42,7 @@ int DIR_getVersion(CString xmlFilePath, CString& versionOut) try {
     calls::RefuseZeroBytes(xmlFilePath);
     versionOut.clear();
     CXmlCursor cursor;
-    CursorCalls::Load(cursor, xmlFilePath);
+    CursorCalls::LoadThroughCache(cursor, xmlFilePath);
     cursor.ClearPositions();
     if (cursor.SeekElement("VERSION")) versionOut = cursor.ElementAttribute("NUMBER");
     return DIR_RESULT_SUCCESS;
