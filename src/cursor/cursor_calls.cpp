@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "cursor/cursor_support.h"
+#include "cursor/cursor_failures.h"
 #include "dom/dom.h"
 #include "frame/code_page.h"
 

@@ -11,7 +11,7 @@
 #include "directory/entry_steps.h"
 #include "directory/internal_string_forms.h"
 #include "directory/plain_string_forms.h"
-#include "directory/write_back.h"
+#include "directory/write_back_any_result.h"
 #include "frame/last_error.h"
 
 namespace zevxmlul {
