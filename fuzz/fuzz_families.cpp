@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "check/findings.h"
+#include "check/follows_schema.h"
 #include "check/schemas.h"
 #include "cursor/check_view.h"
 #include "fuzz_support.h"

@@ -10,7 +10,7 @@ namespace zevxmlul::calls {
 LockedEdit::LockedEdit(CString path) : m_path(std::move(path)), m_lock(m_path) {}
 
 bool LockedEdit::Load() {
-    m_loaded = CursorCalls::Load(m_cursor, m_path, true);
+    m_loaded = CursorCalls::LoadThroughCache(m_cursor, m_path, true);
     // A file another program holds open is no verdict on the file: the call
     // fails as it does when another writer holds the lock.
     if (!m_loaded && LastError().kind == ErrorKind::FileInUse) {
@@ -22,6 +22,6 @@ bool LockedEdit::Load() {
 
 // The lock's target is where symbolic links led when the lock was taken, so
 // the file written is the one the lock guards.
-void LockedEdit::WriteBack() { CursorCalls::Write(m_cursor, m_path, m_lock); }
+void LockedEdit::WriteBack() { CursorCalls::WriteThroughCache(m_cursor, m_path, m_lock); }
 
 }  // namespace zevxmlul::calls

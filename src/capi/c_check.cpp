@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "capi/c_calls.h"
+#include "capi/c_conversions.h"
+#include "capi/c_failure.h"
 #include "zevxmlul/check.h"
 #include "zevxmlul/check_c.h"
 

@@ -1,8 +1,10 @@
+#include "capi/c_conversions.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
-#include "capi/c_calls.h"
+#include "capi/c_failure.h"
 
 namespace zevxmlul::capi {
 

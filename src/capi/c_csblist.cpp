@@ -1,7 +1,8 @@
 // SB_ exports as C functions. Record lists come in as the caller's arrays
 // and go out as new lists, so the caller's memory is never reallocated.
 
-#include "capi/c_calls.h"
+#include "capi/c_conversions.h"
+#include "capi/c_failure.h"
 #include "zevxmlul/csblist.h"
 
 using namespace zevxmlul;

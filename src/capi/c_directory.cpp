@@ -1,6 +1,7 @@
 // DIR_ exports as C functions.
 
-#include "capi/c_calls.h"
+#include "capi/c_conversions.h"
+#include "capi/c_failure.h"
 #include "zevxmlul/directory.h"
 
 using namespace zevxmlul;

@@ -1,5 +1,10 @@
 #pragma once
 
+// The failure record of the C interface, and the guard every entry runs in,
+// which keeps exceptions inside.
+
+#include <utility>
+
 #include "zevxmlul/types.h"
 #include "zevxmlul/zevxmlul_c.h"
 
@@ -18,6 +23,18 @@ void ReadLastFailure(zevxmlul_error& error) noexcept;
 const char* LastFailureMessage() noexcept;
 void ClearLastFailure() noexcept;
 const char* KindName(int kind) noexcept;
+
+// Runs one entry: clears this thread's failure record, then runs body and
+// turns whatever it throws into a failure value, recorded against file.
+template <class Body>
+int Guarded(const char* file, Body&& body) noexcept {
+    BeginCall();
+    try {
+        return std::forward<Body>(body)();
+    } catch (...) {
+        return RecordCaught(file);
+    }
+}
 
 // Thrown inside an entry when a pointer it cannot do without is null.
 struct NullArgument {

@@ -1,6 +1,7 @@
 // PM_ exports as C functions.
 
-#include "capi/c_calls.h"
+#include "capi/c_conversions.h"
+#include "capi/c_failure.h"
 #include "zevxmlul/printlist.h"
 
 using namespace zevxmlul;

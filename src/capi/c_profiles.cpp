@@ -2,7 +2,8 @@
 
 #include <memory>
 
-#include "capi/c_calls.h"
+#include "capi/c_conversions.h"
+#include "capi/c_failure.h"
 #include "zevxmlul/profiles.h"
 
 using namespace zevxmlul;

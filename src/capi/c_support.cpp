@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <new>
 
-#include "capi/c_calls.h"
+#include "capi/c_conversions.h"
+#include "capi/c_failure.h"
 #include "zevxmlul/code_page.h"
 #include "zevxmlul/directory.h"
 #include "zevxmlul/document_cache.h"

@@ -12,8 +12,11 @@
 #include <utility>
 
 #include "check/findings.h"
+#include "check/follows_schema.h"
+#include "check/format_rules.h"
 #include "check/schemas.h"
 #include "check/source_positions.h"
+#include "check/view_walks.h"
 #include "cursor/check_view.h"
 #include "frame/code_page.h"
 #include "frame/last_error.h"

@@ -6,6 +6,10 @@
 #include <string>
 
 #include "check/findings.h"
+#include "check/first_by_identifier.h"
+#include "check/format_rules.h"
+#include "check/view_walks.h"
+#include "check/vocabulary.h"
 
 namespace zevxmlul::check {
 

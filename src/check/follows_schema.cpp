@@ -5,10 +5,13 @@
 // does not accept goes to the validator, which says what differs. The fuzz
 // target holds the two to that promise on every input.
 
+#include "check/follows_schema.h"
+
 #include <initializer_list>
 #include <string_view>
 
-#include "check/findings.h"
+#include "check/format_rules.h"
+#include "check/view_walks.h"
 
 namespace zevxmlul::check {
 

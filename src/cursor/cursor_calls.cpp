@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "cursor/cursor_support.h"
+#include "cursor/cursor_failures.h"
 #include "dom/dom.h"
 #include "frame/code_page.h"
 
@@ -13,16 +13,17 @@ using cursor::RecordLoadFailure;
 using cursor::RequireDocument;
 using cursor::RequirePosition;
 
-bool CursorCalls::Load(CXmlCursor& cursor, const CString& path, bool writerLockHeld) {
+bool CursorCalls::LoadThroughCache(CXmlCursor& cursor, const CString& path, bool writerLockHeld) {
     dom::Document& document = RequireDocument(cursor.m_document);
-    const bool loaded = document.loadForCall(path.c_str(), writerLockHeld);
+    const bool loaded = document.loadThroughCache(path.c_str(), writerLockHeld);
     cursor.ClearPositions();
     if (!loaded) RecordLoadFailure(document.lastFailure(), path);
     return loaded;
 }
 
-void CursorCalls::Write(CXmlCursor& cursor, const CString& path, const frame::FileLock& lock) {
-    RequireDocument(cursor.m_document).saveForCall(path.c_str(), lock);
+void CursorCalls::WriteThroughCache(CXmlCursor& cursor, const CString& path,
+                                    const frame::FileLock& lock) {
+    RequireDocument(cursor.m_document).saveThroughCache(path.c_str(), lock);
 }
 
 std::size_t CursorCalls::CountElementsFromMain(const CXmlCursor& cursor, const char* name) {

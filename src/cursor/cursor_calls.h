@@ -24,11 +24,13 @@ struct CursorCalls {
     // changed under it is tried again; one that fails on a file that may be
     // midway through an in-place write waits once for its writer, unless
     // the caller holds the file's writer lock itself.
-    static bool Load(CXmlCursor& cursor, const CString& path, bool writerLockHeld = false);
+    static bool LoadThroughCache(CXmlCursor& cursor, const CString& path,
+                                 bool writerLockHeld = false);
     // WriteToFile for a call that loaded path while holding lock: writes the
     // lock's target (path with its links followed); the document then
     // stands for the new file.
-    static void Write(CXmlCursor& cursor, const CString& path, const frame::FileLock& lock);
+    static void WriteThroughCache(CXmlCursor& cursor, const CString& path,
+                                  const frame::FileLock& lock);
 
     // How many elements named name stand at the main position and after it
     // among its siblings; 0 without a main position. Moves nothing: a

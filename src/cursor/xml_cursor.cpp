@@ -5,7 +5,7 @@
 #include <optional>
 #include <utility>
 
-#include "cursor/cursor_support.h"
+#include "cursor/cursor_failures.h"
 #include "dom/dom.h"
 #include "frame/code_page.h"
 #include "frame/file_io.h"

@@ -2,10 +2,11 @@
 
 #include <new>
 
-#include "directory/device_lookup.h"
-#include "directory/write_back.h"
-#include "frame/last_error.h"
 #include "calls/string_arguments.h"
+#include "directory/device_lookup.h"
+#include "directory/plain_string_forms.h"
+#include "directory/write_back_any_result.h"
+#include "frame/last_error.h"
 
 namespace zevxmlul {
 
@@ -89,10 +90,18 @@ int DIR_createDevice(CString xmlFilePath, CString deviceType, CString deviceId, 
     calls::RefuseZeroBytes(xmlFilePath, deviceType, deviceId, deviceName, deviceStatus);
     calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
     if (!file.Load()) return DIR_RESULT_FILE_NOT_LOADED;
-    return WriteBackAnyResult(file,
-                      AddDevice(file.cursor(), deviceType, deviceId, deviceName, deviceStatus));
+    return WriteBackAnyResult(
+        file, AddDevice(file.cursor(), deviceType, deviceId, deviceName, deviceStatus));
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
+}
+
+int DIR_createDevice2(const char* xmlFilePath, const char* deviceType, const char* deviceId,
+                      const char* deviceName, const char* deviceStatus) try {
+    return DIR_createDevice(StringOf(xmlFilePath), StringOf(deviceType), StringOf(deviceId),
+                            StringOf(deviceName), StringOf(deviceStatus));
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(PathOf(xmlFilePath));
 }
 
 // A file that does not load has no container: -9 in the plain form, -1 in the
@@ -103,9 +112,19 @@ int DIR_createDeviceWithStatus(CString xmlFilePath, CString deviceType, CString 
     calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
     return WriteBackAnyResult(file, AddDeviceWithStatus(file.cursor(), deviceType, action, deviceId,
-                                                deviceName, deviceStatus));
+                                                        deviceName, deviceStatus));
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
+}
+
+int DIR_createDeviceWithStatus2(const char* xmlFilePath, const char* deviceType, const char* action,
+                                const char* deviceId, const char* deviceName,
+                                const char* deviceStatus) try {
+    return DIR_createDeviceWithStatus(StringOf(xmlFilePath), StringOf(deviceType), StringOf(action),
+                                      StringOf(deviceId), StringOf(deviceName),
+                                      StringOf(deviceStatus));
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(PathOf(xmlFilePath));
 }
 
 int DIR_removeDevice(CString xmlFilePath, CString deviceId) try {

@@ -2,7 +2,8 @@
 
 // The string forms behind three exported plain-string functions
 // (DIR_createStatus2, DIR_createSettingsWithSubmenu2, DIR_createSubmenu2),
-// which have no exported string form of their own.
+// which have no exported string form of their own. Each is defined beside
+// its plain-string form (status_actions.cpp, settings.cpp).
 
 #include "zevxmlul/types.h"
 

@@ -2,12 +2,12 @@
 
 #include <new>
 
-#include "directory/device_lookup.h"
-#include "directory/write_back.h"
-#include "directory/entry_steps.h"
-#include "directory/internal_string_forms.h"
-#include "frame/last_error.h"
 #include "calls/string_arguments.h"
+#include "directory/device_lookup.h"
+#include "directory/entry_steps.h"
+#include "directory/plain_string_forms.h"
+#include "directory/write_back_any_result.h"
+#include "frame/last_error.h"
 
 namespace zevxmlul {
 
@@ -50,26 +50,7 @@ int RemoveService(CXmlCursor& cursor, const CString& deviceId, const CString& se
     return DIR_RESULT_NO_SUCH_SERVICE;
 }
 
-// One more ACTION in the device STATUS, which is made when missing directly
-// after SERVICELIST, else after NAME.
-int AddStatusAction(CXmlCursor& cursor, const CString& deviceId, const CString& action) {
-    if (!FindDeviceById(cursor, deviceId)) return DIR_RESULT_NO_SUCH_DEVICE;
-    if (!cursor.DescendIntoChild())
-        return DIR_RESULT_SUCCESS;  // a device without children gets nothing
-    SeekOrInsertElement(cursor, "STATUS", {"SERVICELIST", "NAME"});
-    if (!cursor.InsertChildElementAfter("ACTION", action.c_str()))
-        return DIR_RESULT_ENTRY_NOT_WRITTEN;
-    return DIR_RESULT_SUCCESS;
-}
-
 }  // namespace
-
-int directory::CreateStatus(CString xmlFilePath, CString deviceId, CString action) {
-    calls::RefuseZeroBytes(xmlFilePath, deviceId, action);
-    calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
-    file.Load();
-    return WriteBackAnyResult(file, AddStatusAction(file.cursor(), deviceId, action));
-}
 
 extern "C" {
 
@@ -78,9 +59,18 @@ int DIR_createService(CString xmlFilePath, CString deviceId, CString serviceId, 
     calls::RefuseZeroBytes(xmlFilePath, deviceId, serviceId, action, serviceStatus);
     calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
-    return WriteBackAnyResult(file, AddService(file.cursor(), deviceId, serviceId, action, serviceStatus));
+    return WriteBackAnyResult(
+        file, AddService(file.cursor(), deviceId, serviceId, action, serviceStatus));
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
+}
+
+int DIR_createService2(const char* xmlFilePath, const char* deviceId, const char* serviceId,
+                       const char* action, const char* serviceStatus) try {
+    return DIR_createService(StringOf(xmlFilePath), StringOf(deviceId), StringOf(serviceId),
+                             StringOf(action), StringOf(serviceStatus));
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(PathOf(xmlFilePath));
 }
 
 int DIR_removeService(CString xmlFilePath, CString deviceId, CString serviceId) try {

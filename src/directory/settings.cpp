@@ -2,12 +2,13 @@
 
 #include <new>
 
+#include "calls/string_arguments.h"
 #include "directory/device_lookup.h"
-#include "directory/write_back.h"
 #include "directory/entry_steps.h"
 #include "directory/internal_string_forms.h"
+#include "directory/plain_string_forms.h"
+#include "directory/write_back_any_result.h"
 #include "frame/last_error.h"
-#include "calls/string_arguments.h"
 
 namespace zevxmlul {
 
@@ -51,8 +52,8 @@ int directory::CreateSettingsWithSubmenu(CString xmlFilePath, CString deviceId,
     calls::RefuseZeroBytes(xmlFilePath, deviceId, settingsId);
     calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
-    return WriteBackAnyResult(file,
-                      AddTopLevelSettings(file.cursor(), deviceId, settingsId, "SUBMENU", nullptr));
+    return WriteBackAnyResult(
+        file, AddTopLevelSettings(file.cursor(), deviceId, settingsId, "SUBMENU", nullptr));
 }
 
 int directory::CreateSubmenu(CString xmlFilePath, CString deviceId, CString parentSettingsId,
@@ -76,6 +77,31 @@ int DIR_createSettings(CString xmlFilePath, CString deviceId, CString settingsId
         file, AddTopLevelSettings(file.cursor(), deviceId, settingsId, "ACTION", action.c_str()));
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
+}
+
+int DIR_createSettings2(const char* xmlFilePath, const char* deviceId, const char* settingsId,
+                        const char* action) try {
+    return DIR_createSettings(StringOf(xmlFilePath), StringOf(deviceId), StringOf(settingsId),
+                              StringOf(action));
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(PathOf(xmlFilePath));
+}
+
+// The plain-string forms of the two internal string forms above.
+int DIR_createSettingsWithSubmenu2(const char* xmlFilePath, const char* deviceId,
+                                   const char* settingsId) try {
+    return CreateSettingsWithSubmenu(StringOf(xmlFilePath), StringOf(deviceId),
+                                     StringOf(settingsId));
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(PathOf(xmlFilePath));
+}
+
+int DIR_createSubmenu2(const char* xmlFilePath, const char* deviceId, const char* parentSettingsId,
+                       const char* settingsId, const char* action) try {
+    return CreateSubmenu(StringOf(xmlFilePath), StringOf(deviceId), StringOf(parentSettingsId),
+                         StringOf(settingsId), StringOf(action));
+} catch (const std::bad_alloc&) {
+    frame::RaiseOutOfMemory(PathOf(xmlFilePath));
 }
 
 }  // extern "C"

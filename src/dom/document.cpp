@@ -134,7 +134,7 @@ bool Document::parse(ParserInput& input, std::size_t fileSize) {
     return doc != nullptr;
 }
 
-bool Document::loadForCall(const char* path, bool writerLockHeld) {
+bool Document::loadThroughCache(const char* path, bool writerLockHeld) {
     if (path == nullptr) return load(path);
     return loadRereading(path, CacheIsOn(), writerLockHeld);
 }
@@ -301,7 +301,7 @@ void Document::save(const char* path) const {
     frame::ReplaceFileAtomically(path != nullptr ? path : "", Serialised(*m_tree).bytes());
 }
 
-void Document::saveForCall(const char* path, const frame::FileLock& lock) {
+void Document::saveThroughCache(const char* path, const frame::FileLock& lock) {
     const Serialised serialised(*m_tree);
     // Until the write has succeeded the tree stands for no file: a failed
     // write leaves the old file, which this tree may no longer match.

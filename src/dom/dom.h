@@ -89,7 +89,7 @@ public:
 
     // Loads the named file's bytes (a path, never a URL). False for a
     // missing, unreadable or malformed file; the document is then empty.
-    // Read again as loadForCall does without a writer lock.
+    // Read again as loadThroughCache does without a writer lock.
     bool load(const char* path);
     // Parses UTF-8 text; false when it is malformed (see parseErrorReason).
     bool loadXML(const char* text);
@@ -107,18 +107,18 @@ public:
     // tree from the document cache when the file still has the stamp it had
     // when the tree was put there, and parses the file otherwise. When the
     // document goes, its tree goes back to the cache if it still is the
-    // file's content: unedited since this load, or since a saveForCall.
+    // file's content: unedited since this load, or since a saveThroughCache.
     // Files on network file systems are never cached. A load that fails
     // while the file changed under it, or on a network file system, is tried
     // again (at most three times);
     // one that fails on a file that may be midway through an in-place write
     // waits once for its writer and is tried again, unless writerLockHeld.
-    bool loadForCall(const char* path, bool writerLockHeld);
+    bool loadThroughCache(const char* path, bool writerLockHeld);
     // Writes xml() to the target of lock (path with its links followed) for
     // a call that loaded path while holding lock; from then on the tree
-    // stands for the new file. A failed write raises, and the tree is not
-    // put back.
-    void saveForCall(const char* path, const frame::FileLock& lock);
+    // stands for the new file, and goes back to the document cache as its
+    // content. A failed write raises, and the tree is not put back.
+    void saveThroughCache(const char* path, const frame::FileLock& lock);
 
     Node asNode() const;
     // New nodes, not yet in the tree. Names must be XML names and texts XML
@@ -143,7 +143,7 @@ private:
     // Takes tree, with the reference its giver held, as the new content.
     void adoptTree(Tree* tree);
     // Loads path, read again where a failed load may have met a file that
-    // changed under it (see loadForCall), through the cache when useCache.
+    // changed under it (see loadThroughCache), through the cache when useCache.
     bool loadRereading(const char* path, bool useCache, bool writerLockHeld);
     // One load of path, through the cache when useCache and the file is not
     // on a network file system; file is left open for the caller to look at.
@@ -157,7 +157,7 @@ private:
     // is what loading that content gives; false (the tree released) if not.
     bool adoptCached(const char* path, const frame::FileStamp& stamp, Tree* tree,
                      ContentCheck check);
-    // After saveForCall wrote bytes to path: the tree stands for that file.
+    // After saveThroughCache wrote bytes to path: the tree stands for that file.
     void rememberWritten(const char* path, const frame::FileStamp& written, std::string_view bytes);
 
     Tree* m_tree = nullptr;

@@ -1,6 +1,7 @@
 // Changing a destination profile file in place: adding a profile, setting a
-// value. The document is changed in memory and the file is written only by
-// the final save, so every earlier return leaves it as it was.
+// value. The document is changed in memory and the file is written back only
+// when the edit completed (calls::WriteBackOnSuccess), so every other result
+// leaves it as it was.
 
 #include <new>
 #include <optional>
@@ -8,8 +9,9 @@
 #include <utility>
 
 #include "calls/locked_edit.h"
-#include "frame/last_error.h"
 #include "calls/string_arguments.h"
+#include "calls/write_back_on_success.h"
+#include "frame/last_error.h"
 #include "profiles/new_profile.h"
 #include "profiles/profile_walk.h"
 #include "zevxmlul/profiles.h"
@@ -63,6 +65,54 @@ bool SetKey(CXmlCursor& cursor, const CString& key, const CString& value) {
     return cursor.InsertChildElementAfter(key.c_str(), value.c_str());
 }
 
+// Adds profile right after the first one, unless a profile already carries
+// its InternalName or a profile element has its element name. The export's
+// result, with why recorded when it is not success.
+int AddProfile(CXmlCursor& cursor, const NewProfile& profile, const CString& file) {
+    if (!StandOnFirstProfile(cursor)) return NoProfile(SJP_RESULT_FAILED, file);
+
+    if (const std::optional<int> refusal =
+            RefusalOfInternalName(cursor, profile.internalName, file))
+        return *refusal;
+
+    const CString elementName = ProfileElementName(profile.profileName);
+    if (!ReturnToFirstProfile(cursor)) return NoProfile(SJP_RESULT_FAILED, file);
+    if (HasProfileElementNamed(cursor, elementName))
+        return frame::RecordOutcome(SJP_RESULT_ELEMENT_EXISTS, ErrorKind::BadArgument, file,
+                                    "a profile element <" + elementName + "> is already there");
+
+    // The new profile goes right after the first one.
+    if (!ReturnToFirstProfile(cursor)) return NoProfile(SJP_RESULT_FAILED, file);
+    if (!cursor.InsertElementAfter(elementName.c_str(), nullptr) ||
+        !InsertStandardKeys(cursor, profile))
+        return StepFailed(file, "insert the new profile");
+    return SJP_RESULT_SUCCESS;
+}
+
+// Sets key to newValue in the profile whose InternalName is internalName,
+// unless the new value would make an InternalName that is taken. The
+// export's result, with why recorded when it is not success.
+int SetProfileValue(CXmlCursor& cursor, const CString& internalName, const CString& key,
+                    const CString& newValue, const CString& file) {
+    if (!StandOnFirstProfile(cursor)) return NoProfile(SJP_RESULT_FAILED, file);
+
+    if (key == kInternalNameKey) {
+        if (const std::optional<int> refusal = RefusalOfInternalName(cursor, newValue, file))
+            return *refusal;
+        if (!ReturnToFirstProfile(cursor)) return NoProfile(SJP_RESULT_FAILED, file);
+    }
+
+    switch (FindProfile(cursor, internalName)) {
+    case WalkEnd::NoInternalName:
+        return ProfileWithoutInternalName(SJP_RESULT_FAILED, cursor, file);
+    case WalkEnd::AfterLast: return NoSuchProfile(SJP_RESULT_NO_SUCH_PROFILE, file, internalName);
+    case WalkEnd::AtMatch: break;
+    }
+
+    if (!SetKey(cursor, key, newValue)) return StepFailed(file, "set the value");
+    return SJP_RESULT_SUCCESS;
+}
+
 }  // namespace
 
 extern "C" {
@@ -70,35 +120,16 @@ extern "C" {
 int SJP_AddNewProfile(CString xmlFilePath, CString profileName, CString description,
                       CString profileVersion, CString internalName, CString pathRegistryKey,
                       CString accessMethod, CString category, CString supportFileTypes) try {
-    const std::optional<NewProfile> arguments = ProfileFromArguments(
+    const std::optional<NewProfile> profile = ProfileFromArguments(
         xmlFilePath, std::move(profileName), std::move(description), std::move(profileVersion),
         std::move(internalName), std::move(pathRegistryKey), std::move(accessMethod),
         std::move(category), std::move(supportFileTypes));
-    if (!arguments) return EmptyArgument(xmlFilePath);
-    const NewProfile& profile = *arguments;
+    if (!profile) return EmptyArgument(xmlFilePath);
 
     calls::LockedEdit file(xmlFilePath);
-    CXmlCursor& cursor = file.cursor();
     if (!file.Load()) return SJP_RESULT_NOT_LOADED;
-    if (!StandOnFirstProfile(cursor)) return NoProfile(SJP_RESULT_FAILED, xmlFilePath);
-
-    if (const std::optional<int> refusal =
-            RefusalOfInternalName(cursor, profile.internalName, xmlFilePath))
-        return *refusal;
-
-    const CString elementName = ProfileElementName(profile.profileName);
-    if (!ReturnToFirstProfile(cursor)) return NoProfile(SJP_RESULT_FAILED, xmlFilePath);
-    if (HasProfileElementNamed(cursor, elementName))
-        return frame::RecordOutcome(SJP_RESULT_ELEMENT_EXISTS, ErrorKind::BadArgument, xmlFilePath,
-                                    "a profile element <" + elementName + "> is already there");
-
-    // The new profile goes right after the first one.
-    if (!ReturnToFirstProfile(cursor)) return NoProfile(SJP_RESULT_FAILED, xmlFilePath);
-    if (!cursor.InsertElementAfter(elementName.c_str(), nullptr) ||
-        !InsertStandardKeys(cursor, profile))
-        return StepFailed(xmlFilePath, "insert the new profile");
-    file.WriteBack();
-    return SJP_RESULT_SUCCESS;
+    return calls::WriteBackOnSuccess(file, AddProfile(file.cursor(), *profile, xmlFilePath),
+                                     SJP_RESULT_SUCCESS);
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
 }
@@ -110,27 +141,10 @@ int SJP_ModifyXMLFile(CString xmlFilePath, CString internalName, CString key,
         return EmptyArgument(xmlFilePath);
 
     calls::LockedEdit file(xmlFilePath);
-    CXmlCursor& cursor = file.cursor();
     if (!file.Load()) return SJP_RESULT_NOT_LOADED;
-    if (!StandOnFirstProfile(cursor)) return NoProfile(SJP_RESULT_FAILED, xmlFilePath);
-
-    if (key == kInternalNameKey) {
-        if (const std::optional<int> refusal = RefusalOfInternalName(cursor, newValue, xmlFilePath))
-            return *refusal;
-        if (!ReturnToFirstProfile(cursor)) return NoProfile(SJP_RESULT_FAILED, xmlFilePath);
-    }
-
-    switch (FindProfile(cursor, internalName)) {
-    case WalkEnd::NoInternalName:
-        return ProfileWithoutInternalName(SJP_RESULT_FAILED, cursor, xmlFilePath);
-    case WalkEnd::AfterLast:
-        return NoSuchProfile(SJP_RESULT_NO_SUCH_PROFILE, xmlFilePath, internalName);
-    case WalkEnd::AtMatch: break;
-    }
-
-    if (!SetKey(cursor, key, newValue)) return StepFailed(xmlFilePath, "set the value");
-    file.WriteBack();
-    return SJP_RESULT_SUCCESS;
+    return calls::WriteBackOnSuccess(
+        file, SetProfileValue(file.cursor(), internalName, key, newValue, xmlFilePath),
+        SJP_RESULT_SUCCESS);
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
 }

@@ -14,7 +14,7 @@ CString ProfileElementName(CString title) {
 }
 
 bool LoadProfileFile(CXmlCursor& cursor, const CString& xmlFilePath) {
-    return CursorCalls::Load(cursor, xmlFilePath);
+    return CursorCalls::LoadThroughCache(cursor, xmlFilePath);
 }
 
 bool StandOnFirstProfile(CXmlCursor& cursor) {

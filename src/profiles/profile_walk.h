@@ -19,7 +19,10 @@ inline constexpr char kInternalNameKey[] = "InternalName";
 // Every space becomes '_' and every '/' becomes '-'; nothing else changes.
 CString ProfileElementName(CString title);
 
-// Loads the file; false when it is missing or not well-formed.
+// Loads the file through the document cache (a load that meets a writer
+// midway through an in-place write waits for its lock once, see
+// CursorCalls::LoadThroughCache); false when it is missing or not
+// well-formed.
 bool LoadProfileFile(CXmlCursor& cursor, const CString& xmlFilePath);
 
 // Main position on the first profile: the first child element of the

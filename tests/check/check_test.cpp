@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "check/findings.h"
+#include "check/follows_schema.h"
 #include "check/schemas.h"
 #include "dom/check_view.h"
 #include "support/test_files.h"

@@ -1,13 +1,14 @@
-#include <algorithm>
-#include <cstdint>
+// The readers of a print list's file entries into a record list:
+// SB_getListOfFilesAndXMLCode, and SB_getSortedCsbList, which sorts them too.
+
 #include <new>
 #include <string>
 #include <utility>
 
+#include "calls/string_arguments.h"
 #include "csblist/sequence_number.h"
 #include "cursor/cursor_calls.h"
 #include "frame/last_error.h"
-#include "calls/string_arguments.h"
 #include "zevxmlul/csblist.h"
 #include "zevxmlul/xml_cursor.h"
 
@@ -35,7 +36,7 @@ void ReadRecord(CXmlCursor& cursor, CsbFile& record) {
 // Loads the print list into cursor and appends its records to csbList.
 int ReadRecords(CXmlCursor& cursor, const CString& xmlFilePath, CList<CsbFile, CsbFile>& csbList) {
     calls::RefuseZeroBytes(xmlFilePath);
-    if (!CursorCalls::Load(cursor, xmlFilePath)) return SB_RESULT_NOT_LOADED;
+    if (!CursorCalls::LoadThroughCache(cursor, xmlFilePath)) return SB_RESULT_NOT_LOADED;
     SeekFirstEntry(cursor);
     // Sized once: a list grown by doubling would hold up to three times its
     // records at its last move, beside the whole document.
@@ -80,40 +81,6 @@ int SB_getSortedCsbList(CString xmlFilePath, CList<CsbFile, CsbFile>& csbList) t
     return SB_sortListBySequenceNum(csbList);
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
-}
-
-int SB_getFilegivenSeq(CList<CsbFile, CsbFile>& csbList, std::int32_t sequenceNum,
-                       CString& fileName) try {
-    fileName.clear();
-    if (csbList.empty())
-        return frame::RecordOutcome(SB_RESULT_EMPTY_LIST, ErrorKind::Empty, std::string(),
-                                    "the list holds no records");
-
-    const auto first = std::find_if(
-        csbList.begin(), csbList.end(),
-        [sequenceNum](const CsbFile& record) { return record.sequenceNum == sequenceNum; });
-    if (first != csbList.end()) fileName = first->GetFileName();
-
-    // A first match without a name counts as no match; later ones are not
-    // looked at.
-    if (!fileName.empty()) return SB_RESULT_SUCCESS;
-    const std::string number = std::to_string(sequenceNum);
-    return frame::RecordOutcome(
-        SB_RESULT_NO_FILE_NAME, ErrorKind::NotFound, std::string(),
-        first == csbList.end()
-            ? "no record has the sequence number " + number
-            : "the first record with the sequence number " + number + " has no file name");
-} catch (const std::bad_alloc&) {
-    frame::RaiseOutOfMemory("");
-}
-
-// The lookup by file type is not provided; no argument is read.
-int SB_getFilegivenType(CList<CsbFile, CsbFile>& /*csbList*/, CString /*fileType*/,
-                        CString& /*fileName*/) try {
-    return frame::RecordOutcome(SB_RESULT_NOT_LOADED, ErrorKind::Internal, std::string(),
-                                "the lookup of a file by its type is not provided");
-} catch (const std::bad_alloc&) {
-    frame::RaiseOutOfMemory("");
 }
 
 }  // extern "C"

@@ -1,3 +1,7 @@
+// The exports that order and select record lists: the sort by sequence
+// number, the selection of one file type, the two built on them (a sorted
+// selection, the grouping by type).
+
 #include <algorithm>
 #include <cstddef>
 #include <new>

@@ -1,9 +1,9 @@
 #pragma once
 
-// What every entry of the C interface shares: the guard that keeps exceptions
-// inside, and the conversions between C arguments and the exports' types.
+// The conversions between the C interface's arguments and the exports' types:
+// the cursor handle, input strings and lists, and the outputs an entry fills.
 
-#include <utility>
+#include <cstddef>
 
 #include "capi/c_failure.h"
 #include "zevxmlul/csblist.h"
@@ -15,18 +15,6 @@ struct zevxmlul_cursor {
 };
 
 namespace zevxmlul::capi {
-
-// Runs one entry: clears this thread's failure record, then runs body and
-// turns whatever it throws into a failure value, recorded against file.
-template <class Body>
-int Guarded(const char* file, Body&& body) noexcept {
-    BeginCall();
-    try {
-        return std::forward<Body>(body)();
-    } catch (...) {
-        return RecordCaught(file);
-    }
-}
 
 inline int FromBool(bool result) { return result ? 1 : 0; }
 

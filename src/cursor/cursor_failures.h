@@ -1,7 +1,8 @@
 #pragma once
 
-// Checks and records that the cursor's members and the library's own calls
-// on a cursor (CursorCalls) share.
+// The failures of a cursor step that the cursor's members and the library's
+// own calls on a cursor (CursorCalls) share: a step without the document or
+// position it needs, and a file or text that did not load.
 
 #include <memory>
 #include <string>

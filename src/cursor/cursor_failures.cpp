@@ -1,4 +1,4 @@
-#include "cursor/cursor_support.h"
+#include "cursor/cursor_failures.h"
 
 #include <cerrno>
 #include <utility>

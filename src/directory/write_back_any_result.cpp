@@ -1,4 +1,4 @@
-#include "directory/write_back.h"
+#include "directory/write_back_any_result.h"
 
 #include <string>
 

@@ -13,11 +13,12 @@
 #include <string>
 #include <string_view>
 
-#include "frame/code_page.h"
 #include "calls/locked_edit.h"
+#include "calls/string_arguments.h"
+#include "calls/write_back_on_success.h"
+#include "frame/code_page.h"
 #include "frame/file_io.h"
 #include "frame/last_error.h"
-#include "calls/string_arguments.h"
 #include "profiles/profile_walk.h"
 #include "zevxmlul/profiles.h"
 
@@ -297,6 +298,14 @@ bool ConvertLines(ProfileDocument& document, const ProfileText& text,
     return true;
 }
 
+// Builds the destination profile document of the whole text in cursor;
+// false (with the failure recorded, where a line broke a rule) when it could
+// not.
+bool ConvertText(CXmlCursor& cursor, const ProfileText& text, const ConversionFiles& files) {
+    ProfileDocument document(cursor);
+    return document.Begin() && ConvertLines(document, text, files);
+}
+
 }  // namespace
 
 extern "C" {
@@ -316,12 +325,7 @@ bool SJP_ConvertsSJPtoXML(CString sjpFilePath, CString xmlFilePath) try {
     const ProfileText text = Decode(std::move(raw), files);
 
     calls::LockedEdit file(xmlFilePath);
-    ProfileDocument document(file.cursor());
-    if (!document.Begin()) return false;
-    if (!ConvertLines(document, text, files)) return false;
-
-    file.WriteBack();
-    return true;
+    return calls::WriteBackOnSuccess(file, ConvertText(file.cursor(), text, files));
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
 }
