@@ -56,9 +56,9 @@ void Load(const std::string& file) {
     }
 }
 
-std::size_t findingsSeen = 0;
+std::size_t g_findingsSeen = 0;
 
-void Check(const std::string& file) { findingsSeen += CheckFile(file.c_str()).findings.size(); }
+void Check(const std::string& file) { g_findingsSeen += CheckFile(file.c_str()).findings.size(); }
 
 struct Cell {
     std::string what;

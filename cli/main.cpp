@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -99,7 +100,7 @@ private:
 // tool's own commands.
 class CommandLine {
 public:
-    CommandLine() : m_arguments(allExports().size()) {
+    CommandLine() : m_arguments(AllExports().size()) {
         m_app.set_help_flag("-h,--help");
         // Options are "--name" everywhere: on Windows, where CLI11 would
         // read "/name" as an option too, a rooted path ("/data/devices.xml")
@@ -120,8 +121,8 @@ public:
                          "megabytes of parsed documents kept (0: none)");
         m_app.add_flag("--version", "the versions of the tool and of the library");
         m_app.require_subcommand(1);
-        for (std::size_t i = 0; i < allExports().size(); ++i)
-            addExport(allExports()[i], m_arguments[i]);
+        for (std::size_t i = 0; i < AllExports().size(); ++i)
+            addExport(AllExports()[i], m_arguments[i]);
 
         m_help = m_app.add_subcommand("help", "the parameters and results of an export");
         m_help->add_option("COMMAND", m_helpTopic);
@@ -143,9 +144,9 @@ public:
     // raises UsageError when it is not a number of seconds in range.
     int lockTimeoutMilliseconds() const {
         if (m_app.count(kLockTimeoutOption) == 0) return -1;
-        const double seconds = amountArgument(m_lockTimeoutText, kLockTimeoutOption, "seconds",
+        const double seconds = AmountArgument(m_lockTimeoutText, kLockTimeoutOption, "seconds",
                                               kLongestLockTimeoutSeconds);
-        return static_cast<int>(seconds * 1000.0 + 0.5);
+        return static_cast<int>(std::llround(seconds * 1000.0));
     }
     // The --code-page value, or null when none was given.
     const char* codePage() const {
@@ -155,9 +156,9 @@ public:
     // raises UsageError when it is not a number of megabytes in range.
     std::optional<std::size_t> cacheLimitBytes() const {
         if (m_app.count(kCacheLimitOption) == 0) return std::nullopt;
-        const double megabytes = amountArgument(m_cacheLimitText, kCacheLimitOption, "megabytes",
+        const double megabytes = AmountArgument(m_cacheLimitText, kCacheLimitOption, "megabytes",
                                                 kLargestCacheLimitMegabytes);
-        return static_cast<std::size_t>(megabytes * 1048576.0 + 0.5);
+        return static_cast<std::size_t>(std::llround(megabytes * 1048576.0));
     }
     CLI::App* chosen() const {
         auto parsed = m_app.get_subcommands();
@@ -172,7 +173,7 @@ public:
     bool keyGiven() const { return m_walk->count("KEY") > 0; }
 
     Arguments& argumentsOf(const Export& exported) {
-        return m_arguments[static_cast<std::size_t>(&exported - allExports().data())];
+        return m_arguments[static_cast<std::size_t>(&exported - AllExports().data())];
     }
 
 private:
@@ -188,7 +189,7 @@ private:
         switch (param.kind) {
         case Kind::Text:
         case Kind::HandleIn:
-            sub.add_option(argumentName(param), arguments.texts[p], param.help)->required();
+            sub.add_option(ArgumentName(param), arguments.texts[p], param.help)->required();
             break;
         case Kind::OptionalText: sub.add_option(param.name, arguments.texts[p], param.help); break;
         case Kind::Integer:
@@ -201,7 +202,7 @@ private:
         default:  // outputs take no argument
             break;
         }
-        for (const ToolOption& option : optionsOf(param)) addRecordOption(sub, option, arguments);
+        for (const ToolOption& option : OptionsOf(param)) addRecordOption(sub, option, arguments);
     }
 
     // The options that fill a record or name the records' source.
@@ -237,18 +238,18 @@ private:
 
 // A command line or input the tool cannot use: the message and the usage
 // on stderr, status 2.
-int usageError(const std::string& message, const Export* exported, const std::string& command,
-               const Format& format) {
+int ReportUsageError(const std::string& message, const Export* exported, const std::string& command,
+                     const Format& format) {
     std::cerr << "zevxmlul: " << message << "\n";
     std::string usageText;
     if (exported) {
-        usageText = "zevxmlul " + synopsis(*exported);
+        usageText = "zevxmlul " + Synopsis(*exported);
         std::cerr << "usage: " << usageText << "\n"
                   << "(zevxmlul help " << exported->name << " explains each parameter)\n";
     } else {
-        std::cerr << usage() << "(zevxmlul --help lists the exports)\n";
+        std::cerr << Usage() << "(zevxmlul --help lists the exports)\n";
         // The same lines for JSON, each a command line without "usage:".
-        std::istringstream lines(usage());
+        std::istringstream lines(Usage());
         std::string line;
         while (std::getline(lines, line))
             usageText += (usageText.empty() ? "" : "\n") + line.substr(line.find("zevxmlul"));
@@ -263,7 +264,7 @@ int usageError(const std::string& message, const Export* exported, const std::st
 
 // A failure of the tool itself (it could not copy a stream, it ran out of
 // memory): status 4.
-int toolFailure(const std::string& message, const std::string& command, const Format& format) {
+int ToolFailure(const std::string& message, const std::string& command, const Format& format) {
     std::cerr << "zevxmlul: " << message << "\n";
     Json object{{"result", nullptr}, {"message", message}};
     FailureReport report;
@@ -274,7 +275,7 @@ int toolFailure(const std::string& message, const std::string& command, const Fo
 }
 
 // Standard input or output in place of the export's files given as "-".
-void openStandardFiles(const Export& exported, Arguments& arguments, StandardFiles& files) {
+void OpenStandardFiles(const Export& exported, Arguments& arguments, StandardFiles& files) {
     for (std::size_t p = 0; p < exported.params.size(); ++p) {
         const Param& param = exported.params[p];
         const std::string name = param.name;
@@ -286,7 +287,7 @@ void openStandardFiles(const Export& exported, Arguments& arguments, StandardFil
     if (arguments.fromGiven) files.add(arguments.from, FileUse::Read);
 }
 
-int runExport(const Export& exported, Arguments& arguments, const Format& format) {
+int RunExport(const Export& exported, Arguments& arguments, const Format& format) {
     StandardFiles files;
     Call call(exported, arguments, std::cin, ::isatty(STDIN_FILENO) == 1);
     Outcome outcome;
@@ -297,7 +298,7 @@ int runExport(const Export& exported, Arguments& arguments, const Format& format
         for (const Param& param : exported.params)
             if (param.kind == Kind::Integer || param.kind == Kind::InOutInteger)
                 call.integer(param.name);
-        openStandardFiles(exported, arguments, files);
+        OpenStandardFiles(exported, arguments, files);
         if (format.json && files.writeOutput())
             throw UsageError(
                 "--json prints its object on standard output, where the file "
@@ -332,7 +333,7 @@ int runExport(const Export& exported, Arguments& arguments, const Format& format
                          exported.name);
         return format.finish(std::move(object), kExitResult);
     } catch (const UsageError& error) {
-        return usageError(error.what(), &exported, exported.name, format);
+        return ReportUsageError(error.what(), &exported, exported.name, format);
     }
 
     const Meaning* meaning = exported.meaningOf(outcome.key);
@@ -365,7 +366,7 @@ int runExport(const Export& exported, Arguments& arguments, const Format& format
 }
 
 // Help, as text or as the "help" member of one object.
-int printHelp(const std::string& text, const std::string& topic, const Format& format) {
+int PrintHelp(const std::string& text, const std::string& topic, const Format& format) {
     if (!format.json) {
         std::cout << text;
         return kExitSuccess;
@@ -377,18 +378,18 @@ int printHelp(const std::string& text, const std::string& topic, const Format& f
                          kExitSuccess);
 }
 
-int runHelp(const std::string& topic, const Format& format) {
-    if (topic.empty()) return printHelp(overview(), topic, format);
-    if (const Export* exported = findExport(topic))
-        return printHelp(exportHelp(*exported), topic, format);
-    if (const ToolCommand* command = findToolCommand(topic))
-        return printHelp(toolCommandHelp(*command), topic, format);
-    return usageError(unknownCommandMessage(topic), nullptr, "help", format);
+int RunHelp(const std::string& topic, const Format& format) {
+    if (topic.empty()) return PrintHelp(Overview(), topic, format);
+    if (const Export* exported = FindExport(topic))
+        return PrintHelp(ExportHelp(*exported), topic, format);
+    if (const ToolCommand* command = FindToolCommand(topic))
+        return PrintHelp(ToolCommandHelp(*command), topic, format);
+    return ReportUsageError(UnknownCommandMessage(topic), nullptr, "help", format);
 }
 
-int printVersion(const Format& format) {
+int PrintVersion(const Format& format) {
     if (!format.json) {
-        std::cout << versionText();
+        std::cout << VersionText();
         return kExitSuccess;
     }
     return format.finish(Json{{"result", true},
@@ -398,15 +399,15 @@ int printVersion(const Format& format) {
                          kExitSuccess);
 }
 
-int runShow(std::string path, const Format& format) {
+int RunShow(std::string path, const Format& format) {
     StandardFiles files;
     try {
         files.add(path, FileUse::Read);
     } catch (const UsageError& error) {
-        return usageError(error.what(), nullptr, "show", format);
+        return ReportUsageError(error.what(), nullptr, "show", format);
     }
     ClearLastError();
-    const std::optional<FileTree> tree = readTree(path);
+    const std::optional<FileTree> tree = ReadTree(path);
     if (!tree) {
         const std::string message =
             files.nameFor(path) + " did not load (missing, unreadable or not well-formed)";
@@ -422,24 +423,24 @@ int runShow(std::string path, const Format& format) {
         return format.finish(std::move(object), kExitResult);
     }
     if (!format.json) {
-        std::cout << renderTree(*tree);
+        std::cout << RenderTree(*tree);
         return kExitSuccess;
     }
     Json object{{"result", true}, {"message", "the file loaded"}};
-    const Json shown = treeAsJson(*tree);
+    const Json shown = TreeAsJson(*tree);
     for (const auto& [key, value] : shown.items()) object[key] = value;
     return format.finish(std::move(object), kExitSuccess);
 }
 
-int runWalk(std::string path, const std::string& key, bool withValues, const Format& format) {
+int RunWalk(std::string path, const std::string& key, bool withValues, const Format& format) {
     StandardFiles files;
     try {
         files.add(path, FileUse::Read);
     } catch (const UsageError& error) {
-        return usageError(error.what(), nullptr, "walk", format);
+        return ReportUsageError(error.what(), nullptr, "walk", format);
     }
     ClearLastError();
-    const Walk walk = walkProfiles(path, key);
+    const Walk walk = WalkProfiles(path, key);
     const int status = walk.failure.empty() ? kExitSuccess : kExitResult;
     std::optional<FailureReport> report;
     if (!walk.failure.empty()) {
@@ -447,11 +448,11 @@ int runWalk(std::string path, const std::string& key, bool withValues, const For
         files.rename(*report);
     }
     if (format.json) {
-        Json object = walkAsJson(walk);
+        Json object = WalkAsJson(walk);
         if (report) AddFailureFields(object, *report, "walk");
         format.finish(std::move(object), status);
     } else {
-        std::cout << renderWalk(walk, withValues);
+        std::cout << RenderWalk(walk, withValues);
     }
     if (status == kExitSuccess) return status;
     if (RecordedFailure()) std::cerr << DiagnosticLine(*report, "error");
@@ -460,30 +461,30 @@ int runWalk(std::string path, const std::string& key, bool withValues, const For
 }
 
 // The export that the command word names, if it names one.
-const Export* exportNamed(const std::string& word) { return findExport(word); }
+const Export* ExportNamed(const std::string& word) { return FindExport(word); }
 
-int runCommand(const CommandWords& line, const Format& format) {
+int RunCommand(const CommandWords& line, const Format& format) {
     if (!line.error.empty())
-        return usageError(line.error, exportNamed(line.command), line.command, format);
-    if (line.versionAsked) return printVersion(format);
+        return ReportUsageError(line.error, ExportNamed(line.command), line.command, format);
+    if (line.versionAsked) return PrintVersion(format);
 
     CommandLine commandLine;
     try {
         commandLine.parse(line.words);
     } catch (const CLI::CallForHelp&) {
-        const Export* exported = exportNamed(line.command);
-        const ToolCommand* command = findToolCommand(line.command);
-        return printHelp(exported  ? exportHelp(*exported)
-                         : command ? toolCommandHelp(*command)
-                                   : overview(),
+        const Export* exported = ExportNamed(line.command);
+        const ToolCommand* command = FindToolCommand(line.command);
+        return PrintHelp(exported  ? ExportHelp(*exported)
+                         : command ? ToolCommandHelp(*command)
+                                   : Overview(),
                          line.command, format);
     } catch (const CLI::ParseError&) {
         // The words were checked before; what the parser still refuses gets
         // the tool's words too.
         if (line.command.empty())
-            return usageError("an export or command is needed", nullptr, "", format);
-        return usageError("the arguments of " + line.command + " cannot be read as given",
-                          exportNamed(line.command), line.command, format);
+            return ReportUsageError("an export or command is needed", nullptr, "", format);
+        return ReportUsageError("the arguments of " + line.command + " cannot be read as given",
+                                ExportNamed(line.command), line.command, format);
     }
 
     try {
@@ -492,18 +493,19 @@ int runCommand(const CommandWords& line, const Format& format) {
         if (const std::optional<std::size_t> limit = commandLine.cacheLimitBytes())
             SetDocumentCacheLimit(*limit);
     } catch (const UsageError& error) {
-        return usageError(error.what(), exportNamed(line.command), line.command, format);
+        return ReportUsageError(error.what(), ExportNamed(line.command), line.command, format);
     }
     if (const char* codePage = commandLine.codePage();
         codePage != nullptr && !SetCodePage(codePage))
-        return usageError(std::string(LastErrorMessage()) + " (iconv --list names the known ones)",
-                          exportNamed(line.command), line.command, format);
+        return ReportUsageError(
+            std::string(LastErrorMessage()) + " (iconv --list names the known ones)",
+            ExportNamed(line.command), line.command, format);
     const CLI::App* chosen = commandLine.chosen();
     try {
-        if (commandLine.isHelp(chosen)) return runHelp(commandLine.helpTopic(), format);
-        if (commandLine.isShow(chosen)) return runShow(commandLine.file(), format);
+        if (commandLine.isHelp(chosen)) return RunHelp(commandLine.helpTopic(), format);
+        if (commandLine.isShow(chosen)) return RunShow(commandLine.file(), format);
         if (commandLine.isWalk(chosen))
-            return runWalk(commandLine.file(), commandLine.key(), commandLine.keyGiven(), format);
+            return RunWalk(commandLine.file(), commandLine.key(), commandLine.keyGiven(), format);
     } catch (const _com_error& error) {
         const std::optional<FailureReport> report = RecordedFailure();
         if (report) std::cerr << DiagnosticLine(*report, "error");
@@ -515,22 +517,22 @@ int runCommand(const CommandWords& line, const Format& format) {
         AddFailureFields(object, report.value_or(FailureReport{}), chosen->get_name());
         return format.finish(std::move(object), kExitComError);
     }
-    const Export& exported = *findExport(chosen->get_name());
-    return runExport(exported, commandLine.argumentsOf(exported), format);
+    const Export& exported = *FindExport(chosen->get_name());
+    return RunExport(exported, commandLine.argumentsOf(exported), format);
 }
 
-int run(int argc, char** argv) {
+int Run(int argc, char** argv) {
     if (const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
         AsksForCheck(words))
         return RunCheckCommand(words);
-    const CommandWords line = prepareCommandWords(argc, argv);
+    const CommandWords line = PrepareCommandWords(argc, argv);
     const Format format{line.jsonAsked, line.compactAsked};
     try {
-        return runCommand(line, format);
+        return RunCommand(line, format);
     } catch (const std::bad_alloc&) {
         throw;  // told by main without building any text
     } catch (const std::exception& error) {
-        return toolFailure(std::string("unexpected failure: ") + error.what(), line.command,
+        return ToolFailure(std::string("unexpected failure: ") + error.what(), line.command,
                            format);
     }
 }
@@ -543,7 +545,7 @@ int main(int argc, char** argv) {
     zevxmlul::tool::SetUpSignals();
     int status;
     try {
-        status = zevxmlul::tool::run(argc, argv);
+        status = zevxmlul::tool::Run(argc, argv);
     } catch (const std::bad_alloc&) {
         // Memory ran out in the tool itself, around a call that raised or
         // after it: the status of a raised E_OUTOFMEMORY, told without

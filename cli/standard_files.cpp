@@ -15,7 +15,7 @@ namespace {
 constexpr const char* kStandardStream = "-";
 
 // A folder of our own in the temporary folder: created, never reused.
-std::filesystem::path makePrivateFolder() {
+std::filesystem::path MakePrivateFolder() {
     const std::filesystem::path base = std::filesystem::temp_directory_path();
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -34,7 +34,7 @@ std::filesystem::path makePrivateFolder() {
 
 StandardFile::StandardFile(std::string& path, FileUse use, std::istream& input) : m_use(use) {
     if (path != kStandardStream) return;
-    m_folder = makePrivateFolder();
+    m_folder = MakePrivateFolder();
     m_active = true;
     m_path = (m_folder / (use == FileUse::Read ? "stdin.xml" : "stdout.xml")).string();
     if (use != FileUse::Write) {

@@ -27,7 +27,7 @@ namespace zevxmlul::fuzz {
 namespace {
 
 // Element texts and attribute values, as they stand between the markup.
-std::vector<std::string> textsOf(const std::string& xml) {
+std::vector<std::string> TextsOf(const std::string& xml) {
     std::vector<std::string> texts;
     for (std::size_t i = 0; i < xml.size() && texts.size() < 64; ++i) {
         if (xml[i] == '>') {
@@ -44,7 +44,7 @@ std::vector<std::string> textsOf(const std::string& xml) {
     return texts;
 }
 
-bool loads(const std::string& path) {
+bool Loads(const std::string& path) {
     CXmlCursor cursor;
     return cursor.ReadFromFile(path.c_str());
 }
@@ -59,20 +59,20 @@ bool Expected(const char* exportName, const std::string& outcome) {
 
 using Record = std::tuple<std::string, std::int32_t, std::string>;
 
-std::vector<Record> recordsOf(const CsbFileList& list) {
+std::vector<Record> RecordsOf(const CsbFileList& list) {
     std::vector<Record> records;
     for (const CsbFile& file : list)
         records.emplace_back(file.GetFileName(), file.sequenceNum, file.GetFileType());
     return records;
 }
 
-bool sameRecords(std::vector<Record> a, std::vector<Record> b) {
+bool SameRecords(std::vector<Record> a, std::vector<Record> b) {
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
     return a == b;
 }
 
-bool ascendingBySequence(const CsbFileList& list, std::size_t from = 0, std::size_t to = SIZE_MAX) {
+bool AscendingBySequence(const CsbFileList& list, std::size_t from = 0, std::size_t to = SIZE_MAX) {
     to = std::min(to, list.size());
     for (std::size_t i = from + 1; i < to; ++i)
         if (list[i - 1].sequenceNum > list[i].sequenceNum) return false;
@@ -80,7 +80,7 @@ bool ascendingBySequence(const CsbFileList& list, std::size_t from = 0, std::siz
 }
 
 // The DEVICEID text of the last DEVICE directly under a root DEVICES.
-std::string lastDeviceId(const std::string& path) {
+std::string LastDeviceId(const std::string& path) {
     CXmlCursor cursor;
     if (!cursor.ReadFromFile(path.c_str()) || !cursor.SeekElement("DEVICES")) return "<none>";
     std::string id = "<none>";
@@ -98,7 +98,7 @@ class FamilySession {
 public:
     FamilySession(const std::string& document, const std::string& program)
         : m_document(document),
-          m_words(textsOf(document)),
+          m_words(TextsOf(document)),
           m_reader(reinterpret_cast<const std::uint8_t*>(program.data()), program.size()),
           m_file(ScratchFile("family.xml")),
           m_twin(ScratchFile("twin.xml")) {}
@@ -138,7 +138,7 @@ private:
             Finding(std::string("CheckFile let ") + error.what() + " escape");
         }
         expect(ReadBytes(m_file) == before, "CheckFile changed the file");
-        expect((report.format != CheckedFormat::NotLoaded) == loads(m_file),
+        expect((report.format != CheckedFormat::NotLoaded) == Loads(m_file),
                "CheckFile and ReadFromFile disagree on whether the file loads");
         for (const CheckFinding& finding : report.findings) {
             expect(!finding.code.empty() && !finding.message.empty() && finding.file == m_file,
@@ -190,7 +190,7 @@ private:
         } catch (const std::exception& error) {
             Finding(std::string(name) + " let " + error.what() + " escape");
         }
-        if (ReadBytes(m_file) != before && !loads(m_file))
+        if (ReadBytes(m_file) != before && !Loads(m_file))
             Finding(std::string(name) + " left a file that does not load");
         return outcome;
     }
@@ -247,7 +247,7 @@ private:
             expect(code == kRaised || Documented("DIR_createDevice", code),
                    "DIR_createDevice returned " + std::to_string(code));
             if (code == DIR_RESULT_SUCCESS && str(status).empty())
-                expect(lastDeviceId(m_file) == str(id), "a created device is not the last one");
+                expect(LastDeviceId(m_file) == str(id), "a created device is not the last one");
             break;
         }
         case 2: {
@@ -355,7 +355,7 @@ private:
         case 10: {
             CXmlCursor cursor;
             const int code = DIR_getXMLCode(m_file, cursor);
-            expect(code == (loads(m_file) ? DIR_RESULT_SUCCESS : DIR_RESULT_DOCUMENT_NOT_LOADED),
+            expect(code == (Loads(m_file) ? DIR_RESULT_SUCCESS : DIR_RESULT_DOCUMENT_NOT_LOADED),
                    "DIR_getXMLCode returned " + std::to_string(code));
             if (code == DIR_RESULT_SUCCESS) {
                 cursor.ClearPositions();
@@ -403,7 +403,7 @@ private:
     template <class Call>
     void printListEdit(const char* name, Call&& call) {
         const std::string before = ReadBytes(m_file);
-        const bool loadedBefore = loads(m_file);
+        const bool loadedBefore = Loads(m_file);
         const std::string copy = m_file + ".unreadable";
         RemoveFile(copy);
         const std::string outcome = edit(name, call);
@@ -422,47 +422,47 @@ private:
     void records() {
         CsbFileList list;
         if (m_reader.byte() & 1) list.push_back(CsbFile());
-        const std::vector<Record> before = recordsOf(list);
+        const std::vector<Record> before = RecordsOf(list);
         const int read = SB_getListOfFilesAndXMLCode(m_file, list);
         expect(Documented("SB_getListOfFilesAndXMLCode", read),
                "SB_getListOfFilesAndXMLCode returned " + std::to_string(read));
         if (read == SB_RESULT_NOT_LOADED)
-            expect(recordsOf(list) == before, "a failed read changed the list");
+            expect(RecordsOf(list) == before, "a failed read changed the list");
 
         CsbFileList sorted;
         const int sortedRead = SB_getSortedCsbList(m_file, sorted);
         expect(Documented("SB_getSortedCsbList", sortedRead),
                "SB_getSortedCsbList returned " + std::to_string(sortedRead));
         if (sortedRead == SB_RESULT_SUCCESS)
-            expect(ascendingBySequence(sorted), "SB_getSortedCsbList left the list unsorted");
+            expect(AscendingBySequence(sorted), "SB_getSortedCsbList left the list unsorted");
 
-        const std::vector<Record> all = recordsOf(list);
+        const std::vector<Record> all = RecordsOf(list);
         CsbFileList bySequence = list;
         const int sortResult = SB_sortListBySequenceNum(bySequence);
         expect(sortResult == (list.empty() ? SB_RESULT_EMPTY_LIST : SB_RESULT_SUCCESS),
                "SB_sortListBySequenceNum returned " + std::to_string(sortResult));
-        expect(ascendingBySequence(bySequence) && sameRecords(recordsOf(bySequence), all),
+        expect(AscendingBySequence(bySequence) && SameRecords(RecordsOf(bySequence), all),
                "SB_sortListBySequenceNum did not sort the same records");
 
         const CString type = word();
         CsbFileList ofType(1);
         const int selected = SB_listFilesOfType(list, type, ofType);
-        std::vector<Record> expected = recordsOf(CsbFileList(1));
+        std::vector<Record> expected = RecordsOf(CsbFileList(1));
         for (const CsbFile& file : list)
             if (file.GetFileType() == type)
                 expected.emplace_back(file.GetFileName(), file.sequenceNum, file.GetFileType());
         expect(selected == (list.empty() ? SB_RESULT_EMPTY_LIST : SB_RESULT_SUCCESS) &&
-                   recordsOf(ofType) == expected,
+                   RecordsOf(ofType) == expected,
                "SB_listFilesOfType selected other records");
 
         CsbFileList sortedOfType;
         SB_sortListOfFileType(list, type, sortedOfType);
-        expect(ascendingBySequence(sortedOfType), "SB_sortListOfFileType left the list unsorted");
+        expect(AscendingBySequence(sortedOfType), "SB_sortListOfFileType left the list unsorted");
 
         CsbFileList grouped = list;
         expect(SB_sortListByFileTypeAndSequenceNum(grouped) == SB_RESULT_SUCCESS,
                "the grouped sort did not succeed");
-        expect(sameRecords(recordsOf(grouped), all), "the grouped sort lost or made records");
+        expect(SameRecords(RecordsOf(grouped), all), "the grouped sort lost or made records");
         for (std::size_t i = 1; i < grouped.size(); ++i) {
             const bool sameType = grouped[i - 1].GetFileType() == grouped[i].GetFileType();
             expect(grouped[i - 1].GetFileType() <= grouped[i].GetFileType() &&
