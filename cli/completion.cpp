@@ -74,6 +74,25 @@ _zevxmlul_words() {
 }
 )";
 
+// After a command, an option word completes to the options that command
+// takes.
+std::string OptionCompletion() {
+    std::string script =
+        "    if [[ $cur == -* ]]; then\n"
+        "        case $command in\n";
+    for (const Export& exported : AllExports()) {
+        if (OptionsOf(exported).empty()) continue;
+        script += "            " + std::string(exported.name) + ") _zevxmlul_words \"" +
+                  OptionWordsAfter(&exported) + "\" \"$cur\" ;;\n";
+    }
+    script += "            *) _zevxmlul_words \"" + OptionWordsAfter(nullptr) +
+              "\" \"$cur\" ;;\n"
+              "        esac\n"
+              "        return\n"
+              "    fi\n";
+    return script;
+}
+
 }  // namespace
 
 std::string BashCompletion() {
@@ -121,22 +140,12 @@ std::string BashCompletion() {
         commands +
         "\" \"$cur\"\n"
         "        return\n"
-        "    fi\n"
-        "    if [[ $cur == -* ]]; then\n"
-        "        case $command in\n";
-    for (const Export& exported : AllExports()) {
-        if (OptionsOf(exported).empty()) continue;
-        script += "            " + std::string(exported.name) + ") _zevxmlul_words \"" +
-                  OptionWordsAfter(&exported) + "\" \"$cur\" ;;\n";
-    }
-    script += "            *) _zevxmlul_words \"" + OptionWordsAfter(nullptr) +
-              "\" \"$cur\" ;;\n"
-              "        esac\n"
-              "        return\n"
-              "    fi\n"
-              "    _zevxmlul_files \"$cur\"\n"
-              "}\n"
-              "complete -F _zevxmlul zevxmlul\n";
+        "    fi\n";
+    script += OptionCompletion();
+    script +=
+        "    _zevxmlul_files \"$cur\"\n"
+        "}\n"
+        "complete -F _zevxmlul zevxmlul\n";
     return script;
 }
 

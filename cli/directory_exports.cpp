@@ -37,6 +37,8 @@ Outcome GetVersion(Call& call) {
 
 }  // namespace
 
+// One entry per export of the family: a table, longer than a function
+// should be, kept whole since splitting it would scatter the table.
 std::vector<Export> DirectoryExports() {
     const std::vector<Param> createRoot{
         {"xmlFilePath", Kind::Text, "the file to create or replace"},

@@ -4,275 +4,33 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <iostream>
-#include <memory>
 #include <new>
 #include <optional>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "call.h"
 #include "check_command.h"
+#include "command_line.h"
 #include "command_words.h"
 #include "errors.h"
 #include "failure_report.h"
 #include "help.h"
-#include "numbers.h"
+#include "output_format.h"
 #include "process.h"
 #include "standard_files.h"
+#include "tool_failures.h"
 #include "tree.h"
 #include "walk.h"
 
 namespace zevxmlul::tool {
 
 namespace {
-
-constexpr const char* kLockTimeoutOption = "--lock-timeout";
-constexpr const char* kCodePageOption = "--code-page";
-// A day: more than anyone waits for a file, and well inside an int of
-// milliseconds.
-constexpr double kLongestLockTimeoutSeconds = 86400.0;
-constexpr const char* kCacheLimitOption = "--cache-limit";
-// A terabyte of parsed documents: more than any machine holds.
-constexpr double kLargestCacheLimitMegabytes = 1048576.0;
-
-// How results are printed: lines, or one JSON object, indented or compact.
-struct Format {
-    bool json = false;
-    bool compact = false;
-
-    std::string dump(const Json& value) const {
-        constexpr int kIndent = 2;
-        return value.dump(compact ? -1 : kIndent, ' ', false, Json::error_handler_t::replace) +
-               "\n";
-    }
-
-    // With --json, prints the object of one outcome, its exit status last;
-    // returns the status.
-    int finish(Json object, int status) const {
-        if (json) {
-            object["exitStatus"] = status;
-            std::cout << dump(object);
-        }
-        return status;
-    }
-};
-
-// The files of one command given as "-", and the names messages give them.
-class StandardFiles {
-public:
-    void add(std::string& path, FileUse use) {
-        if (path != "-") return;
-        if (use != FileUse::Write && m_readsInput)
-            throw UsageError("standard input can stand for one file only");
-        m_readsInput = m_readsInput || use != FileUse::Write;
-        m_files.push_back(std::make_unique<StandardFile>(path, use, std::cin));
-    }
-    bool writeOutput() const {
-        for (const auto& file : m_files)
-            if (file->writesOutput()) return true;
-        return false;
-    }
-    // Copies every file written to "-" to standard output.
-    void copyOut() const {
-        for (const auto& file : m_files)
-            if (file->writesOutput() && !file->copyTo(std::cout))
-                throw std::runtime_error("cannot copy the file written to - to standard output");
-    }
-    std::string nameFor(const std::string& path) const {
-        std::string name = path;
-        for (const auto& file : m_files) name = file->nameFor(name);
-        return name;
-    }
-    void rename(FailureReport& report) const { report.file = nameFor(report.file); }
-
-private:
-    std::vector<std::unique_ptr<StandardFile>> m_files;
-    bool m_readsInput = false;
-};
-
-// The command line, parsed by CLI11 into one subcommand per export plus the
-// tool's own commands.
-class CommandLine {
-public:
-    CommandLine() : m_arguments(AllExports().size()) {
-        m_app.set_help_flag("-h,--help");
-        // Options are "--name" everywhere: on Windows, where CLI11 would
-        // read "/name" as an option too, a rooted path ("/data/devices.xml")
-        // stays an argument. Subcommands inherit the setting.
-        m_app.allow_windows_style_options(false);
-        // Taken here so that the parser accepts them; the tool reads them
-        // from the words before parsing (CommandWords), to answer even a
-        // line that cannot be parsed as asked.
-        m_app.add_flag("--json", m_format.json, "print one JSON object");
-        m_app.add_flag("--compact", m_format.compact, "with --json: the object on one line");
-        // Numbers are taken as words and read by the tool, which words its
-        // own refusal.
-        m_app.add_option(kLockTimeoutOption, m_lockTimeoutText,
-                         "seconds a write waits for its file");
-        m_app.add_option(kCodePageOption, m_codePage,
-                         "the code page of arguments, outputs and profile texts");
-        m_app.add_option(kCacheLimitOption, m_cacheLimitText,
-                         "megabytes of parsed documents kept (0: none)");
-        m_app.add_flag("--version", "the versions of the tool and of the library");
-        m_app.require_subcommand(1);
-        for (std::size_t i = 0; i < AllExports().size(); ++i)
-            addExport(AllExports()[i], m_arguments[i]);
-
-        m_help = m_app.add_subcommand("help", "the parameters and results of an export");
-        m_help->add_option("COMMAND", m_helpTopic);
-        m_show = m_app.add_subcommand("show", "an XML file as an indented tree");
-        m_show->add_option("FILE", m_file)->required();
-        m_walk = m_app.add_subcommand("walk", "every profile of a destination profile file");
-        m_walk->add_option("FILE", m_file)->required();
-        m_walk->add_option("KEY", m_key);
-        for (CLI::App* own : {m_help, m_show, m_walk}) own->fallthrough();
-    }
-
-    // words: the program's name, then the words to parse.
-    void parse(const std::vector<std::string>& words) {
-        std::vector<std::string> reversed(words.rbegin(), words.rend() - 1);
-        m_app.parse(reversed);
-    }
-
-    // The --lock-timeout value in milliseconds, or -1 when none was given;
-    // raises UsageError when it is not a number of seconds in range.
-    int lockTimeoutMilliseconds() const {
-        if (m_app.count(kLockTimeoutOption) == 0) return -1;
-        const double seconds = AmountArgument(m_lockTimeoutText, kLockTimeoutOption, "seconds",
-                                              kLongestLockTimeoutSeconds);
-        return static_cast<int>(std::llround(seconds * 1000.0));
-    }
-    // The --code-page value, or null when none was given.
-    const char* codePage() const {
-        return m_app.count(kCodePageOption) == 0 ? nullptr : m_codePage.c_str();
-    }
-    // The --cache-limit value in bytes, or nothing when none was given;
-    // raises UsageError when it is not a number of megabytes in range.
-    std::optional<std::size_t> cacheLimitBytes() const {
-        if (m_app.count(kCacheLimitOption) == 0) return std::nullopt;
-        const double megabytes = AmountArgument(m_cacheLimitText, kCacheLimitOption, "megabytes",
-                                                kLargestCacheLimitMegabytes);
-        return static_cast<std::size_t>(std::llround(megabytes * 1048576.0));
-    }
-    CLI::App* chosen() const {
-        auto parsed = m_app.get_subcommands();
-        return parsed.empty() ? nullptr : parsed.front();
-    }
-    bool isHelp(const CLI::App* sub) const { return sub == m_help; }
-    bool isShow(const CLI::App* sub) const { return sub == m_show; }
-    bool isWalk(const CLI::App* sub) const { return sub == m_walk; }
-    const std::string& helpTopic() const { return m_helpTopic; }
-    const std::string& file() const { return m_file; }
-    const std::string& key() const { return m_key; }
-    bool keyGiven() const { return m_walk->count("KEY") > 0; }
-
-    Arguments& argumentsOf(const Export& exported) {
-        return m_arguments[static_cast<std::size_t>(&exported - AllExports().data())];
-    }
-
-private:
-    void addExport(const Export& exported, Arguments& arguments) {
-        CLI::App* sub = m_app.add_subcommand(exported.name, exported.summary);
-        sub->fallthrough();
-        arguments.texts.resize(exported.params.size());
-        for (std::size_t p = 0; p < exported.params.size(); ++p)
-            addParam(*sub, exported.params[p], arguments, p);
-    }
-
-    static void addParam(CLI::App& sub, const Param& param, Arguments& arguments, std::size_t p) {
-        switch (param.kind) {
-        case Kind::Text:
-        case Kind::HandleIn:
-            sub.add_option(ArgumentName(param), arguments.texts[p], param.help)->required();
-            break;
-        case Kind::OptionalText: sub.add_option(param.name, arguments.texts[p], param.help); break;
-        case Kind::Integer:
-        case Kind::InOutInteger:  // read by Call::integer, which words its own refusal
-            sub.add_option(param.name, arguments.texts[p], param.help)->required();
-            break;
-        case Kind::FileRecord:
-            sub.add_option("fileName", arguments.texts[p], "the file entry's text")->required();
-            break;
-        default:  // outputs take no argument
-            break;
-        }
-        for (const ToolOption& option : OptionsOf(param)) addRecordOption(sub, option, arguments);
-    }
-
-    // The options that fill a record or name the records' source.
-    static void addRecordOption(CLI::App& sub, const ToolOption& option, Arguments& arguments) {
-        const std::string name = option.name;
-        if (name == "--from") {
-            sub.add_option(name, arguments.from, option.help)
-                ->each([&arguments](const std::string&) { arguments.fromGiven = true; });
-        } else if (name == "--flag") {
-            sub.add_option(name, arguments.flags, option.help)->allow_extra_args(false);
-        } else {
-            std::string& target = name == "--name"       ? arguments.name
-                                  : name == "--value"    ? arguments.value
-                                  : name == "--sequence" ? arguments.sequence
-                                                         : arguments.type;
-            sub.add_option(name, target, option.help);
-        }
-    }
-
-    CLI::App m_app{"calls the exports of libzevxmlul", "zevxmlul"};
-    std::vector<Arguments> m_arguments;
-    Format m_format;
-    std::string m_lockTimeoutText;
-    std::string m_codePage;
-    std::string m_cacheLimitText;
-    CLI::App* m_help = nullptr;
-    CLI::App* m_show = nullptr;
-    CLI::App* m_walk = nullptr;
-    std::string m_helpTopic;
-    std::string m_file;
-    std::string m_key;
-};
-
-// A command line or input the tool cannot use: the message and the usage
-// on stderr, status 2.
-int ReportUsageError(const std::string& message, const Export* exported, const std::string& command,
-                     const Format& format) {
-    std::cerr << "zevxmlul: " << message << "\n";
-    std::string usageText;
-    if (exported) {
-        usageText = "zevxmlul " + Synopsis(*exported);
-        std::cerr << "usage: " << usageText << "\n"
-                  << "(zevxmlul help " << exported->name << " explains each parameter)\n";
-    } else {
-        std::cerr << Usage() << "(zevxmlul --help lists the exports)\n";
-        // The same lines for JSON, each a command line without "usage:".
-        std::istringstream lines(Usage());
-        std::string line;
-        while (std::getline(lines, line))
-            usageText += (usageText.empty() ? "" : "\n") + line.substr(line.find("zevxmlul"));
-    }
-    Json object{{"result", nullptr}, {"message", message}, {"usage", usageText}};
-    FailureReport report;
-    report.kind = kUsageKind;
-    report.message = message;
-    AddFailureFields(object, report, command);
-    return format.finish(std::move(object), kExitUsage);
-}
-
-// A failure of the tool itself (it could not copy a stream, it ran out of
-// memory): status 4.
-int ToolFailure(const std::string& message, const std::string& command, const Format& format) {
-    std::cerr << "zevxmlul: " << message << "\n";
-    Json object{{"result", nullptr}, {"message", message}};
-    FailureReport report;
-    report.kind = kToolKind;
-    report.message = message;
-    AddFailureFields(object, report, command);
-    return format.finish(std::move(object), kExitInternal);
-}
 
 // Standard input or output in place of the export's files given as "-".
 void OpenStandardFiles(const Export& exported, Arguments& arguments, StandardFiles& files) {
@@ -287,55 +45,46 @@ void OpenStandardFiles(const Export& exported, Arguments& arguments, StandardFil
     if (arguments.fromGiven) files.add(arguments.from, FileUse::Read);
 }
 
-int RunExport(const Export& exported, Arguments& arguments, const Format& format) {
-    StandardFiles files;
-    Call call(exported, arguments, std::cin, ::isatty(STDIN_FILENO) == 1);
-    Outcome outcome;
-    ClearLastError();
-    try {
-        // Numbers and files first: a word that is no number fails before any
-        // file is touched.
-        for (const Param& param : exported.params)
-            if (param.kind == Kind::Integer || param.kind == Kind::InOutInteger)
-                call.integer(param.name);
-        OpenStandardFiles(exported, arguments, files);
-        if (format.json && files.writeOutput())
-            throw UsageError(
-                "--json prints its object on standard output, where the file "
-                "written to - would go");
-        const HeldSignals held;
-        outcome = exported.handler(call);
-    } catch (const _com_error& error) {
-        std::string message = error.what();
-        if (message.find(FormatHResult(error.Error())) == std::string::npos)
-            message = "HRESULT " + FormatHResult(error.Error()) + ": " + message;
-        FailureReport report = RecordedFailure().value_or(
-            FailureReport{"", message, "", 0, 0, FormatHResult(error.Error())});
-        files.rename(report);
-        std::cerr << DiagnosticLine(report, "error") << exported.name << ": _com_error: " << message
-                  << "\n";
-        Json object{{"result", nullptr},
-                    {"message", message},
-                    {"hresult", FormatHResult(error.Error())},
-                    {"error", error.what()}};
-        AddFailureFields(object, report, exported.name);
-        return format.finish(std::move(object), kExitComError);
-    } catch (const StepFailed& failure) {
-        std::optional<FailureReport> report = RecordedFailure();
-        if (report) {
-            files.rename(*report);
-            std::cerr << DiagnosticLine(*report, "error");
-        }
-        const std::string message = files.nameFor(failure.what());
-        std::cerr << exported.name << ": " << message << "\n";
-        Json object{{"result", nullptr}, {"message", message}};
-        AddFailureFields(object, report.value_or(FailureReport{"", message, "", 0, 0, ""}),
-                         exported.name);
-        return format.finish(std::move(object), kExitResult);
-    } catch (const UsageError& error) {
-        return ReportUsageError(error.what(), &exported, exported.name, format);
-    }
+// A _com_error the export raised: the message with its HRESULT; returns
+// kExitComError.
+int ReportComError(const _com_error& error, const Export& exported, const StandardFiles& files,
+                   const Format& format) {
+    std::string message = error.what();
+    if (message.find(FormatHResult(error.Error())) == std::string::npos)
+        message = "HRESULT " + FormatHResult(error.Error()) + ": " + message;
+    FailureReport report = RecordedFailure().value_or(
+        FailureReport{"", message, "", 0, 0, FormatHResult(error.Error())});
+    files.rename(report);
+    std::cerr << DiagnosticLine(report, "error") << exported.name << ": _com_error: " << message
+              << "\n";
+    Json object{{"result", nullptr},
+                {"message", message},
+                {"hresult", FormatHResult(error.Error())},
+                {"error", error.what()}};
+    AddFailureFields(object, report, exported.name);
+    return format.finish(std::move(object), kExitComError);
+}
 
+// A step before the export (reading --from) failed; returns kExitResult.
+int ReportStepFailed(const StepFailed& failure, const Export& exported, const StandardFiles& files,
+                     const Format& format) {
+    std::optional<FailureReport> report = RecordedFailure();
+    if (report) {
+        files.rename(*report);
+        std::cerr << DiagnosticLine(*report, "error");
+    }
+    const std::string message = files.nameFor(failure.what());
+    std::cerr << exported.name << ": " << message << "\n";
+    Json object{{"result", nullptr}, {"message", message}};
+    AddFailureFields(object, report.value_or(FailureReport{"", message, "", 0, 0, ""}),
+                     exported.name);
+    return format.finish(std::move(object), kExitResult);
+}
+
+// Prints what the export gave, and tells a failed result (or a success
+// whose file did not load) on stderr; returns the status.
+int FinishExport(const Export& exported, const Arguments& arguments, Call& call,
+                 const Outcome& outcome, const StandardFiles& files, const Format& format) {
     const Meaning* meaning = exported.meaningOf(outcome.key);
     const std::string meaningText = meaning ? meaning->text : "a result this tool does not know";
     // A success whose file did not load (an empty version read from a
@@ -363,6 +112,34 @@ int RunExport(const Export& exported, Arguments& arguments, const Format& format
     if (!outcome.success)
         std::cerr << exported.name << ": result " << outcome.key << ": " << meaningText << "\n";
     return status;
+}
+
+int RunExport(const Export& exported, Arguments& arguments, const Format& format) {
+    StandardFiles files;
+    Call call(exported, arguments, std::cin, ::isatty(STDIN_FILENO) == 1);
+    Outcome outcome;
+    ClearLastError();
+    try {
+        // Numbers and files first: a word that is no number fails before any
+        // file is touched.
+        for (const Param& param : exported.params)
+            if (param.kind == Kind::Integer || param.kind == Kind::InOutInteger)
+                call.integer(param.name);
+        OpenStandardFiles(exported, arguments, files);
+        if (format.json && files.writeOutput())
+            throw UsageError(
+                "--json prints its object on standard output, where the file "
+                "written to - would go");
+        const HeldSignals held;
+        outcome = exported.handler(call);
+    } catch (const _com_error& error) {
+        return ReportComError(error, exported, files, format);
+    } catch (const StepFailed& failure) {
+        return ReportStepFailed(failure, exported, files, format);
+    } catch (const UsageError& error) {
+        return ReportUsageError(error.what(), &exported, exported.name, format);
+    }
+    return FinishExport(exported, arguments, call, outcome, files, format);
 }
 
 // Help, as text or as the "help" member of one object.

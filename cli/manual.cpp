@@ -73,9 +73,8 @@ std::vector<std::pair<std::string, std::string>> FilesTouched() {
     };
 }
 
-}  // namespace
-
-std::string ManualPage() {
+// NAME and SYNOPSIS: the export form and each command of the tool.
+std::string TitleAndSynopsis() {
     std::string page = ".TH ZEVXMLUL 1 \"" + Roff(ZEVXMLUL_MANUAL_DATE) + "\" \"zevxmlul " +
                        Roff(ZEVXMLUL_TOOL_VERSION) +
                        "\" \"User Commands\"\n"
@@ -86,6 +85,12 @@ std::string ManualPage() {
     for (const ToolCommand& command : ToolCommands())
         page += ".B zevxmlul\n[\\fIOPTIONS\\fR] " + Bold(command.name) + " " +
                 Roff(command.arguments) + "\n.br\n";
+    return page;
+}
+
+// DESCRIPTION, OPTIONS and COMMANDS.
+std::string DescriptionAndCommands() {
+    std::string page;
     page +=
         ".SH DESCRIPTION\n" +
         Roff(
@@ -107,6 +112,12 @@ std::string ManualPage() {
     page += ".SH COMMANDS\n";
     for (const ToolCommand& command : ToolCommands())
         page += Paragraph(Bold(command.name) + " " + Roff(command.arguments), command.description);
+    return page;
+}
+
+// EXPORTS by family, then the options the exports take.
+std::string ExportsSection() {
+    std::string page;
     page += ".SH EXPORTS\n";
     for (Family family : {Family::Directory, Family::PrintList, Family::CsbList, Family::Profiles})
         page += ExportsOf(family);
@@ -119,6 +130,12 @@ std::string ManualPage() {
             page += Paragraph(OptionTerm(option), option.help);
         }
     }
+    return page;
+}
+
+// EXIT STATUS and EXAMPLES.
+std::string StatusesAndExamples() {
+    std::string page;
     page += ".SH EXIT STATUS\n";
     for (const auto& [status, meaning] : ExitStatuses())
         page += ".TP\n.B " + std::to_string(status) + "\n" + Roff(meaning) + "\n";
@@ -133,6 +150,12 @@ std::string ManualPage() {
                 "zevxmlul show devices.xml\n"
                 "zevxmlul DIR_createDevice - printer D2 Back < devices.xml > new.xml\n") +
             ".fi\n";
+    return page;
+}
+
+// FILES and SEE ALSO.
+std::string FilesAndSeeAlso() {
+    std::string page;
     page += ".SH FILES\n";
     for (const auto& [name, meaning] : FilesTouched())
         page += ".TP\n.I " + Roff(name) + "\n" + Roff(meaning) + "\n";
@@ -143,6 +166,13 @@ std::string ManualPage() {
                 "its headers, /usr/include/zevxmlul/zevxmlul.h first.") +
             "\n";
     return page;
+}
+
+}  // namespace
+
+std::string ManualPage() {
+    return TitleAndSynopsis() + DescriptionAndCommands() + ExportsSection() +
+           StatusesAndExamples() + FilesAndSeeAlso();
 }
 
 }  // namespace zevxmlul::tool

@@ -114,6 +114,8 @@ Outcome NextDestination(Call& call) {
 
 }  // namespace
 
+// One entry per export of the family: a table, longer than a function
+// should be, kept whole since splitting it would scatter the table.
 std::vector<Export> ProfileExports() {
     return {
         {"SJP_ConvertsSJPtoXML",
