@@ -165,6 +165,8 @@ void WalkWithLibxml2(const std::string& path, std::size_t count) {
 
 }  // namespace
 
+// A table, one entry per pattern; kept whole, longer than a function should
+// be, since splitting it would scatter the table.
 const std::vector<Pattern>& Patterns() {
     static const std::vector<Pattern> patterns = {
         {"build-up",

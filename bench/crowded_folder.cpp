@@ -60,6 +60,19 @@ std::string Fixed(double value, int decimals) {
     return text;
 }
 
+// Entries such as a busy folder holds, several of them the temporary names
+// of other files; false when one could not be made.
+bool FillFolder(const std::string& folder, int entries) {
+    for (int n = 0; n < entries; ++n) {
+        const std::string name = n % 10 == 0 ? "/.file-" + std::to_string(n) + ".xml.tmp"
+                                             : "/file-" + std::to_string(n) + ".xml";
+        const int fd = ::open((folder + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0) return false;
+        ::close(fd);
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,15 +92,7 @@ int main(int argc, char** argv) {
     const std::string crowded = pattern + "/crowded";
     std::filesystem::create_directory(alone);
     std::filesystem::create_directory(crowded);
-    // Entries such as a busy folder holds, several of them the temporary
-    // names of other files.
-    for (int n = 0; n < entries; ++n) {
-        const std::string name = n % 10 == 0 ? "/.file-" + std::to_string(n) + ".xml.tmp"
-                                             : "/file-" + std::to_string(n) + ".xml";
-        const int fd = ::open((crowded + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd < 0) return 1;
-        ::close(fd);
-    }
+    if (!FillFolder(crowded, entries)) return 1;
     const std::string bytes = SmallDirectory();
     const std::string paths[] = {alone + "/devices.xml", crowded + "/devices.xml"};
     for (const std::string& path : paths) std::ofstream(path, std::ios::binary) << bytes;

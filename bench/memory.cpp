@@ -19,6 +19,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -262,6 +263,36 @@ double MeasureCalls(const std::string& folder, std::size_t target, std::ostream&
     return worst;
 }
 
+// One row of the load table: a document of `family` in `layout` loaded in a
+// fresh process by the library and by bare libxml2; returns the library's
+// peak bytes per input byte, or -1 when it was not measured.
+double MeasureLoadRow(const Family& family, Layout layout, const std::string& folder,
+                      std::size_t target, std::ostringstream& table) {
+    const std::string path = folder + "/" + family.name + "-" + LayoutName(layout) + ".xml";
+    std::size_t bytes = 0;
+    {
+        const Document document = MakeOfSize(family.maker, target, layout);
+        bytes = document.bytes.size();
+        std::ofstream(path, std::ios::binary) << document.bytes;
+    }
+    const Load library = RunInFreshProcess("--load=library", path);
+    const Load bare = RunInFreshProcess("--load=libxml2", path);
+    std::filesystem::remove(path);
+    const double ratio =
+        library.peakKib < 0 ? -1 : library.peakKib * 1024.0 / static_cast<double>(bytes);
+    char size[32];
+    std::snprintf(size, sizeof size, "%.2f MB", static_cast<double>(bytes) / 1e6);
+    table << "| " << family.title << " | " << LayoutName(layout) << " | " << size << " | "
+          << Megabytes(library.peakKib) << " | " << PerByte(library.peakKib, bytes) << " | "
+          << Megabytes(library.heldKib) << " | " << Megabytes(bare.peakKib) << " | "
+          << PerByte(bare.peakKib, bytes) << " | "
+          << (ratio < 0                        ? "—"
+              : ratio <= kMaxBytesPerInputByte ? "PASS"
+                                               : "**MISS**")
+          << " |\n";
+    return ratio;
+}
+
 int MeasureAll(const std::string& resultsPath) {
     std::string folder =
         (std::filesystem::temp_directory_path() / "zevxmlul-memory-XXXXXX").string();
@@ -283,31 +314,8 @@ int MeasureAll(const std::string& resultsPath) {
           << "|---|---|---|---|---|---|---|---|---|\n";
     double worst = -1;
     for (const Family& family : Families()) {
-        for (Layout layout : Layouts()) {
-            const std::string path = folder + "/" + family.name + "-" + LayoutName(layout) + ".xml";
-            std::size_t bytes = 0;
-            {
-                const Document document = MakeOfSize(family.maker, target, layout);
-                bytes = document.bytes.size();
-                std::ofstream(path, std::ios::binary) << document.bytes;
-            }
-            const Load library = RunInFreshProcess("--load=library", path);
-            const Load bare = RunInFreshProcess("--load=libxml2", path);
-            std::filesystem::remove(path);
-            const double ratio =
-                library.peakKib < 0 ? -1 : library.peakKib * 1024.0 / static_cast<double>(bytes);
-            if (ratio > worst) worst = ratio;
-            char size[32];
-            std::snprintf(size, sizeof size, "%.2f MB", static_cast<double>(bytes) / 1e6);
-            table << "| " << family.title << " | " << LayoutName(layout) << " | " << size << " | "
-                  << Megabytes(library.peakKib) << " | " << PerByte(library.peakKib, bytes) << " | "
-                  << Megabytes(library.heldKib) << " | " << Megabytes(bare.peakKib) << " | "
-                  << PerByte(bare.peakKib, bytes) << " | "
-                  << (ratio < 0                        ? "—"
-                      : ratio <= kMaxBytesPerInputByte ? "PASS"
-                                                       : "**MISS**")
-                  << " |\n";
-        }
+        for (Layout layout : Layouts())
+            worst = std::max(worst, MeasureLoadRow(family, layout, folder, target, table));
     }
 
     char worstText[32];

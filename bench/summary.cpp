@@ -74,6 +74,14 @@ struct Worst {
     }
 };
 
+// One row of the targets table; a target not measured shows no verdict.
+void TargetRow(std::ostream& out, const std::string& target, const std::string& limit,
+               const Worst& worst, const std::string& shown, bool pass) {
+    out << "| " << target << " | " << limit << " | " << (worst.value < 0 ? "—" : shown) << " | "
+        << (worst.value < 0 ? "not measured" : worst.where) << " | "
+        << (worst.value < 0 ? "—" : VerdictWord(pass)) << " |\n";
+}
+
 std::string Place(const Call& call, Layout layout, const std::string& size) {
     return std::string(call.library) + ", " + LayoutName(layout) + " " + size;
 }
@@ -181,17 +189,25 @@ void Summary::writeTargets(std::ostream& out) const {
 
     out << "### Targets\n\n| target | limit | worst measured | where | result "
            "|\n|---|---|---|---|---|\n";
-    auto row = [&out](const std::string& target, const std::string& limit, const Worst& worst,
-                      const std::string& shown, bool pass) {
-        out << "| " << target << " | " << limit << " | " << (worst.value < 0 ? "—" : shown) << " | "
-            << (worst.value < 0 ? "not measured" : worst.where) << " | "
-            << (worst.value < 0 ? "—" : VerdictWord(pass)) << " |\n";
-    };
-    row("library call against the same job in bare libxml2", "≤ 1.15×", ratio,
-        FormatRatio(ratio.value), ratio.value <= kMaxRatioToBare);
-    row("growth of a library call from 1 MB to 20 MB files", "≤ 25×", growth,
-        FormatRatio(growth.value), growth.value <= kMaxGrowth);
+    TargetRow(out, "library call against the same job in bare libxml2", "≤ 1.15×", ratio,
+              FormatRatio(ratio.value), ratio.value <= kMaxRatioToBare);
+    TargetRow(out, "growth of a library call from 1 MB to 20 MB files", "≤ 25×", growth,
+              FormatRatio(growth.value), growth.value <= kMaxGrowth);
 
+    writeSortTargets(out);
+
+    // Medians alone hide a disturbed run: how many cells the scatter of
+    // their repetitions leaves undecided says how far to trust the worst.
+    out << "\nLibrary calls against bare libxml2, cell by cell: " << verdicts[Verdict::Pass]
+        << " pass and " << verdicts[Verdict::Miss]
+        << " miss however each side is taken between its quartiles; "
+        << verdicts[Verdict::UnsettledPass] << " more pass and " << verdicts[Verdict::UnsettledMiss]
+        << " more miss at the medians only, unsettled in this run. Spread: the interquartile "
+           "range of a cell's repetitions over their median.\n";
+}
+
+// The sorts of the largest size against their bound of a second.
+void Summary::writeSortTargets(std::ostream& out) const {
     const std::size_t largest = SortSizes().back();
     std::vector<std::pair<std::string, std::string>> sorts = {
         {std::string(kShellSort) + ", " + Power(largest) + " records",
@@ -203,17 +219,9 @@ void Summary::writeTargets(std::ostream& out) const {
     for (const auto& [label, name] : sorts) {
         Worst seconds;
         if (const double* s = median(name)) seconds.offer(*s, "");
-        row(label, "< 1 s", seconds, FormatSeconds(seconds.value), seconds.value < kMaxSortSeconds);
+        TargetRow(out, label, "< 1 s", seconds, FormatSeconds(seconds.value),
+                  seconds.value < kMaxSortSeconds);
     }
-
-    // Medians alone hide a disturbed run: how many cells the scatter of
-    // their repetitions leaves undecided says how far to trust the worst.
-    out << "\nLibrary calls against bare libxml2, cell by cell: " << verdicts[Verdict::Pass]
-        << " pass and " << verdicts[Verdict::Miss]
-        << " miss however each side is taken between its quartiles; "
-        << verdicts[Verdict::UnsettledPass] << " more pass and " << verdicts[Verdict::UnsettledMiss]
-        << " more miss at the medians only, unsettled in this run. Spread: the interquartile "
-           "range of a cell's repetitions over their median.\n";
 }
 
 void Summary::writeFamilies(std::ostream& out) const {

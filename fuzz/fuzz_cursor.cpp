@@ -122,7 +122,20 @@ private:
         }
     }
 
+    // Operations 0 to 10 load, write and read the document and work on the
+    // element; 11 to 19 on the child element; the rest copy and replace
+    // cursors, or write where no file can be.
     void perform(std::size_t operation) {
+        if (operation <= 10) {
+            performOnElement(operation);
+        } else if (operation <= 19) {
+            performOnChild(operation);
+        } else {
+            performOnCursors(operation);
+        }
+    }
+
+    void performOnElement(std::size_t operation) {
         CXmlCursor& cursor = active();
         switch (operation) {
         case 0: cursor.ReadFromText(m_reader.byte() & 1 ? m_document.c_str() : argument()); break;
@@ -166,6 +179,12 @@ private:
             break;
         }
         case 10: cursor.ClearChildPosition(); break;
+        }
+    }
+
+    void performOnChild(std::size_t operation) {
+        CXmlCursor& cursor = active();
+        switch (operation) {
         case 11: {
             const char* name = argument();
             if (cursor.SeekChildElement(name) && name != nullptr && *name != '\0')
@@ -209,6 +228,12 @@ private:
                     "ReplaceChildElementText: text not read back");
             break;
         }
+        }
+    }
+
+    void performOnCursors(std::size_t operation) {
+        CXmlCursor& cursor = active();
+        switch (operation) {
         case 20: cursor.DeleteElement(); break;
         case 21: (void)cursor.ErrorText(); break;
         case 22: *m_cursors[m_reader.below(3)] = CXmlCursor(cursor); break;
