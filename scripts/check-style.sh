@@ -33,6 +33,12 @@ if [ "$what" != tidy ]; then
 fi
 if [ "$what" != format ]; then
     echo "-- clang-tidy: ${tidy_dirs[*]}"
+    # CMake keeps the compiler a folder was first configured with: one made
+    # with another (this check used the default compiler once) starts afresh.
+    if [ -f "$build/CMakeCache.txt" ] &&
+        ! grep -q '^CMAKE_CXX_COMPILER:[A-Z]*=.*clang' "$build/CMakeCache.txt"; then
+        rm -rf "$build/CMakeCache.txt" "$build/CMakeFiles"
+    fi
     # Configuring is enough: it writes compile_commands.json and the generated
     # headers that the sources include. The fuzz targets are configured only
     # with clang, so the whole folder is.
