@@ -56,9 +56,9 @@ void Load(const std::string& file) {
     }
 }
 
-std::size_t findingsSeen = 0;
+std::size_t g_findingsSeen = 0;
 
-void Check(const std::string& file) { findingsSeen += CheckFile(file.c_str()).findings.size(); }
+void Check(const std::string& file) { g_findingsSeen += CheckFile(file.c_str()).findings.size(); }
 
 struct Cell {
     std::string what;
@@ -96,6 +96,70 @@ std::string Microseconds(double seconds) {
     return text.str();
 }
 
+struct FileFormat {
+    const char* name;
+    Maker maker;
+};
+
+const std::vector<FileFormat>& FileFormats() {
+    static const std::vector<FileFormat> formats{
+        {"directory", &MakeDirectory}, {"print list", &MakePrintList}, {"profiles", &MakeProfiles}};
+    return formats;
+}
+
+// One cell for each format at each size, written into `work`.
+std::vector<Cell> MeasureSizes(const std::filesystem::path& work, int pairs) {
+    std::vector<Cell> cells;
+    for (const FileFormat& format : FileFormats()) {
+        for (const std::size_t records : {std::size_t{10}, std::size_t{1000}, std::size_t{20000}}) {
+            const std::string file =
+                (work / (std::string(format.name) + std::to_string(records) + ".xml")).string();
+            std::ofstream(file, std::ios::binary) << format.maker(records, Layout::Indented).bytes;
+            // Small files are timed in batches, so that a sample is not just
+            // the clock's resolution.
+            const std::size_t copies = records <= 10 ? 200 : 1;
+            const std::vector<std::string> files(copies, file);
+            cells.push_back(
+                Measure(std::string(format.name) + ", " + std::to_string(records) + " records",
+                        files, pairs));
+        }
+    }
+    return cells;
+}
+
+// A folder of many small files, each a file of its own on disk.
+Cell MeasureFolder(const std::filesystem::path& work, int pairs) {
+    std::vector<std::string> folder;
+    for (std::size_t i = 0; i < 2000; ++i) {
+        const FileFormat& format = FileFormats()[i % FileFormats().size()];
+        const std::string file = (work / ("small" + std::to_string(i) + ".xml")).string();
+        std::ofstream(file, std::ios::binary) << format.maker(5 + i % 20, Layout::Indented).bytes;
+        folder.push_back(file);
+    }
+    return Measure("a folder of 2000 small files (per file)", folder, std::max(5, pairs / 4));
+}
+
+// The table of the cells and the target's verdict; `held` tells whether
+// every cell kept to the target.
+std::string Table(const std::vector<Cell>& cells, int pairs, bool& held) {
+    std::ostringstream table;
+    table << "| file | bytes | plain load | check | check / load |\n|---|---:|---:|---:|---:|\n";
+    held = true;
+    for (const Cell& cell : cells) {
+        char ratio[32];
+        std::snprintf(ratio, sizeof ratio, "%.2f", cell.ratio());
+        table << "| " << cell.what << " | " << cell.bytes << " | " << Microseconds(cell.load)
+              << " | " << Microseconds(cell.check) << " | " << ratio
+              << (cell.ratio() <= kMaxCheckToLoad ? "" : " (over the target)") << " |\n";
+        held = held && cell.ratio() <= kMaxCheckToLoad;
+    }
+    table << "\nTarget: a check costs at most " << kMaxCheckToLoad
+          << " plain loads of the same file (CXmlCursor::ReadFromFile); "
+          << (held ? "held" : "missed") << ". Medians of " << pairs
+          << " alternating pairs per cell (the folder: fewer).\n";
+    return table.str();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -115,56 +179,13 @@ int main(int argc, char** argv) {
     const std::filesystem::path work = std::filesystem::temp_directory_path() /
                                        ("zevxmlul-bench-check-" + std::to_string(::getpid()));
     std::filesystem::create_directories(work);
-
-    struct Format {
-        const char* name;
-        Maker maker;
-    };
-    const std::vector<Format> formats{
-        {"directory", &MakeDirectory}, {"print list", &MakePrintList}, {"profiles", &MakeProfiles}};
-    std::vector<Cell> cells;
-    for (const Format& format : formats) {
-        for (const std::size_t records : {std::size_t{10}, std::size_t{1000}, std::size_t{20000}}) {
-            const std::string file =
-                (work / (std::string(format.name) + std::to_string(records) + ".xml")).string();
-            std::ofstream(file, std::ios::binary) << format.maker(records, Layout::Indented).bytes;
-            // Small files are timed in batches, so that a sample is not just
-            // the clock's resolution.
-            const std::size_t copies = records <= 10 ? 200 : 1;
-            const std::vector<std::string> files(copies, file);
-            cells.push_back(
-                Measure(std::string(format.name) + ", " + std::to_string(records) + " records",
-                        files, pairs));
-        }
-    }
-    // A folder of many small files, each a file of its own on disk.
-    std::vector<std::string> folder;
-    for (std::size_t i = 0; i < 2000; ++i) {
-        const Format& format = formats[i % formats.size()];
-        const std::string file = (work / ("small" + std::to_string(i) + ".xml")).string();
-        std::ofstream(file, std::ios::binary) << format.maker(5 + i % 20, Layout::Indented).bytes;
-        folder.push_back(file);
-    }
-    cells.push_back(
-        Measure("a folder of 2000 small files (per file)", folder, std::max(5, pairs / 4)));
+    std::vector<Cell> cells = MeasureSizes(work, pairs);
+    cells.push_back(MeasureFolder(work, pairs));
     std::filesystem::remove_all(work);
 
-    std::ostringstream table;
-    table << "| file | bytes | plain load | check | check / load |\n|---|---:|---:|---:|---:|\n";
     bool held = true;
-    for (const Cell& cell : cells) {
-        char ratio[32];
-        std::snprintf(ratio, sizeof ratio, "%.2f", cell.ratio());
-        table << "| " << cell.what << " | " << cell.bytes << " | " << Microseconds(cell.load)
-              << " | " << Microseconds(cell.check) << " | " << ratio
-              << (cell.ratio() <= kMaxCheckToLoad ? "" : " (over the target)") << " |\n";
-        held = held && cell.ratio() <= kMaxCheckToLoad;
-    }
-    table << "\nTarget: a check costs at most " << kMaxCheckToLoad
-          << " plain loads of the same file (CXmlCursor::ReadFromFile); "
-          << (held ? "held" : "missed") << ". Medians of " << pairs
-          << " alternating pairs per cell (the folder: fewer).\n";
-    std::cout << table.str();
-    if (!resultsMarkdown.empty()) std::ofstream(resultsMarkdown) << table.str();
+    const std::string table = Table(cells, pairs, held);
+    std::cout << table;
+    if (!resultsMarkdown.empty()) std::ofstream(resultsMarkdown) << table;
     return held ? 0 : 1;
 }

@@ -27,7 +27,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string smallDirectory() {
+std::string SmallDirectory() {
     std::string text = "<?xml version=\"1.0\"?>\n<DEVICES>\n";
     for (int i = 0; i < 100; ++i)
         text += "<DEVICE deviceType=\"printer\"><DEVICEID>DEV-" + std::to_string(i) +
@@ -36,7 +36,7 @@ std::string smallDirectory() {
 }
 
 // Microseconds per write call of calls pairs of an added and a removed device.
-double microsecondsPerCall(const std::string& path, int calls) {
+double MicrosecondsPerCall(const std::string& path, int calls) {
     const auto start = Clock::now();
     for (int c = 0; c < calls; ++c) {
         if (zevxmlul::DIR_createDevice(path, "printer", "DEV-NEW", "New", "") != 1 ||
@@ -49,15 +49,28 @@ double microsecondsPerCall(const std::string& path, int calls) {
     return took.count() / (2.0 * calls);
 }
 
-double median(std::vector<double> values) {
+double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
 
-std::string fixed(double value, int decimals) {
+std::string Fixed(double value, int decimals) {
     char text[32];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
+}
+
+// Entries such as a busy folder holds, several of them the temporary names
+// of other files; false when one could not be made.
+bool FillFolder(const std::string& folder, int entries) {
+    for (int n = 0; n < entries; ++n) {
+        const std::string name = n % 10 == 0 ? "/.file-" + std::to_string(n) + ".xml.tmp"
+                                             : "/file-" + std::to_string(n) + ".xml";
+        const int fd = ::open((folder + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0) return false;
+        ::close(fd);
+    }
+    return true;
 }
 
 }  // namespace
@@ -79,29 +92,21 @@ int main(int argc, char** argv) {
     const std::string crowded = pattern + "/crowded";
     std::filesystem::create_directory(alone);
     std::filesystem::create_directory(crowded);
-    // Entries such as a busy folder holds, several of them the temporary
-    // names of other files.
-    for (int n = 0; n < entries; ++n) {
-        const std::string name = n % 10 == 0 ? "/.file-" + std::to_string(n) + ".xml.tmp"
-                                             : "/file-" + std::to_string(n) + ".xml";
-        const int fd = ::open((crowded + name).c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd < 0) return 1;
-        ::close(fd);
-    }
-    const std::string bytes = smallDirectory();
+    if (!FillFolder(crowded, entries)) return 1;
+    const std::string bytes = SmallDirectory();
     const std::string paths[] = {alone + "/devices.xml", crowded + "/devices.xml"};
     for (const std::string& path : paths) std::ofstream(path, std::ios::binary) << bytes;
 
     constexpr int kCalls = 50;
-    for (const std::string& path : paths) microsecondsPerCall(path, kCalls);  // warm-up
+    for (const std::string& path : paths) MicrosecondsPerCall(path, kCalls);  // warm-up
     std::vector<double> aloneTimes;
     std::vector<double> crowdedTimes;
     std::vector<double> ratios;
     for (int round = 0; round < rounds; ++round) {
         double time[2];
         const int first = round % 2;
-        time[first] = microsecondsPerCall(paths[first], kCalls);
-        time[1 - first] = microsecondsPerCall(paths[1 - first], kCalls);
+        time[first] = MicrosecondsPerCall(paths[first], kCalls);
+        time[1 - first] = MicrosecondsPerCall(paths[1 - first], kCalls);
         aloneTimes.push_back(time[0]);
         crowdedTimes.push_back(time[1]);
         ratios.push_back(time[1] / time[0]);
@@ -109,16 +114,16 @@ int main(int argc, char** argv) {
 
     std::ostringstream out;
     out << "### Write call in a crowded folder\n\n"
-        << "A device directory of " << fixed(static_cast<double>(bytes.size()) / 1000.0, 1)
+        << "A device directory of " << Fixed(static_cast<double>(bytes.size()) / 1000.0, 1)
         << " kB written (`DIR_createDevice` / `DIR_removeDevice`) alone in its folder and among "
         << entries << " other entries; " << rounds << " alternating pairs of runs of " << 2 * kCalls
         << " calls, medians (`bench/crowded_folder.cpp`, `zevxmlul_bench_folder`).\n\n"
         << "| measure | value |\n|---|---|\n"
-        << "| write call, folder without other entries | " << fixed(median(aloneTimes), 1)
+        << "| write call, folder without other entries | " << Fixed(Median(aloneTimes), 1)
         << " µs |\n"
-        << "| write call, folder of " << entries << " entries | " << fixed(median(crowdedTimes), 1)
+        << "| write call, folder of " << entries << " entries | " << Fixed(Median(crowdedTimes), 1)
         << " µs |\n"
-        << "| ratio, median of the pairs (limit 1.1) | " << fixed(median(ratios), 3) << " |\n\n";
+        << "| ratio, median of the pairs (limit 1.1) | " << Fixed(Median(ratios), 3) << " |\n\n";
     std::cout << out.str();
     if (!resultsPath.empty()) std::ofstream(resultsPath) << out.str();
     std::filesystem::remove_all(pattern);

@@ -73,7 +73,7 @@ private:
     int m_depth = 0;
 };
 
-std::string numbered(const char* format, std::size_t i) {
+std::string Numbered(const char* format, std::size_t i) {
     char text[64];
     std::snprintf(text, sizeof text, format, i);
     return text;
@@ -86,8 +86,8 @@ const char* const kFileTypes[] = {"pdf", "ps",  "pcl", "tif", "jpg",
 
 const char* LayoutName(Layout layout) { return layout == Layout::Compact ? "compact" : "indented"; }
 
-std::string DeviceId(std::size_t i) { return numbered("DEV%07zu", i); }
-std::string InternalName(std::size_t i) { return numbered("DEST%07zu", i); }
+std::string DeviceId(std::size_t i) { return Numbered("DEV%07zu", i); }
+std::string InternalName(std::size_t i) { return Numbered("DEST%07zu", i); }
 
 Document MakeDeviceList(std::size_t devices, Layout layout) {
     XmlWriter xml(layout);
@@ -95,7 +95,7 @@ Document MakeDeviceList(std::size_t devices, Layout layout) {
     for (std::size_t i = 0; i < devices; ++i) {
         xml.open("DEVICE", {{"deviceType", "printer"}});
         xml.leaf("DEVICEID", DeviceId(i));
-        xml.leaf("NAME", numbered("Printer %zu", i));
+        xml.leaf("NAME", Numbered("Printer %zu", i));
         xml.close("DEVICE");
     }
     xml.close("DEVICES");
@@ -108,7 +108,7 @@ Document MakeDirectory(std::size_t devices, Layout layout) {
     for (std::size_t i = 0; i < devices; ++i) {
         xml.open("DEVICE", {{"deviceType", i % 3 == 0 ? "scanner" : "printer"}});
         xml.leaf("DEVICEID", DeviceId(i));
-        xml.leaf("NAME", numbered("Printer %zu, second floor", i));
+        xml.leaf("NAME", Numbered("Printer %zu, second floor", i));
         xml.open("SETTINGSLIST");
         xml.open("SETTINGS");
         xml.leaf("SETTINGSID", "duplex");
@@ -126,11 +126,11 @@ Document MakeDirectory(std::size_t devices, Layout layout) {
         xml.close("SETTINGSLIST");
         xml.open("SERVICELIST");
         xml.open("SERVICE");
-        xml.leaf("SERVICEID", numbered("print-%zu", i));
+        xml.leaf("SERVICEID", Numbered("print-%zu", i));
         xml.leaf("ACTION", "print");
         xml.close("SERVICE");
         xml.open("SERVICE");
-        xml.leaf("SERVICEID", numbered("scan-%zu", i));
+        xml.leaf("SERVICEID", Numbered("scan-%zu", i));
         xml.leaf("ACTION", "scan");
         xml.leaf("STATUS", "up");
         xml.close("SERVICE");
@@ -161,7 +161,7 @@ Document MakePrintList(std::size_t files, Layout layout) {
     xml.close("parameters");
     xml.open("files");
     for (std::size_t i = 0; i < files; ++i)
-        xml.leaf("file", numbered("/var/spool/jobs/%07zu.dat", i),
+        xml.leaf("file", Numbered("/var/spool/jobs/%07zu.dat", i),
                  {{"sequence", std::to_string(sequence[i])}, {"type", kFileTypes[i % 10]}});
     xml.close("files");
     xml.close("printlist");
@@ -172,12 +172,12 @@ Document MakeProfiles(std::size_t profiles, Layout layout) {
     XmlWriter xml(layout);
     xml.open("MASTER.DESTINATION.XML.FILE");
     for (std::size_t i = 0; i < profiles; ++i) {
-        const std::string element = numbered("Copy_To-Folder_%zu", i);
+        const std::string element = Numbered("Copy_To-Folder_%zu", i);
         xml.open(element.c_str());
-        xml.leaf("Description.all", numbered("Copies jobs to folder %zu", i));
+        xml.leaf("Description.all", Numbered("Copies jobs to folder %zu", i));
         xml.leaf("ProfileVersion", "2.1");
         xml.leaf("InternalName", InternalName(i));
-        xml.leaf("PathRegistryKey", numbered("Software\\Destinations\\Folder%zu", i));
+        xml.leaf("PathRegistryKey", Numbered("Software\\Destinations\\Folder%zu", i));
         xml.leaf("AccessMethod", "file");
         xml.leaf("Category", "folder");
         xml.leaf("SupportFileTypes", "pdf;tif;jpg");

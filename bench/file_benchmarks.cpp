@@ -20,7 +20,7 @@ namespace {
 // A job returns an empty string on success, else what went wrong.
 using Job = std::function<std::string()>;
 
-void writePlain(const std::string& path, const std::string& bytes) {
+void WritePlain(const std::string& path, const std::string& bytes) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
         std::fclose(file) != 0)
@@ -31,7 +31,7 @@ void writePlain(const std::string& path, const std::string& bytes) {
 // iterations per repetition shrinks as the files grow. On a shared machine a
 // library call and its bare libxml2 twin differ by less than the spread of
 // a few repetitions, so there are enough of them for the medians to hold.
-void configure(benchmark::internal::Benchmark* benchmark, const std::string& size) {
+void Configure(benchmark::internal::Benchmark* benchmark, const std::string& size) {
     benchmark->UseRealTime()->Unit(benchmark::kMillisecond);
     if (size == "20MB") {
         benchmark->Iterations(1)->Repetitions(11);
@@ -42,7 +42,7 @@ void configure(benchmark::internal::Benchmark* benchmark, const std::string& siz
     }
 }
 
-void registerJob(const PreparedFile& file, const std::string& name, bool edits, Job job) {
+void RegisterJob(const PreparedFile& file, const std::string& name, bool edits, Job job) {
     auto* benchmark = benchmark::RegisterBenchmark(
         FileBenchmarkName(file.family, file.layout, file.size, name).c_str(),
         [&file, edits, job](benchmark::State& state) {
@@ -54,24 +54,24 @@ void registerJob(const PreparedFile& file, const std::string& name, bool edits, 
                 }
                 if (edits) {
                     state.PauseTiming();
-                    writePlain(file.path, file.original);
+                    WritePlain(file.path, file.original);
                     state.ResumeTiming();
                 }
             }
             state.counters["bytes"] = static_cast<double>(file.original.size());
-            if (edits) writePlain(file.path, file.original);
+            if (edits) WritePlain(file.path, file.original);
         });
-    configure(benchmark, file.size);
+    Configure(benchmark, file.size);
 }
 
-std::string expect(bool ok, const char* what) {
+std::string Expect(bool ok, const char* what) {
     return ok ? std::string() : std::string(what) + " failed";
 }
-std::string expectCode(int code, int wanted, const char* what) {
+std::string ExpectCode(int code, int wanted, const char* what) {
     return code == wanted ? std::string() : std::string(what) + " returned " + std::to_string(code);
 }
 
-Job floorJob(const PreparedFile& file) {
+Job FloorJob(const PreparedFile& file) {
     return [&file] {
         std::string bytes;
         if (frame::ReadWholeFile(file.path, bytes) != 0) return std::string("cannot read the file");
@@ -80,79 +80,79 @@ Job floorJob(const PreparedFile& file) {
     };
 }
 
-void registerDirectory(const PreparedFile& f) {
+void RegisterDirectory(const PreparedFile& f) {
     const std::string last = DeviceId(f.records - 1);
     const std::string first = DeviceId(0);
-    registerJob(f, "DIR_createDevice", true, [&f] {
-        return expectCode(DIR_createDevice(f.path, "printer", "DEV-NEW", "New printer", ""),
+    RegisterJob(f, "DIR_createDevice", true, [&f] {
+        return ExpectCode(DIR_createDevice(f.path, "printer", "DEV-NEW", "New printer", ""),
                           DIR_RESULT_SUCCESS, "DIR_createDevice");
     });
-    registerJob(f, "bare:createDevice", true, [&f] {
-        return expect(bare::CreateDevice(f.path, "printer", "DEV-NEW", "New printer"),
+    RegisterJob(f, "bare:createDevice", true, [&f] {
+        return Expect(bare::CreateDevice(f.path, "printer", "DEV-NEW", "New printer"),
                       "createDevice");
     });
-    registerJob(f, "DIR_createService", true, [&f, last] {
-        return expectCode(DIR_createService(f.path, last, "fax-new", "fax", ""), DIR_RESULT_SUCCESS,
+    RegisterJob(f, "DIR_createService", true, [&f, last] {
+        return ExpectCode(DIR_createService(f.path, last, "fax-new", "fax", ""), DIR_RESULT_SUCCESS,
                           "DIR_createService");
     });
-    registerJob(f, "bare:createService", true, [&f, last] {
-        return expect(bare::CreateService(f.path, last.c_str(), "fax-new", "fax"), "createService");
+    RegisterJob(f, "bare:createService", true, [&f, last] {
+        return Expect(bare::CreateService(f.path, last.c_str(), "fax-new", "fax"), "createService");
     });
-    registerJob(f, "DIR_removeDevice", true, [&f, first] {
-        return expectCode(DIR_removeDevice(f.path, first), DIR_RESULT_SUCCESS, "DIR_removeDevice");
+    RegisterJob(f, "DIR_removeDevice", true, [&f, first] {
+        return ExpectCode(DIR_removeDevice(f.path, first), DIR_RESULT_SUCCESS, "DIR_removeDevice");
     });
-    registerJob(f, "bare:removeDevice", true, [&f, first] {
-        return expect(bare::RemoveDevice(f.path, first.c_str()), "removeDevice");
+    RegisterJob(f, "bare:removeDevice", true, [&f, first] {
+        return Expect(bare::RemoveDevice(f.path, first.c_str()), "removeDevice");
     });
 }
 
-void registerPrintList(const PreparedFile& f) {
-    registerJob(f, "PM_AddFiles", true, [&f] {
+void RegisterPrintList(const PreparedFile& f) {
+    RegisterJob(f, "PM_AddFiles", true, [&f] {
         const CpmFile file{"/var/spool/jobs/new.dat", "0", "pdf"};
-        return expect(PM_AddFiles(f.path, file), "PM_AddFiles");
+        return Expect(PM_AddFiles(f.path, file), "PM_AddFiles");
     });
-    registerJob(f, "bare:addFile", true, [&f] {
-        return expect(bare::AddFile(f.path, "/var/spool/jobs/new.dat", "0", "pdf"), "addFile");
+    RegisterJob(f, "bare:addFile", true, [&f] {
+        return Expect(bare::AddFile(f.path, "/var/spool/jobs/new.dat", "0", "pdf"), "addFile");
     });
-    registerJob(f, "SB_getSortedCsbList", false, [&f] {
+    RegisterJob(f, "SB_getSortedCsbList", false, [&f] {
         CList<CsbFile, CsbFile> records;
         const int code = SB_getSortedCsbList(f.path, records);
         if (code != SB_RESULT_SUCCESS)
-            return expectCode(code, SB_RESULT_SUCCESS, "SB_getSortedCsbList");
-        return expect(records.size() == f.records && records.front().sequenceNum == 1,
+            return ExpectCode(code, SB_RESULT_SUCCESS, "SB_getSortedCsbList");
+        return Expect(records.size() == f.records && records.front().sequenceNum == 1,
                       "SB_getSortedCsbList (records)");
     });
-    registerJob(f, "bare:readSorted", false, [&f] {
+    RegisterJob(f, "bare:readSorted", false, [&f] {
         std::vector<bare::FileRecord> records;
         const bool ok = bare::ReadSortedFiles(f.path, records);
-        return expect(ok && records.size() == f.records, "readSorted");
+        return Expect(ok && records.size() == f.records, "readSorted");
     });
 }
 
-void registerProfiles(const PreparedFile& f) {
+void RegisterProfiles(const PreparedFile& f) {
     const std::string last = InternalName(f.records - 1);
-    registerJob(f, "SJP_GetValueFromFile", false, [&f, last] {
+    RegisterJob(f, "SJP_GetValueFromFile", false, [&f, last] {
         CString value;
         const bool ok = SJP_GetValueFromFile(f.path, last, "Category", value);
-        return expect(ok && value == "folder", "SJP_GetValueFromFile");
+        return Expect(ok && value == "folder", "SJP_GetValueFromFile");
     });
-    registerJob(f, "bare:getValue", false, [&f, last] {
+    RegisterJob(f, "bare:getValue", false, [&f, last] {
         std::string value;
         const bool ok = bare::GetValue(f.path, last.c_str(), "Category", value);
-        return expect(ok && value == "folder", "getValue");
+        return Expect(ok && value == "folder", "getValue");
     });
-    registerJob(f, "SJP_ModifyXMLFile", true, [&f, last] {
-        return expectCode(SJP_ModifyXMLFile(f.path, last, "Category", "archive"),
+    RegisterJob(f, "SJP_ModifyXMLFile", true, [&f, last] {
+        return ExpectCode(SJP_ModifyXMLFile(f.path, last, "Category", "archive"),
                           SJP_RESULT_SUCCESS, "SJP_ModifyXMLFile");
     });
-    registerJob(f, "bare:modifyValue", true, [&f, last] {
-        return expect(bare::ModifyValue(f.path, last.c_str(), "Category", "archive"),
+    RegisterJob(f, "bare:modifyValue", true, [&f, last] {
+        return Expect(bare::ModifyValue(f.path, last.c_str(), "Category", "archive"),
                       "modifyValue");
     });
 }
 
-void registerWalk(const PreparedFile& f) {
-    registerJob(f, "SJP_NextDestination", false, [&f] {
+void RegisterWalk(const PreparedFile& f) {
+    RegisterJob(f, "SJP_NextDestination", false, [&f] {
         CString current;
         CString next;
         CString value;
@@ -163,19 +163,19 @@ void registerWalk(const PreparedFile& f) {
             current = next;
             status = 0;
         }
-        return expect(steps == f.records && status == SJP_STATUS_LAST, "SJP_NextDestination walk");
+        return Expect(steps == f.records && status == SJP_STATUS_LAST, "SJP_NextDestination walk");
     });
-    registerJob(f, "bare:nextProfile", false, [&f] {
+    RegisterJob(f, "bare:nextProfile", false, [&f] {
         std::string next;
         std::size_t steps = 0;
         for (bool more = bare::NextProfile(f.path, nullptr, next); more;
              more = bare::NextProfile(f.path, next.c_str(), next))
             ++steps;
-        return expect(steps == f.records, "nextProfile walk");
+        return Expect(steps == f.records, "nextProfile walk");
     });
 }
 
-PreparedFile& prepare(std::deque<PreparedFile>& files, const std::string& folder,
+PreparedFile& Prepare(std::deque<PreparedFile>& files, const std::string& folder,
                       const std::string& family, Layout layout, const std::string& size,
                       Document document) {
     PreparedFile& file = files.emplace_back();
@@ -185,7 +185,7 @@ PreparedFile& prepare(std::deque<PreparedFile>& files, const std::string& folder
     file.path = folder + "/" + family + "-" + LayoutName(layout) + "-" + size + ".xml";
     file.original = std::move(document.bytes);
     file.records = document.records;
-    writePlain(file.path, file.original);
+    WritePlain(file.path, file.original);
     return file;
 }
 
@@ -199,20 +199,20 @@ const std::vector<PreparedFile>& RegisterFileBenchmarks(const std::string& folde
     for (const Family& family : Families()) {
         for (const SizeClass& size : SizeClasses()) {
             for (Layout layout : Layouts()) {
-                PreparedFile& f = prepare(files, folder, family.name, layout, size.label,
+                PreparedFile& f = Prepare(files, folder, family.name, layout, size.label,
                                           MakeOfSize(family.maker, size.targetBytes, layout));
-                registerJob(f, kFloor, false, floorJob(f));
-                if (family.maker == &MakeDirectory) registerDirectory(f);
-                if (family.maker == &MakePrintList) registerPrintList(f);
-                if (family.maker == &MakeProfiles) registerProfiles(f);
+                RegisterJob(f, kFloor, false, FloorJob(f));
+                if (family.maker == &MakeDirectory) RegisterDirectory(f);
+                if (family.maker == &MakePrintList) RegisterPrintList(f);
+                if (family.maker == &MakeProfiles) RegisterProfiles(f);
             }
         }
     }
     for (Layout layout : Layouts()) {
-        PreparedFile& f = prepare(files, folder, kWalkFamily, layout, kWalkSize,
+        PreparedFile& f = Prepare(files, folder, kWalkFamily, layout, kWalkSize,
                                   MakeProfiles(kWalkProfiles, layout));
-        registerJob(f, kFloor, false, floorJob(f));
-        registerWalk(f);
+        RegisterJob(f, kFloor, false, FloorJob(f));
+        RegisterWalk(f);
     }
     listing.assign(files.begin(), files.end());
     return listing;

@@ -26,36 +26,36 @@
 
 namespace {
 
-std::string attributes(std::size_t count, const char* equals) {
+std::string Attributes(std::size_t count, const char* equals) {
     std::string text;
     for (std::size_t i = 0; i < count; ++i) text += " a" + std::to_string(i) + equals + "''";
     return text;
 }
 
-std::string declarations(std::size_t count, const char* form) {
+std::string Declarations(std::size_t count, const char* form) {
     std::string text;
     for (std::size_t i = 0; i < count; ++i) text += " x" + std::to_string(i) + " " + form;
     return text;
 }
 
 std::string OneElement(std::size_t count) {
-    return "<r>\n<e" + attributes(count, "=") + "/>\n</r>\n";
+    return "<r>\n<e" + Attributes(count, "=") + "/>\n</r>\n";
 }
 
 std::string OneElementInAnEntity(std::size_t count) {
-    return "<!DOCTYPE r [<!ENTITY e \"&#60;e" + attributes(count, "&#61;") +
+    return "<!DOCTYPE r [<!ENTITY e \"&#60;e" + Attributes(count, "&#61;") +
            "/&#62;\">]>\n<r>&e;</r>\n";
 }
 
 std::string DefaultsOnBareTags(std::size_t count) {
     std::string body;
     for (int i = 0; i < 250000; ++i) body += "<e/>";
-    return "<!DOCTYPE r [<!ATTLIST e" + declarations(count, "CDATA 'v'") + ">]>\n<r>" + body +
+    return "<!DOCTYPE r [<!ATTLIST e" + Declarations(count, "CDATA 'v'") + ">]>\n<r>" + body +
            "</r>\n";
 }
 
 std::string IdAttributes(std::size_t count) {
-    return "<!DOCTYPE r [<!ATTLIST e" + declarations(count, "ID #IMPLIED") + ">]>\n<r/>\n";
+    return "<!DOCTYPE r [<!ATTLIST e" + Declarations(count, "ID #IMPLIED") + ">]>\n<r/>\n";
 }
 
 std::string EnumeratedValues(std::size_t count) {

@@ -31,7 +31,7 @@ using Clock = std::chrono::steady_clock;
 using zevxmlul::CString;
 
 // A device directory of about 10 KB.
-std::string smallDirectory() {
+std::string SmallDirectory() {
     std::string text = "<?xml version=\"1.0\"?>\n<DEVICES>\n";
     for (int i = 0; i < 100; ++i)
         text += "<DEVICE deviceType=\"printer\"><DEVICEID>DEV-" + std::to_string(i) +
@@ -39,13 +39,13 @@ std::string smallDirectory() {
     return text + "</DEVICES>\n";
 }
 
-void writePlain(const std::string& path, const std::string& bytes) {
+void WritePlain(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 // Median of `rounds` timings of `calls` runs of job, in microseconds per run.
 template <class Job>
-double medianMicroseconds(int rounds, int calls, Job job) {
+double MedianMicroseconds(int rounds, int calls, Job job) {
     std::vector<double> perCall;
     for (int r = 0; r < rounds; ++r) {
         const auto start = Clock::now();
@@ -59,7 +59,7 @@ double medianMicroseconds(int rounds, int calls, Job job) {
 
 // One writer's loop: adds its own device and removes it again, so that the
 // file keeps its size; two calls a turn. Returns the calls made.
-long editUntil(const std::string& path, const std::string& id, Clock::time_point end) {
+long EditUntil(const std::string& path, const std::string& id, Clock::time_point end) {
     long calls = 0;
     while (Clock::now() < end) {
         if (zevxmlul::DIR_createDevice(path, "printer", id, "Writer", "") !=
@@ -73,20 +73,20 @@ long editUntil(const std::string& path, const std::string& id, Clock::time_point
     return calls;
 }
 
-double callsPerSecondFromThreads(const std::string& path, int writers, double seconds) {
-    writePlain(path, smallDirectory());
+double CallsPerSecondFromThreads(const std::string& path, int writers, double seconds) {
+    WritePlain(path, SmallDirectory());
     std::atomic<long> total{0};
     const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                         std::chrono::duration<double>(seconds));
     std::vector<std::thread> threads;
     for (int w = 0; w < writers; ++w)
-        threads.emplace_back([&, w] { total += editUntil(path, "W" + std::to_string(w), end); });
+        threads.emplace_back([&, w] { total += EditUntil(path, "W" + std::to_string(w), end); });
     for (std::thread& thread : threads) thread.join();
     return static_cast<double>(total) / seconds;
 }
 
-double callsPerSecondFromProcesses(const std::string& path, int writers, double seconds) {
-    writePlain(path, smallDirectory());
+double CallsPerSecondFromProcesses(const std::string& path, int writers, double seconds) {
+    WritePlain(path, SmallDirectory());
     const auto end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                         std::chrono::duration<double>(seconds));
     std::vector<std::pair<pid_t, int>> children;
@@ -95,7 +95,7 @@ double callsPerSecondFromProcesses(const std::string& path, int writers, double 
         if (::pipe(channel) != 0) std::exit(1);
         const pid_t child = ::fork();
         if (child == 0) {
-            const long calls = editUntil(path, "W" + std::to_string(w), end);
+            const long calls = EditUntil(path, "W" + std::to_string(w), end);
             if (::write(channel[1], &calls, sizeof calls) != static_cast<ssize_t>(sizeof calls))
                 ::_exit(1);
             ::_exit(0);
@@ -114,7 +114,7 @@ double callsPerSecondFromProcesses(const std::string& path, int writers, double 
     return static_cast<double>(total) / seconds;
 }
 
-std::string fixed(double value, int decimals) {
+std::string Fixed(double value, int decimals) {
     char text[32];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
@@ -134,13 +134,13 @@ int main(int argc, char** argv) {
         (std::filesystem::temp_directory_path() / "zevxmlul-bench-lock-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) return 1;
     const std::string path = pattern + "/devices.xml";
-    const std::string bytes = smallDirectory();
-    writePlain(path, bytes);
+    const std::string bytes = SmallDirectory();
+    WritePlain(path, bytes);
 
     const int rounds = 21;
     const double lock =
-        medianMicroseconds(rounds, 2000, [&] { const zevxmlul::frame::FileLock taken(path); });
-    const double call = medianMicroseconds(rounds, 100,
+        MedianMicroseconds(rounds, 2000, [&] { const zevxmlul::frame::FileLock taken(path); });
+    const double call = MedianMicroseconds(rounds, 100,
                                            [&] {
                                                zevxmlul::DIR_createDevice(
                                                    path, "printer", "DEV-NEW", "New printer", "");
@@ -150,22 +150,22 @@ int main(int argc, char** argv) {
 
     std::ostringstream out;
     out << "### Writer lock\n\n"
-        << "A device directory of " << fixed(static_cast<double>(bytes.size()) / 1000.0, 1)
+        << "A device directory of " << Fixed(static_cast<double>(bytes.size()) / 1000.0, 1)
         << " kB; medians of " << rounds << " rounds (`bench/lock.cpp`, `zevxmlul_bench_lock`).\n\n"
         << "| measure | value |\n|---|---|\n"
-        << "| lock taken and released, uncontended | " << fixed(lock, 1) << " µs |\n"
+        << "| lock taken and released, uncontended | " << Fixed(lock, 1) << " µs |\n"
         << "| write call (`DIR_createDevice` / `DIR_removeDevice`), lock included | "
-        << fixed(call, 1) << " µs |\n"
-        << "| lock share of the write call (limit 5 %) | " << fixed(100.0 * lock / call, 2)
+        << Fixed(call, 1) << " µs |\n"
+        << "| lock share of the write call (limit 5 %) | " << Fixed(100.0 * lock / call, 2)
         << " % |\n\n";
 
     out << "Writers on one file, each adding its own device and removing it again for "
-        << fixed(seconds, 0) << " s; every update is kept, so the calls follow one another.\n\n"
+        << Fixed(seconds, 0) << " s; every update is kept, so the calls follow one another.\n\n"
         << "| writers | threads of one process: calls/s | processes: calls/s |\n|---|---|---|\n";
     for (int writers : {1, 8})
         out << "| " << writers << " | "
-            << fixed(callsPerSecondFromThreads(path, writers, seconds), 0) << " | "
-            << fixed(callsPerSecondFromProcesses(path, writers, seconds), 0) << " |\n";
+            << Fixed(CallsPerSecondFromThreads(path, writers, seconds), 0) << " | "
+            << Fixed(CallsPerSecondFromProcesses(path, writers, seconds), 0) << " |\n";
 
     std::cout << out.str();
     if (!resultsPath.empty()) std::ofstream(resultsPath) << out.str();

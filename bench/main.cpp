@@ -32,7 +32,7 @@ struct Options {
 };
 
 // Takes our own flags out of argv and puts the interleaving default in.
-std::vector<char*> takeOptions(int argc, char** argv, Options& options) {
+std::vector<char*> TakeOptions(int argc, char** argv, Options& options) {
     static std::string interleaving = "--benchmark_enable_random_interleaving=true";
     std::vector<char*> rest{argv[0]};
     bool interleavingGiven = false;
@@ -53,7 +53,7 @@ std::vector<char*> takeOptions(int argc, char** argv, Options& options) {
     return rest;
 }
 
-std::filesystem::path makeWorkFolder() {
+std::filesystem::path MakeWorkFolder() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "zevxmlul-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
@@ -67,7 +67,7 @@ std::filesystem::path makeWorkFolder() {
 
 int main(int argc, char** argv) {
     Options options;
-    std::vector<char*> arguments = takeOptions(argc, argv, options);
+    std::vector<char*> arguments = TakeOptions(argc, argv, options);
     int count = static_cast<int>(arguments.size()) - 1;
     benchmark::Initialize(&count, arguments.data());
     if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 1;
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
     // unchanged file. zevxmlul_bench_patterns measures the cache at work.
     zevxmlul::SetDocumentCacheLimit(0);
 
-    const std::filesystem::path folder = makeWorkFolder();
+    const std::filesystem::path folder = MakeWorkFolder();
     int status = 0;
     try {
         const auto& files = zevxmlul::bench::RegisterFileBenchmarks(folder.string());

@@ -19,6 +19,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,13 +46,13 @@ using namespace zevxmlul::bench;
 constexpr double kMaxBytesPerInputByte = 12.0;
 constexpr const char* kSize = "20MB";
 
-long peakKib() {
+long PeakKib() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
 
-long residentKib() {
+long ResidentKib() {
     long pages = 0;
     long resident = 0;
     std::ifstream statm("/proc/self/statm");
@@ -59,15 +60,15 @@ long residentKib() {
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
 }
 
-int measureLoad(const std::string& loader, const char* path) {
+int MeasureLoad(const std::string& loader, const char* path) {
     // Both loaders parse a tiny document first, so that one-time set-up is
     // part of the baseline and not of the load.
     zevxmlul::CXmlCursor cursor;
     cursor.ReadFromText("<warm-up/>");
     xmlFreeDoc(xmlReadMemory("<warm-up/>", 10, nullptr, nullptr, XML_PARSE_NONET));
 
-    const long peakBefore = peakKib();
-    const long residentBefore = residentKib();
+    const long peakBefore = PeakKib();
+    const long residentBefore = ResidentKib();
     xmlDocPtr doc = nullptr;
     bool loaded = false;
     if (loader == "library") {
@@ -79,8 +80,8 @@ int measureLoad(const std::string& loader, const char* path) {
                                 XML_PARSE_NONET | XML_PARSE_NOBLANKS);
         loaded = doc != nullptr;
     }
-    const long held = residentKib() - residentBefore;
-    const long peak = peakKib() - peakBefore;
+    const long held = ResidentKib() - residentBefore;
+    const long peak = PeakKib() - peakBefore;
     if (doc != nullptr) xmlFreeDoc(doc);
     if (!loaded) {
         std::cerr << "cannot load " << path << "\n";
@@ -138,7 +139,7 @@ const std::vector<MeasuredCall>& MeasuredCalls() {
     return calls;
 }
 
-int measureCall(const std::string& name, const char* path) {
+int MeasureCall(const std::string& name, const char* path) {
     const MeasuredCall* call = nullptr;
     for (const MeasuredCall& candidate : MeasuredCalls())
         if (name == candidate.name) call = &candidate;
@@ -153,11 +154,11 @@ int measureCall(const std::string& name, const char* path) {
         zevxmlul::CString version;
         zevxmlul::DIR_getVersion("/nonexistent/warm-up.xml", version);
     }
-    const long peakBefore = peakKib();
-    const long residentBefore = residentKib();
+    const long peakBefore = PeakKib();
+    const long residentBefore = ResidentKib();
     const bool done = call->run(path);
-    const long held = residentKib() - residentBefore;
-    const long peak = peakKib() - peakBefore;
+    const long held = ResidentKib() - residentBefore;
+    const long peak = PeakKib() - peakBefore;
     if (!done) {
         std::cerr << name << " failed on " << path << "\n";
         return 1;
@@ -171,14 +172,14 @@ struct Load {
     double heldKib = -1;
 };
 
-std::string ownExecutable() {
+std::string OwnExecutable() {
     char path[4096];
     const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
     return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
 }
 
-Load runInFreshProcess(const std::string& option, const std::string& path) {
-    const std::string command = "'" + ownExecutable() + "' " + option + " '" + path + "'";
+Load RunInFreshProcess(const std::string& option, const std::string& path) {
+    const std::string command = "'" + OwnExecutable() + "' " + option + " '" + path + "'";
     Load load;
     if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
         if (std::fscanf(pipe, "%lf %lf", &load.peakKib, &load.heldKib) != 2) load = Load{};
@@ -187,14 +188,14 @@ Load runInFreshProcess(const std::string& option, const std::string& path) {
     return load;
 }
 
-std::string perByte(double kib, std::size_t bytes) {
+std::string PerByte(double kib, std::size_t bytes) {
     if (kib < 0) return "—";
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", kib * 1024.0 / static_cast<double>(bytes));
     return text;
 }
 
-std::string megabytes(double kib) {
+std::string Megabytes(double kib) {
     if (kib < 0) return "error";
     char text[32];
     std::snprintf(text, sizeof text, "%.1f MB", kib * 1024.0 / 1e6);
@@ -204,7 +205,7 @@ std::string megabytes(double kib) {
 // Every family's calls, each in a fresh process, on the 20 MB documents and
 // on a directory of 500,000 devices; the worst bytes per input byte, or -1
 // when a call failed.
-double measureCalls(const std::string& folder, std::size_t target, std::ostream& table) {
+double MeasureCalls(const std::string& folder, std::size_t target, std::ostream& table) {
     table << "\n### Memory of one call on a " << kSize << " document\n\n"
           << "Peak resident memory of a fresh process, less its peak just before the call, "
              "with the default settings, on a file last written a while before (an editing "
@@ -231,7 +232,7 @@ double measureCalls(const std::string& folder, std::size_t target, std::ostream&
             if (callFamily != call.family) continue;
             std::ofstream(path, std::ios::binary) << input.bytes;
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            const Load load = runInFreshProcess(std::string("--call=") + call.name, path);
+            const Load load = RunInFreshProcess(std::string("--call=") + call.name, path);
             const double ratio =
                 load.peakKib < 0 ? -1
                                  : load.peakKib * 1024.0 / static_cast<double>(input.bytes.size());
@@ -245,9 +246,9 @@ double measureCalls(const std::string& folder, std::size_t target, std::ostream&
                           static_cast<double>(input.bytes.size()) / 1e6);
             table << "| `" << call.name << "`"
                   << (family == "directory-500k" ? ", 500,000 devices" : "") << " | "
-                  << LayoutName(input.layout) << " | " << size << " | " << megabytes(load.peakKib)
-                  << " | " << perByte(load.peakKib, input.bytes.size()) << " | "
-                  << megabytes(load.heldKib) << " | "
+                  << LayoutName(input.layout) << " | " << size << " | " << Megabytes(load.peakKib)
+                  << " | " << PerByte(load.peakKib, input.bytes.size()) << " | "
+                  << Megabytes(load.heldKib) << " | "
                   << (ratio < 0                        ? "—"
                       : ratio <= kMaxBytesPerInputByte ? "PASS"
                                                        : "**MISS**")
@@ -262,7 +263,37 @@ double measureCalls(const std::string& folder, std::size_t target, std::ostream&
     return worst;
 }
 
-int measureAll(const std::string& resultsPath) {
+// One row of the load table: a document of `family` in `layout` loaded in a
+// fresh process by the library and by bare libxml2; returns the library's
+// peak bytes per input byte, or -1 when it was not measured.
+double MeasureLoadRow(const Family& family, Layout layout, const std::string& folder,
+                      std::size_t target, std::ostringstream& table) {
+    const std::string path = folder + "/" + family.name + "-" + LayoutName(layout) + ".xml";
+    std::size_t bytes = 0;
+    {
+        const Document document = MakeOfSize(family.maker, target, layout);
+        bytes = document.bytes.size();
+        std::ofstream(path, std::ios::binary) << document.bytes;
+    }
+    const Load library = RunInFreshProcess("--load=library", path);
+    const Load bare = RunInFreshProcess("--load=libxml2", path);
+    std::filesystem::remove(path);
+    const double ratio =
+        library.peakKib < 0 ? -1 : library.peakKib * 1024.0 / static_cast<double>(bytes);
+    char size[32];
+    std::snprintf(size, sizeof size, "%.2f MB", static_cast<double>(bytes) / 1e6);
+    table << "| " << family.title << " | " << LayoutName(layout) << " | " << size << " | "
+          << Megabytes(library.peakKib) << " | " << PerByte(library.peakKib, bytes) << " | "
+          << Megabytes(library.heldKib) << " | " << Megabytes(bare.peakKib) << " | "
+          << PerByte(bare.peakKib, bytes) << " | "
+          << (ratio < 0                        ? "—"
+              : ratio <= kMaxBytesPerInputByte ? "PASS"
+                                               : "**MISS**")
+          << " |\n";
+    return ratio;
+}
+
+int MeasureAll(const std::string& resultsPath) {
     std::string folder =
         (std::filesystem::temp_directory_path() / "zevxmlul-memory-XXXXXX").string();
     if (::mkdtemp(folder.data()) == nullptr) {
@@ -283,31 +314,8 @@ int measureAll(const std::string& resultsPath) {
           << "|---|---|---|---|---|---|---|---|---|\n";
     double worst = -1;
     for (const Family& family : Families()) {
-        for (Layout layout : Layouts()) {
-            const std::string path = folder + "/" + family.name + "-" + LayoutName(layout) + ".xml";
-            std::size_t bytes = 0;
-            {
-                const Document document = MakeOfSize(family.maker, target, layout);
-                bytes = document.bytes.size();
-                std::ofstream(path, std::ios::binary) << document.bytes;
-            }
-            const Load library = runInFreshProcess("--load=library", path);
-            const Load bare = runInFreshProcess("--load=libxml2", path);
-            std::filesystem::remove(path);
-            const double ratio =
-                library.peakKib < 0 ? -1 : library.peakKib * 1024.0 / static_cast<double>(bytes);
-            if (ratio > worst) worst = ratio;
-            char size[32];
-            std::snprintf(size, sizeof size, "%.2f MB", static_cast<double>(bytes) / 1e6);
-            table << "| " << family.title << " | " << LayoutName(layout) << " | " << size << " | "
-                  << megabytes(library.peakKib) << " | " << perByte(library.peakKib, bytes) << " | "
-                  << megabytes(library.heldKib) << " | " << megabytes(bare.peakKib) << " | "
-                  << perByte(bare.peakKib, bytes) << " | "
-                  << (ratio < 0                        ? "—"
-                      : ratio <= kMaxBytesPerInputByte ? "PASS"
-                                                       : "**MISS**")
-                  << " |\n";
-        }
+        for (Layout layout : Layouts())
+            worst = std::max(worst, MeasureLoadRow(family, layout, folder, target, table));
     }
 
     char worstText[32];
@@ -315,7 +323,7 @@ int measureAll(const std::string& resultsPath) {
     table << "\nWorst: " << worstText << " bytes per input byte (target ≤ 12): "
           << (worst >= 0 && worst <= kMaxBytesPerInputByte ? "PASS" : "**MISS**") << "\n";
 
-    const double worstCall = measureCalls(folder, target, table);
+    const double worstCall = MeasureCalls(folder, target, table);
     std::filesystem::remove_all(folder);
     if (worstCall < 0) worst = -1;
     std::cout << table.str();
@@ -337,9 +345,9 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument.rfind("--load=", 0) == 0 && i + 1 < argc)
-            return measureLoad(argument.substr(std::strlen("--load=")), argv[i + 1]);
+            return MeasureLoad(argument.substr(std::strlen("--load=")), argv[i + 1]);
         if (argument.rfind("--call=", 0) == 0 && i + 1 < argc)
-            return measureCall(argument.substr(std::strlen("--call=")), argv[i + 1]);
+            return MeasureCall(argument.substr(std::strlen("--call=")), argv[i + 1]);
         if (argument.rfind("--results-md=", 0) == 0) {
             resultsPath = argument.substr(std::strlen("--results-md="));
         } else {
@@ -348,5 +356,5 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    return measureAll(resultsPath);
+    return MeasureAll(resultsPath);
 }

@@ -13,7 +13,7 @@
 //
 // The reference is one listing call (SJP_GetAllDestinationsFromFile) on the
 // same file. The targets are measured first, each by its two sides run in
-// alternating pairs (see measureTarget). Options:
+// alternating pairs (see MeasureTarget). Options:
 //   --results-md=PATH   write the tables (Markdown) to PATH
 //   --counts=A,B,...    record counts (default 100,1000,4000,5000)
 //   --budget=SECONDS    time budget of one cell (default 20): repetitions stop
@@ -25,275 +25,34 @@
 //   --targets-only      measure the targets and leave the tables out
 //   --target=TEXT       measure only the targets whose text holds TEXT
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
-#include <zevxmlul/zevxmlul.h>
-#include <pugixml.hpp>
-
 #include "bare_dom.h"
-#include "documents.h"
-#include "frame/file_io.h"
+#include "call_patterns.h"
+#include "pattern_targets.h"
+#include "quantiles.h"
 #include "text_format.h"
 
 namespace {
 
-using namespace zevxmlul;
 using namespace zevxmlul::bench;
-
-constexpr double kMaxWalkToListing = 5.0;
-constexpr double kMaxWalkGrowthFor4x = 6.0;
-constexpr double kMaxValuesToListing = 10.0;
-constexpr double kMaxBuildToBare = 0.75;
-// 20,000 profiles make a file whose tree is larger than the cache's smallest
-// bound: four times the profiles may cost no more than five times as much.
-constexpr double kMaxGrowthFor4xAtLargeFiles = 5.0;
-
-// ---------------------------------------------------------------------------
-// pugixml: the same jobs with the document in memory only while one call runs
-// ---------------------------------------------------------------------------
-
-namespace peer {
-
-bool load(const std::string& path, pugi::xml_document& doc) {
-    return static_cast<bool>(doc.load_file(path.c_str(), pugi::parse_default));
-}
-
-void save(const pugi::xml_document& doc, const std::string& path) {
-    std::ostringstream out;
-    doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-    frame::ReplaceFileAtomically(path, out.str());
-}
-
-pugi::xml_node profileNamed(const pugi::xml_document& doc, const char* internalName) {
-    for (pugi::xml_node profile : doc.document_element().children())
-        if (std::strcmp(profile.child("InternalName").child_value(), internalName) == 0)
-            return profile;
-    return {};
-}
-
-bool createDevice(const std::string& path, const char* id, const char* name) {
-    pugi::xml_document doc;
-    if (!load(path, doc)) return false;
-    pugi::xml_node devices = doc.child("DEVICES");
-    if (!devices) return false;
-    pugi::xml_node device = devices.append_child("DEVICE");
-    device.append_attribute("deviceType") = "printer";
-    device.append_child("DEVICEID").text() = id;
-    device.append_child("NAME").text() = name;
-    save(doc, path);
-    return true;
-}
-
-bool getValue(const std::string& path, const char* internalName, const char* key,
-              std::string& value) {
-    pugi::xml_document doc;
-    if (!load(path, doc)) return false;
-    pugi::xml_node element = profileNamed(doc, internalName).child(key);
-    if (!element) return false;
-    value = element.child_value();
-    return true;
-}
-
-bool nextProfile(const std::string& path, const char* currentName, std::string& nextName) {
-    pugi::xml_document doc;
-    if (!load(path, doc)) return false;
-    pugi::xml_node next = doc.document_element().first_child();
-    if (currentName != nullptr) next = profileNamed(doc, currentName).next_sibling();
-    pugi::xml_node name = next.child("InternalName");
-    if (!name) return false;
-    nextName = name.child_value();
-    return true;
-}
-
-}  // namespace peer
-
-// ---------------------------------------------------------------------------
-// The patterns
-// ---------------------------------------------------------------------------
-
-// One run of a pattern over count records; throws when a call fails.
-using Run = std::function<void(const std::string& path, std::size_t count)>;
-
-void check(bool ok, const std::string& what) {
-    if (!ok) throw std::runtime_error(what + " failed");
-}
-
-void writePlain(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-std::string deviceName(std::size_t i) { return "Printer " + std::to_string(i); }
-
-struct Variant {
-    const char* name;  // library, libxml2, pugixml
-    Run run;
-};
-
-struct Pattern {
-    const char* name;
-    const char* description;
-    // Writes the file a run starts from (outside the timed region).
-    std::function<void(const std::string& path, std::size_t count)> prepare;
-    std::vector<Variant> variants;
-};
-
-void prepareEmptyDirectory(const std::string& path, std::size_t) {
-    check(DIR_createVersionAndDevices(path, "") == 1, "DIR_createVersionAndDevices");
-}
-
-void prepareProfiles(const std::string& path, std::size_t count) {
-    writePlain(path, MakeProfiles(count, Layout::Indented).bytes);
-}
-
-// The same file, left alone long enough before the run that the library can
-// trust its stamp: a file written earlier, as a host mostly walks. Files
-// changed more recently than a step of their times' clock are checked by
-// their bytes.
-void prepareSettledProfiles(const std::string& path, std::size_t count) {
-    prepareProfiles(path, count);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
-}
-
-void readEveryValueWithLibrary(const std::string& path, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        CString value;
-        check(SJP_GetValueFromFile(path, InternalName(i), "Category", value) && value == "folder",
-              "SJP_GetValueFromFile");
-    }
-}
-
-// read-every-value and full walk through a peer's own lookups, libxml2's or
-// pugixml's, which take and give names alike.
-using GetValueFunction = bool (*)(const std::string&, const char*, const char*, std::string&);
-using NextProfileFunction = bool (*)(const std::string&, const char*, std::string&);
-
-void readEveryValueWithPeer(GetValueFunction getValue, const std::string& path, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) {
-        std::string value;
-        check(getValue(path, InternalName(i).c_str(), "Category", value) && value == "folder",
-              "getValue");
-    }
-}
-
-void walkWithPeer(NextProfileFunction nextProfile, const std::string& path, std::size_t count) {
-    std::string next;
-    std::size_t steps = 0;
-    for (bool more = nextProfile(path, nullptr, next); more;
-         more = nextProfile(path, next.c_str(), next))
-        ++steps;
-    check(steps == count, "nextProfile walk");
-}
-
-void readEveryValueWithLibxml2(const std::string& path, std::size_t count) {
-    readEveryValueWithPeer(&bare::GetValue, path, count);
-}
-
-void walkWithLibrary(const std::string& path, std::size_t count) {
-    CString current, next, value;
-    int status = SJP_STATUS_FIRST;
-    std::size_t steps = 0;
-    while (SJP_NextDestination(path, current, next, status, "", value)) {
-        ++steps;
-        current = next;
-        status = 0;
-    }
-    check(steps == count && status == SJP_STATUS_LAST, "SJP_NextDestination walk");
-}
-
-void walkWithLibxml2(const std::string& path, std::size_t count) {
-    walkWithPeer(&bare::NextProfile, path, count);
-}
-
-const std::vector<Pattern>& Patterns() {
-    static const std::vector<Pattern> patterns = {
-        {"build-up",
-         "N calls of DIR_createDevice on a directory that starts empty",
-         &prepareEmptyDirectory,
-         {{"library",
-           [](const std::string& path, std::size_t count) {
-               for (std::size_t i = 0; i < count; ++i)
-                   check(DIR_createDevice(path, "printer", DeviceId(i), deviceName(i), "") == 1,
-                         "DIR_createDevice");
-           }},
-          {"libxml2",
-           [](const std::string& path, std::size_t count) {
-               for (std::size_t i = 0; i < count; ++i)
-                   check(bare::CreateDevice(path, "printer", DeviceId(i).c_str(),
-                                            deviceName(i).c_str()),
-                         "createDevice");
-           }},
-          {"pugixml",
-           [](const std::string& path, std::size_t count) {
-               for (std::size_t i = 0; i < count; ++i)
-                   check(peer::createDevice(path, DeviceId(i).c_str(), deviceName(i).c_str()),
-                         "createDevice");
-           }}}},
-        {"read-every-value",
-         "SJP_GetValueFromFile once for each of N profiles",
-         &prepareProfiles,
-         {{"library", &readEveryValueWithLibrary},
-          {"libxml2", &readEveryValueWithLibxml2},
-          {"pugixml",
-           [](const std::string& path, std::size_t count) {
-               readEveryValueWithPeer(&peer::getValue, path, count);
-           }}}},
-        {"full walk",
-         "SJP_NextDestination from status 44 until it reports 55, over N profiles",
-         &prepareProfiles,
-         {{"library", &walkWithLibrary},
-          {"libxml2", &walkWithLibxml2},
-          {"pugixml", [](const std::string& path,
-                         std::size_t count) { walkWithPeer(&peer::nextProfile, path, count); }}}},
-        {"listing",
-         "one SJP_GetAllDestinationsFromFile call (one xmlReadFile for libxml2), the reference",
-         &prepareProfiles,
-         {{"library",
-           [](const std::string& path, std::size_t count) {
-               CStringList names;
-               check(SJP_GetAllDestinationsFromFile(names, path) == 1 && names.size() == count,
-                     "SJP_GetAllDestinationsFromFile");
-           }},
-          {"libxml2",
-           [](const std::string& path, std::size_t count) {
-               std::vector<std::string> names;
-               check(bare::ListProfiles(path, names) && names.size() == count, "listProfiles");
-           }}}},
-        {"read-every-value, settled file",
-         "SJP_GetValueFromFile once for each of N profiles of a file last written more than a "
-         "tenth of a second before",
-         &prepareSettledProfiles,
-         {{"library", &readEveryValueWithLibrary}, {"libxml2", &readEveryValueWithLibxml2}}},
-        {"full walk, settled file",
-         "SJP_NextDestination from status 44 until it reports 55, over N profiles of a file last "
-         "written more than a tenth of a second before",
-         &prepareSettledProfiles,
-         {{"library", &walkWithLibrary}, {"libxml2", &walkWithLibxml2}}},
-    };
-    return patterns;
-}
+using namespace zevxmlul::bench::patterns;
 
 // ---------------------------------------------------------------------------
 // Timing
@@ -314,23 +73,8 @@ struct Cell {
     std::string note;  // why there is no figure
 };
 
-double seconds(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double>(d).count();
-}
-
-// The q-quantile, between the two nearest values in proportion.
-double quantileOf(std::vector<double> values, double q) {
-    std::sort(values.begin(), values.end());
-    const double at = q * static_cast<double>(values.size() - 1);
-    const std::size_t below = static_cast<std::size_t>(at);
-    const std::size_t above = std::min(below + 1, values.size() - 1);
-    return values[below] + (values[above] - values[below]) * (at - static_cast<double>(below));
-}
-
-double medianOf(std::vector<double> values) { return quantileOf(std::move(values), 0.5); }
-
 // Predicts the time at count from the two largest smaller counts measured.
-std::optional<double> predict(const std::map<std::size_t, Cell>& row, std::size_t count) {
+std::optional<double> Predict(const std::map<std::size_t, Cell>& row, std::size_t count) {
     std::vector<std::pair<std::size_t, double>> known;
     for (const auto& [n, cell] : row)
         if (n < count && cell.median) known.emplace_back(n, *cell.median);
@@ -339,14 +83,15 @@ std::optional<double> predict(const std::map<std::size_t, Cell>& row, std::size_
     double exponent = 1.0;  // one point: assume linear, the kindest guess
     if (known.size() >= 2) {
         const auto [n0, t0] = known[known.size() - 2];
-        exponent = std::max(1.0, std::log(t1 / t0) / std::log(static_cast<double>(n1) / n0));
+        exponent = std::max(
+            1.0, std::log(t1 / t0) / std::log(static_cast<double>(n1) / static_cast<double>(n0)));
     }
-    return t1 * std::pow(static_cast<double>(count) / n1, exponent);
+    return t1 * std::pow(static_cast<double>(count) / static_cast<double>(n1), exponent);
 }
 
 // Runs of all variants of one pattern at one count are interleaved, so that
 // the variants see the same machine.
-std::map<std::string, Cell> measure(
+std::map<std::string, Cell> Measure(
     const Pattern& pattern, std::size_t count, const std::string& path,
     const std::map<std::string, std::map<std::size_t, Cell>>& earlier, double budget) {
     constexpr int kMinRepetitions = 3;
@@ -358,7 +103,7 @@ std::map<std::string, Cell> measure(
     for (const Variant& variant : pattern.variants) {
         const auto row = earlier.find(variant.name);
         const std::optional<double> guess =
-            row != earlier.end() ? predict(row->second, count) : std::optional<double>();
+            row != earlier.end() ? Predict(row->second, count) : std::optional<double>();
         if (guess && *guess > budget) {
             char note[96];
             std::snprintf(note, sizeof note, "skipped: one run would take about %.0f s", *guess);
@@ -373,7 +118,7 @@ std::map<std::string, Cell> measure(
             pattern.prepare(path, count);
             const auto start = std::chrono::steady_clock::now();
             variant->run(path, count);
-            const double elapsed = seconds(std::chrono::steady_clock::now() - start);
+            const double elapsed = Seconds(std::chrono::steady_clock::now() - start);
             times[variant->name].push_back(elapsed);
             spent[variant->name] += elapsed;
             if (repetition + 1 < kMinRepetitions || spent[variant->name] < budget)
@@ -382,7 +127,7 @@ std::map<std::string, Cell> measure(
         active = std::move(still);
     }
     for (const auto& [name, values] : times) {
-        cells[name].median = medianOf(values);
+        cells[name].median = MedianOf(values);
         cells[name].repetitions = static_cast<int>(values.size());
     }
     return cells;
@@ -392,19 +137,17 @@ std::map<std::string, Cell> measure(
 // Output
 // ---------------------------------------------------------------------------
 
-std::string formatCount(std::size_t n) {
+std::string FormatCount(std::size_t n) {
     std::string digits = std::to_string(n);
     for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3)
         digits.insert(static_cast<std::size_t>(i), ",");
     return digits;
 }
 
-std::string verdict(bool pass) { return pass ? "PASS" : "**MISS**"; }
-
 // Results by pattern, variant and count.
 using Results = std::map<std::string, std::map<std::string, std::map<std::size_t, Cell>>>;
 
-const double* medianAt(const Results& results, const char* pattern, const char* variant,
+const double* MedianAt(const Results& results, const char* pattern, const char* variant,
                        std::size_t count) {
     const auto p = results.find(pattern);
     if (p == results.end()) return nullptr;
@@ -414,178 +157,7 @@ const double* medianAt(const Results& results, const char* pattern, const char* 
     return c != v->second.end() && c->second.median ? &*c->second.median : nullptr;
 }
 
-// ---------------------------------------------------------------------------
-// Targets
-// ---------------------------------------------------------------------------
-
-// One side of a target: one variant of a pattern at one count.
-struct Side {
-    const char* pattern;
-    const char* variant;
-    std::size_t count;
-};
-
-struct Target {
-    const char* text;
-    const char* limit;
-    double bound;
-    Side measured;
-    Side reference;
-};
-
-const std::vector<Target>& Targets() {
-    static const std::vector<Target> targets = {
-        {"full walk of 1,000 profiles against one listing call",
-         "≤ 5×",
-         kMaxWalkToListing,
-         {"full walk", "library", 1000},
-         {"listing", "library", 1000}},
-        {"full walk of 4,000 profiles against that of 1,000",
-         "≤ 6×",
-         kMaxWalkGrowthFor4x,
-         {"full walk", "library", 4000},
-         {"full walk", "library", 1000}},
-        {"one value from each of 1,000 profiles against one listing call",
-         "≤ 10×",
-         kMaxValuesToListing,
-         {"read-every-value", "library", 1000},
-         {"listing", "library", 1000}},
-        {"full walk of 1,000 profiles of a settled file against one listing call",
-         "≤ 5×",
-         kMaxWalkToListing,
-         {"full walk, settled file", "library", 1000},
-         {"listing", "library", 1000}},
-        {"one value from each of 1,000 profiles of a settled file against one listing call",
-         "≤ 10×",
-         kMaxValuesToListing,
-         {"read-every-value, settled file", "library", 1000},
-         {"listing", "library", 1000}},
-        {"building 1,000 devices with 1,000 calls against bare libxml2",
-         "≤ 0.75×",
-         kMaxBuildToBare,
-         {"build-up", "library", 1000},
-         {"build-up", "libxml2", 1000}},
-        {"one value from each of 20,000 profiles against the same of 5,000, default settings",
-         "≤ 5×",
-         kMaxGrowthFor4xAtLargeFiles,
-         {"read-every-value", "library", 20000},
-         {"read-every-value", "library", 5000}},
-        {"full walk of 20,000 profiles against that of 5,000, default settings",
-         "≤ 5×",
-         kMaxGrowthFor4xAtLargeFiles,
-         {"full walk", "library", 20000},
-         {"full walk", "library", 5000}},
-    };
-    return targets;
-}
-
-const Pattern& patternNamed(const char* name) {
-    for (const Pattern& pattern : Patterns())
-        if (std::strcmp(pattern.name, name) == 0) return pattern;
-    throw std::logic_error(std::string("no pattern ") + name);
-}
-
-const Variant& variantNamed(const Pattern& pattern, const char* name) {
-    for (const Variant& variant : pattern.variants)
-        if (std::strcmp(variant.name, name) == 0) return variant;
-    throw std::logic_error(std::string("no variant ") + name + " of " + pattern.name);
-}
-
-double timeOneRun(const Side& side, const std::string& path) {
-    const Pattern& pattern = patternNamed(side.pattern);
-    const Variant& variant = variantNamed(pattern, side.variant);
-    pattern.prepare(path, side.count);
-    const auto start = std::chrono::steady_clock::now();
-    variant.run(path, side.count);
-    return seconds(std::chrono::steady_clock::now() - start);
-}
-
-struct TargetResult {
-    const Target* target = nullptr;
-    double measured = 0;       // median, seconds
-    double reference = 0;      // median, seconds
-    double lowerQuartile = 0;  // of the ratios of the pairs
-    double upperQuartile = 0;
-    int pairs = 0;
-
-    double ratio() const { return measured / reference; }
-};
-
-// The two sides of a target run in pairs, one right after the other, so
-// that both see the machine as it is at that moment: measured minutes
-// apart, as the tables' cells are, a drift in the machine's speed would go
-// into the ratio. Which side runs first alternates, and each side has a
-// file of its own, so that neither run frees or finds the other's tree.
-TargetResult measureTarget(const Target& target, const std::filesystem::path& folder,
-                           double budget) {
-    constexpr int kMinPairs = 9;
-    constexpr int kMaxPairs = 41;
-    const std::string measuredPath = (folder / "measured.xml").string();
-    const std::string referencePath = (folder / "reference.xml").string();
-    std::vector<double> measured, reference, ratios;
-    double spent = 0;
-    while (static_cast<int>(ratios.size()) < kMaxPairs &&
-           (static_cast<int>(ratios.size()) < kMinPairs || spent < budget)) {
-        double a = 0, b = 0;
-        if (ratios.size() % 2 == 0) {
-            a = timeOneRun(target.measured, measuredPath);
-            b = timeOneRun(target.reference, referencePath);
-        } else {
-            b = timeOneRun(target.reference, referencePath);
-            a = timeOneRun(target.measured, measuredPath);
-        }
-        measured.push_back(a);
-        reference.push_back(b);
-        ratios.push_back(a / b);
-        spent += a + b;
-    }
-    TargetResult result;
-    result.target = &target;
-    result.measured = medianOf(measured);
-    result.reference = medianOf(reference);
-    result.lowerQuartile = quantileOf(ratios, 0.25);
-    result.upperQuartile = quantileOf(ratios, 0.75);
-    result.pairs = static_cast<int>(ratios.size());
-    return result;
-}
-
-using TargetResults = std::vector<TargetResult>;
-
-TargetResults measureTargets(const std::filesystem::path& folder, double budget,
-                             const std::string& filter) {
-    TargetResults results;
-    for (const Target& target : Targets()) {
-        if (std::string(target.text).find(filter) == std::string::npos) continue;
-        std::cerr << "target: " << target.text << " ..." << std::flush;
-        results.push_back(measureTarget(target, folder, budget));
-        const TargetResult& result = results.back();
-        std::cerr << " " << formatSeconds(result.measured) << " against "
-                  << formatSeconds(result.reference) << ", " << format("%.2f×", result.ratio())
-                  << "\n";
-    }
-    return results;
-}
-
-void writeTargets(std::ostream& out, const TargetResults& results) {
-    out << "### Targets for the call patterns\n\n"
-           "Each target's two sides run in pairs, one right after the other (which goes first "
-           "alternates), each on a file of its own; the ratio is that of the two sides' medians, "
-           "beside the middle half of the pairs' own ratios. These runs are apart from those "
-           "of the tables below, whose cells are measured minutes apart.\n\n"
-           "| target | limit | measured | pairs: middle half | pairs | result |\n"
-           "|---|---|---|---|---|---|\n";
-    for (const TargetResult& result : results) {
-        const Target& target = *result.target;
-        out << "| " << target.text << " | " << target.limit << " | "
-            << format("%.2f×", result.ratio()) << " (" << formatSeconds(result.measured)
-            << " against " << formatSeconds(result.reference) << ") | "
-            << format("%.2f×", result.lowerQuartile) << " to "
-            << format("%.2f×", result.upperQuartile) << " | " << result.pairs << " | "
-            << verdict(result.ratio() <= target.bound) << " |\n";
-    }
-}
-
-void writePattern(std::ostream& out, const Pattern& pattern, const Results& results,
+void WritePattern(std::ostream& out, const Pattern& pattern, const Results& results,
                   const std::vector<std::size_t>& counts) {
     out << "\n### " << pattern.name << ": " << pattern.description << "\n\n| N |";
     for (const Variant& variant : pattern.variants) out << " " << variant.name << " |";
@@ -596,15 +168,15 @@ void writePattern(std::ostream& out, const Pattern& pattern, const Results& resu
     out << "\n";
     const auto& byVariant = results.at(pattern.name);
     for (std::size_t count : counts) {
-        out << "| " << formatCount(count) << " |";
+        out << "| " << FormatCount(count) << " |";
         for (const Variant& variant : pattern.variants) {
             const Cell& cell = byVariant.at(variant.name).at(count);
-            out << " " << (cell.median ? formatSeconds(*cell.median) : cell.note) << " |";
+            out << " " << (cell.median ? FormatSeconds(*cell.median) : cell.note) << " |";
         }
-        const double* library = medianAt(results, pattern.name, "library", count);
+        const double* library = MedianAt(results, pattern.name, "library", count);
         for (std::size_t i = 1; i < pattern.variants.size(); ++i) {
-            const double* other = medianAt(results, pattern.name, pattern.variants[i].name, count);
-            out << " " << (library && other ? format("%.2f×", *library / *other) : "—") << " |";
+            const double* other = MedianAt(results, pattern.name, pattern.variants[i].name, count);
+            out << " " << (library && other ? Format("%.2f×", *library / *other) : "—") << " |";
         }
         out << "\n";
     }
@@ -614,13 +186,13 @@ void writePattern(std::ostream& out, const Pattern& pattern, const Results& resu
         out << " " << variant.name;
         bool first = true;
         for (std::size_t i = 1; i < counts.size(); ++i) {
-            const double* a = medianAt(results, pattern.name, variant.name, counts[i - 1]);
-            const double* b = medianAt(results, pattern.name, variant.name, counts[i]);
+            const double* a = MedianAt(results, pattern.name, variant.name, counts[i - 1]);
+            const double* b = MedianAt(results, pattern.name, variant.name, counts[i]);
             if (!a || !b) continue;
-            out << (first ? " " : ", ") << formatCount(counts[i - 1]) << "→"
-                << formatCount(counts[i]) << " "
-                << format("%.2f", std::log(*b / *a) /
-                                      std::log(static_cast<double>(counts[i]) / counts[i - 1]));
+            out << (first ? " " : ", ") << FormatCount(counts[i - 1]) << "→"
+                << FormatCount(counts[i]) << " "
+                << Format("%.2f", std::log(*b / *a) / std::log(static_cast<double>(counts[i]) /
+                                                               static_cast<double>(counts[i - 1])));
             first = false;
         }
         out << (first ? " —" : "") << ";";
@@ -628,14 +200,14 @@ void writePattern(std::ostream& out, const Pattern& pattern, const Results& resu
     out << "\n";
 }
 
-void writeMarkdown(std::ostream& out, const TargetResults& targets, const Results& results,
+void WriteMarkdown(std::ostream& out, const TargetResults& targets, const Results& results,
                    const Options& options) {
-    writeTargets(out, targets);
+    WriteTargets(out, targets);
     for (const Pattern& pattern : Patterns())
-        if (results.count(pattern.name) != 0) writePattern(out, pattern, results, options.counts);
+        if (results.count(pattern.name) != 0) WritePattern(out, pattern, results, options.counts);
 }
 
-void writePlotData(const std::string& folder, const Results& results, const Options& options) {
+void WritePlotData(const std::string& folder, const Results& results, const Options& options) {
     const std::string path = folder + "/patterns.dat";
     std::ofstream out(path);
     out << "\"N\"";
@@ -647,15 +219,15 @@ void writePlotData(const std::string& folder, const Results& results, const Opti
         out << count;
         for (const Pattern& pattern : Patterns())
             for (const Variant& variant : pattern.variants) {
-                const double* s = medianAt(results, pattern.name, variant.name, count);
-                out << " " << (s ? format("%.6g", *s) : std::string("NaN"));
+                const double* s = MedianAt(results, pattern.name, variant.name, count);
+                out << " " << (s ? Format("%.6g", *s) : std::string("NaN"));
             }
         out << "\n";
     }
     if (!out) throw std::runtime_error("cannot write " + path);
 }
 
-Options parseOptions(int argc, char** argv) {
+Options ParseOptions(int argc, char** argv) {
     Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -686,7 +258,7 @@ Options parseOptions(int argc, char** argv) {
     return options;
 }
 
-std::filesystem::path makeWorkFolder() {
+std::filesystem::path MakeWorkFolder() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "zevxmlul-patterns-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr)
@@ -694,16 +266,16 @@ std::filesystem::path makeWorkFolder() {
     return pattern;
 }
 
-Results measureTables(const std::string& path, const Options& options) {
+Results MeasureTables(const std::string& path, const Options& options) {
     Results results;
     for (const Pattern& pattern : Patterns()) {
         auto& byVariant = results[pattern.name];
         for (std::size_t count : options.counts) {
             std::cerr << pattern.name << ", N = " << count << " ..." << std::flush;
-            for (auto& [variant, cell] : measure(pattern, count, path, byVariant, options.budget)) {
+            for (auto& [variant, cell] : Measure(pattern, count, path, byVariant, options.budget)) {
                 byVariant[variant][count] = cell;
                 std::cerr << " " << variant << " "
-                          << (cell.median ? formatSeconds(*cell.median) : cell.note);
+                          << (cell.median ? FormatSeconds(*cell.median) : cell.note);
             }
             std::cerr << "\n";
         }
@@ -716,21 +288,21 @@ Results measureTables(const std::string& path, const Options& options) {
 int main(int argc, char** argv) {
     std::filesystem::path folder;
     try {
-        const Options options = parseOptions(argc, argv);
+        const Options options = ParseOptions(argc, argv);
         bare::Initialise();
-        folder = makeWorkFolder();
+        folder = MakeWorkFolder();
         const std::string path = (folder / "pattern.xml").string();
-        const TargetResults targets = measureTargets(folder, options.budget, options.targetFilter);
+        const TargetResults targets = MeasureTargets(folder, options.budget, options.targetFilter);
         Results results;
-        if (!options.targetsOnly) results = measureTables(path, options);
-        writeMarkdown(std::cout, targets, results, options);
+        if (!options.targetsOnly) results = MeasureTables(path, options);
+        WriteMarkdown(std::cout, targets, results, options);
         if (!options.resultsMarkdown.empty()) {
             std::ofstream out(options.resultsMarkdown);
-            writeMarkdown(out, targets, results, options);
+            WriteMarkdown(out, targets, results, options);
             if (!out) throw std::runtime_error("cannot write " + options.resultsMarkdown);
         }
         if (!options.plotFolder.empty() && !options.targetsOnly)
-            writePlotData(options.plotFolder, results, options);
+            WritePlotData(options.plotFolder, results, options);
     } catch (const std::exception& error) {
         std::cerr << "patterns benchmark failed: " << error.what() << "\n";
         if (!folder.empty()) std::filesystem::remove_all(folder);

@@ -21,7 +21,7 @@ using Records = CList<CsbFile, CsbFile>;
 
 // Records as a print list yields them: distinct sequence numbers in shuffled
 // order, file names long enough to live on the heap, types spread at random.
-const Records& unsortedRecords(std::size_t count, std::size_t types) {
+const Records& UnsortedRecords(std::size_t count, std::size_t types) {
     static std::map<std::pair<std::size_t, std::size_t>, Records> cache;
     Records& records = cache[{count, types}];
     if (!records.empty()) return records;
@@ -43,13 +43,13 @@ const Records& unsortedRecords(std::size_t count, std::size_t types) {
     return records;
 }
 
-bool sortedBySequence(const Records& records) {
+bool SortedBySequence(const Records& records) {
     return std::is_sorted(records.begin(), records.end(), [](const CsbFile& a, const CsbFile& b) {
         return a.sequenceNum < b.sequenceNum;
     });
 }
 
-bool groupedByType(const Records& records) {
+bool GroupedByType(const Records& records) {
     return std::is_sorted(records.begin(), records.end(), [](const CsbFile& a, const CsbFile& b) {
         const CString typeA = a.GetFileType();
         const CString typeB = b.GetFileType();
@@ -58,10 +58,10 @@ bool groupedByType(const Records& records) {
 }
 
 template <class Sort, class Check>
-void registerSort(std::size_t count, std::size_t types, const char* name, Sort sort, Check check) {
+void RegisterSort(std::size_t count, std::size_t types, const char* name, Sort sort, Check check) {
     auto* benchmark = benchmark::RegisterBenchmark(
         SortBenchmarkName(count, name, types).c_str(), [=](benchmark::State& state) {
-            const Records& unsorted = unsortedRecords(count, types);
+            const Records& unsorted = UnsortedRecords(count, types);
             for (auto _ : state) {
                 state.PauseTiming();
                 Records records = unsorted;
@@ -88,23 +88,23 @@ void registerSort(std::size_t count, std::size_t types, const char* name, Sort s
 
 void RegisterSortBenchmarks() {
     for (std::size_t count : SortSizes()) {
-        registerSort(
+        RegisterSort(
             count, TypeCounts().front(), kStdSort,
             [](Records& records) {
                 std::sort(records.begin(), records.end(), [](const CsbFile& a, const CsbFile& b) {
                     return a.sequenceNum < b.sequenceNum;
                 });
             },
-            sortedBySequence);
-        registerSort(
+            SortedBySequence);
+        RegisterSort(
             count, TypeCounts().front(), kShellSort,
-            [](Records& records) { SB_sortListBySequenceNum(records); }, sortedBySequence);
+            [](Records& records) { SB_sortListBySequenceNum(records); }, SortedBySequence);
         for (std::size_t types : TypeCounts()) {
             if (types > count) continue;
-            registerSort(
+            RegisterSort(
                 count, types, kGroupedSort,
                 [](Records& records) { SB_sortListByFileTypeAndSequenceNum(records); },
-                groupedByType);
+                GroupedByType);
         }
     }
 }

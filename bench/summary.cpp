@@ -17,15 +17,15 @@ constexpr double kMaxRatioToBare = 1.15;
 constexpr double kMaxGrowth = 25.0;
 constexpr double kMaxSortSeconds = 1.0;
 
-std::string formatBytes(std::size_t bytes) {
+std::string FormatBytes(std::size_t bytes) {
     const double b = static_cast<double>(bytes);
-    if (b < 1e6) return format("%.1f kB", b / 1e3);
-    return format("%.2f MB", b / 1e6);
+    if (b < 1e6) return Format("%.1f kB", b / 1e3);
+    return Format("%.2f MB", b / 1e6);
 }
 
-std::string formatRatio(double ratio) { return format("%.2f×", ratio); }
+std::string FormatRatio(double ratio) { return Format("%.2f×", ratio); }
 
-std::string verdict(bool pass) { return pass ? "PASS" : "**MISS**"; }
+std::string VerdictWord(bool pass) { return pass ? "PASS" : "**MISS**"; }
 
 std::string VerdictText(Verdict verdict) {
     switch (verdict) {
@@ -40,23 +40,23 @@ std::string VerdictText(Verdict verdict) {
 
 // The value a fraction of the way through sorted values, between the two
 // nearest where it falls between them.
-double quantileOf(const std::vector<double>& sorted, double fraction) {
+double QuantileOf(const std::vector<double>& sorted, double fraction) {
     const double at = fraction * static_cast<double>(sorted.size() - 1);
     const std::size_t below = static_cast<std::size_t>(at);
     const std::size_t above = std::min(below + 1, sorted.size() - 1);
     return sorted[below] + (at - static_cast<double>(below)) * (sorted[above] - sorted[below]);
 }
 
-Quartiles quartilesOf(std::vector<double> values) {
+Quartiles QuartilesOf(std::vector<double> values) {
     std::sort(values.begin(), values.end());
-    return {quantileOf(values, 0.25), quantileOf(values, 0.5), quantileOf(values, 0.75)};
+    return {QuantileOf(values, 0.25), QuantileOf(values, 0.5), QuantileOf(values, 0.75)};
 }
 
-std::string formatSpread(const Quartiles* quartiles) {
-    return quartiles ? format("%.0f %%", 100.0 * quartiles->spread()) : "—";
+std::string FormatSpread(const Quartiles* quartiles) {
+    return quartiles ? Format("%.0f %%", 100.0 * quartiles->spread()) : "—";
 }
 
-std::string power(std::size_t count) {
+std::string Power(std::size_t count) {
     int exponent = 0;
     for (std::size_t c = count; c >= 10 && c % 10 == 0; c /= 10) ++exponent;
     return "10^" + std::to_string(exponent);
@@ -74,7 +74,15 @@ struct Worst {
     }
 };
 
-std::string place(const Call& call, Layout layout, const std::string& size) {
+// One row of the targets table; a target not measured shows no verdict.
+void TargetRow(std::ostream& out, const std::string& target, const std::string& limit,
+               const Worst& worst, const std::string& shown, bool pass) {
+    out << "| " << target << " | " << limit << " | " << (worst.value < 0 ? "—" : shown) << " | "
+        << (worst.value < 0 ? "not measured" : worst.where) << " | "
+        << (worst.value < 0 ? "—" : VerdictWord(pass)) << " |\n";
+}
+
+std::string Place(const Call& call, Layout layout, const std::string& size) {
     return std::string(call.library) + ", " + LayoutName(layout) + " " + size;
 }
 
@@ -96,7 +104,7 @@ void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
 Summary::Summary(const CollectingReporter& reporter, const std::vector<PreparedFile>& files)
     : m_errors(reporter.errors()), m_files(files) {
     for (const auto& [name, times] : reporter.times())
-        if (!times.empty() && m_errors.count(name) == 0) m_quartiles[name] = quartilesOf(times);
+        if (!times.empty() && m_errors.count(name) == 0) m_quartiles[name] = QuartilesOf(times);
 }
 
 const Quartiles* Summary::quartiles(const std::string& name) const {
@@ -120,7 +128,7 @@ Verdict Summary::verdictOf(const std::string& numerator, const std::string& deno
 }
 
 std::string Summary::timeText(const std::string& name) const {
-    if (const double* seconds = median(name)) return formatSeconds(*seconds);
+    if (const double* seconds = median(name)) return FormatSeconds(*seconds);
     return m_errors.count(name) != 0 ? "error" : "—";
 }
 
@@ -158,7 +166,7 @@ void Summary::writeTargets(std::ostream& out) const {
                     const double* library = median(libraryName);
                     const double* bare = median(bareName);
                     if (library && bare) {
-                        ratio.offer(*library / *bare, place(call, layout, size.label));
+                        ratio.offer(*library / *bare, Place(call, layout, size.label));
                         ++verdicts[verdictOf(libraryName, bareName, kMaxRatioToBare)];
                     }
                 }
@@ -167,7 +175,7 @@ void Summary::writeTargets(std::ostream& out) const {
                 const double* large =
                     median(FileBenchmarkName(family.name, layout, "20MB", call.library));
                 if (small && large)
-                    growth.offer(*large / *small, place(call, layout, "1MB → 20MB"));
+                    growth.offer(*large / *small, Place(call, layout, "1MB → 20MB"));
             }
         }
     }
@@ -176,35 +184,17 @@ void Summary::writeTargets(std::ostream& out) const {
         const double* library =
             median(FileBenchmarkName(kWalkFamily, layout, kWalkSize, call.library));
         const double* bare = median(FileBenchmarkName(kWalkFamily, layout, kWalkSize, call.bare));
-        if (library && bare) ratio.offer(*library / *bare, place(call, layout, kWalkSize));
+        if (library && bare) ratio.offer(*library / *bare, Place(call, layout, kWalkSize));
     }
 
     out << "### Targets\n\n| target | limit | worst measured | where | result "
            "|\n|---|---|---|---|---|\n";
-    auto row = [&out](const std::string& target, const std::string& limit, const Worst& worst,
-                      const std::string& shown, bool pass) {
-        out << "| " << target << " | " << limit << " | " << (worst.value < 0 ? "—" : shown) << " | "
-            << (worst.value < 0 ? "not measured" : worst.where) << " | "
-            << (worst.value < 0 ? "—" : verdict(pass)) << " |\n";
-    };
-    row("library call against the same job in bare libxml2", "≤ 1.15×", ratio,
-        formatRatio(ratio.value), ratio.value <= kMaxRatioToBare);
-    row("growth of a library call from 1 MB to 20 MB files", "≤ 25×", growth,
-        formatRatio(growth.value), growth.value <= kMaxGrowth);
+    TargetRow(out, "library call against the same job in bare libxml2", "≤ 1.15×", ratio,
+              FormatRatio(ratio.value), ratio.value <= kMaxRatioToBare);
+    TargetRow(out, "growth of a library call from 1 MB to 20 MB files", "≤ 25×", growth,
+              FormatRatio(growth.value), growth.value <= kMaxGrowth);
 
-    const std::size_t largest = SortSizes().back();
-    std::vector<std::pair<std::string, std::string>> sorts = {
-        {std::string(kShellSort) + ", " + power(largest) + " records",
-         SortBenchmarkName(largest, kShellSort, TypeCounts().front())}};
-    for (std::size_t types : TypeCounts())
-        sorts.emplace_back(std::string(kGroupedSort) + ", " + power(largest) + " records, " +
-                               power(types) + " types",
-                           SortBenchmarkName(largest, kGroupedSort, types));
-    for (const auto& [label, name] : sorts) {
-        Worst seconds;
-        if (const double* s = median(name)) seconds.offer(*s, "");
-        row(label, "< 1 s", seconds, formatSeconds(seconds.value), seconds.value < kMaxSortSeconds);
-    }
+    writeSortTargets(out);
 
     // Medians alone hide a disturbed run: how many cells the scatter of
     // their repetitions leaves undecided says how far to trust the worst.
@@ -214,6 +204,24 @@ void Summary::writeTargets(std::ostream& out) const {
         << verdicts[Verdict::UnsettledPass] << " more pass and " << verdicts[Verdict::UnsettledMiss]
         << " more miss at the medians only, unsettled in this run. Spread: the interquartile "
            "range of a cell's repetitions over their median.\n";
+}
+
+// The sorts of the largest size against their bound of a second.
+void Summary::writeSortTargets(std::ostream& out) const {
+    const std::size_t largest = SortSizes().back();
+    std::vector<std::pair<std::string, std::string>> sorts = {
+        {std::string(kShellSort) + ", " + Power(largest) + " records",
+         SortBenchmarkName(largest, kShellSort, TypeCounts().front())}};
+    for (std::size_t types : TypeCounts())
+        sorts.emplace_back(std::string(kGroupedSort) + ", " + Power(largest) + " records, " +
+                               Power(types) + " types",
+                           SortBenchmarkName(largest, kGroupedSort, types));
+    for (const auto& [label, name] : sorts) {
+        Worst seconds;
+        if (const double* s = median(name)) seconds.offer(*s, "");
+        TargetRow(out, label, "< 1 s", seconds, FormatSeconds(seconds.value),
+                  seconds.value < kMaxSortSeconds);
+    }
 }
 
 void Summary::writeFamilies(std::ostream& out) const {
@@ -233,14 +241,14 @@ void Summary::writeFamilies(std::ostream& out) const {
                     const double* floor = median(name(kFloor));
                     out << "| `" << call.library << "` | " << LayoutName(layout) << " | "
                         << size.label << " | "
-                        << formatBytes(bytesOf(family.name, static_cast<int>(layout), size.label))
+                        << FormatBytes(bytesOf(family.name, static_cast<int>(layout), size.label))
                         << " | " << timeText(name(call.library)) << " | "
                         << timeText(name(call.bare)) << " | "
-                        << (library && bare ? formatRatio(*library / *bare) : "—") << " | "
-                        << formatSpread(quartiles(name(call.library))) << " / "
-                        << formatSpread(quartiles(name(call.bare))) << " | "
+                        << (library && bare ? FormatRatio(*library / *bare) : "—") << " | "
+                        << FormatSpread(quartiles(name(call.library))) << " / "
+                        << FormatSpread(quartiles(name(call.bare))) << " | "
                         << timeText(name(kFloor)) << " | "
-                        << (library && floor ? formatRatio(*library / *floor) : "—") << " | "
+                        << (library && floor ? FormatRatio(*library / *floor) : "—") << " | "
                         << VerdictText(
                                verdictOf(name(call.library), name(call.bare), kMaxRatioToBare))
                         << " |\n";
@@ -273,10 +281,10 @@ void Summary::writeGrowth(std::ostream& out) const {
                     static_cast<double>(bytesOf(family.name, static_cast<int>(layout), "20MB")) /
                     static_cast<double>(bytesOf(family.name, static_cast<int>(layout), "1MB"));
                 out << "| `" << call.library << "` | " << LayoutName(layout) << " | "
-                    << formatRatio(sizeRatio) << " | " << timeText(name("1MB", call.library))
+                    << FormatRatio(sizeRatio) << " | " << timeText(name("1MB", call.library))
                     << " | " << timeText(name("20MB", call.library)) << " | "
-                    << (small && large ? formatRatio(*large / *small) : "—") << " | "
-                    << (bareSmall && bareLarge ? formatRatio(*bareLarge / *bareSmall) : "—")
+                    << (small && large ? FormatRatio(*large / *small) : "—") << " | "
+                    << (bareSmall && bareLarge ? FormatRatio(*bareLarge / *bareSmall) : "—")
                     << " | "
                     << VerdictText(verdictOf(name("20MB", call.library), name("1MB", call.library),
                                              kMaxGrowth))
@@ -302,11 +310,11 @@ void Summary::writeWalk(std::ostream& out) const {
         const double* floor = median(name(kFloor));
         const double steps = static_cast<double>(kWalkProfiles);
         out << "| " << LayoutName(layout) << " | "
-            << formatBytes(bytesOf(kWalkFamily, static_cast<int>(layout), kWalkSize)) << " | "
+            << FormatBytes(bytesOf(kWalkFamily, static_cast<int>(layout), kWalkSize)) << " | "
             << timeText(name(call.library)) << " | " << timeText(name(call.bare)) << " | "
-            << (library && bare ? formatRatio(*library / *bare) : "—") << " | "
-            << (library ? formatSeconds(*library / steps) : "—") << " | " << timeText(name(kFloor))
-            << " | " << (library && floor ? formatRatio(*library / steps / *floor) : "—") << " | "
+            << (library && bare ? FormatRatio(*library / *bare) : "—") << " | "
+            << (library ? FormatSeconds(*library / steps) : "—") << " | " << timeText(name(kFloor))
+            << " | " << (library && floor ? FormatRatio(*library / steps / *floor) : "—") << " | "
             << VerdictText(verdictOf(name(call.library), name(call.bare), kMaxRatioToBare))
             << " |\n";
     }
@@ -318,7 +326,7 @@ void Summary::writeSorts(std::ostream& out) const {
            "random.\n\n"
         << "| records | std::sort | `" << kShellSort << "` | × std::sort";
     for (std::size_t types : TypeCounts())
-        out << " | `" << kGroupedSort << "`, " << power(types) << " types";
+        out << " | `" << kGroupedSort << "`, " << Power(types) << " types";
     out << " |\n|---|---|---|---";
     for (std::size_t i = 0; i < TypeCounts().size(); ++i) out << "|---";
     out << "|\n";
@@ -327,8 +335,8 @@ void Summary::writeSorts(std::ostream& out) const {
         const std::string shell = SortBenchmarkName(count, kShellSort, TypeCounts().front());
         const double* a = median(reference);
         const double* b = median(shell);
-        out << "| " << power(count) << " | " << timeText(reference) << " | " << timeText(shell)
-            << " | " << (a && b ? formatRatio(*b / *a) : "—");
+        out << "| " << Power(count) << " | " << timeText(reference) << " | " << timeText(shell)
+            << " | " << (a && b ? FormatRatio(*b / *a) : "—");
         for (std::size_t types : TypeCounts())
             out << " | "
                 << (types > count ? "" : timeText(SortBenchmarkName(count, kGroupedSort, types)));
@@ -349,7 +357,7 @@ void Summary::WritePlotData(const std::string& folder) const {
             const auto value = [&](const char* job) {
                 const double* seconds =
                     median(FileBenchmarkName(family.name, Layout::Compact, size.label, job));
-                return seconds ? format("%.6g", *seconds) : std::string("NaN");
+                return seconds ? Format("%.6g", *seconds) : std::string("NaN");
             };
             out << bytesOf(family.name, static_cast<int>(Layout::Compact), size.label) << " "
                 << value(kFloor);

@@ -65,6 +65,7 @@ private:
     std::size_t bytesOf(const std::string& family, int layout, const std::string& size) const;
 
     void writeTargets(std::ostream& out) const;
+    void writeSortTargets(std::ostream& out) const;
     void writeFamilies(std::ostream& out) const;
     void writeGrowth(std::ostream& out) const;
     void writeWalk(std::ostream& out) const;

@@ -5,8 +5,8 @@
 namespace zevxmlul::bench {
 
 // A number through a printf pattern of one double.
-std::string format(const char* pattern, double value);
+std::string Format(const char* pattern, double value);
 // Seconds as the result tables show them: "0.123 ms", "12.3 ms", "1.23 s".
-std::string formatSeconds(double seconds);
+std::string FormatSeconds(double seconds);
 
 }  // namespace zevxmlul::bench

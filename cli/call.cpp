@@ -14,7 +14,7 @@ namespace {
 // export reads from one can be equal to this.
 constexpr const char* kUntouched = "\x01\x02untouched\x02\x01";
 
-std::string asLines(const CStringList& values) {
+std::string AsLines(const CStringList& values) {
     std::string lines;
     for (const CString& value : values) lines += value + '\n';
     return lines;
@@ -47,7 +47,7 @@ void Output::integer(const char* name, std::int64_t value) {
 }
 
 void Output::list(const char* name, const CStringList& values) {
-    add(name, Json(values), asLines(values));
+    add(name, Json(values), AsLines(values));
 }
 
 void Output::pairs(const char* name, const CStringList& namesAndValues) {
@@ -71,7 +71,7 @@ void Output::pairs(const char* name, const CStringList& namesAndValues) {
 }
 
 void Output::records(const char* name, const CsbFileList& list) {
-    add(name, recordsAsJson(list), formatRecords(list));
+    add(name, RecordsAsJson(list), FormatRecords(list));
 }
 
 void Output::document(const char* name, const std::optional<std::string>& text) {
@@ -102,14 +102,14 @@ Call::Call(const Export& exported, const Arguments& arguments, std::istream& inp
 
 const std::string& Call::text(const char* name) const { return text(m_export.indexOf(name)); }
 
-std::int32_t Call::integer(const char* name) const { return integerArgument(text(name), name); }
+std::int32_t Call::integer(const char* name) const { return IntegerArgument(text(name), name); }
 
 CsbFileList Call::records() const {
     CsbFileList list;
     if (m_arguments.fromGiven) {
         const int code = SB_getListOfFilesAndXMLCode(m_arguments.from, list);
         if (code != SB_RESULT_SUCCESS) {
-            const Export* reader = findExport("SB_getListOfFilesAndXMLCode");
+            const Export* reader = FindExport("SB_getListOfFilesAndXMLCode");
             const Meaning* meaning = reader->meaningOf(std::to_string(code));
             throw StepFailed("--from " + m_arguments.from + ": " + reader->name + ": result " +
                              std::to_string(code) + ": " + (meaning ? meaning->text : "unknown"));
@@ -120,7 +120,7 @@ CsbFileList Call::records() const {
         throw UsageError(std::string(m_export.name) +
                          " reads its records from standard input (sequence<TAB>type<TAB>fileName "
                          "lines) or from --from PRINTLIST.xml");
-    return parseRecords(m_input, "standard input");
+    return ParseRecords(m_input, "standard input");
 }
 
 CpmParameter Call::parameter() const {

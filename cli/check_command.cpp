@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -112,8 +113,11 @@ bool AsksForCheck(const std::vector<std::string>& words) {
     return false;
 }
 
-int RunCheckCommand(const std::vector<std::string>& words) {
-    Options options;
+namespace {
+
+// Reads the command's options and paths into `options`; returns the status
+// when the command ends there (help asked for, a line it cannot use).
+std::optional<int> ParseCheckOptions(const std::vector<std::string>& words, Options& options) {
     CLI::App app{"checks files against every rule the exports follow", "zevxmlul check"};
     app.add_option("PATH", options.paths, "files, and folders whose .xml files are checked")
         ->required();
@@ -147,6 +151,49 @@ int RunCheckCommand(const std::vector<std::string>& words) {
         std::cerr << "zevxmlul: check: " << LastErrorMessage() << "\n";
         return kExitUsage;
     }
+    return std::nullopt;
+}
+
+// Counts one file's findings and prints them as lines, or returns them as
+// JSON with --json.
+Json TellFindings(const CheckReport& report, const Options& options, Totals& totals) {
+    Json findings = Json::array();
+    for (const CheckFinding& finding : report.findings) {
+        const bool error = options.werror || finding.severity == CheckSeverity::Error;
+        ++(error ? totals.errors : totals.warnings);
+        if (options.json) {
+            findings.push_back(FindingAsJson(finding, options.werror));
+        } else {
+            std::cout << finding.file << ':' << finding.line << ':' << finding.column << ": "
+                      << SeverityShown(finding, options.werror) << ": " << finding.message << " ["
+                      << finding.code << "]\n";
+        }
+    }
+    return findings;
+}
+
+// The last line, or the one JSON object with every file's findings.
+void PrintTotals(const Json& files, const Totals& totals, const Options& options) {
+    if (options.json) {
+        const Json object{{"files", files},
+                          {"checked", totals.files},
+                          {"errors", totals.errors},
+                          {"warnings", totals.warnings}};
+        std::cout << object.dump(options.compact ? -1 : 2, ' ', false,
+                                 Json::error_handler_t::replace)
+                  << "\n";
+    } else {
+        std::cout << "checked " << Counted(totals.files, "file", "files") << ": "
+                  << Counted(totals.errors, "error", "errors") << ", "
+                  << Counted(totals.warnings, "warning", "warnings") << "\n";
+    }
+}
+
+}  // namespace
+
+int RunCheckCommand(const std::vector<std::string>& words) {
+    Options options;
+    if (const std::optional<int> status = ParseCheckOptions(words, options)) return *status;
 
     Totals totals;
     Json files = Json::array();
@@ -162,36 +209,13 @@ int RunCheckCommand(const std::vector<std::string>& words) {
             return kExitComError;
         }
         ++totals.files;
-        Json findings = Json::array();
-        for (const CheckFinding& finding : report.findings) {
-            const bool error = options.werror || finding.severity == CheckSeverity::Error;
-            ++(error ? totals.errors : totals.warnings);
-            if (options.json) {
-                findings.push_back(FindingAsJson(finding, options.werror));
-            } else {
-                std::cout << finding.file << ':' << finding.line << ':' << finding.column << ": "
-                          << SeverityShown(finding, options.werror) << ": " << finding.message
-                          << " [" << finding.code << "]\n";
-            }
-        }
+        const Json findings = TellFindings(report, options, totals);
         if (options.json)
             files.push_back(Json{{"file", path},
                                  {"format", CheckedFormatName(report.format)},
                                  {"findings", findings}});
     }
-    if (options.json) {
-        const Json object{{"files", files},
-                          {"checked", totals.files},
-                          {"errors", totals.errors},
-                          {"warnings", totals.warnings}};
-        std::cout << object.dump(options.compact ? -1 : 2, ' ', false,
-                                 Json::error_handler_t::replace)
-                  << "\n";
-    } else {
-        std::cout << "checked " << Counted(totals.files, "file", "files") << ": "
-                  << Counted(totals.errors, "error", "errors") << ", "
-                  << Counted(totals.warnings, "warning", "warnings") << "\n";
-    }
+    PrintTotals(files, totals, options);
     return totals.errors > 0 ? kExitResult : kExitSuccess;
 }
 

@@ -12,7 +12,7 @@ namespace {
 
 constexpr const char* kEndOfOptions = "--";
 
-bool isNumber(const std::string& word) {
+bool IsNumber(const std::string& word) {
     const std::size_t digits = word[0] == '-' ? 1 : 0;
     return word.size() > digits &&
            std::all_of(word.begin() + static_cast<std::ptrdiff_t>(digits), word.end(),
@@ -21,34 +21,34 @@ bool isNumber(const std::string& word) {
 
 // A word the parser would read as an option: a dash and more, but not a
 // negative number.
-bool looksLikeOption(const std::string& word) {
-    return word.size() > 1 && word[0] == '-' && !isNumber(word);
+bool LooksLikeOption(const std::string& word) {
+    return word.size() > 1 && word[0] == '-' && !IsNumber(word);
 }
 
 // The options a word may name after `command`: the tool's own, then the
 // command's.
-std::vector<ToolOption> optionsAfter(const std::string& command) {
-    std::vector<ToolOption> options = globalOptions();
-    if (const Export* exported = findExport(command)) {
-        const std::vector<ToolOption> own = optionsOf(*exported);
+std::vector<ToolOption> OptionsAfter(const std::string& command) {
+    std::vector<ToolOption> options = GlobalOptions();
+    if (const Export* exported = FindExport(command)) {
+        const std::vector<ToolOption> own = OptionsOf(*exported);
         options.insert(options.end(), own.begin(), own.end());
     }
     return options;
 }
 
-const ToolOption* findOption(const std::vector<ToolOption>& options, const std::string& name) {
+const ToolOption* FindOption(const std::vector<ToolOption>& options, const std::string& name) {
     for (const ToolOption& option : options)
         if (name == option.name || (option.shortName && name == option.shortName)) return &option;
     return nullptr;
 }
 
-std::string unknownOption(const std::string& word, const std::string& command,
+std::string UnknownOption(const std::string& word, const std::string& command,
                           const std::vector<ToolOption>& options) {
     std::vector<std::string> names;
     for (const ToolOption& option : options) names.emplace_back(option.name);
     std::string message = "unknown option " + word;
     if (!command.empty()) message += " for " + command;
-    const std::string near = alternatives(nearestOf(word, names));
+    const std::string near = Alternatives(NearestOf(word, names));
     if (!near.empty()) message += "; did you mean " + near + "?";
     if (!command.empty()) message += " (put -- before arguments that begin with a dash)";
     return message;
@@ -56,11 +56,11 @@ std::string unknownOption(const std::string& word, const std::string& command,
 
 // Takes the option at words[i] and, when it has a value, the word after it;
 // false when the option is unknown.
-bool takeOption(const std::vector<std::string>& words, std::size_t& i,
+bool TakeOption(const std::vector<std::string>& words, std::size_t& i,
                 const std::vector<ToolOption>& options, CommandWords& line) {
     const std::string& word = words[i];
     const std::size_t equals = word.find('=');
-    const ToolOption* option = findOption(options, word.substr(0, equals));
+    const ToolOption* option = FindOption(options, word.substr(0, equals));
     if (!option) return false;
     if (!option->valueName && equals != std::string::npos) {
         line.error = "option " + word.substr(0, equals) + " takes no value";
@@ -81,10 +81,10 @@ bool takeOption(const std::vector<std::string>& words, std::size_t& i,
 }
 
 // Every option any command takes.
-std::vector<ToolOption> allOptions() {
-    std::vector<ToolOption> options = globalOptions();
-    for (const Export& exported : allExports()) {
-        const std::vector<ToolOption> own = optionsOf(exported);
+std::vector<ToolOption> AllOptions() {
+    std::vector<ToolOption> options = GlobalOptions();
+    for (const Export& exported : AllExports()) {
+        const std::vector<ToolOption> own = OptionsOf(exported);
         options.insert(options.end(), own.begin(), own.end());
     }
     return options;
@@ -92,11 +92,11 @@ std::vector<ToolOption> allOptions() {
 
 // Whether --json and --compact are given, looked for before anything else,
 // so that even a line that cannot be used gets its answer as JSON.
-void findOutputOptions(const std::vector<std::string>& words, CommandWords& line) {
-    const std::vector<ToolOption> options = allOptions();
+void FindOutputOptions(const std::vector<std::string>& words, CommandWords& line) {
+    const std::vector<ToolOption> options = AllOptions();
     for (std::size_t i = 0; i < words.size() && words[i] != kEndOfOptions; ++i) {
-        if (!looksLikeOption(words[i])) continue;
-        const ToolOption* option = findOption(options, words[i]);
+        if (!LooksLikeOption(words[i])) continue;
+        const ToolOption* option = FindOption(options, words[i]);
         if (!option) continue;
         if (option->valueName) {
             ++i;  // its value, whatever it looks like
@@ -113,11 +113,11 @@ struct ArgumentCount {
     std::size_t required = 0;
 };
 
-ArgumentCount argumentsOf(const std::string& command) {
+ArgumentCount ArgumentsOf(const std::string& command) {
     ArgumentCount count;
-    if (const Export* exported = findExport(command)) {
+    if (const Export* exported = FindExport(command)) {
         for (const Param& param : exported->params) {
-            if (!isPositional(param.kind)) continue;
+            if (!IsPositional(param.kind)) continue;
             count.names.emplace_back(param.kind == Kind::FileRecord ? "fileName" : param.name);
             if (param.kind != Kind::OptionalText) count.required = count.names.size();
         }
@@ -131,7 +131,7 @@ ArgumentCount argumentsOf(const std::string& command) {
     return count;
 }
 
-std::string quotedWords(const std::vector<std::string>& words, std::size_t from) {
+std::string QuotedWords(const std::vector<std::string>& words, std::size_t from) {
     std::string text;
     for (std::size_t i = from; i < words.size(); ++i)
         text += (text.empty() ? "\"" : " \"") + words[i] + "\"";
@@ -140,8 +140,8 @@ std::string quotedWords(const std::vector<std::string>& words, std::size_t from)
 
 // The message for a command given too few or too many arguments; empty
 // when the count is right.
-std::string countMessage(const std::string& command, const std::vector<std::string>& given) {
-    const ArgumentCount count = argumentsOf(command);
+std::string CountMessage(const std::string& command, const std::vector<std::string>& given) {
+    const ArgumentCount count = ArgumentsOf(command);
     if (given.size() < count.required)
         return "missing argument " + count.names[given.size()] + " of " + command;
     if (given.size() > count.names.size()) {
@@ -149,7 +149,7 @@ std::string countMessage(const std::string& command, const std::vector<std::stri
         const std::string takes =
             count.required == most ? std::to_string(most)
                                    : std::to_string(count.required) + " to " + std::to_string(most);
-        return "too many arguments for " + command + ": " + quotedWords(given, most) +
+        return "too many arguments for " + command + ": " + QuotedWords(given, most) +
                " (it takes " + takes + ")";
     }
     return "";
@@ -157,33 +157,33 @@ std::string countMessage(const std::string& command, const std::vector<std::stri
 
 }  // namespace
 
-CommandWords prepareCommandWords(int argc, const char* const* argv) {
+CommandWords PrepareCommandWords(int argc, const char* const* argv) {
     const std::vector<std::string> words(argv + std::min(argc, 1), argv + argc);
     CommandWords line;
     line.words.emplace_back(argc > 0 ? argv[0] : "zevxmlul");
-    findOutputOptions(words, line);
+    FindOutputOptions(words, line);
 
     std::size_t i = 0;
     for (; i < words.size() && line.command.empty(); ++i) {
         const std::string& word = words[i];
         if (word == kEndOfOptions) continue;
-        if (looksLikeOption(word)) {
-            if (!takeOption(words, i, globalOptions(), line)) {
-                line.error = unknownOption(word, "", globalOptions());
+        if (LooksLikeOption(word)) {
+            if (!TakeOption(words, i, GlobalOptions(), line)) {
+                line.error = UnknownOption(word, "", GlobalOptions());
                 return line;
             }
             if (!line.error.empty()) return line;
             continue;
         }
-        if (!findExport(word) && !findToolCommand(word)) {
-            line.error = unknownCommandMessage(word);
+        if (!FindExport(word) && !FindToolCommand(word)) {
+            line.error = UnknownCommandMessage(word);
             return line;
         }
         line.command = word;
         line.words.push_back(word);
     }
 
-    const std::vector<ToolOption> options = optionsAfter(line.command);
+    const std::vector<ToolOption> options = OptionsAfter(line.command);
     std::vector<std::string> arguments;
     for (; i < words.size(); ++i) {
         const std::string& word = words[i];
@@ -194,18 +194,18 @@ CommandWords prepareCommandWords(int argc, const char* const* argv) {
                              words.end());
             break;
         }
-        if (!looksLikeOption(word)) {
+        if (!LooksLikeOption(word)) {
             line.words.push_back(word);
             arguments.push_back(word);
-        } else if (!takeOption(words, i, options, line)) {
-            line.error = unknownOption(word, line.command, options);
+        } else if (!TakeOption(words, i, options, line)) {
+            line.error = UnknownOption(word, line.command, options);
             return line;
         } else if (!line.error.empty()) {
             return line;
         }
     }
     if (!line.command.empty() && !line.helpAsked)
-        line.error = countMessage(line.command, arguments);
+        line.error = CountMessage(line.command, arguments);
     return line;
 }
 

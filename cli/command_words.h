@@ -23,6 +23,6 @@ struct CommandWords {
 // and given its value, and as many arguments as the command takes. The
 // messages are the tool's own, so that the parser never has to explain.
 
-CommandWords prepareCommandWords(int argc, const char* const* argv);
+CommandWords PrepareCommandWords(int argc, const char* const* argv);
 
 }  // namespace zevxmlul::tool

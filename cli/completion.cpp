@@ -7,11 +7,11 @@ namespace zevxmlul::tool {
 namespace {
 
 // The words bash offers after `command`: its options and the tool's.
-std::string optionWordsAfter(const Export* exported) {
+std::string OptionWordsAfter(const Export* exported) {
     std::string words;
-    std::vector<ToolOption> options = globalOptions();
+    std::vector<ToolOption> options = GlobalOptions();
     if (exported) {
-        const std::vector<ToolOption> own = optionsOf(*exported);
+        const std::vector<ToolOption> own = OptionsOf(*exported);
         options.insert(options.end(), own.begin(), own.end());
     }
     for (const ToolOption& option : options) {
@@ -21,13 +21,13 @@ std::string optionWordsAfter(const Export* exported) {
     return words;
 }
 
-std::string valuedOptions() {
+std::string ValuedOptions() {
     std::string words;
-    for (const Export& exported : allExports())
-        for (const ToolOption& option : optionsOf(exported))
+    for (const Export& exported : AllExports())
+        for (const ToolOption& option : OptionsOf(exported))
             if (option.valueName && words.find(std::string(option.name) + "|") == std::string::npos)
                 words += std::string(option.name) + "|";
-    for (const ToolOption& option : globalOptions())
+    for (const ToolOption& option : GlobalOptions())
         if (option.valueName) words += std::string(option.name) + "|";
     if (!words.empty()) words.pop_back();
     return words;
@@ -74,12 +74,31 @@ _zevxmlul_words() {
 }
 )";
 
+// After a command, an option word completes to the options that command
+// takes.
+std::string OptionCompletion() {
+    std::string script =
+        "    if [[ $cur == -* ]]; then\n"
+        "        case $command in\n";
+    for (const Export& exported : AllExports()) {
+        if (OptionsOf(exported).empty()) continue;
+        script += "            " + std::string(exported.name) + ") _zevxmlul_words \"" +
+                  OptionWordsAfter(&exported) + "\" \"$cur\" ;;\n";
+    }
+    script += "            *) _zevxmlul_words \"" + OptionWordsAfter(nullptr) +
+              "\" \"$cur\" ;;\n"
+              "        esac\n"
+              "        return\n"
+              "    fi\n";
+    return script;
+}
+
 }  // namespace
 
-std::string bashCompletion() {
+std::string BashCompletion() {
     std::string commands;
-    for (const std::string& name : commandNames()) commands += (commands.empty() ? "" : " ") + name;
-    const std::string valued = valuedOptions();
+    for (const std::string& name : CommandNames()) commands += (commands.empty() ? "" : " ") + name;
+    const std::string valued = ValuedOptions();
 
     std::string script = "# bash completion of zevxmlul, written from its command table.\n";
     script += kUnquote;
@@ -107,7 +126,7 @@ std::string bashCompletion() {
         "    if [[ -z $command ]]; then\n"
         "        if [[ $cur == -* ]]; then\n"
         "            _zevxmlul_words \"" +
-        optionWordsAfter(nullptr) +
+        OptionWordsAfter(nullptr) +
         "\" \"$cur\"\n"
         "        else\n"
         "            _zevxmlul_words \"" +
@@ -121,22 +140,12 @@ std::string bashCompletion() {
         commands +
         "\" \"$cur\"\n"
         "        return\n"
-        "    fi\n"
-        "    if [[ $cur == -* ]]; then\n"
-        "        case $command in\n";
-    for (const Export& exported : allExports()) {
-        if (optionsOf(exported).empty()) continue;
-        script += "            " + std::string(exported.name) + ") _zevxmlul_words \"" +
-                  optionWordsAfter(&exported) + "\" \"$cur\" ;;\n";
-    }
-    script += "            *) _zevxmlul_words \"" + optionWordsAfter(nullptr) +
-              "\" \"$cur\" ;;\n"
-              "        esac\n"
-              "        return\n"
-              "    fi\n"
-              "    _zevxmlul_files \"$cur\"\n"
-              "}\n"
-              "complete -F _zevxmlul zevxmlul\n";
+        "    fi\n";
+    script += OptionCompletion();
+    script +=
+        "    _zevxmlul_files \"$cur\"\n"
+        "}\n"
+        "complete -F _zevxmlul zevxmlul\n";
     return script;
 }
 

@@ -9,6 +9,6 @@ namespace zevxmlul::tool {
 // A bash script that completes commands, their options and file arguments,
 // file names with spaces, quotes and glob characters included; installed as
 // share/bash-completion/completions/zevxmlul.
-std::string bashCompletion();
+std::string BashCompletion();
 
 }  // namespace zevxmlul::tool

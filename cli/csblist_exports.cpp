@@ -19,7 +19,7 @@ constexpr Param kTarget{"targetList", Kind::OutRecords, "the records selected, p
 constexpr Param kPrintList{"xmlFilePath", Kind::Text, "the print list file"};
 constexpr Param kReadList{"csbList", Kind::OutRecords, "the records read, printed"};
 
-Outcome fileGivenSequence(Call& call) {
+Outcome FileGivenSequence(Call& call) {
     CsbFileList list = call.records();
     CString fileName;
     const int code = SB_getFilegivenSeq(list, call.integer("sequenceNum"), fileName);
@@ -27,7 +27,7 @@ Outcome fileGivenSequence(Call& call) {
     return Outcome::code(code);
 }
 
-Outcome fileGivenType(Call& call) {
+Outcome FileGivenType(Call& call) {
     CsbFileList list = call.records();
     CString fileName;
     const int code = SB_getFilegivenType(list, call.text("fileType"), fileName);
@@ -37,52 +37,52 @@ Outcome fileGivenType(Call& call) {
 
 }  // namespace
 
-std::vector<Export> csbListExports() {
+std::vector<Export> CsbListExports() {
     return {
         {"SB_sortListBySequenceNum",
          Family::CsbList,
          "Sorts records by sequence number (Shell sort; not stable).",
          {kRecordsInOut},
-         reorderRecords<&SB_sortListBySequenceNum>},
+         ReorderRecords<&SB_sortListBySequenceNum>},
         {"SB_listFilesOfType",
          Family::CsbList,
          "Copies the records of one file type, in their order.",
          {kSource, kType, kTarget},
-         selectRecords<&SB_listFilesOfType>},
+         SelectRecords<&SB_listFilesOfType>},
         {"SB_sortListOfFileType",
          Family::CsbList,
          "Copies the records of one file type and sorts them by sequence number.",
          {kSource, kType, kTarget},
-         selectRecords<&SB_sortListOfFileType>},
+         SelectRecords<&SB_sortListOfFileType>},
         {"SB_sortListByFileTypeAndSequenceNum",
          Family::CsbList,
          "Groups records by file type in ascending order, each group sorted by sequence number.",
          {kRecordsInOut},
-         reorderRecords<&SB_sortListByFileTypeAndSequenceNum>},
+         ReorderRecords<&SB_sortListByFileTypeAndSequenceNum>},
         {"SB_getListOfFilesAndXMLCode",
          Family::CsbList,
          "Reads the file entries of a print list as records.",
          {kPrintList, kReadList},
-         readRecords<&SB_getListOfFilesAndXMLCode>},
+         ReadRecords<&SB_getListOfFilesAndXMLCode>},
         {"SB_getSortedCsbList",
          Family::CsbList,
          "Reads the file entries of a print list and sorts them by sequence number.",
          {kPrintList, kReadList},
-         readRecords<&SB_getSortedCsbList>},
+         ReadRecords<&SB_getSortedCsbList>},
         {"SB_getFilegivenSeq",
          Family::CsbList,
          "Gives the file name of the first record with the sequence number.",
          {kRecords,
           {"sequenceNum", Kind::Integer, "the sequence number, a 32-bit integer"},
           {"fileName", Kind::OutText, "the file name found"}},
-         fileGivenSequence},
+         FileGivenSequence},
         {"SB_getFilegivenType",
          Family::CsbList,
          "The lookup by file type, which the library does not provide.",
          {kRecords,
           {"fileType", Kind::Text, "the file type (not read)"},
           {"fileName", Kind::OutText, "left empty"}},
-         fileGivenType},
+         FileGivenType},
     };
 }
 

@@ -19,7 +19,7 @@ constexpr Param kDeviceStatus{
     "and the device goes into the root's first child element"};
 constexpr Param kSettingsId{"settingsId", Kind::Text, "identifier of the new settings entry"};
 
-Outcome getXmlCode(Call& call) {
+Outcome GetXmlCode(Call& call) {
     CXmlCursor cursor;
     const int code = DIR_getXMLCode(call.text("xmlFilePath"), cursor);
     // The copy passed by value shares this cursor's document.
@@ -28,7 +28,7 @@ Outcome getXmlCode(Call& call) {
     return Outcome::code(code);
 }
 
-Outcome getVersion(Call& call) {
+Outcome GetVersion(Call& call) {
     CString version;
     const int code = DIR_getVersion(call.text("xmlFilePath"), version);
     call.out().text("versionOut", version);
@@ -37,7 +37,9 @@ Outcome getVersion(Call& call) {
 
 }  // namespace
 
-std::vector<Export> directoryExports() {
+// One entry per export of the family: a table, longer than a function
+// should be, kept whole since splitting it would scatter the table.
+std::vector<Export> DirectoryExports() {
     const std::vector<Param> createRoot{
         {"xmlFilePath", Kind::Text, "the file to create or replace"},
         {"reserved", Kind::OptionalText, "accepted and not read"}};
@@ -63,63 +65,63 @@ std::vector<Export> directoryExports() {
     return {
         {"DIR_createVersionAndDevices", Family::Directory,
          "Starts a device directory: the file is replaced by an empty DEVICES root.", createRoot,
-         textsOnly<&DIR_createVersionAndDevices>, FileUse::Write},
+         TextsOnly<&DIR_createVersionAndDevices>, FileUse::Write},
         {"DIR_createVersionAndDevices2", Family::Directory,
          "Plain-string form of DIR_createVersionAndDevices.", createRoot,
-         textsOnly<&DIR_createVersionAndDevices2>, FileUse::Write},
+         TextsOnly<&DIR_createVersionAndDevices2>, FileUse::Write},
         {"DIR_getXMLCode",
          Family::Directory,
          "Loads the file into a cursor passed by value; the tool prints the document the "
          "cursor then holds.",
          {kFile, {"cursor", Kind::Cursor, "the tool's own cursor; its document is printed"}},
-         getXmlCode},
+         GetXmlCode},
         {"DIR_getVersion",
          Family::Directory,
          "Reads the NUMBER attribute of a VERSION root.",
          {kFile, {"versionOut", Kind::OutText, "the version; empty when there is none"}},
-         getVersion},
+         GetVersion},
         {"DIR_createDevice", Family::Directory, "Appends a DEVICE with DEVICEID and NAME.",
-         createDevice, textsOnly<&DIR_createDevice>, FileUse::Edit},
+         createDevice, TextsOnly<&DIR_createDevice>, FileUse::Edit},
         {"DIR_createDevice2", Family::Directory, "Plain-string form of DIR_createDevice.",
-         createDevice, textsOnly<&DIR_createDevice2>, FileUse::Edit},
+         createDevice, TextsOnly<&DIR_createDevice2>, FileUse::Edit},
         {"DIR_createDeviceWithStatus", Family::Directory,
          "Appends a DEVICE with DEVICEID, NAME and a STATUS holding one ACTION (mind the "
          "order: the action comes before the identifier).",
-         createDeviceWithStatus, textsOnly<&DIR_createDeviceWithStatus>, FileUse::Edit},
+         createDeviceWithStatus, TextsOnly<&DIR_createDeviceWithStatus>, FileUse::Edit},
         {"DIR_createDeviceWithStatus2", Family::Directory,
          "Plain-string form of DIR_createDeviceWithStatus.", createDeviceWithStatus,
-         textsOnly<&DIR_createDeviceWithStatus2>, FileUse::Edit},
+         TextsOnly<&DIR_createDeviceWithStatus2>, FileUse::Edit},
         {"DIR_removeDevice",
          Family::Directory,
          "Removes the first device with the identifier, with everything inside it.",
          {kFile, kDeviceId},
-         textsOnly<&DIR_removeDevice>,
+         TextsOnly<&DIR_removeDevice>,
          FileUse::Edit},
         {"DIR_createService", Family::Directory,
          "Appends a SERVICE to the device's SERVICELIST (created after NAME when missing).",
-         createService, textsOnly<&DIR_createService>, FileUse::Edit},
+         createService, TextsOnly<&DIR_createService>, FileUse::Edit},
         {"DIR_createService2", Family::Directory, "Plain-string form of DIR_createService.",
-         createService, textsOnly<&DIR_createService2>, FileUse::Edit},
+         createService, TextsOnly<&DIR_createService2>, FileUse::Edit},
         {"DIR_removeService",
          Family::Directory,
          "Removes the device's first service with the identifier.",
          {kFile, kDeviceId, {"serviceId", Kind::Text, "identifier of the service to remove"}},
-         textsOnly<&DIR_removeService>,
+         TextsOnly<&DIR_removeService>,
          FileUse::Edit},
         {"DIR_createStatus2",
          Family::Directory,
          "Appends an ACTION to the device's STATUS (created when missing).",
          {kFile, kDeviceId, {"action", Kind::Text, "text of the new ACTION"}},
-         textsOnly<&DIR_createStatus2>,
+         TextsOnly<&DIR_createStatus2>,
          FileUse::Edit},
         {"DIR_createSettings", Family::Directory,
          "Appends a settings entry with an ACTION to the device's SETTINGSLIST.", createSettings,
-         textsOnly<&DIR_createSettings>, FileUse::Edit},
+         TextsOnly<&DIR_createSettings>, FileUse::Edit},
         {"DIR_createSettings2", Family::Directory, "Plain-string form of DIR_createSettings.",
-         createSettings, textsOnly<&DIR_createSettings2>, FileUse::Edit},
+         createSettings, TextsOnly<&DIR_createSettings2>, FileUse::Edit},
         {"DIR_createSettingsWithSubmenu2", Family::Directory,
          "Appends a settings entry with an empty SUBMENU to the device's SETTINGSLIST.",
-         createSettingsWithSubmenu, textsOnly<&DIR_createSettingsWithSubmenu2>, FileUse::Edit},
+         createSettingsWithSubmenu, TextsOnly<&DIR_createSettingsWithSubmenu2>, FileUse::Edit},
         {"DIR_createSubmenu2",
          Family::Directory,
          "Appends an entry with an ACTION to the SUBMENU of a top-level settings entry.",
@@ -128,7 +130,7 @@ std::vector<Export> directoryExports() {
           {"parentSettingsId", Kind::Text, "identifier of the top-level entry holding the SUBMENU"},
           kSettingsId,
           {"action", Kind::Text, "text of the entry's ACTION"}},
-         textsOnly<&DIR_createSubmenu2>,
+         TextsOnly<&DIR_createSubmenu2>,
          FileUse::Edit},
     };
 }

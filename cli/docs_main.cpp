@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out << (what == "man" ? zevxmlul::tool::manualPage() : zevxmlul::tool::bashCompletion());
+    out << (what == "man" ? zevxmlul::tool::ManualPage() : zevxmlul::tool::BashCompletion());
     out.close();
     if (!out) {
         std::cerr << "zevxmlul_docs: cannot write " << argv[2] << "\n";

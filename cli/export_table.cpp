@@ -32,10 +32,10 @@ std::size_t Export::indexOf(const char* parameterName) const {
     throw std::logic_error(std::string(name) + " has no parameter " + parameterName);
 }
 
-const std::vector<Export>& allExports() {
+const std::vector<Export>& AllExports() {
     static const std::vector<Export> table = [] {
         std::vector<Export> all;
-        for (auto part : {directoryExports, printListExports, csbListExports, profileExports}) {
+        for (auto part : {DirectoryExports, PrintListExports, CsbListExports, ProfileExports}) {
             std::vector<Export> family = part();
             all.insert(all.end(), family.begin(), family.end());
         }
@@ -44,13 +44,13 @@ const std::vector<Export>& allExports() {
     return table;
 }
 
-const Export* findExport(const std::string& name) {
-    for (const Export& entry : allExports())
+const Export* FindExport(const std::string& name) {
+    for (const Export& entry : AllExports())
         if (name == entry.name) return &entry;
     return nullptr;
 }
 
-const char* familyTitle(Family family) {
+const char* FamilyTitle(Family family) {
     switch (family) {
     case Family::Directory: return "DIR_: device directories";
     case Family::PrintList: return "PM_: print lists";
@@ -60,7 +60,7 @@ const char* familyTitle(Family family) {
     return "";
 }
 
-bool isPositional(Kind kind) {
+bool IsPositional(Kind kind) {
     switch (kind) {
     case Kind::Text:
     case Kind::OptionalText:
@@ -72,7 +72,7 @@ bool isPositional(Kind kind) {
     }
 }
 
-bool isOutput(Kind kind) {
+bool IsOutput(Kind kind) {
     switch (kind) {
     case Kind::InOutInteger:
     case Kind::OutText:

@@ -83,16 +83,16 @@ struct Export {
 };
 
 // Parts of the table, one per family, and the whole of it.
-std::vector<Export> directoryExports();
-std::vector<Export> printListExports();
-std::vector<Export> csbListExports();
-std::vector<Export> profileExports();
-const std::vector<Export>& allExports();
-const Export* findExport(const std::string& name);
+std::vector<Export> DirectoryExports();
+std::vector<Export> PrintListExports();
+std::vector<Export> CsbListExports();
+std::vector<Export> ProfileExports();
+const std::vector<Export>& AllExports();
+const Export* FindExport(const std::string& name);
 
-const char* familyTitle(Family family);
+const char* FamilyTitle(Family family);
 // True for the kinds that take a command-line argument of their own.
-bool isPositional(Kind kind);
-bool isOutput(Kind kind);
+bool IsPositional(Kind kind);
+bool IsOutput(Kind kind);
 
 }  // namespace zevxmlul::tool

@@ -10,7 +10,7 @@ namespace {
 
 // The file an export is about: the profile text a conversion reads, else
 // the XML file, else the print list the records come from.
-std::string fileArgument(const Export& exported, const Arguments& arguments) {
+std::string FileArgument(const Export& exported, const Arguments& arguments) {
     for (const char* name : {"sjpFilePath", "xmlFilePath"}) {
         for (std::size_t p = 0; p < exported.params.size(); ++p)
             if (std::strcmp(exported.params[p].name, name) == 0 && p < arguments.texts.size())
@@ -36,7 +36,7 @@ FailureReport ResultFailure(const Export& exported, const Arguments& arguments,
                             const std::string& meaning) {
     FailureReport report;
     report.message = meaning;
-    report.file = fileArgument(exported, arguments);
+    report.file = FileArgument(exported, arguments);
     return report;
 }
 

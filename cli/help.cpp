@@ -22,7 +22,7 @@ namespace {
 
 constexpr std::size_t kWidth = 80;
 
-const char* kindWords(Kind kind) {
+const char* KindWords(Kind kind) {
     switch (kind) {
     case Kind::Text: return "string";
     case Kind::OptionalText: return "string, may be left out";
@@ -43,10 +43,10 @@ const char* kindWords(Kind kind) {
     return "";
 }
 
-bool readsRecords(Kind kind) { return kind == Kind::InRecords || kind == Kind::InOutRecords; }
+bool ReadsRecords(Kind kind) { return kind == Kind::InRecords || kind == Kind::InOutRecords; }
 
 // Words of `text` laid out in lines of at most kWidth, each after `indent`.
-std::string wrap(const std::string& text, std::size_t indent) {
+std::string Wrap(const std::string& text, std::size_t indent) {
     std::istringstream words(text);
     std::string word;
     std::string out;
@@ -67,20 +67,20 @@ std::string wrap(const std::string& text, std::size_t indent) {
     return out;
 }
 
-std::string padded(const std::string& text, std::size_t width) {
+std::string Padded(const std::string& text, std::size_t width) {
     return text + std::string(width > text.size() ? width - text.size() : 1, ' ');
 }
 
-std::string optionWords(const ToolOption& option) {
+std::string OptionWords(const ToolOption& option) {
     std::string words =
         option.shortName ? std::string(option.shortName) + ", " + option.name : option.name;
     if (option.valueName) words += std::string(" ") + option.valueName;
     return words;
 }
 
-std::string exitStatusText() {
+std::string ExitStatusText() {
     std::string text = "Exit status:";
-    const auto statuses = exitStatuses();
+    const auto statuses = ExitStatuses();
     for (std::size_t i = 0; i < statuses.size(); ++i)
         text += std::string(i == 0 ? " " : "; ") + std::to_string(statuses[i].first) + " " +
                 statuses[i].second;
@@ -89,7 +89,7 @@ std::string exitStatusText() {
 
 }  // namespace
 
-const std::vector<std::pair<int, std::string>>& exitStatuses() {
+const std::vector<std::pair<int, std::string>>& ExitStatuses() {
     static const std::vector<std::pair<int, std::string>> statuses{
         {kExitSuccess, "when the export reports success (1 or true)"},
         {kExitResult,
@@ -106,7 +106,7 @@ const std::vector<std::pair<int, std::string>>& exitStatuses() {
     return statuses;
 }
 
-const std::vector<ToolOption>& globalOptions() {
+const std::vector<ToolOption>& GlobalOptions() {
     static const std::vector<ToolOption> options{
         {"--json", nullptr, nullptr,
          "print one JSON object: the result and its message, then every output by its name"},
@@ -125,7 +125,7 @@ const std::vector<ToolOption>& globalOptions() {
     return options;
 }
 
-std::vector<ToolOption> optionsOf(const Param& param) {
+std::vector<ToolOption> OptionsOf(const Param& param) {
     switch (param.kind) {
     case Kind::InRecords:
     case Kind::InOutRecords:
@@ -141,14 +141,14 @@ std::vector<ToolOption> optionsOf(const Param& param) {
     }
 }
 
-std::vector<ToolOption> optionsOf(const Export& exported) {
+std::vector<ToolOption> OptionsOf(const Export& exported) {
     std::vector<ToolOption> options;
     for (const Param& param : exported.params)
-        for (const ToolOption& option : optionsOf(param)) options.push_back(option);
+        for (const ToolOption& option : OptionsOf(param)) options.push_back(option);
     return options;
 }
 
-const std::vector<ToolCommand>& toolCommands() {
+const std::vector<ToolCommand>& ToolCommands() {
     static const std::vector<ToolCommand> commands{
         {"help", "[COMMAND]", "the parameters of an export and every result it can give",
          "Without a command, lists every export by family with its synopsis. With an export, "
@@ -184,30 +184,30 @@ const std::vector<ToolCommand>& toolCommands() {
     return commands;
 }
 
-const ToolCommand* findToolCommand(const std::string& name) {
-    for (const ToolCommand& command : toolCommands())
+const ToolCommand* FindToolCommand(const std::string& name) {
+    for (const ToolCommand& command : ToolCommands())
         if (name == command.name) return &command;
     return nullptr;
 }
 
-std::vector<std::string> commandNames() {
+std::vector<std::string> CommandNames() {
     std::vector<std::string> names;
-    for (const Export& exported : allExports()) names.emplace_back(exported.name);
-    for (const ToolCommand& command : toolCommands()) names.emplace_back(command.name);
+    for (const Export& exported : AllExports()) names.emplace_back(exported.name);
+    for (const ToolCommand& command : ToolCommands()) names.emplace_back(command.name);
     return names;
 }
 
-std::string toolCommandHelp(const ToolCommand& command) {
+std::string ToolCommandHelp(const ToolCommand& command) {
     return std::string("zevxmlul ") + command.name + ' ' + command.arguments + "\n\n" +
-           wrap(command.description, 0) + "\n";
+           Wrap(command.description, 0) + "\n";
 }
 
-std::string versionText() {
+std::string VersionText() {
     return std::string("zevxmlul ") + ZEVXMLUL_TOOL_VERSION + "\nlibzevxmlul " +
            ZEVXMLUL_LIBRARY_VERSION + "\n";
 }
 
-std::string argumentName(const Param& param) {
+std::string ArgumentName(const Param& param) {
     switch (param.kind) {
     case Kind::OptionalText: return std::string("[") + param.name + "]";
     case Kind::HandleIn: return "xmlFilePath";
@@ -219,54 +219,54 @@ std::string argumentName(const Param& param) {
     }
 }
 
-std::string synopsis(const Export& exported) {
+std::string Synopsis(const Export& exported) {
     std::string line = exported.name;
     std::string records;
     std::string outputs;
     for (const Param& param : exported.params) {
-        if (isPositional(param.kind) || param.kind == Kind::ParameterRecord)
-            line += ' ' + argumentName(param);
-        if (readsRecords(param.kind)) records = ' ' + argumentName(param);
-        if (isOutput(param.kind))
+        if (IsPositional(param.kind) || param.kind == Kind::ParameterRecord)
+            line += ' ' + ArgumentName(param);
+        if (ReadsRecords(param.kind)) records = ' ' + ArgumentName(param);
+        if (IsOutput(param.kind))
             outputs += (outputs.empty() ? " -> " : ", ") + std::string(param.name);
     }
     return line + records + outputs;
 }
 
-std::string usage() {
+std::string Usage() {
     std::string text = "usage: zevxmlul [OPTIONS] EXPORT ARGUMENTS...\n";
-    for (const ToolCommand& command : toolCommands())
+    for (const ToolCommand& command : ToolCommands())
         text += std::string("       zevxmlul [OPTIONS] ") + command.name + ' ' + command.arguments +
                 "\n";
     return text;
 }
 
-std::string overview() {
+std::string Overview() {
     std::string text =
-        "zevxmlul calls the exports of libzevxmlul from the command line.\n\n" + usage();
+        "zevxmlul calls the exports of libzevxmlul from the command line.\n\n" + Usage();
     for (Family family :
          {Family::Directory, Family::PrintList, Family::CsbList, Family::Profiles}) {
-        text += std::string("\n") + familyTitle(family) + "\n";
-        for (const Export& exported : allExports())
-            if (exported.family == family) text += "  " + synopsis(exported) + "\n";
+        text += std::string("\n") + FamilyTitle(family) + "\n";
+        for (const Export& exported : AllExports())
+            if (exported.family == family) text += "  " + Synopsis(exported) + "\n";
     }
     // One column for the texts of both lists, after the longest term.
     std::size_t width = 0;
-    for (const ToolCommand& command : toolCommands())
+    for (const ToolCommand& command : ToolCommands())
         width = std::max(width, std::strlen(command.name) + 1 + std::strlen(command.arguments));
-    for (const ToolOption& option : globalOptions())
-        width = std::max(width, optionWords(option).size());
+    for (const ToolOption& option : GlobalOptions())
+        width = std::max(width, OptionWords(option).size());
     width += 2;
     text += "\nCommands of the tool:\n";
-    for (const ToolCommand& command : toolCommands())
-        text += "  " + padded(std::string(command.name) + ' ' + command.arguments, width) +
-                wrap(command.summary, 2 + width) + "\n";
+    for (const ToolCommand& command : ToolCommands())
+        text += "  " + Padded(std::string(command.name) + ' ' + command.arguments, width) +
+                Wrap(command.summary, 2 + width) + "\n";
     text += "\nOptions:\n";
-    for (const ToolOption& option : globalOptions())
-        text += "  " + padded(optionWords(option), width) + wrap(option.help, 2 + width) + "\n";
+    for (const ToolOption& option : GlobalOptions())
+        text += "  " + Padded(OptionWords(option), width) + Wrap(option.help, 2 + width) + "\n";
     text +=
         "\n" +
-        wrap(
+        Wrap(
             "Arguments are the export's inputs in its own parameter order; trailing strings "
             "shown in [brackets] may be left out and are then empty. Outputs are printed one "
             "a line; nothing is printed on stdout when the export reports a failure. --json "
@@ -277,12 +277,12 @@ std::string overview() {
             "option's value may begin with a dash; put -- before arguments that begin with one: "
             "every word after it is an argument.",
             0) +
-        "\n\n" + wrap(exitStatusText(), 0) + "\n";
+        "\n\n" + Wrap(ExitStatusText(), 0) + "\n";
     return text;
 }
 
-std::string exportHelp(const Export& exported) {
-    std::string text = synopsis(exported) + "\n\n" + wrap(exported.summary, 0) + "\n\n";
+std::string ExportHelp(const Export& exported) {
+    std::string text = Synopsis(exported) + "\n\n" + Wrap(exported.summary, 0) + "\n\n";
 
     text += "Parameters, in the export's order:\n";
     std::size_t nameWidth = 0;
@@ -291,16 +291,16 @@ std::string exportHelp(const Export& exported) {
     nameWidth += 2;
     const std::size_t kindWidth = 26;
     for (const Param& param : exported.params) {
-        text += "  " + padded(param.name, nameWidth) + padded(kindWords(param.kind), kindWidth) +
-                wrap(param.help, 2 + nameWidth + kindWidth) + "\n";
+        text += "  " + Padded(param.name, nameWidth) + Padded(KindWords(param.kind), kindWidth) +
+                Wrap(param.help, 2 + nameWidth + kindWidth) + "\n";
     }
 
-    const std::vector<ToolOption> options = optionsOf(exported);
+    const std::vector<ToolOption> options = OptionsOf(exported);
     if (!options.empty()) {
         text += "\nOptions:\n";
         for (const ToolOption& option : options)
-            text += "  " + padded(optionWords(option), nameWidth + kindWidth) +
-                    wrap(option.help, 2 + nameWidth + kindWidth) + "\n";
+            text += "  " + Padded(OptionWords(option), nameWidth + kindWidth) +
+                    Wrap(option.help, 2 + nameWidth + kindWidth) + "\n";
     }
 
     text += "\nResults:\n";
@@ -309,18 +309,18 @@ std::string exportHelp(const Export& exported) {
         resultWidth = std::max(resultWidth, std::strlen(meaning.outcome));
     resultWidth += 2;
     for (const Meaning& meaning : exported.meanings())
-        text += "  " + padded(meaning.outcome, resultWidth) + wrap(meaning.text, 2 + resultWidth) +
+        text += "  " + Padded(meaning.outcome, resultWidth) + Wrap(meaning.text, 2 + resultWidth) +
                 "\n";
     return text;
 }
 
-std::string suggestionsFor(const std::string& name) {
-    return alternatives(nearestOf(name, commandNames()));
+std::string SuggestionsFor(const std::string& name) {
+    return Alternatives(NearestOf(name, CommandNames()));
 }
 
-std::string unknownCommandMessage(const std::string& name) {
+std::string UnknownCommandMessage(const std::string& name) {
     std::string message = "unknown command \"" + name + "\"";
-    const std::string near = suggestionsFor(name);
+    const std::string near = SuggestionsFor(name);
     if (!near.empty()) message += "; did you mean " + near + "?";
     return message;
 }

@@ -9,16 +9,16 @@
 namespace zevxmlul::tool {
 
 // How a parameter is written on the command line, e.g. "[deviceStatus]".
-std::string argumentName(const Param& param);
+std::string ArgumentName(const Param& param);
 // "DIR_createDevice xmlFilePath deviceType deviceId deviceName [deviceStatus]",
 // followed by "-> outputs" when the export has outputs.
-std::string synopsis(const Export& exported);
+std::string Synopsis(const Export& exported);
 // The usage lines of the tool.
-std::string usage();
+std::string Usage();
 // zevxmlul --help: every export by family, with its synopsis.
-std::string overview();
+std::string Overview();
 // zevxmlul help EXPORT: the parameters and every result, in words.
-std::string exportHelp(const Export& exported);
+std::string ExportHelp(const Export& exported);
 // An option of the tool or of one of its commands.
 struct ToolOption {
     const char* name;       // "--from"
@@ -36,25 +36,25 @@ struct ToolCommand {
 };
 
 // The exit statuses of the tool, each with when it is given.
-const std::vector<std::pair<int, std::string>>& exitStatuses();
+const std::vector<std::pair<int, std::string>>& ExitStatuses();
 
 // Options taken before or after any command.
-const std::vector<ToolOption>& globalOptions();
+const std::vector<ToolOption>& GlobalOptions();
 // Options that carry a parameter of an export (--from, --name, --sequence...).
-std::vector<ToolOption> optionsOf(const Param& param);
-std::vector<ToolOption> optionsOf(const Export& exported);
-const std::vector<ToolCommand>& toolCommands();
-const ToolCommand* findToolCommand(const std::string& name);
+std::vector<ToolOption> OptionsOf(const Param& param);
+std::vector<ToolOption> OptionsOf(const Export& exported);
+const std::vector<ToolCommand>& ToolCommands();
+const ToolCommand* FindToolCommand(const std::string& name);
 // Every command word: the exports, then the tool's own commands.
-std::vector<std::string> commandNames();
+std::vector<std::string> CommandNames();
 
 // zevxmlul help COMMAND for a command of the tool.
-std::string toolCommandHelp(const ToolCommand& command);
+std::string ToolCommandHelp(const ToolCommand& command);
 // zevxmlul --version: the tool's version and the library's.
-std::string versionText();
+std::string VersionText();
 // The commands near a mistyped one, as "A, B or C"; empty when none is near.
-std::string suggestionsFor(const std::string& name);
+std::string SuggestionsFor(const std::string& name);
 // 'unknown command "X"', with the suggestions when there are some.
-std::string unknownCommandMessage(const std::string& name);
+std::string UnknownCommandMessage(const std::string& name);
 
 }  // namespace zevxmlul::tool

@@ -11,7 +11,7 @@ namespace {
 
 // Text as roff reads it: backslashes and minus signs escaped, and a line
 // that would begin with a control character kept as text.
-std::string roff(const std::string& text) {
+std::string Roff(const std::string& text) {
     std::string out;
     bool lineStart = true;
     for (char c : text) {
@@ -27,30 +27,30 @@ std::string roff(const std::string& text) {
     return out;
 }
 
-std::string bold(const std::string& text) { return "\\fB" + roff(text) + "\\fR"; }
+std::string Bold(const std::string& text) { return "\\fB" + Roff(text) + "\\fR"; }
 
-std::string optionTerm(const ToolOption& option) {
+std::string OptionTerm(const ToolOption& option) {
     std::string term =
-        option.shortName ? bold(option.shortName) + ", " + bold(option.name) : bold(option.name);
-    if (option.valueName) term += " \\fI" + roff(option.valueName) + "\\fR";
+        option.shortName ? Bold(option.shortName) + ", " + Bold(option.name) : Bold(option.name);
+    if (option.valueName) term += " \\fI" + Roff(option.valueName) + "\\fR";
     return term;
 }
 
-std::string paragraph(const std::string& term, const std::string& text) {
-    return ".TP\n" + term + "\n" + roff(text) + "\n";
+std::string Paragraph(const std::string& term, const std::string& text) {
+    return ".TP\n" + term + "\n" + Roff(text) + "\n";
 }
 
-std::string exportsOf(Family family) {
-    std::string text = ".SS " + roff(familyTitle(family)) + "\n";
-    for (const Export& exported : allExports()) {
+std::string ExportsOf(Family family) {
+    std::string text = ".SS " + Roff(FamilyTitle(family)) + "\n";
+    for (const Export& exported : AllExports()) {
         if (exported.family != family) continue;
-        text += paragraph(bold(synopsis(exported)), exported.summary);
+        text += Paragraph(Bold(Synopsis(exported)), exported.summary);
     }
     return text;
 }
 
 // The files a command touches beside the one it is given.
-std::vector<std::pair<std::string, std::string>> filesTouched() {
+std::vector<std::pair<std::string, std::string>> FilesTouched() {
     return {
         {"FILE",
          "the file of the command; - stands for standard input where it is read and "
@@ -73,22 +73,27 @@ std::vector<std::pair<std::string, std::string>> filesTouched() {
     };
 }
 
-}  // namespace
-
-std::string manualPage() {
-    std::string page = ".TH ZEVXMLUL 1 \"" + roff(ZEVXMLUL_MANUAL_DATE) + "\" \"zevxmlul " +
-                       roff(ZEVXMLUL_TOOL_VERSION) +
+// NAME and SYNOPSIS: the export form and each command of the tool.
+std::string TitleAndSynopsis() {
+    std::string page = ".TH ZEVXMLUL 1 \"" + Roff(ZEVXMLUL_MANUAL_DATE) + "\" \"zevxmlul " +
+                       Roff(ZEVXMLUL_TOOL_VERSION) +
                        "\" \"User Commands\"\n"
                        ".SH NAME\n"
                        "zevxmlul \\- call the exports of libzevxmlul from the command line\n"
                        ".SH SYNOPSIS\n";
     page += ".B zevxmlul\n[\\fIOPTIONS\\fR] \\fIEXPORT\\fR [\\fIARGUMENTS\\fR...]\n.br\n";
-    for (const ToolCommand& command : toolCommands())
-        page += ".B zevxmlul\n[\\fIOPTIONS\\fR] " + bold(command.name) + " " +
-                roff(command.arguments) + "\n.br\n";
+    for (const ToolCommand& command : ToolCommands())
+        page += ".B zevxmlul\n[\\fIOPTIONS\\fR] " + Bold(command.name) + " " +
+                Roff(command.arguments) + "\n.br\n";
+    return page;
+}
+
+// DESCRIPTION, OPTIONS and COMMANDS.
+std::string DescriptionAndCommands() {
+    std::string page;
     page +=
         ".SH DESCRIPTION\n" +
-        roff(
+        Roff(
             "zevxmlul calls any of the 39 exports of libzevxmlul, which keep device directories, "
             "print lists, file record lists and destination profiles as small XML files, with "
             "its arguments in the export's own parameter order, and prints its outputs one a "
@@ -98,33 +103,45 @@ std::string manualPage() {
             "in pipes. An option's value may begin with a dash; put -- before arguments that "
             "begin with one.") +
         "\n.PP\n" +
-        roff(
+        Roff(
             "zevxmlul help EXPORT explains each parameter of an export and every result it can "
             "give.") +
         "\n.SH OPTIONS\n";
-    for (const ToolOption& option : globalOptions())
-        page += paragraph(optionTerm(option), option.help);
+    for (const ToolOption& option : GlobalOptions())
+        page += Paragraph(OptionTerm(option), option.help);
     page += ".SH COMMANDS\n";
-    for (const ToolCommand& command : toolCommands())
-        page += paragraph(bold(command.name) + " " + roff(command.arguments), command.description);
+    for (const ToolCommand& command : ToolCommands())
+        page += Paragraph(Bold(command.name) + " " + Roff(command.arguments), command.description);
+    return page;
+}
+
+// EXPORTS by family, then the options the exports take.
+std::string ExportsSection() {
+    std::string page;
     page += ".SH EXPORTS\n";
     for (Family family : {Family::Directory, Family::PrintList, Family::CsbList, Family::Profiles})
-        page += exportsOf(family);
+        page += ExportsOf(family);
     page += ".SS Options of the exports\n";
     std::string seen;
-    for (const Export& exported : allExports()) {
-        for (const ToolOption& option : optionsOf(exported)) {
+    for (const Export& exported : AllExports()) {
+        for (const ToolOption& option : OptionsOf(exported)) {
             if (seen.find(std::string(option.name) + " ") != std::string::npos) continue;
             seen += std::string(option.name) + " ";
-            page += paragraph(optionTerm(option), option.help);
+            page += Paragraph(OptionTerm(option), option.help);
         }
     }
+    return page;
+}
+
+// EXIT STATUS and EXAMPLES.
+std::string StatusesAndExamples() {
+    std::string page;
     page += ".SH EXIT STATUS\n";
-    for (const auto& [status, meaning] : exitStatuses())
-        page += ".TP\n.B " + std::to_string(status) + "\n" + roff(meaning) + "\n";
-    page += ".PP\n" + roff("With --json the object printed holds the status too, as exitStatus.") +
+    for (const auto& [status, meaning] : ExitStatuses())
+        page += ".TP\n.B " + std::to_string(status) + "\n" + Roff(meaning) + "\n";
+    page += ".PP\n" + Roff("With --json the object printed holds the status too, as exitStatus.") +
             "\n.SH EXAMPLES\n.nf\n" +
-            roff(
+            Roff(
                 "zevxmlul DIR_createVersionAndDevices devices.xml\n"
                 "zevxmlul DIR_createDevice devices.xml printer D1 \"Front desk\"\n"
                 "zevxmlul PM_AddFiles job.xml body.ps --sequence 1 --type ps\n"
@@ -133,16 +150,29 @@ std::string manualPage() {
                 "zevxmlul show devices.xml\n"
                 "zevxmlul DIR_createDevice - printer D2 Back < devices.xml > new.xml\n") +
             ".fi\n";
+    return page;
+}
+
+// FILES and SEE ALSO.
+std::string FilesAndSeeAlso() {
+    std::string page;
     page += ".SH FILES\n";
-    for (const auto& [name, meaning] : filesTouched())
-        page += ".TP\n.I " + roff(name) + "\n" + roff(meaning) + "\n";
+    for (const auto& [name, meaning] : FilesTouched())
+        page += ".TP\n.I " + Roff(name) + "\n" + Roff(meaning) + "\n";
     page += ".SH SEE ALSO\n" +
-            roff(
+            Roff(
                 "iconv(1) (iconv --list names the code pages), fcntl(2), bash(1); the library's "
                 "README and guide: /usr/share/doc/libzevxmlul-dev/README.md.gz and guide.md.gz; "
                 "its headers, /usr/include/zevxmlul/zevxmlul.h first.") +
             "\n";
     return page;
+}
+
+}  // namespace
+
+std::string ManualPage() {
+    return TitleAndSynopsis() + DescriptionAndCommands() + ExportsSection() +
+           StatusesAndExamples() + FilesAndSeeAlso();
 }
 
 }  // namespace zevxmlul::tool

@@ -8,6 +8,6 @@
 namespace zevxmlul::tool {
 
 // zevxmlul(1) in man(7) format.
-std::string manualPage();
+std::string ManualPage();
 
 }  // namespace zevxmlul::tool

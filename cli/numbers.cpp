@@ -11,9 +11,9 @@ namespace zevxmlul::tool {
 
 namespace {
 
-std::string quoted(const std::string& word) { return "\"" + word + "\""; }
+std::string Quoted(const std::string& word) { return "\"" + word + "\""; }
 
-bool isDecimal(const std::string& word) {
+bool IsDecimal(const std::string& word) {
     int points = 0;
     int digits = 0;
     for (char c : word) {
@@ -27,7 +27,7 @@ bool isDecimal(const std::string& word) {
     return digits > 0 && points <= 1;
 }
 
-std::string asWritten(double value) {
+std::string AsWritten(double value) {
     std::ostringstream text;
     text << std::setprecision(15) << value;
     return text.str();
@@ -35,7 +35,7 @@ std::string asWritten(double value) {
 
 }  // namespace
 
-std::optional<std::int32_t> readInteger32(const std::string& word) {
+std::optional<std::int32_t> ReadInteger32(const std::string& word) {
     const char* first = word.data();
     const char* last = first + word.size();
     if (first != last && *first == '+') ++first;  // from_chars takes only '-'
@@ -45,19 +45,19 @@ std::optional<std::int32_t> readInteger32(const std::string& word) {
     return value;
 }
 
-std::int32_t integerArgument(const std::string& word, const std::string& name) {
-    if (const std::optional<std::int32_t> value = readInteger32(word)) return *value;
-    throw UsageError(name + " takes a 32-bit integer, not " + quoted(word));
+std::int32_t IntegerArgument(const std::string& word, const std::string& name) {
+    if (const std::optional<std::int32_t> value = ReadInteger32(word)) return *value;
+    throw UsageError(name + " takes a 32-bit integer, not " + Quoted(word));
 }
 
-double amountArgument(const std::string& word, const std::string& name, const char* unit,
+double AmountArgument(const std::string& word, const std::string& name, const char* unit,
                       double largest) {
-    if (isDecimal(word)) {
+    if (IsDecimal(word)) {
         const double value = std::strtod(word.c_str(), nullptr);
         if (value <= largest) return value;
     }
-    throw UsageError(name + " takes a number of " + unit + " from 0 to " + asWritten(largest) +
-                     ", not " + quoted(word));
+    throw UsageError(name + " takes a number of " + unit + " from 0 to " + AsWritten(largest) +
+                     ", not " + Quoted(word));
 }
 
 }  // namespace zevxmlul::tool

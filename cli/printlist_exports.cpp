@@ -9,15 +9,15 @@ namespace {
 constexpr Param kFile{"xmlFilePath", Kind::Text,
                       "the print list file (a missing or unreadable one is started anew)"};
 
-Outcome addParameter(Call& call) {
+Outcome AddParameter(Call& call) {
     return Outcome::flag(PM_AddParameter(call.text("xmlFilePath"), call.parameter()));
 }
 
-Outcome addFiles(Call& call) {
+Outcome AddFiles(Call& call) {
     return Outcome::flag(PM_AddFiles(call.text("xmlFilePath"), call.file()));
 }
 
-Outcome getFileList(Call& call) {
+Outcome GetFileList(Call& call) {
     CStringList names;
     const bool done = PM_GetFileList(call.text("xmlFilePath"), names);
     call.out().list("fileNames", names);
@@ -26,7 +26,7 @@ Outcome getFileList(Call& call) {
 
 }  // namespace
 
-std::vector<Export> printListExports() {
+std::vector<Export> PrintListExports() {
     return {
         {"PM_AddParameter",
          Family::PrintList,
@@ -35,7 +35,7 @@ std::vector<Export> printListExports() {
           {"parameter", Kind::ParameterRecord,
            "--name N: the name attribute; --value V: the parameter's text; --flag F, once per "
            "flag, in order; at least one of them"}},
-         addParameter,
+         AddParameter,
          FileUse::Edit},
         {"PM_AddFiles",
          Family::PrintList,
@@ -43,14 +43,14 @@ std::vector<Export> printListExports() {
          {kFile,
           {"file", Kind::FileRecord,
            "fileName: the entry's text (not empty); --sequence S and --type T: its attributes"}},
-         addFiles,
+         AddFiles,
          FileUse::Edit},
         {"PM_GetFileList",
          Family::PrintList,
          "Lists the file names of a print list.",
          {{"xmlFilePath", Kind::Text, "the print list file"},
           {"fileNames", Kind::OutList, "the text of every file element, in order"}},
-         getFileList},
+         GetFileList},
     };
 }
 

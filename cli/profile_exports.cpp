@@ -20,7 +20,7 @@ constexpr Param kKey{"key", Kind::Text,
                      "element name of the key; empty: the profile's first element"};
 constexpr Param kValueOut{"valueOut", Kind::OutText, "the key's text"};
 
-std::vector<Param> newProfileParams(const char* fileHelp) {
+std::vector<Param> NewProfileParams(const char* fileHelp) {
     return {
         {"xmlFilePath", Kind::Text, fileHelp},
         {"profileName", Kind::Text, "element name of the profile; spaces become _ and slashes -"},
@@ -34,7 +34,7 @@ std::vector<Param> newProfileParams(const char* fileHelp) {
 }
 
 // Why a value lookup returned false, told by what it left in valueOut.
-std::string valueLookupKey(const WatchedString& value) {
+std::string ValueLookupKey(const WatchedString& value) {
     if (!value.touched()) return "false, valueOut unchanged";
     return value.value() == " " ? "false, valueOut \" \"" : "false, valueOut empty";
 }
@@ -49,7 +49,7 @@ struct Handle {
     std::unique_ptr<CXmlCursor> cursor;
 };
 
-Outcome loadXmlFile(Call& call) {
+Outcome LoadXmlFile(Call& call) {
     Handle handle(call.text("xmlFilePath"));
     const bool loaded = handle.cursor != nullptr;
     call.out().document("cursorOut",
@@ -57,14 +57,14 @@ Outcome loadXmlFile(Call& call) {
     return {nullptr, loaded ? "a handle" : "null handle", loaded};
 }
 
-Outcome allDestinationsFromFile(Call& call) {
+Outcome AllDestinationsFromFile(Call& call) {
     CStringList names;
     const int code = SJP_GetAllDestinationsFromFile(names, call.text("xmlFilePath"));
     call.out().list("destinations", names);
     return Outcome::code(code);
 }
 
-Outcome allDestinations(Call& call) {
+Outcome AllDestinations(Call& call) {
     Handle handle(call.text("cursor"));
     CStringList names;
     const int code = SJP_GetAllDestinations(names, handle.cursor.get());
@@ -72,24 +72,24 @@ Outcome allDestinations(Call& call) {
     return Outcome::code(code);
 }
 
-Outcome valueFromFile(Call& call) {
+Outcome ValueFromFile(Call& call) {
     WatchedString value;
     const bool found = SJP_GetValueFromFile(call.text("xmlFilePath"), call.text("internalName"),
                                             call.text("key"), value.target());
     call.out().text("valueOut", value);
-    return Outcome::flag(found, valueLookupKey(value));
+    return Outcome::flag(found, ValueLookupKey(value));
 }
 
-Outcome value(Call& call) {
+Outcome Value(Call& call) {
     Handle handle(call.text("cursor"));
     WatchedString value;
     const bool found = SJP_GetValue(handle.cursor.get(), call.text("internalName"),
                                     call.text("key"), value.target());
     call.out().text("valueOut", value);
-    return Outcome::flag(found, valueLookupKey(value));
+    return Outcome::flag(found, ValueLookupKey(value));
 }
 
-Outcome allValues(Call& call) {
+Outcome AllValues(Call& call) {
     CStringList namesAndValues;
     const bool found =
         SJP_GetAllValues(call.text("xmlFilePath"), call.text("internalName"), namesAndValues);
@@ -97,7 +97,7 @@ Outcome allValues(Call& call) {
     return Outcome::flag(found);
 }
 
-Outcome nextDestination(Call& call) {
+Outcome NextDestination(Call& call) {
     WatchedString next;
     int status = call.integer("status");
     WatchedString value;
@@ -114,7 +114,9 @@ Outcome nextDestination(Call& call) {
 
 }  // namespace
 
-std::vector<Export> profileExports() {
+// One entry per export of the family: a table, longer than a function
+// should be, kept whole since splitting it would scatter the table.
+std::vector<Export> ProfileExports() {
     return {
         {"SJP_ConvertsSJPtoXML",
          Family::Profiles,
@@ -122,46 +124,46 @@ std::vector<Export> profileExports() {
          "destination profile file.",
          {{"sjpFilePath", Kind::Text, "the profile text file to read"},
           {"xmlFilePath", Kind::Text, "the destination profile file to create or replace"}},
-         textsOnly<&SJP_ConvertsSJPtoXML>,
+         TextsOnly<&SJP_ConvertsSJPtoXML>,
          FileUse::Write},
         {"SJP_AddNewProfile2NewXMLFile", Family::Profiles,
          "Writes a new destination profile file holding one profile with the seven standard "
          "keys.",
-         newProfileParams("the file to create or replace"),
-         textsOnly<&SJP_AddNewProfile2NewXMLFile>, FileUse::Write},
+         NewProfileParams("the file to create or replace"),
+         TextsOnly<&SJP_AddNewProfile2NewXMLFile>, FileUse::Write},
         {"SJP_LoadXMLFile",
          Family::Profiles,
          "Loads a file into a cursor handle; the tool prints the handle's document and deletes "
          "it.",
          {kFile, {"cursorOut", Kind::HandleOut, "the handle's document, printed"}},
-         loadXmlFile},
+         LoadXmlFile},
         {"SJP_GetAllDestinationsFromFile",
          Family::Profiles,
          "Lists the InternalName of every profile.",
          {{"destinations", Kind::OutList, "the InternalName texts, in order"}, kFile},
-         allDestinationsFromFile},
+         AllDestinationsFromFile},
         {"SJP_GetAllDestinations",
          Family::Profiles,
          "Handle form of SJP_GetAllDestinationsFromFile.",
          {{"destinations", Kind::OutList, "the InternalName texts, in order"}, kHandle},
-         allDestinations},
+         AllDestinations},
         {"SJP_GetValueFromFile",
          Family::Profiles,
          "Reads one key of one profile.",
          {kFile, kInternalName, kKey, kValueOut},
-         valueFromFile},
+         ValueFromFile},
         {"SJP_GetValue",
          Family::Profiles,
          "Handle form of SJP_GetValueFromFile.",
          {kHandle, kInternalName, kKey, kValueOut},
-         value},
+         Value},
         {"SJP_GetAllValues",
          Family::Profiles,
          "Lists every element of one profile with its text.",
          {kFile,
           kInternalName,
           {"namesAndValues", Kind::OutPairs, "name, text, name, text..., printed a pair a line"}},
-         allValues},
+         AllValues},
         {"SJP_NextDestination",
          Family::Profiles,
          "One step of a walk over the profiles: status 44 gives the first, any other status "
@@ -173,10 +175,10 @@ std::vector<Export> profileExports() {
            "44: the first profile; any other value: the next one; printed after the call"},
           {"key", Kind::OptionalText, "when given, the value of this key is read too"},
           kValueOut},
-         nextDestination},
+         NextDestination},
         {"SJP_AddNewProfile", Family::Profiles,
          "Adds a profile with the seven standard keys directly after the first profile.",
-         newProfileParams("the destination profile file"), textsOnly<&SJP_AddNewProfile>,
+         NewProfileParams("the destination profile file"), TextsOnly<&SJP_AddNewProfile>,
          FileUse::Edit},
         {"SJP_ModifyXMLFile",
          Family::Profiles,
@@ -185,7 +187,7 @@ std::vector<Export> profileExports() {
           kInternalName,
           {"key", Kind::Text, "element name of the key"},
           {"newValue", Kind::Text, "the key's new text"}},
-         textsOnly<&SJP_ModifyXMLFile>,
+         TextsOnly<&SJP_ModifyXMLFile>,
          FileUse::Edit},
     };
 }

@@ -11,14 +11,14 @@ namespace {
 
 constexpr const char* kRecordForm = "sequence<TAB>type<TAB>fileName";
 
-CsbFile parseRecord(const std::string& line, const std::string& where) {
+CsbFile ParseRecord(const std::string& line, const std::string& where) {
     const auto firstTab = line.find('\t');
     const auto secondTab = firstTab == std::string::npos ? firstTab : line.find('\t', firstTab + 1);
     if (secondTab == std::string::npos)
         throw UsageError(where + ": expected " + kRecordForm + ", got \"" + line + "\"");
 
     CsbFile record;
-    const std::optional<std::int32_t> sequence = readInteger32(line.substr(0, firstTab));
+    const std::optional<std::int32_t> sequence = ReadInteger32(line.substr(0, firstTab));
     if (!sequence)
         throw UsageError(where + ": the sequence \"" + line.substr(0, firstTab) +
                          "\" is not a 32-bit integer");
@@ -31,18 +31,18 @@ CsbFile parseRecord(const std::string& line, const std::string& where) {
 
 }  // namespace
 
-CsbFileList parseRecords(std::istream& in, const std::string& source) {
+CsbFileList ParseRecords(std::istream& in, const std::string& source) {
     CsbFileList records;
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
-        records.push_back(parseRecord(line, source + " line " + std::to_string(number)));
+        records.push_back(ParseRecord(line, source + " line " + std::to_string(number)));
     }
     return records;
 }
 
-std::string formatRecords(const CsbFileList& records) {
+std::string FormatRecords(const CsbFileList& records) {
     std::string text;
     for (const CsbFile& record : records)
         text += std::to_string(record.sequenceNum) + '\t' + record.GetFileType() + '\t' +
@@ -50,7 +50,7 @@ std::string formatRecords(const CsbFileList& records) {
     return text;
 }
 
-Json recordsAsJson(const CsbFileList& records) {
+Json RecordsAsJson(const CsbFileList& records) {
     Json list = Json::array();
     // The export's member names, then the Python package's.
     for (const CsbFile& record : records)

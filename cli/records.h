@@ -13,9 +13,9 @@ namespace zevxmlul::tool {
 
 // Reads records until the end of the stream; empty lines are skipped. A line
 // that is not a record raises UsageError naming `source` and the line.
-CsbFileList parseRecords(std::istream& in, const std::string& source);
+CsbFileList ParseRecords(std::istream& in, const std::string& source);
 
-std::string formatRecords(const CsbFileList& records);
-Json recordsAsJson(const CsbFileList& records);
+std::string FormatRecords(const CsbFileList& records);
+Json RecordsAsJson(const CsbFileList& records);
 
 }  // namespace zevxmlul::tool

@@ -1,12 +1,14 @@
 #include "standard_files.h"
 
 #include <fstream>
+#include <iostream>
 #include <istream>
 #include <ostream>
 #include <random>
 #include <system_error>
 
 #include "errors.h"
+#include "failure_report.h"
 
 namespace zevxmlul::tool {
 
@@ -15,7 +17,7 @@ namespace {
 constexpr const char* kStandardStream = "-";
 
 // A folder of our own in the temporary folder: created, never reused.
-std::filesystem::path makePrivateFolder() {
+std::filesystem::path MakePrivateFolder() {
     const std::filesystem::path base = std::filesystem::temp_directory_path();
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
@@ -34,7 +36,7 @@ std::filesystem::path makePrivateFolder() {
 
 StandardFile::StandardFile(std::string& path, FileUse use, std::istream& input) : m_use(use) {
     if (path != kStandardStream) return;
-    m_folder = makePrivateFolder();
+    m_folder = MakePrivateFolder();
     m_active = true;
     m_path = (m_folder / (use == FileUse::Read ? "stdin.xml" : "stdout.xml")).string();
     if (use != FileUse::Write) {
@@ -63,5 +65,33 @@ std::string StandardFile::nameFor(const std::string& path) const {
     if (!m_active || path != m_path) return path;
     return m_use == FileUse::Write ? "<stdout>" : "<stdin>";
 }
+
+void StandardFiles::add(std::string& path, FileUse use) {
+    if (path != "-") return;
+    if (use != FileUse::Write && m_readsInput)
+        throw UsageError("standard input can stand for one file only");
+    m_readsInput = m_readsInput || use != FileUse::Write;
+    m_files.push_back(std::make_unique<StandardFile>(path, use, std::cin));
+}
+
+bool StandardFiles::writeOutput() const {
+    for (const auto& file : m_files)
+        if (file->writesOutput()) return true;
+    return false;
+}
+
+void StandardFiles::copyOut() const {
+    for (const auto& file : m_files)
+        if (file->writesOutput() && !file->copyTo(std::cout))
+            throw std::runtime_error("cannot copy the file written to - to standard output");
+}
+
+std::string StandardFiles::nameFor(const std::string& path) const {
+    std::string name = path;
+    for (const auto& file : m_files) name = file->nameFor(name);
+    return name;
+}
+
+void StandardFiles::rename(FailureReport& report) const { report.file = nameFor(report.file); }
 
 }  // namespace zevxmlul::tool

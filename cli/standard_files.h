@@ -7,9 +7,13 @@
 
 #include <filesystem>
 #include <iosfwd>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace zevxmlul::tool {
+
+struct FailureReport;
 
 // What a command does with the file of its file argument.
 enum class FileUse {
@@ -41,6 +45,27 @@ private:
     FileUse m_use;
     std::filesystem::path m_folder;
     std::string m_path;
+};
+
+// The files of one command given as "-", and the names messages give them.
+class StandardFiles {
+public:
+    // Puts a StandardFile in place of `path` when it is "-"; raises
+    // UsageError when standard input would stand for a second file read.
+    void add(std::string& path, FileUse use);
+    // Whether some file is standard output after the call.
+    bool writeOutput() const;
+    // Copies every file written to "-" to standard output; raises
+    // std::runtime_error when one cannot be copied.
+    void copyOut() const;
+    // The name messages give `path`.
+    std::string nameFor(const std::string& path) const;
+    // Gives the report's file the name messages give it.
+    void rename(FailureReport& report) const;
+
+private:
+    std::vector<std::unique_ptr<StandardFile>> m_files;
+    bool m_readsInput = false;
 };
 
 }  // namespace zevxmlul::tool

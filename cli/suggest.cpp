@@ -7,22 +7,22 @@ namespace zevxmlul::tool {
 
 namespace {
 
-std::string lower(std::string text) {
+std::string Lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
 // One typo in four letters, and at least one, is still "near".
-std::size_t allowedEdits(const std::string& word) {
+std::size_t AllowedEdits(const std::string& word) {
     return std::max<std::size_t>(1, word.size() / 4);
 }
 
 }  // namespace
 
-std::size_t editDistance(const std::string& from, const std::string& to) {
-    const std::string a = lower(from);
-    const std::string b = lower(to);
+std::size_t EditDistance(const std::string& from, const std::string& to) {
+    const std::string a = Lower(from);
+    const std::string b = Lower(to);
     // Three rows of the optimal-string-alignment table: two back for swaps.
     std::vector<std::size_t> before(b.size() + 1), previous(b.size() + 1), current(b.size() + 1);
     for (std::size_t j = 0; j <= b.size(); ++j) previous[j] = j;
@@ -40,16 +40,16 @@ std::size_t editDistance(const std::string& from, const std::string& to) {
     return previous[b.size()];
 }
 
-std::vector<std::string> nearestOf(const std::string& word,
+std::vector<std::string> NearestOf(const std::string& word,
                                    const std::vector<std::string>& candidates) {
     std::vector<std::string> found;
     for (const std::string& candidate : candidates)
-        if (lower(candidate) == lower(word)) found.push_back(candidate);
+        if (Lower(candidate) == Lower(word)) found.push_back(candidate);
     if (!found.empty()) return found;
 
-    std::size_t best = allowedEdits(word) + 1;
+    std::size_t best = AllowedEdits(word) + 1;
     for (const std::string& candidate : candidates) {
-        const std::size_t distance = editDistance(word, candidate);
+        const std::size_t distance = EditDistance(word, candidate);
         if (distance < best) {
             best = distance;
             found.clear();
@@ -60,11 +60,11 @@ std::vector<std::string> nearestOf(const std::string& word,
 
     if (word.size() < 3) return found;
     for (const std::string& candidate : candidates)
-        if (lower(candidate).rfind(lower(word), 0) == 0) found.push_back(candidate);
+        if (Lower(candidate).rfind(Lower(word), 0) == 0) found.push_back(candidate);
     return found;
 }
 
-std::string alternatives(const std::vector<std::string>& words) {
+std::string Alternatives(const std::vector<std::string>& words) {
     std::string text;
     for (std::size_t i = 0; i < words.size(); ++i) {
         if (i > 0) text += i + 1 == words.size() ? " or " : ", ";

@@ -9,15 +9,15 @@ namespace zevxmlul::tool {
 
 // Edits (insert, delete, replace, swap two neighbours) that turn `from` into
 // `to`, letter case ignored.
-std::size_t editDistance(const std::string& from, const std::string& to);
+std::size_t EditDistance(const std::string& from, const std::string& to);
 
 // The candidates nearest to `word`: those differing only in letter case, else
 // those within a few edits of it (more for longer words), else those it is a
 // prefix of. In the candidates' order; empty when none is near.
-std::vector<std::string> nearestOf(const std::string& word,
+std::vector<std::string> NearestOf(const std::string& word,
                                    const std::vector<std::string>& candidates);
 
 // "A", "A or B", "A, B or C".
-std::string alternatives(const std::vector<std::string>& words);
+std::string Alternatives(const std::vector<std::string>& words);
 
 }  // namespace zevxmlul::tool

@@ -7,16 +7,16 @@ namespace zevxmlul::tool {
 
 namespace {
 
-bool isKnownAttribute(const std::string& name) {
-    const std::vector<const char*>& known = knownAttributeNames();
+bool IsKnownAttribute(const std::string& name) {
+    const std::vector<const char*>& known = KnownAttributeNames();
     return std::any_of(known.begin(), known.end(), [&name](const char* k) { return name == k; });
 }
 
-bool isText(const XmlChildNode& node) {
+bool IsText(const XmlChildNode& node) {
     return node.kind == XmlNodeKind::Text || node.kind == XmlNodeKind::CData;
 }
 
-TreeNode leafOf(const XmlChildNode& node) {
+TreeNode LeafOf(const XmlChildNode& node) {
     TreeNode leaf;
     leaf.kind = node.kind;
     leaf.name = node.name;
@@ -27,16 +27,16 @@ TreeNode leafOf(const XmlChildNode& node) {
 
 // Reads the element at the main position and, below it, every node it
 // holds; the main position is back on that element when it returns.
-TreeNode readElement(CXmlCursor& cursor) {
+TreeNode ReadElement(CXmlCursor& cursor) {
     TreeNode node;
     node.name = cursor.ElementName();
     for (const CString& attribute : cursor.ElementAttributeNames()) {
         node.attributes.emplace_back(attribute, cursor.ElementAttribute(attribute.c_str()));
-        if (!isKnownAttribute(attribute)) node.unknownAttributes.push_back(attribute);
+        if (!IsKnownAttribute(attribute)) node.unknownAttributes.push_back(attribute);
     }
 
     const std::vector<XmlChildNode> inside = cursor.ElementChildNodes();
-    if (std::all_of(inside.begin(), inside.end(), isText)) {
+    if (std::all_of(inside.begin(), inside.end(), IsText)) {
         std::string text;
         for (const XmlChildNode& piece : inside) text += piece.value;
         node.text = text;
@@ -46,7 +46,7 @@ TreeNode readElement(CXmlCursor& cursor) {
     bool descended = false;
     for (const XmlChildNode& child : inside) {
         if (child.kind != XmlNodeKind::Element) {
-            node.children.push_back(leafOf(child));
+            node.children.push_back(LeafOf(child));
             continue;
         }
         // Child elements come in the same order as the cursor steps through them.
@@ -57,14 +57,14 @@ TreeNode readElement(CXmlCursor& cursor) {
             cursor.DescendIntoChild();
             descended = true;
         }
-        node.children.push_back(readElement(cursor));
+        node.children.push_back(ReadElement(cursor));
     }
     if (descended) cursor.AscendToParent();
     return node;
 }
 
 // Control characters as escapes, so that every node stays on one line.
-std::string oneLine(const std::string& text) {
+std::string OneLine(const std::string& text) {
     std::string out;
     for (char c : text) {
         switch (c) {
@@ -77,8 +77,8 @@ std::string oneLine(const std::string& text) {
     return out;
 }
 
-std::string leafLine(const TreeNode& node) {
-    const std::string text = node.text ? oneLine(*node.text) : std::string();
+std::string LeafLine(const TreeNode& node) {
+    const std::string text = node.text ? OneLine(*node.text) : std::string();
     switch (node.kind) {
     // Quoted, since text beside elements often begins or ends with spaces.
     case XmlNodeKind::Text: return "#text \"" + text + '"';
@@ -91,27 +91,27 @@ std::string leafLine(const TreeNode& node) {
     }
 }
 
-std::string elementLine(const TreeNode& node) {
+std::string ElementLine(const TreeNode& node) {
     std::string line = node.name;
     for (const auto& [name, value] : node.attributes) {
-        line += ' ' + name + "=\"" + oneLine(value) + '"';
+        line += ' ' + name + "=\"" + OneLine(value) + '"';
         if (std::find(node.unknownAttributes.begin(), node.unknownAttributes.end(), name) !=
             node.unknownAttributes.end())
             line += " (not in the format)";
     }
-    if (node.text && !node.text->empty()) line += ": " + oneLine(*node.text);
+    if (node.text && !node.text->empty()) line += ": " + OneLine(*node.text);
     return line;
 }
 
-void render(const TreeNode& node, std::size_t depth, std::string& out) {
+void Render(const TreeNode& node, std::size_t depth, std::string& out) {
     out += std::string(depth * 2, ' ') +
-           (node.kind == XmlNodeKind::Element ? elementLine(node) : leafLine(node)) + '\n';
-    for (const TreeNode& child : node.children) render(child, depth + 1, out);
+           (node.kind == XmlNodeKind::Element ? ElementLine(node) : LeafLine(node)) + '\n';
+    for (const TreeNode& child : node.children) Render(child, depth + 1, out);
 }
 
-Json nodeAsJson(const TreeNode& node);
+Json NodeAsJson(const TreeNode& node);
 
-const char* jsonNodeName(XmlNodeKind kind) {
+const char* JsonNodeName(XmlNodeKind kind) {
     switch (kind) {
     case XmlNodeKind::Text: return "#text";
     case XmlNodeKind::CData: return "#cdata";
@@ -124,44 +124,44 @@ const char* jsonNodeName(XmlNodeKind kind) {
 
 }  // namespace
 
-const std::vector<const char*>& knownAttributeNames() {
+const std::vector<const char*>& KnownAttributeNames() {
     static const std::vector<const char*> names{"deviceType", "deviceStatus", "NUMBER",
                                                 "name",       "sequence",     "type"};
     return names;
 }
 
-std::optional<FileTree> readTree(const std::string& path) {
+std::optional<FileTree> ReadTree(const std::string& path) {
     CXmlCursor cursor;
     if (!cursor.ReadFromFile(path.c_str())) return std::nullopt;
     if (!cursor.SeekElement(nullptr)) return std::nullopt;
     FileTree file;
-    file.root = readElement(cursor);
+    file.root = ReadElement(cursor);
     if (!cursor.AscendToParent()) return file;  // now at the document
     bool afterRoot = false;
     for (const XmlChildNode& node : cursor.ElementChildNodes()) {
         if (node.kind == XmlNodeKind::Element) afterRoot = true;
         if (node.kind != XmlNodeKind::Comment && node.kind != XmlNodeKind::ProcessingInstruction)
             continue;
-        (afterRoot ? file.after : file.before).push_back(leafOf(node));
+        (afterRoot ? file.after : file.before).push_back(LeafOf(node));
     }
     return file;
 }
 
-std::string renderTree(const FileTree& file) {
+std::string RenderTree(const FileTree& file) {
     std::string out;
-    for (const TreeNode& node : file.before) render(node, 0, out);
-    render(file.root, 0, out);
-    for (const TreeNode& node : file.after) render(node, 0, out);
+    for (const TreeNode& node : file.before) Render(node, 0, out);
+    Render(file.root, 0, out);
+    for (const TreeNode& node : file.after) Render(node, 0, out);
     return out;
 }
 
-Json treeAsJson(const FileTree& file) {
-    Json object = nodeAsJson(file.root);
+Json TreeAsJson(const FileTree& file) {
+    Json object = NodeAsJson(file.root);
     for (const auto& [key, nodes] :
          {std::pair{"before", &file.before}, std::pair{"after", &file.after}}) {
         if (nodes->empty()) continue;
         Json list = Json::array();
-        for (const TreeNode& node : *nodes) list.push_back(nodeAsJson(node));
+        for (const TreeNode& node : *nodes) list.push_back(NodeAsJson(node));
         object[key] = list;
     }
     return object;
@@ -169,9 +169,9 @@ Json treeAsJson(const FileTree& file) {
 
 namespace {
 
-Json nodeAsJson(const TreeNode& node) {
+Json NodeAsJson(const TreeNode& node) {
     if (node.kind != XmlNodeKind::Element) {
-        Json leaf{{"node", jsonNodeName(node.kind)}};
+        Json leaf{{"node", JsonNodeName(node.kind)}};
         if (!node.name.empty()) leaf["name"] = node.name;
         if (node.text) leaf["text"] = *node.text;
         return leaf;
@@ -186,7 +186,7 @@ Json nodeAsJson(const TreeNode& node) {
     if (node.text) object["text"] = *node.text;
     if (!node.children.empty()) {
         Json children = Json::array();
-        for (const TreeNode& child : node.children) children.push_back(nodeAsJson(child));
+        for (const TreeNode& child : node.children) children.push_back(NodeAsJson(child));
         object["children"] = children;
     }
     return object;

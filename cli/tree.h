@@ -31,7 +31,7 @@ struct TreeNode {
 // Attribute names the formats define: those of device directories
 // (deviceType, deviceStatus), versioned directories (NUMBER) and print lists
 // (name, sequence, type).
-const std::vector<const char*>& knownAttributeNames();
+const std::vector<const char*>& KnownAttributeNames();
 
 // A whole file: its root element's tree, and the comments and processing
 // instructions before and after the root.
@@ -42,11 +42,11 @@ struct FileTree {
 };
 
 // None when the file does not load.
-std::optional<FileTree> readTree(const std::string& path);
+std::optional<FileTree> ReadTree(const std::string& path);
 
-std::string renderTree(const FileTree& file);
+std::string RenderTree(const FileTree& file);
 // The root's object, with "before" and "after" arrays when there are such
 // nodes.
-Json treeAsJson(const FileTree& file);
+Json TreeAsJson(const FileTree& file);
 
 }  // namespace zevxmlul::tool

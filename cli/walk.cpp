@@ -8,8 +8,8 @@ namespace zevxmlul::tool {
 
 namespace {
 
-std::string stepFailure(bool statusKept, int status) {
-    const Export* step = findExport("SJP_NextDestination");
+std::string StepFailure(bool statusKept, int status) {
+    const Export* step = FindExport("SJP_NextDestination");
     const std::string key =
         statusKept ? "false, status unchanged" : "false, status " + std::to_string(status);
     const Meaning* meaning = step->meaningOf(key);
@@ -19,7 +19,7 @@ std::string stepFailure(bool statusKept, int status) {
 
 }  // namespace
 
-Walk walkProfiles(const std::string& path, const std::string& key) {
+Walk WalkProfiles(const std::string& path, const std::string& key) {
     Walk walk;
     walk.status = SJP_STATUS_FIRST;
     std::string current;
@@ -30,7 +30,7 @@ Walk walkProfiles(const std::string& path, const std::string& key) {
         const int statusBefore = walk.status;
         if (!SJP_NextDestination(path, current, next.target(), walk.status, key, value.target())) {
             if (walk.status != SJP_STATUS_LAST)
-                walk.failure = stepFailure(walk.status == statusBefore, walk.status);
+                walk.failure = StepFailure(walk.status == statusBefore, walk.status);
             return walk;
         }
         current = next.value();
@@ -47,7 +47,7 @@ Walk walkProfiles(const std::string& path, const std::string& key) {
     }
 }
 
-std::string renderWalk(const Walk& walk, bool withValues) {
+std::string RenderWalk(const Walk& walk, bool withValues) {
     std::string out;
     for (const WalkedProfile& profile : walk.profiles) {
         out += profile.internalName;
@@ -57,7 +57,7 @@ std::string renderWalk(const Walk& walk, bool withValues) {
     return out;
 }
 
-Json walkAsJson(const Walk& walk) {
+Json WalkAsJson(const Walk& walk) {
     Json profiles = Json::array();
     for (const WalkedProfile& profile : walk.profiles)
         profiles.push_back({{"internalName", profile.internalName},

@@ -22,9 +22,9 @@ struct Walk {
     std::string failure;  // empty when the walk reached status 55
 };
 
-Walk walkProfiles(const std::string& path, const std::string& key);
+Walk WalkProfiles(const std::string& path, const std::string& key);
 
-std::string renderWalk(const Walk& walk, bool withValues);
-Json walkAsJson(const Walk& walk);
+std::string RenderWalk(const Walk& walk, bool withValues);
+Json WalkAsJson(const Walk& walk);
 
 }  // namespace zevxmlul::tool

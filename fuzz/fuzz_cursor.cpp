@@ -21,19 +21,19 @@ namespace {
 
 constexpr HRESULT kNotUtf8 = static_cast<HRESULT>(0x80070459u);
 
-bool isAscii(const std::string& text) {
+bool IsAscii(const std::string& text) {
     for (unsigned char c : text)
         if (c >= 0x80 || c == 0) return false;
     return true;
 }
 
-bool hasTopLevelElement(const CXmlCursor& cursor) {
+bool HasTopLevelElement(const CXmlCursor& cursor) {
     CXmlCursor probe(cursor);  // shares the document, keeps its own positions
     probe.ClearPositions();
     return probe.SeekElement(nullptr);
 }
 
-std::string show(const std::string& text) {
+std::string Show(const std::string& text) {
     std::string shown;
     for (unsigned char c : text.substr(0, 400)) {
         if (c >= 0x20 && c < 0x7f) {
@@ -80,12 +80,12 @@ private:
                 Finding("ReadFromText raised " + std::to_string(error.Error()));
             return;
         }
-        if (!isAscii(m_document) || m_document.find("encoding") != std::string::npos) return;
+        if (!IsAscii(m_document) || m_document.find("encoding") != std::string::npos) return;
         if (fromFile != fromText)
-            Finding("file and text loads disagree on " + show(m_document) + ": file " +
+            Finding("file and text loads disagree on " + Show(m_document) + ": file " +
                     std::to_string(fromFile) + ", text " + std::to_string(fromText));
         if (fromFile && m_cursors[0]->DocumentText() != m_cursors[1]->DocumentText())
-            Finding("file and text loads give different trees for " + show(m_document));
+            Finding("file and text loads give different trees for " + Show(m_document));
     }
 
     const char* argument() {
@@ -106,7 +106,7 @@ private:
     static std::string orEmpty(const char* text) { return text != nullptr ? text : ""; }
 
     void expect(bool condition, const std::string& what) {
-        if (!condition) Finding(what + " (document " + show(m_document) + ")");
+        if (!condition) Finding(what + " (document " + Show(m_document) + ")");
     }
 
     void step() {
@@ -122,7 +122,20 @@ private:
         }
     }
 
+    // Operations 0 to 10 load, write and read the document and work on the
+    // element; 11 to 19 on the child element; the rest copy and replace
+    // cursors, or write where no file can be.
     void perform(std::size_t operation) {
+        if (operation <= 10) {
+            performOnElement(operation);
+        } else if (operation <= 19) {
+            performOnChild(operation);
+        } else {
+            performOnCursors(operation);
+        }
+    }
+
+    void performOnElement(std::size_t operation) {
         CXmlCursor& cursor = active();
         switch (operation) {
         case 0: cursor.ReadFromText(m_reader.byte() & 1 ? m_document.c_str() : argument()); break;
@@ -140,9 +153,9 @@ private:
             } else {
                 cursor.WriteToFile(m_outputFile.c_str());
                 CXmlCursor reader;
-                expect(reader.ReadFromFile(m_outputFile.c_str()) == hasTopLevelElement(cursor),
+                expect(reader.ReadFromFile(m_outputFile.c_str()) == HasTopLevelElement(cursor),
                        "a written document does not load as it should: " +
-                           show(ReadBytes(m_outputFile)));
+                           Show(ReadBytes(m_outputFile)));
             }
             break;
         case 3: cursor.DocumentText(); break;
@@ -166,6 +179,12 @@ private:
             break;
         }
         case 10: cursor.ClearChildPosition(); break;
+        }
+    }
+
+    void performOnChild(std::size_t operation) {
+        CXmlCursor& cursor = active();
+        switch (operation) {
         case 11: {
             const char* name = argument();
             if (cursor.SeekChildElement(name) && name != nullptr && *name != '\0')
@@ -209,6 +228,12 @@ private:
                     "ReplaceChildElementText: text not read back");
             break;
         }
+        }
+    }
+
+    void performOnCursors(std::size_t operation) {
+        CXmlCursor& cursor = active();
+        switch (operation) {
         case 20: cursor.DeleteElement(); break;
         case 21: (void)cursor.ErrorText(); break;
         case 22: *m_cursors[m_reader.below(3)] = CXmlCursor(cursor); break;
@@ -236,28 +261,28 @@ private:
     // nothing at all.
     void checkRoundTrip(CXmlCursor& cursor) {
         const std::string before = cursor.DocumentText();
-        const bool hasRoot = hasTopLevelElement(cursor);
+        const bool hasRoot = HasTopLevelElement(cursor);
         RemoveFile(m_outputFile);
         cursor.WriteToFile(m_outputFile.c_str());
         CXmlCursor reloaded;
         if (reloaded.ReadFromFile(m_outputFile.c_str()) != hasRoot)
             Finding("a written document " +
                     std::string(hasRoot ? "does not load" : "loads without a root") + ": " +
-                    show(before));
+                    Show(before));
         if (!hasRoot) return;
         const std::string after = reloaded.DocumentText();
         if (WithoutInterTagSpace(after) != WithoutInterTagSpace(before))
-            Finding("the reloaded tree differs\nbefore: " + show(before) +
-                    "\nafter:  " + show(after));
+            Finding("the reloaded tree differs\nbefore: " + Show(before) +
+                    "\nafter:  " + Show(after));
 
         CXmlCursor fromText;
         if (!fromText.ReadFromText(before.c_str()) || fromText.DocumentText() != after)
-            Finding("the document's own text does not load as its file does: " + show(before));
+            Finding("the document's own text does not load as its file does: " + Show(before));
 
         reloaded.WriteToFile(m_outputFile.c_str());
         CXmlCursor again;
         if (!again.ReadFromFile(m_outputFile.c_str()) || again.DocumentText() != after)
-            Finding("a second write and load changed the document: " + show(after));
+            Finding("a second write and load changed the document: " + Show(after));
     }
 
     std::string m_document;

@@ -7,17 +7,13 @@
 // form does, and the record-list results keep their promises. CheckFile
 // reads the file before and after the calls without changing it.
 
-#include <algorithm>
+#include <cstdint>
 #include <string>
-#include <tuple>
 #include <vector>
 
-#include "check/follows_schema.h"
-#include "check/schemas.h"
-#include "cursor/check_view.h"
+#include "family_checks.h"
 #include "fuzz_support.h"
 #include "fuzz_targets.h"
-#include "zevxmlul/check.h"
 #include "zevxmlul/csblist.h"
 #include "zevxmlul/directory.h"
 #include "zevxmlul/printlist.h"
@@ -26,79 +22,14 @@ namespace zevxmlul::fuzz {
 
 namespace {
 
-// Element texts and attribute values, as they stand between the markup.
-std::vector<std::string> textsOf(const std::string& xml) {
-    std::vector<std::string> texts;
-    for (std::size_t i = 0; i < xml.size() && texts.size() < 64; ++i) {
-        if (xml[i] == '>') {
-            const std::size_t end = xml.find('<', i + 1);
-            if (end != std::string::npos && end > i + 1)
-                texts.push_back(xml.substr(i + 1, end - i - 1));
-        } else if (xml[i] == '"') {
-            const std::size_t end = xml.find('"', i + 1);
-            if (end == std::string::npos) break;
-            texts.push_back(xml.substr(i + 1, end - i - 1));
-            i = end;
-        }
-    }
-    return texts;
-}
-
-bool loads(const std::string& path) {
-    CXmlCursor cursor;
-    return cursor.ReadFromFile(path.c_str());
-}
-
 // editBothForms gives this when the call raised _com_error; no DIR_ result is 0.
 constexpr int kRaised = 0;
-
-// A result the library documents for the export, or a raised _com_error.
-bool Expected(const char* exportName, const std::string& outcome) {
-    return outcome.rfind("raised", 0) == 0 || Documented(exportName, std::stoi(outcome));
-}
-
-using Record = std::tuple<std::string, std::int32_t, std::string>;
-
-std::vector<Record> recordsOf(const CsbFileList& list) {
-    std::vector<Record> records;
-    for (const CsbFile& file : list)
-        records.emplace_back(file.GetFileName(), file.sequenceNum, file.GetFileType());
-    return records;
-}
-
-bool sameRecords(std::vector<Record> a, std::vector<Record> b) {
-    std::sort(a.begin(), a.end());
-    std::sort(b.begin(), b.end());
-    return a == b;
-}
-
-bool ascendingBySequence(const CsbFileList& list, std::size_t from = 0, std::size_t to = SIZE_MAX) {
-    to = std::min(to, list.size());
-    for (std::size_t i = from + 1; i < to; ++i)
-        if (list[i - 1].sequenceNum > list[i].sequenceNum) return false;
-    return true;
-}
-
-// The DEVICEID text of the last DEVICE directly under a root DEVICES.
-std::string lastDeviceId(const std::string& path) {
-    CXmlCursor cursor;
-    if (!cursor.ReadFromFile(path.c_str()) || !cursor.SeekElement("DEVICES")) return "<none>";
-    std::string id = "<none>";
-    cursor.ClearChildPosition();
-    while (cursor.SeekChildElement("DEVICE")) {
-        CXmlCursor device(cursor);
-        device.DescendIntoChild();  // onto the DEVICE
-        id = device.SeekChildElement("DEVICEID") ? device.ChildElementText()
-                                                 : std::string("<no id>");
-    }
-    return id;
-}
 
 class FamilySession {
 public:
     FamilySession(const std::string& document, const std::string& program)
         : m_document(document),
-          m_words(textsOf(document)),
+          m_words(TextsOf(document)),
           m_reader(reinterpret_cast<const std::uint8_t*>(program.data()), program.size()),
           m_file(ScratchFile("family.xml")),
           m_twin(ScratchFile("twin.xml")) {}
@@ -106,9 +37,9 @@ public:
     void run() {
         WriteBytes(m_file, m_document);
         RemoveFile(m_file + ".unreadable");
-        checkTheFile();
+        CheckTheFile(m_file);
         for (int steps = 0; steps < 24 && !m_reader.empty(); ++steps) step();
-        checkTheFile();
+        CheckTheFile(m_file);
     }
 
 private:
@@ -127,52 +58,6 @@ private:
     }
     static CString str(const char* text) { return text != nullptr ? text : ""; }
 
-    // CheckFile reads any file without changing it, tells a file that loads
-    // from one that does not as a cursor does, and places every finding.
-    void checkTheFile() {
-        const std::string before = ReadBytes(m_file);
-        CheckReport report;
-        try {
-            report = CheckFile(m_file.c_str());
-        } catch (const std::exception& error) {
-            Finding(std::string("CheckFile let ") + error.what() + " escape");
-        }
-        expect(ReadBytes(m_file) == before, "CheckFile changed the file");
-        expect((report.format != CheckedFormat::NotLoaded) == loads(m_file),
-               "CheckFile and ReadFromFile disagree on whether the file loads");
-        for (const CheckFinding& finding : report.findings) {
-            expect(!finding.code.empty() && !finding.message.empty() && finding.file == m_file,
-                   "CheckFile gave a finding without code, message or file");
-            expect(finding.line >= 1 && finding.column >= 1,
-                   "CheckFile placed " + finding.code + " before the start of the file");
-        }
-        checkTheSchemaWalk();
-    }
-
-    // The walk that spares the schema validator a file vouches only for a
-    // file the validator accepts.
-    void checkTheSchemaWalk() {
-        const cursor::CheckView view(m_file);
-        if (!view.loaded()) return;
-        const std::string_view root = view.elements()[0].name;
-        bool vouched = false;
-        const check::Schema* schema = nullptr;
-        if (root == "DEVICES" || root == "VERSION") {
-            vouched = check::DirectoryFollowsSchema(view);
-            schema = &check::DirectorySchema();
-        } else if (root == "printlist") {
-            vouched = check::PrintListFollowsSchema(view);
-            schema = &check::PrintListSchema();
-        } else if (root == "MASTER.DESTINATION.XML.FILE") {
-            vouched = check::ProfilesFollowsSchema(view);
-            schema = &check::ProfilesSchema();
-        }
-        if (!vouched) return;
-        const std::vector<dom::SchemaFinding> errors = view.Validate(schema->text, schema->name);
-        expect(errors.empty(), "the schema walk vouched for a file " + std::string(schema->name) +
-                                   " refuses: " + (errors.empty() ? "" : errors.front().message));
-    }
-
     void expect(bool condition, const std::string& what) {
         if (!condition) Finding(what);
     }
@@ -190,7 +75,7 @@ private:
         } catch (const std::exception& error) {
             Finding(std::string(name) + " let " + error.what() + " escape");
         }
-        if (ReadBytes(m_file) != before && !loads(m_file))
+        if (ReadBytes(m_file) != before && !Loads(m_file))
             Finding(std::string(name) + " left a file that does not load");
         return outcome;
     }
@@ -214,188 +99,200 @@ private:
         return viaString.rfind("raised", 0) == 0 ? kRaised : std::stoi(viaString);
     }
 
+    // One call chosen by the next byte, with its checks.
     void step() {
         switch (m_reader.below(20)) {
-        case 0: {
-            if (m_reader.below(8) != 0) break;  // starting over is rare: it drops the document
-            const char* reserved = word(true);
-            const int code = editBothForms(
-                "DIR_createVersionAndDevices",
-                [&](const std::string& path) {
-                    return DIR_createVersionAndDevices(path, str(reserved));
-                },
-                [&](const std::string& path) {
-                    return DIR_createVersionAndDevices2(path.c_str(), reserved);
-                });
-            expect(code == kRaised || Documented("DIR_createVersionAndDevices", code),
-                   "DIR_createVersionAndDevices returned " + std::to_string(code));
-            break;
-        }
-        case 1: {
-            const char* type = word(true);
-            const char* id = word(true);
-            const char* deviceName = word(true);
-            const char* status = m_reader.below(3) == 0 ? word(true) : "";
-            const int code = editBothForms(
-                "DIR_createDevice",
-                [&](const std::string& path) {
-                    return DIR_createDevice(path, str(type), str(id), str(deviceName), str(status));
-                },
-                [&](const std::string& path) {
-                    return DIR_createDevice2(path.c_str(), type, id, deviceName, status);
-                });
-            expect(code == kRaised || Documented("DIR_createDevice", code),
-                   "DIR_createDevice returned " + std::to_string(code));
-            if (code == DIR_RESULT_SUCCESS && str(status).empty())
-                expect(lastDeviceId(m_file) == str(id), "a created device is not the last one");
-            break;
-        }
-        case 2: {
-            const char* type = word(true);
-            const char* action = word(true);
-            const char* id = word(true);
-            const char* deviceName = word(true);
-            const char* status = m_reader.below(3) == 0 ? word(true) : "";
-            const int code = editBothForms(
-                "DIR_createDeviceWithStatus",
-                [&](const std::string& path) {
-                    return DIR_createDeviceWithStatus(path, str(type), str(action), str(id),
-                                                      str(deviceName), str(status));
-                },
-                [&](const std::string& path) {
-                    return DIR_createDeviceWithStatus2(path.c_str(), type, action, id, deviceName,
-                                                       status);
-                });
-            expect(code == kRaised || Documented("DIR_createDeviceWithStatus", code),
-                   "DIR_createDeviceWithStatus returned " + std::to_string(code));
-            break;
-        }
-        case 3: {
-            const char* id = word();
-            const std::string code = edit("DIR_removeDevice", [&](const std::string& path) {
-                return DIR_removeDevice(path, id);
-            });
-            expect(Expected("DIR_removeDevice", code), "DIR_removeDevice returned " + code);
-            break;
-        }
-        case 4: {
-            const char* device = word(true);
-            const char* service = word(true);
-            const char* action = word(true);
-            const char* status = word(true);
-            const int code = editBothForms(
-                "DIR_createService",
-                [&](const std::string& path) {
-                    return DIR_createService(path, str(device), str(service), str(action),
-                                             str(status));
-                },
-                [&](const std::string& path) {
-                    return DIR_createService2(path.c_str(), device, service, action, status);
-                });
-            expect(code == kRaised || Documented("DIR_createService", code),
-                   "DIR_createService returned " + std::to_string(code));
-            break;
-        }
-        case 5: {
-            const char* device = word();
-            const char* service = word();
-            const std::string code = edit("DIR_removeService", [&](const std::string& path) {
-                return DIR_removeService(path, device, service);
-            });
-            expect(Expected("DIR_removeService", code), "DIR_removeService returned " + code);
-            break;
-        }
-        case 6: {
-            const char* device = word(true);
-            const char* action = word(true);
-            const std::string code = edit("DIR_createStatus2", [&](const std::string& path) {
-                return DIR_createStatus2(path.c_str(), device, action);
-            });
-            expect(Expected("DIR_createStatus2", code), "DIR_createStatus2 returned " + code);
-            break;
-        }
-        case 7: {
-            const char* device = word(true);
-            const char* settings = word(true);
-            const char* action = word(true);
-            const int code = editBothForms(
-                "DIR_createSettings",
-                [&](const std::string& path) {
-                    return DIR_createSettings(path, str(device), str(settings), str(action));
-                },
-                [&](const std::string& path) {
-                    return DIR_createSettings2(path.c_str(), device, settings, action);
-                });
-            expect(code == kRaised || Documented("DIR_createSettings", code),
-                   "DIR_createSettings returned " + std::to_string(code));
-            break;
-        }
-        case 8: {
-            const char* device = word(true);
-            const char* settings = word(true);
-            const std::string code =
-                edit("DIR_createSettingsWithSubmenu2", [&](const std::string& path) {
-                    return DIR_createSettingsWithSubmenu2(path.c_str(), device, settings);
-                });
-            expect(Expected("DIR_createSettingsWithSubmenu2", code),
-                   "DIR_createSettingsWithSubmenu2 returned " + code);
-            break;
-        }
-        case 9: {
-            const char* device = word(true);
-            const char* parent = word(true);
-            const char* settings = word(true);
-            const char* action = word(true);
-            const std::string code = edit("DIR_createSubmenu2", [&](const std::string& path) {
-                return DIR_createSubmenu2(path.c_str(), device, parent, settings, action);
-            });
-            expect(Expected("DIR_createSubmenu2", code), "DIR_createSubmenu2 returned " + code);
-            break;
-        }
-        case 10: {
-            CXmlCursor cursor;
-            const int code = DIR_getXMLCode(m_file, cursor);
-            expect(code == (loads(m_file) ? DIR_RESULT_SUCCESS : DIR_RESULT_DOCUMENT_NOT_LOADED),
-                   "DIR_getXMLCode returned " + std::to_string(code));
-            if (code == DIR_RESULT_SUCCESS) {
-                cursor.ClearPositions();
-                expect(cursor.SeekElement(nullptr),
-                       "DIR_getXMLCode left the caller's document empty");
-            }
-            CString version = "stale";
-            expect(DIR_getVersion(m_file, version) == DIR_RESULT_SUCCESS,
-                   "DIR_getVersion did not succeed");
-            break;
-        }
+        case 0: startOver(); break;
+        case 1: createDevice(); break;
+        case 2: createDeviceWithStatus(); break;
+        case 3: removeDevice(); break;
+        case 4: createService(); break;
+        case 5: removeService(); break;
+        case 6: createStatus(); break;
+        case 7: createSettings(); break;
+        case 8: createSettingsWithSubmenu(); break;
+        case 9: createSubmenu(); break;
+        case 10: readDocumentAndVersion(); break;
         case 11:
-        case 12: {
-            CpmParameter parameter;
-            parameter.name = word();
-            parameter.value = word();
-            for (std::size_t n = m_reader.below(4); n > 0; --n) parameter.flags.push_back(word());
-            printListEdit("PM_AddParameter", [&](const std::string& path) {
-                return PM_AddParameter(path, parameter);
-            });
-            break;
-        }
+        case 12: addParameter(); break;
         case 13:
-        case 14: {
-            CpmFile file;
-            file.fileName = word();
-            file.sequence = word();
-            file.fileType = word();
-            printListEdit("PM_AddFiles",
-                          [&](const std::string& path) { return PM_AddFiles(path, file); });
-            break;
-        }
-        case 15: {
-            CStringList names{"stale"};
-            const bool listed = PM_GetFileList(m_file, names);
-            expect(listed || names.empty(), "PM_GetFileList failed and left names in the list");
-            break;
-        }
+        case 14: addFiles(); break;
+        case 15: listFiles(); break;
         default: records(); break;
         }
+    }
+
+    void startOver() {
+        if (m_reader.below(8) != 0) return;  // starting over is rare: it drops the document
+        const char* reserved = word(true);
+        const int code = editBothForms(
+            "DIR_createVersionAndDevices",
+            [&](const std::string& path) {
+                return DIR_createVersionAndDevices(path, str(reserved));
+            },
+            [&](const std::string& path) {
+                return DIR_createVersionAndDevices2(path.c_str(), reserved);
+            });
+        expect(code == kRaised || Documented("DIR_createVersionAndDevices", code),
+               "DIR_createVersionAndDevices returned " + std::to_string(code));
+    }
+
+    void createDevice() {
+        const char* type = word(true);
+        const char* id = word(true);
+        const char* deviceName = word(true);
+        const char* status = m_reader.below(3) == 0 ? word(true) : "";
+        const int code = editBothForms(
+            "DIR_createDevice",
+            [&](const std::string& path) {
+                return DIR_createDevice(path, str(type), str(id), str(deviceName), str(status));
+            },
+            [&](const std::string& path) {
+                return DIR_createDevice2(path.c_str(), type, id, deviceName, status);
+            });
+        expect(code == kRaised || Documented("DIR_createDevice", code),
+               "DIR_createDevice returned " + std::to_string(code));
+        if (code == DIR_RESULT_SUCCESS && str(status).empty())
+            expect(LastDeviceId(m_file) == str(id), "a created device is not the last one");
+    }
+
+    void createDeviceWithStatus() {
+        const char* type = word(true);
+        const char* action = word(true);
+        const char* id = word(true);
+        const char* deviceName = word(true);
+        const char* status = m_reader.below(3) == 0 ? word(true) : "";
+        const int code = editBothForms(
+            "DIR_createDeviceWithStatus",
+            [&](const std::string& path) {
+                return DIR_createDeviceWithStatus(path, str(type), str(action), str(id),
+                                                  str(deviceName), str(status));
+            },
+            [&](const std::string& path) {
+                return DIR_createDeviceWithStatus2(path.c_str(), type, action, id, deviceName,
+                                                   status);
+            });
+        expect(code == kRaised || Documented("DIR_createDeviceWithStatus", code),
+               "DIR_createDeviceWithStatus returned " + std::to_string(code));
+    }
+
+    void removeDevice() {
+        const char* id = word();
+        const std::string code = edit("DIR_removeDevice", [&](const std::string& path) {
+            return DIR_removeDevice(path, id);
+        });
+        expect(Expected("DIR_removeDevice", code), "DIR_removeDevice returned " + code);
+    }
+
+    void createService() {
+        const char* device = word(true);
+        const char* service = word(true);
+        const char* action = word(true);
+        const char* status = word(true);
+        const int code = editBothForms(
+            "DIR_createService",
+            [&](const std::string& path) {
+                return DIR_createService(path, str(device), str(service), str(action), str(status));
+            },
+            [&](const std::string& path) {
+                return DIR_createService2(path.c_str(), device, service, action, status);
+            });
+        expect(code == kRaised || Documented("DIR_createService", code),
+               "DIR_createService returned " + std::to_string(code));
+    }
+
+    void removeService() {
+        const char* device = word();
+        const char* service = word();
+        const std::string code = edit("DIR_removeService", [&](const std::string& path) {
+            return DIR_removeService(path, device, service);
+        });
+        expect(Expected("DIR_removeService", code), "DIR_removeService returned " + code);
+    }
+
+    void createStatus() {
+        const char* device = word(true);
+        const char* action = word(true);
+        const std::string code = edit("DIR_createStatus2", [&](const std::string& path) {
+            return DIR_createStatus2(path.c_str(), device, action);
+        });
+        expect(Expected("DIR_createStatus2", code), "DIR_createStatus2 returned " + code);
+    }
+
+    void createSettings() {
+        const char* device = word(true);
+        const char* settings = word(true);
+        const char* action = word(true);
+        const int code = editBothForms(
+            "DIR_createSettings",
+            [&](const std::string& path) {
+                return DIR_createSettings(path, str(device), str(settings), str(action));
+            },
+            [&](const std::string& path) {
+                return DIR_createSettings2(path.c_str(), device, settings, action);
+            });
+        expect(code == kRaised || Documented("DIR_createSettings", code),
+               "DIR_createSettings returned " + std::to_string(code));
+    }
+
+    void createSettingsWithSubmenu() {
+        const char* device = word(true);
+        const char* settings = word(true);
+        const std::string code =
+            edit("DIR_createSettingsWithSubmenu2", [&](const std::string& path) {
+                return DIR_createSettingsWithSubmenu2(path.c_str(), device, settings);
+            });
+        expect(Expected("DIR_createSettingsWithSubmenu2", code),
+               "DIR_createSettingsWithSubmenu2 returned " + code);
+    }
+
+    void createSubmenu() {
+        const char* device = word(true);
+        const char* parent = word(true);
+        const char* settings = word(true);
+        const char* action = word(true);
+        const std::string code = edit("DIR_createSubmenu2", [&](const std::string& path) {
+            return DIR_createSubmenu2(path.c_str(), device, parent, settings, action);
+        });
+        expect(Expected("DIR_createSubmenu2", code), "DIR_createSubmenu2 returned " + code);
+    }
+
+    void readDocumentAndVersion() {
+        CXmlCursor cursor;
+        const int code = DIR_getXMLCode(m_file, cursor);
+        expect(code == (Loads(m_file) ? DIR_RESULT_SUCCESS : DIR_RESULT_DOCUMENT_NOT_LOADED),
+               "DIR_getXMLCode returned " + std::to_string(code));
+        if (code == DIR_RESULT_SUCCESS) {
+            cursor.ClearPositions();
+            expect(cursor.SeekElement(nullptr), "DIR_getXMLCode left the caller's document empty");
+        }
+        CString version = "stale";
+        expect(DIR_getVersion(m_file, version) == DIR_RESULT_SUCCESS,
+               "DIR_getVersion did not succeed");
+    }
+
+    void addParameter() {
+        CpmParameter parameter;
+        parameter.name = word();
+        parameter.value = word();
+        for (std::size_t n = m_reader.below(4); n > 0; --n) parameter.flags.push_back(word());
+        printListEdit("PM_AddParameter",
+                      [&](const std::string& path) { return PM_AddParameter(path, parameter); });
+    }
+
+    void addFiles() {
+        CpmFile file;
+        file.fileName = word();
+        file.sequence = word();
+        file.fileType = word();
+        printListEdit("PM_AddFiles",
+                      [&](const std::string& path) { return PM_AddFiles(path, file); });
+    }
+
+    void listFiles() {
+        CStringList names{"stale"};
+        const bool listed = PM_GetFileList(m_file, names);
+        expect(listed || names.empty(), "PM_GetFileList failed and left names in the list");
     }
 
     // An update of a file that did not load starts a new print list and
@@ -403,7 +300,7 @@ private:
     template <class Call>
     void printListEdit(const char* name, Call&& call) {
         const std::string before = ReadBytes(m_file);
-        const bool loadedBefore = loads(m_file);
+        const bool loadedBefore = Loads(m_file);
         const std::string copy = m_file + ".unreadable";
         RemoveFile(copy);
         const std::string outcome = edit(name, call);
@@ -419,75 +316,18 @@ private:
         }
     }
 
+    // The file record exports on the records of the file, in any order.
     void records() {
         CsbFileList list;
         if (m_reader.byte() & 1) list.push_back(CsbFile());
-        const std::vector<Record> before = recordsOf(list);
-        const int read = SB_getListOfFilesAndXMLCode(m_file, list);
-        expect(Documented("SB_getListOfFilesAndXMLCode", read),
-               "SB_getListOfFilesAndXMLCode returned " + std::to_string(read));
-        if (read == SB_RESULT_NOT_LOADED)
-            expect(recordsOf(list) == before, "a failed read changed the list");
-
-        CsbFileList sorted;
-        const int sortedRead = SB_getSortedCsbList(m_file, sorted);
-        expect(Documented("SB_getSortedCsbList", sortedRead),
-               "SB_getSortedCsbList returned " + std::to_string(sortedRead));
-        if (sortedRead == SB_RESULT_SUCCESS)
-            expect(ascendingBySequence(sorted), "SB_getSortedCsbList left the list unsorted");
-
-        const std::vector<Record> all = recordsOf(list);
-        CsbFileList bySequence = list;
-        const int sortResult = SB_sortListBySequenceNum(bySequence);
-        expect(sortResult == (list.empty() ? SB_RESULT_EMPTY_LIST : SB_RESULT_SUCCESS),
-               "SB_sortListBySequenceNum returned " + std::to_string(sortResult));
-        expect(ascendingBySequence(bySequence) && sameRecords(recordsOf(bySequence), all),
-               "SB_sortListBySequenceNum did not sort the same records");
-
+        CheckRecordReads(m_file, list);
+        CheckSequenceSort(list);
         const CString type = word();
-        CsbFileList ofType(1);
-        const int selected = SB_listFilesOfType(list, type, ofType);
-        std::vector<Record> expected = recordsOf(CsbFileList(1));
-        for (const CsbFile& file : list)
-            if (file.GetFileType() == type)
-                expected.emplace_back(file.GetFileName(), file.sequenceNum, file.GetFileType());
-        expect(selected == (list.empty() ? SB_RESULT_EMPTY_LIST : SB_RESULT_SUCCESS) &&
-                   recordsOf(ofType) == expected,
-               "SB_listFilesOfType selected other records");
-
-        CsbFileList sortedOfType;
-        SB_sortListOfFileType(list, type, sortedOfType);
-        expect(ascendingBySequence(sortedOfType), "SB_sortListOfFileType left the list unsorted");
-
-        CsbFileList grouped = list;
-        expect(SB_sortListByFileTypeAndSequenceNum(grouped) == SB_RESULT_SUCCESS,
-               "the grouped sort did not succeed");
-        expect(sameRecords(recordsOf(grouped), all), "the grouped sort lost or made records");
-        for (std::size_t i = 1; i < grouped.size(); ++i) {
-            const bool sameType = grouped[i - 1].GetFileType() == grouped[i].GetFileType();
-            expect(grouped[i - 1].GetFileType() <= grouped[i].GetFileType() &&
-                       (!sameType || grouped[i - 1].sequenceNum <= grouped[i].sequenceNum),
-                   "the grouped sort is out of order");
-        }
-
+        CheckTypeSelection(list, type);
+        CheckGroupedSort(list);
         const std::int32_t sequence =
             list.empty() ? 0 : list[m_reader.below(list.size())].sequenceNum;
-        CString fileName = "stale";
-        const int found = SB_getFilegivenSeq(list, sequence, fileName);
-        expect(Documented("SB_getFilegivenSeq", found),
-               "SB_getFilegivenSeq returned " + std::to_string(found));
-        if (found == SB_RESULT_SUCCESS) {
-            const auto first = std::find_if(list.begin(), list.end(), [&](const CsbFile& file) {
-                return file.sequenceNum == sequence;
-            });
-            expect(first != list.end() && first->GetFileName() == fileName,
-                   "SB_getFilegivenSeq gave another name");
-        } else {
-            expect(fileName.empty(), "SB_getFilegivenSeq failed and left a name");
-        }
-        CString typeName;
-        expect(SB_getFilegivenType(list, type, typeName) == SB_RESULT_NOT_LOADED,
-               "SB_getFilegivenType did not give SB_RESULT_NOT_LOADED");
+        CheckLookups(list, sequence, type);
     }
 
     std::string m_document;

@@ -24,13 +24,13 @@ const char kExistingProfiles[] =
     "<?xml version=\"1.0\"?>\n<MASTER.DESTINATION.XML.FILE><Old><InternalName>OLD</InternalName>"
     "<Category>c</Category></Old></MASTER.DESTINATION.XML.FILE>\n";
 
-bool isWhitespaceOnly(const std::string& text) {
+bool IsWhitespaceOnly(const std::string& text) {
     return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
 // Section titles, keys and values of the text's lines, and the lines
 // themselves: the names an edit of the converted file is most likely to hit.
-std::vector<std::string> wordsOf(const std::string& text) {
+std::vector<std::string> WordsOf(const std::string& text) {
     std::vector<std::string> words;
     std::size_t start = 0;
     while (start < text.size() && words.size() < 64) {
@@ -60,7 +60,7 @@ class ProfileSession {
 public:
     explicit ProfileSession(const std::string& input)
         : m_input(input),
-          m_words(wordsOf(input)),
+          m_words(WordsOf(input)),
           m_reader(reinterpret_cast<const std::uint8_t*>(input.data()), input.size()),
           m_textFile(ScratchFile("profiles.sjp")),
           m_xmlFile(ScratchFile("profiles.xml")) {}
@@ -191,7 +191,7 @@ private:
         if (modified != kRaised && !Documented("SJP_ModifyXMLFile", modified))
             Finding("SJP_ModifyXMLFile returned " + std::to_string(modified));
         if (modified == SJP_RESULT_SUCCESS && key != "InternalName" &&
-            !isWhitespaceOnly(newValue)) {
+            !IsWhitespaceOnly(newValue)) {
             CString value;
             bool found = false;
             tolerate([&] { found = SJP_GetValueFromFile(m_xmlFile, internalName, key, value); });

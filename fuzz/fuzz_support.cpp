@@ -21,31 +21,31 @@ namespace zevxmlul::fuzz {
 
 namespace {
 
-[[noreturn]] void abortWithReport(const std::string& what) {
+[[noreturn]] void AbortWithReport(const std::string& what) {
     std::fprintf(stderr, "==== fuzz finding: %s\n", what.c_str());
     std::fflush(stderr);
     std::abort();
 }
 
-FindingHandler g_handler = &abortWithReport;
+FindingHandler g_handler = &AbortWithReport;
 
 #ifdef _WIN32
 // The replay runs on Windows too: a fresh folder in the system's temporary
 // folder, and files through the standard streams.
-std::string makeScratchFolder() {
+std::string MakeScratchFolder() {
     std::error_code error;
     const std::filesystem::path base = std::filesystem::temp_directory_path(error);
-    if (error) abortWithReport("no temporary folder: " + error.message());
+    if (error) AbortWithReport("no temporary folder: " + error.message());
     std::random_device random;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::filesystem::path folder =
             base / ("zevxmlul-fuzz-" + std::to_string(random()) + std::to_string(attempt));
         if (std::filesystem::create_directory(folder, error)) return folder.string();
     }
-    abortWithReport("cannot make a scratch folder under " + base.string());
+    AbortWithReport("cannot make a scratch folder under " + base.string());
 }
 #else
-std::string makeScratchFolder() {
+std::string MakeScratchFolder() {
     std::string base;
     if (const char* tmp = std::getenv("TMPDIR"); tmp != nullptr && *tmp != '\0') {
         base = tmp;
@@ -58,34 +58,34 @@ std::string makeScratchFolder() {
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     if (::mkdtemp(buffer.data()) == nullptr)
-        abortWithReport("cannot make a scratch folder under " + base);
+        AbortWithReport("cannot make a scratch folder under " + base);
     return buffer.data();
 }
 #endif
 
-void removeScratchFolder();
+void RemoveScratchFolder();
 
 // Never destroyed, so that the exit handler that removes the folder can
 // still read its name.
-const std::string& scratch() {
+const std::string& Scratch() {
     static const std::string* const folder = [] {
-        auto* made = new std::string(makeScratchFolder());
-        std::atexit(&removeScratchFolder);
+        auto* made = new std::string(MakeScratchFolder());
+        std::atexit(&RemoveScratchFolder);
         return made;
     }();
     return *folder;
 }
 
-void removeScratchFolder() {
+void RemoveScratchFolder() {
     std::error_code ignored;
-    std::filesystem::remove_all(scratch(), ignored);
+    std::filesystem::remove_all(Scratch(), ignored);
 }
 
 }  // namespace
 
 FindingHandler SetFindingHandler(FindingHandler handler) {
     FindingHandler previous = g_handler;
-    g_handler = handler != nullptr ? handler : &abortWithReport;
+    g_handler = handler != nullptr ? handler : &AbortWithReport;
     return previous;
 }
 
@@ -98,9 +98,9 @@ bool Documented(const char* exportName, int result) {
     return ResultText(exportName, result) != nullptr;
 }
 
-const std::string& ScratchFolder() { return scratch(); }
+const std::string& ScratchFolder() { return Scratch(); }
 
-std::string ScratchFile(const std::string& name) { return scratch() + "/" + name; }
+std::string ScratchFile(const std::string& name) { return Scratch() + "/" + name; }
 
 #ifdef _WIN32
 void WriteBytes(const std::string& path, const std::string& bytes) {
@@ -282,11 +282,11 @@ std::string AwkwardText(std::size_t which) {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 // "<A x='1'></A>" -> "<A x='1'/>": an empty text child and no child at all are
 // the same XML.
-std::string withSelfClosedEmptyElements(const std::string& xml) {
+std::string WithSelfClosedEmptyElements(const std::string& xml) {
     std::string out;
     out.reserve(xml.size());
     for (std::size_t i = 0; i < xml.size(); ++i) {
@@ -297,7 +297,7 @@ std::string withSelfClosedEmptyElements(const std::string& xml) {
                 open + 1 < out.size() && out[open + 1] != '/' && out[open + 1] != '!' &&
                 out[open + 1] != '?' && out.back() != '/') {
                 std::size_t nameEnd = open + 1;
-                while (nameEnd < out.size() && !isSpace(out[nameEnd])) ++nameEnd;
+                while (nameEnd < out.size() && !IsSpace(out[nameEnd])) ++nameEnd;
                 const std::string openName = out.substr(open + 1, nameEnd - open - 1);
                 const std::string closeName = xml.substr(i + 3, closeEnd - i - 3);
                 if (openName == closeName) {
@@ -321,10 +321,10 @@ std::string WithoutInterTagSpace(const std::string& xml) {
         out += xml[i];
         if (xml[i] != '>') continue;
         std::size_t j = i + 1;
-        while (j < xml.size() && isSpace(xml[j])) ++j;
+        while (j < xml.size() && IsSpace(xml[j])) ++j;
         if (j < xml.size() && xml[j] == '<') i = j - 1;
     }
-    return withSelfClosedEmptyElements(out);
+    return WithSelfClosedEmptyElements(out);
 }
 
 }  // namespace zevxmlul::fuzz

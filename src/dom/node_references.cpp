@@ -85,6 +85,8 @@ Node::Node(const Node& other) noexcept : m_impl(other.m_impl) {
 
 Node::Node(Node&& other) noexcept : m_impl(other.m_impl) { other.m_impl = nullptr; }
 
+// Safe when other is *this: the new reference is taken first.
+// NOLINTNEXTLINE(bugprone-unhandled-self-assignment)
 Node& Node::operator=(const Node& other) noexcept {
     // Take the new reference before letting go of the old one.
     if (other.m_impl != nullptr) Acquire(static_cast<xmlNodePtr>(other.m_impl));

@@ -217,7 +217,7 @@ private:
 
     void indentTo(int level) {
         const int levels = level < kMostIndentedLevel ? level : kMostIndentedLevel;
-        m_out.append(kIndentation, static_cast<std::size_t>(levels * kIndentStep));
+        m_out.append(kIndentation, static_cast<std::size_t>(levels) * kIndentStep);
     }
 
     // Runs of bytes that stand for themselves go in whole.
