@@ -66,6 +66,71 @@ const char* FindByte(const char* from, const char* end, char byte) {
 
 }  // namespace
 
+// The steps of scan and step are inline: each is taken for every run of
+// bytes, or every byte, and a call would cost more than most of them.
+
+inline void AttributeLimit::passText(const char*& c, const char* end, State& state,
+                                     const char*& tagStart) {
+    const char* open = FindByte(c, end, '<');
+    if (open == nullptr) {
+        c = end;
+        return;
+    }
+    tagStart = open;
+    c = open + 1;
+    // The byte after '<' is taken here, as step takes it; a zero byte (of a
+    // wide encoding) or the piece's end leaves it to step.
+    if (c == end || *c == '\0') {
+        state = State::Open;
+        return;
+    }
+    noteStepped(*c);
+    state = opened(*c);
+    ++c;
+}
+
+inline void AttributeLimit::passTo(char byte, State after, const char*& c, const char* end,
+                                   State& state) {
+    const char* found = FindByte(c, end, byte);
+    if (found == nullptr) {
+        c = end;
+        return;
+    }
+    state = after;
+    c = found + 1;
+}
+
+inline bool AttributeLimit::passTagRun(const char*& c, const char* end, State& state) {
+    while (c != end && !kTagStops[static_cast<unsigned char>(*c)]) ++c;
+    if (c == end) return true;
+    if (*c == '=') {
+        if (!countAttribute()) return false;
+    } else if (*c == '>') {
+        state = State::Text;
+    } else {
+        m_quote = *c;
+        state = State::Value;
+    }
+    ++c;
+    return true;
+}
+
+inline bool AttributeLimit::stepRarer(const char*& c, State& state, const char*& tagStart) {
+    if (*c != '\0') {
+        m_state = state;
+        const bool stepped = step(*c);
+        state = m_state;
+        // A literal or group of the declaration counts from where it opens.
+        if (m_literalOpened) {
+            m_literalOpened = false;
+            tagStart = c;
+        }
+        if (!stepped) return false;
+    }
+    ++c;
+    return true;
+}
+
 bool AttributeLimit::scan(std::string_view piece) {
     const char* const begin = piece.data();
     const char* const end = begin + piece.size();
@@ -91,73 +156,15 @@ bool AttributeLimit::scan(std::string_view piece) {
             continue;
         }
         switch (state) {
-        case State::Text: {
-            const char* open = FindByte(c, end, '<');
-            if (open == nullptr) {
-                c = end;
-                break;
-            }
-            tagStart = open;
-            c = open + 1;
-            // The byte after '<' is taken here, as step takes it; a zero
-            // byte (of a wide encoding) or the piece's end leaves it to step.
-            if (c == end || *c == '\0') {
-                state = State::Open;
-                continue;
-            }
-            noteStepped(*c);
-            state = opened(*c);
-            ++c;
-            continue;
-        }
-        case State::Value: {
-            const char* quote = FindByte(c, end, m_quote);
-            if (quote == nullptr) {
-                c = end;
-                break;
-            }
-            state = State::Tag;
-            c = quote + 1;
-            continue;
-        }
-        case State::EndTag: {
-            const char* close = FindByte(c, end, '>');
-            if (close == nullptr) {
-                c = end;
-                break;
-            }
-            state = State::Text;
-            c = close + 1;
-            continue;
-        }
+        case State::Text: passText(c, end, state, tagStart); break;
+        case State::Value: passTo(m_quote, State::Tag, c, end, state); break;
+        case State::EndTag: passTo('>', State::Text, c, end, state); break;
         case State::Tag:
-            while (c != end && !kTagStops[static_cast<unsigned char>(*c)]) ++c;
-            if (c == end) break;
-            if (*c == '=') {
-                if (!countAttribute()) return refuse();
-            } else if (*c == '>') {
-                state = State::Text;
-            } else {
-                m_quote = *c;
-                state = State::Value;
-            }
-            ++c;
-            continue;
+            if (!passTagRun(c, end, state)) return refuse();
+            break;
         default:
-            if (*c != '\0') {
-                m_state = state;
-                const bool stepped = step(*c);
-                state = m_state;
-                // A literal or group of the declaration counts from where it
-                // opens.
-                if (m_literalOpened) {
-                    m_literalOpened = false;
-                    tagStart = c;
-                }
-                if (!stepped) return refuse();
-            }
-            ++c;
-            continue;
+            if (!stepRarer(c, state, tagStart)) return refuse();
+            break;
         }
     }
     m_state = state;
@@ -213,64 +220,73 @@ bool AttributeLimit::step(char c) {
     case State::Tag:
     case State::Value: break;  // scan passes over these itself
     case State::Open: m_state = opened(c); break;
-    case State::Bang:
-        if (c == '-') {
-            m_state = State::Comment;
-            m_afterComment = State::Text;
-            m_skip = 1;
-        } else if (c == '[') {
-            m_state = State::Cdata;
-            m_skip = 6;  // CDATA[
-        } else {
-            m_state = State::Declaration;
-            m_depth = 0;
-            m_quote = 0;
-        }
-        break;
-    case State::Declaration:
-        if (m_quote != 0) {
-            if (c == m_quote) {
-                m_quote = 0;
-            } else if (c == '=' && !countAttribute()) {
-                return false;
-            }
-        } else if (commentOpens) {
-            m_state = State::Comment;
-            m_afterComment = State::Declaration;
-            m_run = 0;
-        } else if (c == '"' || c == '\'') {
-            m_quote = c;
-            m_count = 0;
-            m_literalOpened = true;
-        } else if (c == '(' || c == ')') {
-            m_choices = 0;
-            if (c == '(') m_literalOpened = true;
-        } else if (c == '|' && ++m_choices >= kMaxChoicesPerGroup) {
-            m_tooManyChoices = true;
-            return false;
-        } else if (c == '[') {
-            ++m_depth;
-        } else if (c == ']') {
-            --m_depth;
-        } else if (c == '>' && m_depth <= 0) {
-            m_state = State::Text;
-        }
-        break;
+    case State::Bang: stepBang(c); break;
+    case State::Declaration: return stepDeclaration(c, commentOpens);
     case State::Comment:
     case State::Cdata:
-    case State::Instruction: {
-        const char closing = m_state == State::Comment ? '-' : m_state == State::Cdata ? ']' : '?';
-        const int needed = m_state == State::Instruction ? 1 : 2;
-        if (c == '>' && m_run >= needed) {
-            m_state = m_state == State::Comment ? m_afterComment : State::Text;
-            m_run = 0;
-        } else {
-            m_run = c == closing ? m_run + 1 : 0;
-        }
-        break;
-    }
+    case State::Instruction: stepSection(c); break;
     }
     return true;
+}
+
+inline void AttributeLimit::stepBang(char c) {
+    if (c == '-') {
+        m_state = State::Comment;
+        m_afterComment = State::Text;
+        m_skip = 1;
+    } else if (c == '[') {
+        m_state = State::Cdata;
+        m_skip = 6;  // CDATA[
+    } else {
+        m_state = State::Declaration;
+        m_depth = 0;
+        m_quote = 0;
+    }
+}
+
+inline bool AttributeLimit::stepDeclaration(char c, bool commentOpens) {
+    if (m_quote != 0) return stepLiteral(c);
+    if (commentOpens) {
+        m_state = State::Comment;
+        m_afterComment = State::Declaration;
+        m_run = 0;
+    } else if (c == '"' || c == '\'') {
+        m_quote = c;
+        m_count = 0;
+        m_literalOpened = true;
+    } else if (c == '(' || c == ')') {
+        m_choices = 0;
+        if (c == '(') m_literalOpened = true;
+    } else if (c == '|' && ++m_choices >= kMaxChoicesPerGroup) {
+        m_tooManyChoices = true;
+        return false;
+    } else if (c == '[') {
+        ++m_depth;
+    } else if (c == ']') {
+        --m_depth;
+    } else if (c == '>' && m_depth <= 0) {
+        m_state = State::Text;
+    }
+    return true;
+}
+
+inline bool AttributeLimit::stepLiteral(char c) {
+    if (c == m_quote) {
+        m_quote = 0;
+        return true;
+    }
+    return c != '=' || countAttribute();
+}
+
+inline void AttributeLimit::stepSection(char c) {
+    const char closing = m_state == State::Comment ? '-' : m_state == State::Cdata ? ']' : '?';
+    const int needed = m_state == State::Instruction ? 1 : 2;
+    if (c == '>' && m_run >= needed) {
+        m_state = m_state == State::Comment ? m_afterComment : State::Text;
+        m_run = 0;
+    } else {
+        m_run = c == closing ? m_run + 1 : 0;
+    }
 }
 
 }  // namespace zevxmlul::dom

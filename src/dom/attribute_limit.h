@@ -78,6 +78,20 @@ private:
     bool scanBlocksWith(const char*& c, const char* end, State& state, const char*& tagStart);
     bool scanBlocksWithSse2(const char*& c, const char* end, State& state, const char*& tagStart);
     bool scanBlocksWithAvx2(const char*& c, const char* end, State& state, const char*& tagStart);
+    // The copies of the state that scanBlocksWith works on, for walkBits.
+    struct BlockWalk {
+        State& state;
+        const char*& tagStart;
+        char& quote;
+        std::size_t& count;
+        std::uint32_t& last;
+        bool& within;            // no element went past the limit
+        bool& leftCommonMarkup;  // the rarer markup starts: back to scan
+    };
+    // For scanBlocks: the bytes that matter of a block (at c), one bit each
+    // in bits, taken one by one from walk's state. Returns where the next
+    // block starts: 64 bytes on, or where the walk stops.
+    std::ptrdiff_t walkBits(std::uint64_t bits, const char* c, const char* end, BlockWalk& walk);
     // For scanBlocks: a block (at c) of start tags with attributes quoted
     // with one kind of quote, and of end tags, passed over as a whole; false,
     // changing nothing, for any other.
@@ -89,9 +103,32 @@ private:
     // whole; false, changing nothing, for any other.
     bool passesCleanBlock(const BlockBits& block, const char* c, State& state,
                           const char*& tagStart, std::size_t& count);
+    // The steps of scan, one for each state it may stand in at c, each
+    // moving c past what it takes; false where an element or group goes
+    // past its limit.
+    // Text: to just after the next '<' and the byte after it.
+    void passText(const char*& c, const char* end, State& state, const char*& tagStart);
+    // A value or an end tag: to just after the byte that ends it, where the
+    // state becomes after.
+    static void passTo(char byte, State after, const char*& c, const char* end, State& state);
+    // Inside a start tag: to just after its next '=', quote or '>'.
+    bool passTagRun(const char*& c, const char* end, State& state);
+    // The rarer markup: its byte at c, through step.
+    bool stepRarer(const char*& c, State& state, const char*& tagStart);
+
     // One byte of the rarer markup (the start of a tag, declarations,
-    // comments, CDATA, instructions), which scan hands over one by one.
+    // comments, CDATA, instructions), which scan hands over one by one; it
+    // goes on in the step of the state it stands in.
     bool step(char c);
+    // After "<!": a comment, a CDATA section or a declaration opens.
+    void stepBang(char c);
+    // In the document type declaration, outside a comment; commentOpens
+    // when c completes "<!--".
+    bool stepDeclaration(char c, bool commentOpens);
+    // In a quoted literal of the declaration, where each '=' counts.
+    bool stepLiteral(char c);
+    // In a comment, CDATA section or instruction: to the end that closes it.
+    void stepSection(char c);
     // Keeps c among the bytes before, as step does.
     void noteStepped(char c) { m_last = Shifted(m_last, c); }
     static std::uint32_t Shifted(std::uint32_t last, char c) {

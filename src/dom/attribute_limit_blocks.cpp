@@ -90,6 +90,8 @@ bool AttributeLimit::scanBlocks(const char*&, const char*, State&, const char*&)
 // must be followed by a name or a '/', and no tag may reach the limit in
 // the block, which the loop then finds; any other block goes through the
 // loop too.
+// Left whole at 61 lines: each mask is made from the ones before it, and
+// steps of their own would pass them all back and forth.
 template <typename Blocks>
 bool AttributeLimit::passesTagsAtOnce(const BlockBits& block, const AttributeBits& parts,
                                       const char* c, State& state, char& quote,
@@ -172,6 +174,7 @@ bool AttributeLimit::scanBlocksWith(const char*& position, const char* end, Stat
     std::uint32_t last = m_last;
     bool within = true;
     bool leftCommonMarkup = false;
+    BlockWalk walk{state, tagStart, quote, count, last, within, leftCommonMarkup};
     while (end - c >= kBlock && within && !leftCommonMarkup) {
         const BlockBits block = Blocks::classify(c);
         if (passesCleanBlock(block, c, state, tagStart, count)) {
@@ -185,59 +188,8 @@ bool AttributeLimit::scanBlocksWith(const char*& position, const char* end, Stat
             c += kBlock;
             continue;
         }
-        std::uint64_t bits =
-            block.opens | block.closes | parts.equals | parts.doubles | parts.singles;
-        std::ptrdiff_t next = kBlock;  // where the next block starts
-        while (bits != 0) {
-            const int k = LowestBit(bits);
-            bits &= bits - 1;
-            const char* const at = c + k;
-            const char byte = *at;
-            if (state == State::Text) {
-                if (byte != '<') continue;
-                tagStart = at;
-                // The byte after '<', as the Text case of scan takes it.
-                const char* const after = at + 1;
-                if (after == end || *after == '\0') {
-                    state = State::Open;
-                    next = k + 1;
-                    leftCommonMarkup = true;
-                    break;
-                }
-                last = Shifted(last, *after);
-                count = 0;
-                state = opened(*after);
-                if (!isCommon(state)) {
-                    next = k + 2;
-                    leftCommonMarkup = true;
-                    break;
-                }
-                if (k + 2 >= kBlock) {
-                    next = k + 2;
-                    bits = 0;
-                } else {
-                    bits &= ~std::uint64_t{0} << (k + 2);
-                }
-            } else if (state == State::Tag) {
-                if (byte == '=') {
-                    if (++count > kMaxAttributesPerElement) {
-                        next = k;
-                        within = false;
-                        break;
-                    }
-                } else if (byte == '>') {
-                    state = State::Text;
-                } else if (byte != '<') {
-                    quote = byte;
-                    state = State::Value;
-                }
-            } else if (state == State::Value) {
-                if (byte == quote) state = State::Tag;
-            } else if (byte == '>') {
-                state = State::Text;  // the end of an end tag
-            }
-        }
-        c += next;
+        c += walkBits(block.opens | block.closes | parts.equals | parts.doubles | parts.singles, c,
+                      end, walk);
     }
     position = c;
     scanState = state;
@@ -246,6 +198,62 @@ bool AttributeLimit::scanBlocksWith(const char*& position, const char* end, Stat
     m_count = count;
     m_last = last;
     return within;
+}
+
+std::ptrdiff_t AttributeLimit::walkBits(std::uint64_t bits, const char* c, const char* end,
+                                        BlockWalk& walk) {
+    constexpr std::ptrdiff_t kBlock = 64;
+    std::ptrdiff_t next = kBlock;  // where the next block starts
+    while (bits != 0) {
+        const int k = LowestBit(bits);
+        bits &= bits - 1;
+        const char* const at = c + k;
+        const char byte = *at;
+        if (walk.state == State::Text) {
+            if (byte != '<') continue;
+            walk.tagStart = at;
+            // The byte after '<', as the Text case of scan takes it.
+            const char* const after = at + 1;
+            if (after == end || *after == '\0') {
+                walk.state = State::Open;
+                next = k + 1;
+                walk.leftCommonMarkup = true;
+                break;
+            }
+            walk.last = Shifted(walk.last, *after);
+            walk.count = 0;
+            walk.state = opened(*after);
+            if (!isCommon(walk.state)) {
+                next = k + 2;
+                walk.leftCommonMarkup = true;
+                break;
+            }
+            if (k + 2 >= kBlock) {
+                next = k + 2;
+                bits = 0;
+            } else {
+                bits &= ~std::uint64_t{0} << (k + 2);
+            }
+        } else if (walk.state == State::Tag) {
+            if (byte == '=') {
+                if (++walk.count > kMaxAttributesPerElement) {
+                    next = k;
+                    walk.within = false;
+                    break;
+                }
+            } else if (byte == '>') {
+                walk.state = State::Text;
+            } else if (byte != '<') {
+                walk.quote = byte;
+                walk.state = State::Value;
+            }
+        } else if (walk.state == State::Value) {
+            if (byte == walk.quote) walk.state = State::Tag;
+        } else if (byte == '>') {
+            walk.state = State::Text;  // the end of an end tag
+        }
+    }
+    return next;
 }
 
 }  // namespace zevxmlul::dom
