@@ -203,11 +203,61 @@ xmlDocPtr OutOfMemory(LoadFailure& failure) noexcept {
     return nullptr;
 }
 
+// How the input stopped the parse, if it did: refused (a NUL character or
+// a failed read) or limited (the attribute scan, or a declaration).
+struct InputStop {
+    bool refused = false;
+    bool limited = false;
+};
+
+// Notes in failure why the input stopped the parse, and where; a later
+// reason takes the place of an earlier one. Throws std::bad_alloc.
+InputStop NoteInputStop(const ParserInput& input, const DeclarationLimits& declarations,
+                        LoadFailure& failure) {
+    InputStop stop;
+    // The input stops at a NUL character or a failed read, and what came
+    // before may well be a whole document.
+    if (input.metNul() || input.failedReading()) {
+        failure.line = 0;
+        failure.column = 0;
+        failure.reason =
+            input.metNul() ? "the document holds a NUL character" : "the file could not be read";
+        stop.refused = true;
+    }
+    if (input.metAttributeLimit()) {
+        failure.line = input.attributeLimitLine();
+        failure.column = 0;
+        failure.reason = input.attributeLimitRefusal();
+        stop.limited = true;
+    }
+    if (!declarations.refusal().empty()) {
+        failure.line = declarations.line();
+        failure.column = 0;
+        failure.reason = declarations.refusal();
+        stop.limited = true;
+    }
+    return stop;
+}
+
+// Completes the failure of a parse that gave no whole document: its reason
+// where nothing else gave one, and its cause. Throws std::bad_alloc.
+void NoteNotWellFormed(const ParserInput& input, InputStop stop, bool parserWellFormed,
+                       LoadFailure& failure) {
+    if (!failure.fatal && !stop.refused && !stop.limited &&
+        (parserWellFormed || failure.reason.empty())) {
+        failure.line = 0;
+        failure.column = 0;
+        failure.reason = "the document has no root element";
+    }
+    failure.cause = stop.limited            ? LoadFailure::Cause::Limit
+                    : input.failedReading() ? LoadFailure::Cause::Unreadable
+                                            : LoadFailure::Cause::NotWellFormed;
+}
+
 }  // namespace
 
 xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool& spaceDeclared) {
     failure = LoadFailure();
-    std::string& reason = failure.reason;
     spaceDeclared = false;
     LibxmlCallGuard guard(&failure);
     xmlParserCtxtPtr context = NewParserContext(input);
@@ -229,46 +279,17 @@ xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool
     if (guard.memoryFailed() || context->errNo == XML_ERR_NO_MEMORY) return OutOfMemory(failure);
     try {
         xmlDocPtr doc = context->myDoc;
-        // The input stops at a NUL character or a failed read, and what came
-        // before may well be a whole document.
-        bool refused = false;
-        if (input.metNul() || input.failedReading()) {
-            failure.line = 0;
-            failure.column = 0;
-            reason = input.metNul() ? "the document holds a NUL character"
-                                    : "the file could not be read";
-            refused = true;
-        }
-        bool limited = false;
-        if (input.metAttributeLimit()) {
-            failure.line = input.attributeLimitLine();
-            failure.column = 0;
-            reason = input.attributeLimitRefusal();
-            limited = true;
-        }
-        if (!declarations.refusal().empty()) {
-            failure.line = declarations.line();
-            failure.column = 0;
-            reason = declarations.refusal();
-            limited = true;
-        }
+        const InputStop stop = NoteInputStop(input, declarations, failure);
         // Only a fatal error makes a document not well-formed, as for libxml2's
         // own loads; what the parser recovers from loads as it builds it. A
         // fatal error that leaves wellFormed set (bytes that do not decode in
         // the declared encoding, past the root) would leave a document without
         // that part: a load that a write-back would turn into a loss.
         const bool parserWellFormed = context->wellFormed != 0;
-        const bool wellFormed = parserWellFormed && !failure.fatal && !refused && !limited &&
-                                doc != nullptr && xmlDocGetRootElement(doc);
+        const bool wellFormed = parserWellFormed && !failure.fatal && !stop.refused &&
+                                !stop.limited && doc != nullptr && xmlDocGetRootElement(doc);
         if (!wellFormed) {
-            if (!failure.fatal && !refused && !limited && (parserWellFormed || reason.empty())) {
-                failure.line = 0;
-                failure.column = 0;
-                reason = "the document has no root element";
-            }
-            failure.cause = limited                 ? LoadFailure::Cause::Limit
-                            : input.failedReading() ? LoadFailure::Cause::Unreadable
-                                                    : LoadFailure::Cause::NotWellFormed;
+            NoteNotWellFormed(input, stop, parserWellFormed, failure);
             return nullptr;
         }
         spaceDeclared = blanks.settle(doc);
