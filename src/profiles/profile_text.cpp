@@ -13,11 +13,11 @@
 #include <string>
 #include <string_view>
 
-#include "frame/code_page.h"
 #include "calls/locked_edit.h"
+#include "calls/string_arguments.h"
+#include "frame/code_page.h"
 #include "frame/file_io.h"
 #include "frame/last_error.h"
-#include "calls/string_arguments.h"
 #include "profiles/profile_walk.h"
 #include "zevxmlul/profiles.h"
 
