@@ -109,9 +109,11 @@ private:
         m_i = stop;
     }
 
-    void skipPast(std::string_view end) {
-        const std::size_t found = m_b.find(end, m_i);
-        advanceTo(found == std::string_view::npos ? m_n : found + end.size());
+    // To just past the next end (a literal, whose length each use fixes).
+    template <std::size_t N>
+    void skipPast(const char (&end)[N]) {
+        const std::size_t found = m_b.find(std::string_view(end, N - 1), m_i);
+        advanceTo(found == std::string_view::npos ? m_n : found + (N - 1));
     }
 
     void noteChild() {
