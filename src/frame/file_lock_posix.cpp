@@ -303,6 +303,7 @@ FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path))
     // another file replace it, and other clients then find no file at all
     // for a moment.
     const bool lockFileDecides = LacksSharedLocks(folder);
+    // Made before the lock's descriptor is open (see TakeRangeLock).
     std::string lockPath = LockFilePathOf(m_target);
     Lockable lockable;
     if (!lockFileDecides) {
