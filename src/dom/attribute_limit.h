@@ -105,30 +105,32 @@ private:
                           const char*& tagStart, std::size_t& count);
     // The steps of scan, one for each state it may stand in at c, each
     // moving c past what it takes; false where an element or group goes
-    // past its limit.
+    // past its limit. They and the steps of step are inline, defined in
+    // attribute_limit.cpp alone.
     // Text: to just after the next '<' and the byte after it.
-    void passText(const char*& c, const char* end, State& state, const char*& tagStart);
+    inline void passText(const char*& c, const char* end, State& state, const char*& tagStart);
     // A value or an end tag: to just after the byte that ends it, where the
     // state becomes after.
-    static void passTo(char byte, State after, const char*& c, const char* end, State& state);
+    static inline void passTo(char byte, State after, const char*& c, const char* end,
+                              State& state);
     // Inside a start tag: to just after its next '=', quote or '>'.
-    bool passTagRun(const char*& c, const char* end, State& state);
+    inline bool passTagRun(const char*& c, const char* end, State& state);
     // The rarer markup: its byte at c, through step.
-    bool stepRarer(const char*& c, State& state, const char*& tagStart);
+    inline bool stepRarer(const char*& c, State& state, const char*& tagStart);
 
     // One byte of the rarer markup (the start of a tag, declarations,
     // comments, CDATA, instructions), which scan hands over one by one; it
     // goes on in the step of the state it stands in.
     bool step(char c);
     // After "<!": a comment, a CDATA section or a declaration opens.
-    void stepBang(char c);
+    inline void stepBang(char c);
     // In the document type declaration, outside a comment; commentOpens
     // when c completes "<!--".
-    bool stepDeclaration(char c, bool commentOpens);
+    inline bool stepDeclaration(char c, bool commentOpens);
     // In a quoted literal of the declaration, where each '=' counts.
-    bool stepLiteral(char c);
+    inline bool stepLiteral(char c);
     // In a comment, CDATA section or instruction: to the end that closes it.
-    void stepSection(char c);
+    inline void stepSection(char c);
     // Keeps c among the bytes before, as step does.
     void noteStepped(char c) { m_last = Shifted(m_last, c); }
     static std::uint32_t Shifted(std::uint32_t last, char c) {
