@@ -249,48 +249,51 @@ CheckFinding Place(const cursor::CheckView& view, const SourcePositions& positio
     return placed;
 }
 
-CheckReport Check(const char* path) {
+// The report of a file that did not load: its one finding.
+CheckReport LoadFailureReport(const cursor::CheckView& view, const std::string& file) {
     CheckReport report;
-    const std::string file = path != nullptr ? path : "";
-    const cursor::CheckView view(file);
-    if (view.failure().cause == cursor::LoadFailure::Cause::OutOfMemory)
-        frame::RaiseOutOfMemory(file);
-    if (!view.loaded()) {
-        const Finding finding = LoadFinding(view.failure());
-        CheckFinding placed;
-        placed.severity = finding.severity;
-        placed.code = finding.code;
-        placed.file = file;
-        placed.line = std::max(1, finding.line);
-        placed.column = std::max(1, finding.column);
-        placed.message = ToCodePage(finding.message);
-        report.findings.push_back(std::move(placed));
-        return report;
-    }
-    report.format = FormatOf(std::string(At(view, 0).name));
+    const Finding finding = LoadFinding(view.failure());
+    CheckFinding placed;
+    placed.severity = finding.severity;
+    placed.code = finding.code;
+    placed.file = file;
+    placed.line = std::max(1, finding.line);
+    placed.column = std::max(1, finding.column);
+    placed.message = ToCodePage(finding.message);
+    report.findings.push_back(std::move(placed));
+    return report;
+}
 
-    Findings findings;
+// What the rules of a format name besides its own walk: the schema, the
+// walk that tells a file follows it, and the exports that write the format.
+struct FormatRules {
     const Schema* schema = nullptr;
     bool (*followsSchema)(const cursor::CheckView&) = nullptr;
     Exports writers;
-    switch (report.format) {
+};
+
+// Walks the view with the rules of its format; no schema for a file of no
+// known format.
+FormatRules CheckFormat(const cursor::CheckView& view, CheckedFormat format, Findings& findings) {
+    FormatRules rules;
+    switch (format) {
     case CheckedFormat::Directory:
         CheckDirectory(view, findings);
-        schema = &DirectorySchema();
-        followsSchema = &DirectoryFollowsSchema;
-        writers = Names(kDirectoryWriters);
+        rules.schema = &DirectorySchema();
+        rules.followsSchema = &DirectoryFollowsSchema;
+        rules.writers = Names(kDirectoryWriters);
         break;
     case CheckedFormat::PrintList:
         CheckPrintList(view, findings);
-        schema = &PrintListSchema();
-        followsSchema = &PrintListFollowsSchema;
-        writers = Names(kPrintListWriters);
+        rules.schema = &PrintListSchema();
+        rules.followsSchema = &PrintListFollowsSchema;
+        rules.writers = Names(kPrintListWriters);
         break;
     case CheckedFormat::Profiles:
         CheckProfiles(view, findings);
-        schema = &ProfilesSchema();
-        followsSchema = &ProfilesFollowsSchema;
-        writers = Names(kProfileWriters);
+        rules.schema = &ProfilesSchema();
+        rules.followsSchema = &ProfilesFollowsSchema;
+        rules.writers = Names(kProfileWriters);
         break;
     default:
         findings.Add(CheckSeverity::Warning, "unknown-format", 0,
@@ -300,11 +303,26 @@ CheckReport Check(const char* path) {
                      {});
         break;
     }
+    return rules;
+}
+
+CheckReport Check(const char* path) {
+    CheckReport report;
+    const std::string file = path != nullptr ? path : "";
+    const cursor::CheckView view(file);
+    if (view.failure().cause == cursor::LoadFailure::Cause::OutOfMemory)
+        frame::RaiseOutOfMemory(file);
+    if (!view.loaded()) return LoadFailureReport(view, file);
+    report.format = FormatOf(std::string(At(view, 0).name));
+
+    Findings findings;
+    const FormatRules rules = CheckFormat(view, report.format, findings);
+    const Schema* schema = rules.schema;
     if (schema != nullptr) {
         // A file the walk shows to follow the schema has nothing for the
         // validator to say.
-        if (!followsSchema(view)) AddSchemaFindings(view, *schema, findings);
-        AddEncodingFinding(view, writers, findings);
+        if (!rules.followsSchema(view)) AddSchemaFindings(view, *schema, findings);
+        AddEncodingFinding(view, rules.writers, findings);
     }
     // The pass over the bytes is made only when something needs it: the
     // positions of findings, or an end tag right after a child's end (what

@@ -53,133 +53,166 @@ SourcePositions::SourcePositions(std::string_view bytes, const std::string& enco
     Scan();
 }
 
-void SourcePositions::Scan() {
-    const std::string_view b = m_bytes;
-    const char* const data = b.data();
-    const std::size_t n = b.size();
-    std::vector<OpenElement> open;
-    int line = 1;
-    std::size_t lineStart = 0;
-    std::size_t i = 0;
-    // Counts the line breaks in [i, stop) and moves i there: a line feed,
-    // or a carriage return without one after it, as the parser counts them.
-    auto advanceTo = [&](std::size_t stop) {
-        for (const char* c = data + i;
-             (c = static_cast<const char*>(std::memchr(c, '\n', stop - (c - data)))) != nullptr;
-             ++c) {
-            ++line;
-            lineStart = static_cast<std::size_t>(c - data) + 1;
-        }
-        if (m_carriageReturns)
-            for (std::size_t k = i; k < stop; ++k)
-                if (data[k] == '\r' && (k + 1 >= n || data[k + 1] != '\n')) {
-                    ++line;
-                    lineStart = k + 1;
-                }
-        i = stop;
-    };
-    auto skipPast = [&](std::string_view end) {
-        const std::size_t found = b.find(end, i);
-        advanceTo(found == std::string_view::npos ? n : found + end.size());
-    };
-    auto noteChild = [&]() {
-        if (open.empty()) return;
-        open.back().children = true;
-        open.back().lastWasText = false;
-    };
+// The pass itself: where it stands (offset, line, the start of the line)
+// and the elements open there.
+class SourcePositions::Scanner {
+public:
+    explicit Scanner(SourcePositions& positions)
+        : m_positions(positions), m_b(positions.m_bytes), m_data(m_b.data()), m_n(m_b.size()) {}
 
-    if (StartsWith(b, 0, "\xEF\xBB\xBF")) i = 3;
-    while (i < n) {
-        if (data[i] != '<') {
-            // A run of text up to the next markup.
-            const void* angle = std::memchr(data + i, '<', n - i);
-            const std::size_t stop =
-                angle != nullptr ? static_cast<std::size_t>(static_cast<const char*>(angle) - data)
-                                 : n;
-            bool whitespace = true;
-            bool lineBreak = false;
-            for (std::size_t k = i; k < stop && whitespace; ++k) {
-                const char c = data[k];
-                if (c == '\n' || c == '\r')
-                    lineBreak = true;
-                else if (c != ' ' && c != '\t')
-                    whitespace = false;
+    void Run() {
+        if (StartsWith(m_b, 0, "\xEF\xBB\xBF")) m_i = 3;
+        while (m_i < m_n) {
+            if (m_data[m_i] != '<') {
+                text();
+                continue;
             }
-            advanceTo(stop);
-            if (!open.empty()) {
-                OpenElement& element = open.back();
-                element.lastWasText = true;
-                if (!whitespace) element.data = true;
-                if (whitespace && lineBreak) element.breakRun = true;
-            }
-            continue;
-        }
-        const char next = i + 1 < n ? data[i + 1] : '\0';
-        if (next == '!' && StartsWith(b, i, "<!--")) {
-            noteChild();
-            skipPast("-->");
-        } else if (next == '!' && StartsWith(b, i, "<![CDATA[")) {
-            if (!open.empty()) {
-                open.back().data = true;
-                open.back().lastWasText = true;
-            }
-            skipPast("]]>");
-        } else if (next == '?') {
-            noteChild();
-            skipPast("?>");
-        } else if (next == '!') {
-            // The document type declaration: brackets and quoted literals.
-            int depth = 0;
-            char quote = 0;
-            std::size_t k = i + 2;
-            for (; k < n; ++k) {
-                const char c = data[k];
-                if (quote != 0) {
-                    if (c == quote) quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '[') {
-                    ++depth;
-                } else if (c == ']') {
-                    --depth;
-                } else if (c == '>' && depth <= 0) {
-                    ++k;
-                    break;
+            const char next = m_i + 1 < m_n ? m_data[m_i + 1] : '\0';
+            if (next == '!' && StartsWith(m_b, m_i, "<!--")) {
+                noteChild();
+                skipPast("-->");
+            } else if (next == '!' && StartsWith(m_b, m_i, "<![CDATA[")) {
+                if (!m_open.empty()) {
+                    m_open.back().data = true;
+                    m_open.back().lastWasText = true;
                 }
+                skipPast("]]>");
+            } else if (next == '?') {
+                noteChild();
+                skipPast("?>");
+            } else if (next == '!') {
+                declaration();
+            } else if (next == '/') {
+                endTag();
+            } else {
+                startTag();
             }
-            advanceTo(std::min(k, n));
-        } else if (next == '/') {
-            skipPast(">");
-            if (!open.empty()) {
-                const OpenElement element = open.back();
-                open.pop_back();
-                if (element.children && !element.data && element.breakRun && !element.lastWasText)
-                    m_readAsIndentation.push_back(element.tag);
-            }
-            noteChild();
-        } else {
-            noteChild();
-            m_tags.push_back({i, lineStart, line});
-            const std::size_t tag = m_tags.size() - 1;
-            // To the '>' outside quoted values.
-            std::size_t k = i + 1;
-            char quote = 0;
-            for (; k < n; ++k) {
-                const char c = data[k];
-                if (quote != 0) {
-                    if (c == quote) quote = 0;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    break;
-                }
-            }
-            const bool empty = k < n && data[k - 1] == '/';
-            advanceTo(std::min(k + 1, n));
-            if (!empty) open.push_back({tag});
         }
     }
-}
+
+private:
+    // Counts the line breaks in [i, stop) and moves i there: a line feed,
+    // or a carriage return without one after it, as the parser counts them.
+    void advanceTo(std::size_t stop) {
+        for (const char* c = m_data + m_i;
+             (c = static_cast<const char*>(std::memchr(c, '\n', stop - (c - m_data)))) != nullptr;
+             ++c) {
+            ++m_line;
+            m_lineStart = static_cast<std::size_t>(c - m_data) + 1;
+        }
+        if (m_positions.m_carriageReturns)
+            for (std::size_t k = m_i; k < stop; ++k)
+                if (m_data[k] == '\r' && (k + 1 >= m_n || m_data[k + 1] != '\n')) {
+                    ++m_line;
+                    m_lineStart = k + 1;
+                }
+        m_i = stop;
+    }
+
+    // To just past the next end (a literal, whose length each use fixes).
+    template <std::size_t N>
+    void skipPast(const char (&end)[N]) {
+        const std::size_t found = m_b.find(std::string_view(end, N - 1), m_i);
+        advanceTo(found == std::string_view::npos ? m_n : found + (N - 1));
+    }
+
+    void noteChild() {
+        if (m_open.empty()) return;
+        m_open.back().children = true;
+        m_open.back().lastWasText = false;
+    }
+
+    // A run of text up to the next markup.
+    void text() {
+        const void* angle = std::memchr(m_data + m_i, '<', m_n - m_i);
+        const std::size_t stop =
+            angle != nullptr ? static_cast<std::size_t>(static_cast<const char*>(angle) - m_data)
+                             : m_n;
+        bool whitespace = true;
+        bool lineBreak = false;
+        for (std::size_t k = m_i; k < stop && whitespace; ++k) {
+            const char c = m_data[k];
+            if (c == '\n' || c == '\r')
+                lineBreak = true;
+            else if (c != ' ' && c != '\t')
+                whitespace = false;
+        }
+        advanceTo(stop);
+        if (!m_open.empty()) {
+            OpenElement& element = m_open.back();
+            element.lastWasText = true;
+            if (!whitespace) element.data = true;
+            if (whitespace && lineBreak) element.breakRun = true;
+        }
+    }
+
+    // The document type declaration: brackets and quoted literals.
+    void declaration() {
+        int depth = 0;
+        char quote = 0;
+        std::size_t k = m_i + 2;
+        for (; k < m_n; ++k) {
+            const char c = m_data[k];
+            if (quote != 0) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '[') {
+                ++depth;
+            } else if (c == ']') {
+                --depth;
+            } else if (c == '>' && depth <= 0) {
+                ++k;
+                break;
+            }
+        }
+        advanceTo(std::min(k, m_n));
+    }
+
+    void endTag() {
+        skipPast(">");
+        if (!m_open.empty()) {
+            const OpenElement element = m_open.back();
+            m_open.pop_back();
+            if (element.children && !element.data && element.breakRun && !element.lastWasText)
+                m_positions.m_readAsIndentation.push_back(element.tag);
+        }
+        noteChild();
+    }
+
+    void startTag() {
+        noteChild();
+        m_positions.m_tags.push_back({m_i, m_lineStart, m_line});
+        const std::size_t tag = m_positions.m_tags.size() - 1;
+        // To the '>' outside quoted values.
+        std::size_t k = m_i + 1;
+        char quote = 0;
+        for (; k < m_n; ++k) {
+            const char c = m_data[k];
+            if (quote != 0) {
+                if (c == quote) quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '>') {
+                break;
+            }
+        }
+        const bool empty = k < m_n && m_data[k - 1] == '/';
+        advanceTo(std::min(k + 1, m_n));
+        if (!empty) m_open.push_back({tag});
+    }
+
+    SourcePositions& m_positions;
+    const std::string_view m_b;
+    const char* const m_data;
+    const std::size_t m_n;
+    std::vector<OpenElement> m_open;
+    int m_line = 1;
+    std::size_t m_lineStart = 0;
+    std::size_t m_i = 0;
+};
+
+void SourcePositions::Scan() { Scanner(*this).Run(); }
 
 Position SourcePositions::TagPosition(std::size_t tag) const {
     if (tag >= m_tags.size()) return {};

@@ -48,6 +48,8 @@ private:
         int line;
     };
 
+    class Scanner;
+
     void Scan();
 
     std::string m_converted;  // the UTF-8 form of a UTF-16 file

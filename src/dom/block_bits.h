@@ -4,7 +4,7 @@
 // bytes open or close a tag, belong to an attribute, or may open rarer
 // markup. This is most of the scan's work on most documents, so there are
 // two ways to it, one for each width of vector, and the scan is compiled
-// once for each (see scanBlocks). Only the parser input includes this.
+// once for each (see scanBlocks). Only the attribute limit includes this.
 
 #include <cstdint>
 

@@ -206,14 +206,22 @@ void NoteFailure(int error, LoadFailure& failure) {
 }  // namespace
 
 CheckView::CheckView(const std::string& path) : m_tree(new Tree()), m_path(path) {
+    bool readFirst = false;
+    if (!parseFile(readFirst)) return;
+    m_loaded = true;
+    noteEncoding(readFirst);
+    listElements();
+}
+
+bool CheckView::parseFile(bool& readFirst) {
     frame::FileReader file;
-    int error = file.Open(path);
+    int error = file.Open(m_path);
     m_stamp = file.Stamp();
-    const bool readFirst = error == 0 && file.Size() <= kReadFirstBytes;
+    readFirst = error == 0 && file.Size() <= kReadFirstBytes;
     if (readFirst) error = file.ReadRest(m_bytes);
     if (error != 0) {
         NoteFailure(error, m_failure);
-        return;
+        return false;
     }
     bool spaceDeclared = false;
     if (readFirst) {
@@ -225,23 +233,26 @@ CheckView::CheckView(const std::string& path) : m_tree(new Tree()), m_path(path)
         m_tree->doc = Parse(input, 0, m_failure, spaceDeclared);
         if (m_failure.cause == LoadFailure::Cause::Unreadable) m_failure.error = input.readError();
     }
-    if (m_tree->doc == nullptr) return;
-    m_loaded = true;
-    if (m_tree->doc->encoding != nullptr) m_encoding = FromXml(m_tree->doc->encoding);
-    if (m_encoding.empty()) {
-        // The parser names no encoding for a UTF-16 file with a byte-order
-        // mark and no declaration.
-        char peeked[2] = {0, 0};
-        std::string_view start = m_bytes;
-        if (!readFirst) {
-            frame::FileReader again;
-            if (again.Open(path) == 0 && again.Read(peeked, sizeof peeked) == 2)
-                start = std::string_view(peeked, sizeof peeked);
-        }
-        m_utf16Mark = start.size() >= 2 && ((start[0] == '\xFF' && start[1] == '\xFE') ||
-                                            (start[0] == '\xFE' && start[1] == '\xFF'));
-    }
+    return m_tree->doc != nullptr;
+}
 
+void CheckView::noteEncoding(bool readFirst) {
+    if (m_tree->doc->encoding != nullptr) m_encoding = FromXml(m_tree->doc->encoding);
+    if (!m_encoding.empty()) return;
+    // The parser names no encoding for a UTF-16 file with a byte-order mark
+    // and no declaration.
+    char peeked[2] = {0, 0};
+    std::string_view start = m_bytes;
+    if (!readFirst) {
+        frame::FileReader again;
+        if (again.Open(m_path) == 0 && again.Read(peeked, sizeof peeked) == 2)
+            start = std::string_view(peeked, sizeof peeked);
+    }
+    m_utf16Mark = start.size() >= 2 && ((start[0] == '\xFF' && start[1] == '\xFE') ||
+                                        (start[0] == '\xFE' && start[1] == '\xFF'));
+}
+
+void CheckView::listElements() {
     // Document order, parents before children, with the links between them.
     // Room for about as many elements as an indented file of this size
     // holds.

@@ -120,6 +120,18 @@ public:
 
 private:
     struct Tree;
+
+    // The steps of the constructor. The parse of the file: false when it
+    // gave no tree (m_failure says why); readFirst tells whether its bytes
+    // were read before the parse.
+    bool parseFile(bool& readFirst);
+    // The encoding the document declares, or else whether it has a UTF-16
+    // byte-order mark.
+    void noteEncoding(bool readFirst);
+    // The elements in document order, parents before children, with the
+    // links between them.
+    void listElements();
+
     std::unique_ptr<Tree> m_tree;
     bool m_loaded = false;
     LoadFailure m_failure;

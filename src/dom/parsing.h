@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "dom/attribute_limit.h"
 #include "dom/dom.h"
 #include "frame/file_io.h"
 
@@ -130,113 +131,9 @@ bool WriteCommonTree(xmlDocPtr doc, std::string& out);
 // Parser input and parsing
 // ---------------------------------------------------------------------------
 
-struct BlockBits;
-struct AttributeBits;
-
-// libxml2 2.9 compares each attribute of a start tag with all those before
-// it, so one element with 100,000 attributes (a 1 MB file) takes half a
-// minute to parse. The bytes on their way to the parser are scanned for start
-// tags, and the input fails at the first element with more than
-// kMaxAttributesPerElement attributes, long before the parser spends that
-// time. An attribute is counted by its '=' outside quoted values; comments,
-// CDATA sections and processing instructions are skipped, and in the
-// document type declaration each quoted literal (an entity's replacement
-// text) counts on its own. For a document in a wide encoding the zero bytes
-// are passed over, which counts ASCII markup alike.
-//
-// libxml2 also checks each value of an enumerated attribute type against all
-// before it, so the declaration's groups are held to kMaxChoicesPerGroup
-// choices, told by the '|' outside literals since the last '(' or ')'.
-class AttributeLimit {
-public:
-    static constexpr std::size_t kMaxAttributesPerElement = 10000;
-    static constexpr std::size_t kMaxChoicesPerGroup = 1000;
-
-    // A scan of text that stands inside a document type declaration, such
-    // as a parameter entity's replacement text.
-    static AttributeLimit ForDeclarations();
-
-    // False once an element has more than the limit, or a group more
-    // choices.
-    bool scan(std::string_view piece);
-    // The line where that element, literal or group starts.
-    int line() const { return m_tagLine; }
-    // Which limit the scan met, as a message.
-    std::string refusal() const;
-
-private:
-    enum class State {
-        Text,
-        Open,
-        Bang,
-        Declaration,
-        Comment,
-        Cdata,
-        Instruction,
-        EndTag,
-        Tag,
-        Value
-    };
-
-    // The states scanBlocks passes through: text, start and end tags, values.
-    static bool isCommon(State state) {
-        return state == State::Text || state == State::Tag || state == State::Value ||
-               state == State::EndTag;
-    }
-    // The common states, 64 bytes at a time from c while as many are left
-    // before end; stops at the rarer markup (leaving c after what it took)
-    // or when fewer are left. False (c at the '=') once an element has more
-    // than the limit; tagStart is where the last '<' was.
-    bool scanBlocks(const char*& c, const char* end, State& state, const char*& tagStart);
-    // scanBlocks with one way of classifying blocks (block_bits.h); the
-    // AVX2 one is for processors that have it alone.
-    template <typename Blocks>
-    bool scanBlocksWith(const char*& c, const char* end, State& state, const char*& tagStart);
-    bool scanBlocksWithSse2(const char*& c, const char* end, State& state, const char*& tagStart);
-    bool scanBlocksWithAvx2(const char*& c, const char* end, State& state, const char*& tagStart);
-    // For scanBlocks: a block (at c) of start tags with attributes quoted
-    // with one kind of quote, and of end tags, passed over as a whole; false,
-    // changing nothing, for any other.
-    template <typename Blocks>
-    bool passesTagsAtOnce(const BlockBits& block, const AttributeBits& parts, const char* c,
-                          State& state, char& quote, const char*& tagStart, std::size_t& count);
-    // For scanBlocks: a block (at c) without attributes or rarer markup,
-    // whose state at its end follows from its last angles, passed over as a
-    // whole; false, changing nothing, for any other.
-    bool passesCleanBlock(const BlockBits& block, const char* c, State& state,
-                          const char*& tagStart, std::size_t& count);
-    // One byte of the rarer markup (the start of a tag, declarations,
-    // comments, CDATA, instructions), which scan hands over one by one.
-    bool step(char c);
-    // Keeps c among the bytes before, as step does.
-    void noteStepped(char c) { m_last = Shifted(m_last, c); }
-    static std::uint32_t Shifted(std::uint32_t last, char c) {
-        return ((last << 8) | static_cast<unsigned char>(c)) & 0xFFFFFFu;
-    }
-    // The state after '<' and c; a new tag's count starts afresh.
-    State opened(char c);
-    bool countAttribute();
-
-    State m_state = State::Text;
-    State m_afterComment = State::Text;  // comments also stand in the document type declaration
-    char m_quote = 0;
-    int m_skip = 0;   // bytes of "<!--" or "<![CDATA[" still to pass over
-    int m_run = 0;    // '-', ']' or '?' just before: how a section may end
-    int m_depth = 0;  // '[' open in the document type declaration
-    std::size_t m_count = 0;
-    std::size_t m_choices = 0;  // '|' in the declaration's open group
-    bool m_tooManyChoices = false;
-    int m_line = 1;
-    int m_tagLine = 0;
-    bool m_literalOpened = false;  // step met the quote or '(' that opens a literal or group
-    // The three bytes stepped before, the latest lowest, for "<!--" in the
-    // declaration.
-    std::uint32_t m_last = 0;
-};
-
 // libxml2 2.9 also spends time out of all proportion to the bytes on some of
 // what a document type declaration can declare, past the reach of the scan
-// of the bytes above:
+// of the bytes (AttributeLimit):
 // - an internal entity's replacement text is parsed wherever the entity is
 //   referenced: a general entity's as content, a parameter entity's as
 //   declarations. Written with character references ("&#60;e a0&#61;''

@@ -141,21 +141,11 @@ private:
             case XML_CDATA_SECTION_NODE: cdata(node->content); break;
             case XML_COMMENT_NODE:
                 if (node != top && indent) indentTo(level);
-                if (node->content != nullptr) {
-                    m_out += "<!--";
-                    m_out += AsChars(node->content);
-                    m_out += "-->";
-                }
+                comment(node);
                 break;
             case XML_PI_NODE:
                 if (node != top && indent) indentTo(level);
-                m_out += "<?";
-                m_out += AsChars(node->name);
-                if (node->content != nullptr) {
-                    m_out += ' ';
-                    m_out += AsChars(node->content);
-                }
-                m_out += "?>";
+                instruction(node);
                 break;
             default: return false;
             }
@@ -176,6 +166,23 @@ private:
                 if (node == unindented) unindented = nullptr;
             }
         }
+    }
+
+    void comment(xmlNodePtr node) {
+        if (node->content == nullptr) return;
+        m_out += "<!--";
+        m_out += AsChars(node->content);
+        m_out += "-->";
+    }
+
+    void instruction(xmlNodePtr node) {
+        m_out += "<?";
+        m_out += AsChars(node->name);
+        if (node->content != nullptr) {
+            m_out += ' ';
+            m_out += AsChars(node->content);
+        }
+        m_out += "?>";
     }
 
     bool startTag(xmlNodePtr element) {

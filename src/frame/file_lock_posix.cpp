@@ -1,3 +1,7 @@
+// The writer lock on POSIX systems: the byte-range lock of the file (or of
+// its lock file while it is missing), taken by one thread of the process at
+// a time, in turn.
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -14,13 +18,13 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <set>
 #include <thread>
 #include <utility>
 
 #include "frame/file_io.h"
 #include "frame/file_lock.h"
+#include "frame/file_lock_posix.h"
 #include "frame/last_error.h"
 #include "zevxmlul/locking.h"
 #include "zevxmlul/types.h"
@@ -31,37 +35,17 @@
 
 namespace zevxmlul::frame {
 
-namespace {
-
-[[noreturn]] void Raise(const char* step, int error, const std::string& lockPath) {
+void RaiseLockFailure(const char* step, int error, const std::string& lockPath) {
     RaiseFailure(ErrorKind::WriteFailed, HResultFromErrno(error), lockPath,
                  std::string(step) + ": " + std::strerror(error));
 }
 
-using Clock = std::chrono::steady_clock;
+bool FolderRefusesWrites(int error, const std::string& folder) {
+    if (error == ENOENT || error == ENOTDIR || error == EROFS) return true;
+    return (error == EACCES || error == EPERM) && ::access(folder.c_str(), W_OK) != 0;
+}
 
-// When a wait ends: its deadline (none: no limit) and the limit it was given.
-struct WaitLimit {
-    int timeout = 0;
-    Clock::time_point deadline;
-    bool Passed(Clock::time_point now) const { return timeout >= 0 && now >= deadline; }
-};
-
-// A pause of a wait, cut short at the deadline, growing to longest.
-class Pauses {
-public:
-    explicit Pauses(Clock::duration longest) : m_longest(longest) {}
-    void Take(const WaitLimit& limit) {
-        Clock::duration pause = m_pause;
-        if (limit.timeout >= 0) pause = std::min(pause, limit.deadline - Clock::now());
-        if (pause > Clock::duration::zero()) std::this_thread::sleep_for(pause);
-        m_pause = std::min<Clock::duration>(m_pause * 2, m_longest);
-    }
-
-private:
-    Clock::duration m_pause = std::chrono::milliseconds(1);
-    Clock::duration m_longest;
-};
+namespace {
 
 // Whoever may write the folder may take the lock, so a lock file is readable
 // and writable by exactly the classes of users the folder lets write.
@@ -79,13 +63,6 @@ bool LacksSharedLocks(const std::string& folder) {
     return static_cast<unsigned long>(info.f_type) == 0x65735546UL;  // FUSE
 }
 
-// A folder that is missing, read-only or closed to this caller cannot hold
-// a lock file, and no write into it can succeed either.
-bool FolderRefusesWrites(int error, const std::string& folder) {
-    if (error == ENOENT || error == ENOTDIR || error == EROFS) return true;
-    return (error == EACCES || error == EPERM) && ::access(folder.c_str(), W_OK) != 0;
-}
-
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -100,7 +77,7 @@ bool TryRangeLock(int fd, bool exclusive, const std::string& path) {
     for (;;) {
         if (::fcntl(fd, F_OFD_SETLK, &whole) == 0) return true;
         if (errno == EAGAIN || errno == EACCES) return false;
-        if (errno != EINTR) Raise("cannot take this lock", errno, path);
+        if (errno != EINTR) RaiseLockFailure("cannot take this lock", errno, path);
     }
 }
 
@@ -186,189 +163,7 @@ std::shared_ptr<TurnLine> LineOf(const std::string& target) {
     return line;
 }
 
-// Text of a lock file, read through its name; empty when there is none.
-std::string ReadLockFile(const std::string& lockPath) {
-    std::string text;
-    if (ReadWholeFile(lockPath, text) != 0) text.clear();
-    return text;
-}
-
-// This machine: its host name and boot id (containers share host names, not
-// boot ids).
-const std::string& ThisMachine() {
-    static const std::string machine = [] {
-        char host[256] = {};
-        if (::gethostname(host, sizeof host - 1) != 0) std::strcpy(host, "unknown");
-        std::string boot;
-        if (ReadWholeFile("/proc/sys/kernel/random/boot_id", boot) != 0) boot = "unknown";
-        while (!boot.empty() && (boot.back() == '\n' || boot.back() == ' ')) boot.pop_back();
-        return std::string("host ") + host + "\nboot " + boot + "\n";
-    }();
-    return machine;
-}
-
-// The value of a "key value" line of a lock file's text; empty when absent.
-std::string FieldOf(const std::string& text, const char* key) {
-    const std::string start = std::string(key) + " ";
-    for (std::size_t at = 0; at < text.size();) {
-        std::size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        if (text.compare(at, start.size(), start) == 0)
-            return text.substr(at + start.size(), end - at - start.size());
-        at = end + 1;
-    }
-    return std::string();
-}
-
-// Who holds a lock, in words, from its lock file's text.
-std::string HolderOf(const std::string& text) {
-    if (text.empty()) return std::string();
-    return "held by process " + FieldOf(text, "pid") + " on host " + FieldOf(text, "host") +
-           " (boot id " + FieldOf(text, "boot") + ")";
-}
-
-// Whether the lock file's text names a holder on this machine that has died.
-bool HolderDiedHere(const std::string& text) {
-    const std::string machine =
-        "host " + FieldOf(text, "host") + "\nboot " + FieldOf(text, "boot") + "\n";
-    if (machine != ThisMachine()) return false;
-    const long pid = std::strtol(FieldOf(text, "pid").c_str(), nullptr, 10);
-    return pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
-}
-
 }  // namespace
-
-// The exclusive-create lock file of a target on a file system without shared
-// byte-range locks: made with O_CREAT | O_EXCL, which the server decides;
-// its text names the holder and a token of this claim, and a beat its
-// holder's thread rewrites every second. A lock file whose text stays the
-// same for kStaleLockMilliseconds, or whose holder on this machine has died,
-// is stale: a waiter removes it and tries again. No claim (null) where the
-// folder takes no file.
-class LockFileClaim {
-public:
-    static std::unique_ptr<LockFileClaim> Take(const std::string& target, mode_t mode,
-                                               const WaitLimit& limit) {
-        const std::string lockPath = LockFilePathOf(target);
-        std::string seen;
-        Clock::time_point seenSince = Clock::now();
-        Pauses pauses(std::chrono::milliseconds(50));
-        for (;;) {
-            const int fd =
-                ::open(lockPath.c_str(),
-                       O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
-            if (fd >= 0) return std::unique_ptr<LockFileClaim>(new LockFileClaim(lockPath, fd));
-            // An SFTP server refuses an exclusive create of a file that is
-            // there with a plain failure (EPERM), not EEXIST.
-            const int error = errno;
-            struct stat there {};
-            if (error != EEXIST &&
-                !((error == EPERM || error == EACCES) && ::lstat(lockPath.c_str(), &there) == 0)) {
-                if (FolderRefusesWrites(error, FolderOf(target))) return nullptr;
-                Raise("cannot make this lock file", error, lockPath);
-            }
-            const std::string text = ReadLockFile(lockPath);
-            const Clock::time_point now = Clock::now();
-            if (text != seen) {
-                seen = text;
-                seenSince = now;
-            }
-            const bool stale = HolderDiedHere(text) ||
-                               now - seenSince >= std::chrono::milliseconds(kStaleLockMilliseconds);
-            if (stale && TakeOver(lockPath, text)) {
-                seen.clear();
-                seenSince = Clock::now();
-                continue;
-            }
-            if (limit.Passed(now)) RaiseFileInUse(target, limit.timeout, HolderOf(text));
-            if (LockWaitCancelled()) RaiseWaitCancelled(target);
-            pauses.Take(limit);
-        }
-    }
-
-    ~LockFileClaim() {
-        StopBeating();
-        // Closed before it goes: a FUSE file system would keep an open file
-        // it is asked to remove under a hidden name.
-        ::close(m_fd);
-        if (Ours()) ::unlink(m_lockPath.c_str());
-    }
-    LockFileClaim(const LockFileClaim&) = delete;
-    LockFileClaim& operator=(const LockFileClaim&) = delete;
-
-    // Whether the lock file is still this claim's own.
-    bool Ours() const { return FieldOf(ReadLockFile(m_lockPath), "token") == m_token; }
-
-    // The holder that has taken it over, in words.
-    std::string Taker() const { return HolderOf(ReadLockFile(m_lockPath)); }
-
-private:
-    LockFileClaim(std::string lockPath, int fd) : m_lockPath(std::move(lockPath)), m_fd(fd) {
-        std::random_device random;
-        char token[32];
-        std::snprintf(token, sizeof token, "%08x%08x", random(), random());
-        m_token = token;
-        try {
-            Write(0);
-            m_beater = std::thread([this] { Beat(); });
-        } catch (...) {
-            ::close(m_fd);
-            ::unlink(m_lockPath.c_str());
-            throw;
-        }
-    }
-
-    // The text, of one length whatever the beat, written over the file.
-    void Write(unsigned long beat) const {
-        char tail[96];
-        std::snprintf(tail, sizeof tail, "pid %ld\ntoken %s\nbeat %010lu\n",
-                      static_cast<long>(::getpid()), m_token.c_str(), beat % 10000000000UL);
-        const std::string text = "zevxmlul writer lock\n" + ThisMachine() + tail;
-        if (::pwrite(m_fd, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size()))
-            Raise("cannot write this lock file", errno != 0 ? errno : EIO, m_lockPath);
-        ::fsync(m_fd);
-    }
-
-    void Beat() {
-        std::unique_lock<std::mutex> hold(m_mutex);
-        for (unsigned long beat = 1;; ++beat) {
-            if (m_stop.wait_for(hold, std::chrono::seconds(1), [this] { return m_stopping; }))
-                return;
-            try {
-                Write(beat);
-            } catch (...) {
-                // A lock file that cannot be refreshed may be taken over; the
-                // check before the rename tells.
-            }
-        }
-    }
-
-    void StopBeating() {
-        {
-            const std::lock_guard<std::mutex> hold(m_mutex);
-            m_stopping = true;
-        }
-        m_stop.notify_all();
-        if (m_beater.joinable()) m_beater.join();
-    }
-
-    // Removes a stale lock file if it still holds the text judged stale.
-    // The read and the removal are two steps: a taker that judged the same
-    // lock file at the same moment may remove the lock file another taker
-    // has just made; that taker then finds its lock gone before its rename.
-    static bool TakeOver(const std::string& lockPath, const std::string& judged) {
-        if (ReadLockFile(lockPath) != judged) return false;
-        return ::unlink(lockPath.c_str()) == 0 || errno == ENOENT;
-    }
-
-    std::string m_lockPath;
-    int m_fd;
-    std::string m_token;
-    std::mutex m_mutex;
-    std::condition_variable m_stop;
-    bool m_stopping = false;
-    std::thread m_beater;
-};
 
 class ThreadTurn {
 public:
@@ -434,6 +229,59 @@ bool StillGuards(const Lockable& lockable, const std::string& target, const std:
     return locked.st_nlink > 0 && ::lstat(lockPath.c_str(), &named) == 0 && SameFile(locked, named);
 }
 
+// Waits for this thread's turn among the threads of this process that want
+// target's lock, within limit.
+std::unique_ptr<ThreadTurn> AwaitThreadTurn(const std::string& target, const WaitLimit& limit) {
+    auto turn = std::make_unique<ThreadTurn>(LineOf(target));
+    switch (turn->Await(limit)) {
+    case TurnLine::Outcome::Served: break;
+    case TurnLine::Outcome::TimedOut: RaiseFileInUse(target, limit.timeout);
+    case TurnLine::Outcome::Cancelled: RaiseWaitCancelled(target);
+    }
+    return turn;
+}
+
+// Takes the byte-range lock of what guards target, which may wait within
+// limit for its holder: what it locked, or fd -1 where this caller can
+// take no lock (nor write). From the open of the descriptor it returns
+// nothing allocates (memory running out would lose the descriptor and
+// leave the lock held), so lockPath and folder are made by the caller.
+Lockable TakeRangeLock(const std::string& target, const std::string& lockPath,
+                       const std::string& folder, const struct stat& folderInfo,
+                       const WaitLimit& limit) {
+    Pauses pauses(std::chrono::milliseconds(16));
+    for (;;) {
+        Lockable lockable = OpenLockable(target, lockPath, folderInfo);
+        if (lockable.fd < 0) {
+            const int error = errno;
+            // A file this caller may not open cannot be written by it either.
+            if (!lockable.lockFile && error == EACCES) return Lockable();
+            if (FolderRefusesWrites(error, folder)) return Lockable();
+            RaiseLockFailure("cannot open this lock file", error,
+                             lockable.lockFile ? lockPath : target);
+        }
+        bool locked = false;
+        try {
+            locked = TryRangeLock(lockable.fd, lockable.exclusive, target);
+        } catch (...) {
+            ::close(lockable.fd);
+            throw;
+        }
+        if (locked && StillGuards(lockable, target, lockPath)) return lockable;
+        // Replaced, made or removed meanwhile: what guards it now is taken.
+        if (locked && lockable.lockFile) {
+            struct stat lockFile {};
+            if (::fstat(lockable.fd, &lockFile) == 0 && lockFile.st_nlink > 0)
+                ::unlink(lockPath.c_str());  // ours, as we hold it
+        }
+        ::close(lockable.fd);
+        if (locked) continue;
+        if (limit.Passed(Clock::now())) RaiseFileInUse(target, limit.timeout);
+        if (LockWaitCancelled()) RaiseWaitCancelled(target);
+        pauses.Take(limit);
+    }
+}
+
 }  // namespace
 
 FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path)) {
@@ -447,12 +295,7 @@ FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path))
 
     const int timeout = LockTimeout();
     const WaitLimit limit{timeout, Clock::now() + std::chrono::milliseconds(timeout)};
-    auto turn = std::make_unique<ThreadTurn>(LineOf(m_target));
-    switch (turn->Await(limit)) {
-    case TurnLine::Outcome::Served: break;
-    case TurnLine::Outcome::TimedOut: RaiseFileInUse(m_target, timeout);
-    case TurnLine::Outcome::Cancelled: RaiseWaitCancelled(m_target);
-    }
+    auto turn = AwaitThreadTurn(m_target, limit);
 
     // Where byte-range locks stay on this client (FUSE) the lock file alone
     // decides. The file itself is not even kept open there: FUSE renames a
@@ -460,41 +303,12 @@ FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path))
     // another file replace it, and other clients then find no file at all
     // for a moment.
     const bool lockFileDecides = LacksSharedLocks(folder);
-    // Made before any descriptor is open: from its open until m_handle owns
-    // it, nothing may allocate (memory running out would lose the descriptor
-    // and leave the lock held).
+    // Made before the lock's descriptor is open (see TakeRangeLock).
     std::string lockPath = LockFilePathOf(m_target);
     Lockable lockable;
-    Pauses pauses(std::chrono::milliseconds(16));
-    while (!lockFileDecides) {
-        lockable = OpenLockable(m_target, lockPath, folderInfo);
-        if (lockable.fd < 0) {
-            const int error = errno;
-            // A file this caller may not open cannot be written by it either.
-            if (!lockable.lockFile && error == EACCES) return;
-            if (FolderRefusesWrites(error, folder)) return;
-            Raise("cannot open this lock file", error, lockable.lockFile ? lockPath : m_target);
-        }
-        bool locked = false;
-        try {
-            locked = TryRangeLock(lockable.fd, lockable.exclusive, m_target);
-        } catch (...) {
-            ::close(lockable.fd);
-            throw;
-        }
-        if (locked && StillGuards(lockable, m_target, lockPath)) break;
-        // Replaced, made or removed meanwhile: what guards it now is taken.
-        if (locked && lockable.lockFile) {
-            struct stat lockFile {};
-            if (::fstat(lockable.fd, &lockFile) == 0 && lockFile.st_nlink > 0)
-                ::unlink(lockPath.c_str());  // ours, as we hold it
-        }
-        ::close(lockable.fd);
-        lockable = Lockable();
-        if (locked) continue;
-        if (limit.Passed(Clock::now())) RaiseFileInUse(m_target, timeout);
-        if (LockWaitCancelled()) RaiseWaitCancelled(m_target);
-        pauses.Take(limit);
+    if (!lockFileDecides) {
+        lockable = TakeRangeLock(m_target, lockPath, folder, folderInfo, limit);
+        if (lockable.fd < 0) return;
     }
     // The lock file of a holder that died after it made the file stays
     // unless the next holder of the file removes it: whoever holds that
