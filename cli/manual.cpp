@@ -89,7 +89,7 @@ std::string manualPage() {
     page +=
         ".SH DESCRIPTION\n" +
         roff(
-            "zevxmlul calls any of the 39 exports of libzevxmlul, which keep device directories, "
+            "zevxmlul calls any of the exports of libzevxmlul, which keep device directories, "
             "print lists, file record lists and destination profiles as small XML files, with "
             "its arguments in the export's own parameter order, and prints its outputs one a "
             "line. Trailing strings shown in [brackets] may be left out and are then empty. "
