@@ -1,4 +1,3 @@
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -33,7 +32,7 @@ struct UpdateSource {
 std::optional<std::string> ReadUnloadableFile(const CString& path) {
     std::string bytes;
     const int error = frame::ReadWholeFile(path, bytes);
-    if (error == ENOENT) return std::nullopt;
+    if (frame::ErrorMeansMissing(error)) return std::nullopt;
     if (error != 0)
         frame::RaiseFailure(
             ErrorKind::NotReadable, frame::HResultFromErrno(error), path,
@@ -84,7 +83,7 @@ UpdateSource LoadForUpdate(calls::LockedEdit& file) {
 
 bool NameIsTaken(const std::string& name) {
     frame::FileReader probe;
-    return probe.Open(name) != ENOENT;
+    return !frame::ErrorMeansMissing(probe.Open(name));
 }
 
 // The first of NAME.unreadable, NAME.unreadable.1, NAME.unreadable.2, ...
