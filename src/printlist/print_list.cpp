@@ -3,12 +3,12 @@
 #include <optional>
 #include <string>
 
-#include "cursor/cursor_calls.h"
 #include "calls/locked_edit.h"
-#include "frame/file_io.h"
-#include "frame/last_error.h"
 #include "calls/string_arguments.h"
 #include "calls/wrong_document.h"
+#include "cursor/cursor_calls.h"
+#include "frame/file_io.h"
+#include "frame/last_error.h"
 #include "printlist/print_list_text.h"
 #include "zevxmlul/printlist.h"
 #include "zevxmlul/xml_cursor.h"

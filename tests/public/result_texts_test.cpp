@@ -43,7 +43,8 @@ TEST(ResultTexts, EveryExportTheHeadersDeclareHasItsMeanings) {
         EXPECT_NE(ResultMeanings(name.c_str(), &count), nullptr) << name;
         EXPECT_GT(count, 0u) << name;
     }
-    for (const std::string& name : kFlagExports) EXPECT_EQ(declaredExports().count(name), 1u) << name;
+    for (const std::string& name : kFlagExports)
+        EXPECT_EQ(declaredExports().count(name), 1u) << name;
     EXPECT_EQ(declaredExports().count(kHandleExport), 1u);
 }
 

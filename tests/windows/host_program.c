@@ -206,8 +206,9 @@ int main(int argc, char** argv) {
     if (failures != 0)
         fprintf(stderr, "%d checks failed\n", failures);
     else
-        printf("host program: %u exports and %u C functions found; every family driven through "
-               "zevxmlul.dll\n",
-               (unsigned)COUNT(zevxmlul_family_exports), (unsigned)COUNT(zevxmlul_c_functions));
+        printf(
+            "host program: %u exports and %u C functions found; every family driven through "
+            "zevxmlul.dll\n",
+            (unsigned)COUNT(zevxmlul_family_exports), (unsigned)COUNT(zevxmlul_c_functions));
     return failures == 0 ? 0 : 1;
 }
