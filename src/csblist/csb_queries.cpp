@@ -4,10 +4,10 @@
 #include <string>
 #include <utility>
 
+#include "calls/string_arguments.h"
 #include "csblist/sequence_number.h"
 #include "cursor/cursor_calls.h"
 #include "frame/last_error.h"
-#include "calls/string_arguments.h"
 #include "zevxmlul/csblist.h"
 #include "zevxmlul/xml_cursor.h"
 

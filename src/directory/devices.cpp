@@ -2,10 +2,10 @@
 
 #include <new>
 
+#include "calls/string_arguments.h"
 #include "directory/device_lookup.h"
 #include "directory/write_back.h"
 #include "frame/last_error.h"
-#include "calls/string_arguments.h"
 
 namespace zevxmlul {
 
@@ -89,8 +89,8 @@ int DIR_createDevice(CString xmlFilePath, CString deviceType, CString deviceId, 
     calls::RefuseZeroBytes(xmlFilePath, deviceType, deviceId, deviceName, deviceStatus);
     calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
     if (!file.Load()) return DIR_RESULT_FILE_NOT_LOADED;
-    return WriteBackAnyResult(file,
-                      AddDevice(file.cursor(), deviceType, deviceId, deviceName, deviceStatus));
+    return WriteBackAnyResult(
+        file, AddDevice(file.cursor(), deviceType, deviceId, deviceName, deviceStatus));
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
 }
@@ -103,7 +103,7 @@ int DIR_createDeviceWithStatus(CString xmlFilePath, CString deviceType, CString 
     calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
     return WriteBackAnyResult(file, AddDeviceWithStatus(file.cursor(), deviceType, action, deviceId,
-                                                deviceName, deviceStatus));
+                                                        deviceName, deviceStatus));
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
 }

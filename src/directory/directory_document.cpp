@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "cursor/cursor_calls.h"
 #include "calls/locked_edit.h"
-#include "frame/last_error.h"
 #include "calls/string_arguments.h"
+#include "cursor/cursor_calls.h"
+#include "frame/last_error.h"
 
 namespace zevxmlul {
 

@@ -2,12 +2,12 @@
 
 #include <new>
 
+#include "calls/string_arguments.h"
 #include "directory/device_lookup.h"
-#include "directory/write_back.h"
 #include "directory/entry_steps.h"
 #include "directory/internal_string_forms.h"
+#include "directory/write_back.h"
 #include "frame/last_error.h"
-#include "calls/string_arguments.h"
 
 namespace zevxmlul {
 
@@ -78,7 +78,8 @@ int DIR_createService(CString xmlFilePath, CString deviceId, CString serviceId, 
     calls::RefuseZeroBytes(xmlFilePath, deviceId, serviceId, action, serviceStatus);
     calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
-    return WriteBackAnyResult(file, AddService(file.cursor(), deviceId, serviceId, action, serviceStatus));
+    return WriteBackAnyResult(
+        file, AddService(file.cursor(), deviceId, serviceId, action, serviceStatus));
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
 }

@@ -2,12 +2,12 @@
 
 #include <new>
 
+#include "calls/string_arguments.h"
 #include "directory/device_lookup.h"
-#include "directory/write_back.h"
 #include "directory/entry_steps.h"
 #include "directory/internal_string_forms.h"
+#include "directory/write_back.h"
 #include "frame/last_error.h"
-#include "calls/string_arguments.h"
 
 namespace zevxmlul {
 
@@ -51,8 +51,8 @@ int directory::CreateSettingsWithSubmenu(CString xmlFilePath, CString deviceId,
     calls::RefuseZeroBytes(xmlFilePath, deviceId, settingsId);
     calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
     file.Load();
-    return WriteBackAnyResult(file,
-                      AddTopLevelSettings(file.cursor(), deviceId, settingsId, "SUBMENU", nullptr));
+    return WriteBackAnyResult(
+        file, AddTopLevelSettings(file.cursor(), deviceId, settingsId, "SUBMENU", nullptr));
 }
 
 int directory::CreateSubmenu(CString xmlFilePath, CString deviceId, CString parentSettingsId,

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "calls/locked_edit.h"
-#include "frame/last_error.h"
 #include "calls/string_arguments.h"
+#include "frame/last_error.h"
 #include "profiles/new_profile.h"
 #include "profiles/profile_walk.h"
 #include "zevxmlul/profiles.h"

@@ -6,8 +6,8 @@
 #include <new>
 #include <optional>
 
-#include "frame/last_error.h"
 #include "calls/string_arguments.h"
+#include "frame/last_error.h"
 #include "profiles/profile_walk.h"
 #include "zevxmlul/profiles.h"
 
