@@ -86,21 +86,22 @@ std::string manualPage() {
     for (const ToolCommand& command : toolCommands())
         page += ".B zevxmlul\n[\\fIOPTIONS\\fR] " + bold(command.name) + " " +
                 roff(command.arguments) + "\n.br\n";
-    page += ".SH DESCRIPTION\n" +
-            roff(
-                "zevxmlul calls any of the exports of libzevxmlul, which keep device directories, "
-                "print lists, file record lists and destination profiles as small XML files, with "
-                "its arguments in the export's own parameter order, and prints its outputs one a "
-                "line. Trailing strings shown in [brackets] may be left out and are then empty. "
-                "Record lists are read from standard input (or from a print list with --from) and "
-                "printed as sequence<TAB>type<TAB>fileName lines, so that the SB_ commands compose "
-                "in pipes. An option's value may begin with a dash; put -- before arguments that "
-                "begin with one.") +
-            "\n.PP\n" +
-            roff(
-                "zevxmlul help EXPORT explains each parameter of an export and every result it can "
-                "give.") +
-            "\n.SH OPTIONS\n";
+    page +=
+        ".SH DESCRIPTION\n" +
+        roff(
+            "zevxmlul calls any one of the exports of libzevxmlul, which keep device directories, "
+            "print lists, file record lists and destination profiles as small XML files, with "
+            "its arguments in the export's own parameter order, and prints its outputs one a "
+            "line. Trailing strings shown in [brackets] may be left out and are then empty. "
+            "Record lists are read from standard input (or from a print list with --from) and "
+            "printed as sequence<TAB>type<TAB>fileName lines, so that the SB_ commands compose "
+            "in pipes. An option's value may begin with a dash; put -- before arguments that "
+            "begin with one.") +
+        "\n.PP\n" +
+        roff(
+            "zevxmlul help EXPORT explains each parameter of an export and every result it can "
+            "give.") +
+        "\n.SH OPTIONS\n";
     for (const ToolOption& option : globalOptions())
         page += paragraph(optionTerm(option), option.help);
     page += ".SH COMMANDS\n";
