@@ -49,7 +49,7 @@ static_assert(ZEVXMLUL_DEFAULT_DOCUMENT_CACHE_LIMIT == kDefaultDocumentCacheLimi
 #define ZEVXMLUL_CHECK_C_KIND(kind, name, cValue)              \
     static_assert(cValue == static_cast<int>(ErrorKind::kind), \
                   #cValue " differs from ErrorKind::" #kind);
-ZEVXMLUL_ERROR_KINDS(ZEVXMLUL_CHECK_C_KIND)
+ZEVXMLUL_FOR_EACH_ERROR_KIND(ZEVXMLUL_CHECK_C_KIND)
 #undef ZEVXMLUL_CHECK_C_KIND
 
 extern "C" {

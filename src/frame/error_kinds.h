@@ -5,7 +5,7 @@
 // the C interface's name of its value (zevxmlul/zevxmlul_c.h). ErrorKindName
 // is made from this list, and the C interface checks its mirror against it;
 // a new kind is a new enumerator, a row here and a ZEVXMLUL_ERROR_* value.
-#define ZEVXMLUL_ERROR_KINDS(KIND)                                                \
+#define ZEVXMLUL_FOR_EACH_ERROR_KIND(KIND)                                        \
     KIND(None, "none", ZEVXMLUL_ERROR_NONE)                                       \
     KIND(FileMissing, "file-missing", ZEVXMLUL_ERROR_FILE_MISSING)                \
     KIND(NotReadable, "not-readable", ZEVXMLUL_ERROR_NOT_READABLE)                \

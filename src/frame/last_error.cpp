@@ -89,7 +89,7 @@ const char* ErrorKindName(ErrorKind kind) noexcept {
     // A switch, so that the compiler names a kind the list lacks.
 #define ZEVXMLUL_KIND_NAME(kind, name, cValue) \
     case ErrorKind::kind: return name;
-    switch (kind) { ZEVXMLUL_ERROR_KINDS(ZEVXMLUL_KIND_NAME) }
+    switch (kind) { ZEVXMLUL_FOR_EACH_ERROR_KIND(ZEVXMLUL_KIND_NAME) }
 #undef ZEVXMLUL_KIND_NAME
     return "unknown";
 }
