@@ -7,7 +7,7 @@
 #   family_exports.txt   the exports of the four families
 #   c_functions.txt      the functions of the C interface
 #   exported_names.h     both as arrays of strings, for C and C++ tests
-# Configuring runs again when a public header changes.
+# Configuring runs again when a public header changes or one is added.
 
 set(ZEVXMLUL_EXPORTS_DIR ${PROJECT_BINARY_DIR}/exports)
 
@@ -52,7 +52,7 @@ function(zevxmlul_c_array name)
     set(array_text "${text}" PARENT_SCOPE)
 endfunction()
 
-file(GLOB zevxmlul_public_headers ${PROJECT_SOURCE_DIR}/include/zevxmlul/*.h)
+file(GLOB zevxmlul_public_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/include/zevxmlul/*.h)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
     ${zevxmlul_public_headers})
 
