@@ -1,6 +1,6 @@
 #pragma once
 
-// The table of the 39 exports that drives the tool: each entry names an
+// The table of the exports that drives the tool: each entry names an
 // export, its parameters in the export's own order, the results it can give
 // and the handler that calls it. Help, command-line parsing and dispatch are
 // all generated from this table.

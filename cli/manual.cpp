@@ -94,7 +94,7 @@ std::string DescriptionAndCommands() {
     page +=
         ".SH DESCRIPTION\n" +
         Roff(
-            "zevxmlul calls any of the 39 exports of libzevxmlul, which keep device directories, "
+            "zevxmlul calls any one of the exports of libzevxmlul, which keep device directories, "
             "print lists, file record lists and destination profiles as small XML files, with "
             "its arguments in the export's own parameter order, and prints its outputs one a "
             "line. Trailing strings shown in [brackets] may be left out and are then empty. "

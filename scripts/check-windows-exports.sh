@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Checks what a cross-built zevxmlul.dll exports and imports:
-#   - the plain (unmangled) exports are exactly the 39 functions of the four
-#     families and the C interface's functions, as the public headers
-#     declare them, undecorated (no leading underscore, no @size);
+#   - the plain (unmangled) exports are exactly the functions of the four
+#     families and the C interface's functions that the public headers
+#     declare (the export list CMake read from them into BUILD_FOLDER/exports,
+#     cmake/exports.cmake), undecorated (no leading underscore, no @size);
 #   - every other export is a member, vtable or type information of a class
 #     in namespace zevxmlul (no libxml2 function, no std:: instance);
-#   - zevxmlul.def beside the import library lists the 39 names;
+#   - zevxmlul.def beside the import library lists the families' names;
 #   - the DLL imports only system DLLs and the MinGW runtime DLLs that ship
 #     beside it.
 # Usage: scripts/check-windows-exports.sh BUILD_FOLDER i686|x86_64
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
 build=$1
 arch=$2
 dll=$build/bin/zevxmlul.dll
@@ -25,19 +25,12 @@ fail() { echo "check-windows-exports ($arch): $*" >&2; exit 1; }
 [ -f "$dll" ] || fail "no $dll"
 [ -f "$def" ] || fail "no $def"
 [ -f "$build/lib/libzevxmlul.dll.a" ] || fail "no import library libzevxmlul.dll.a"
+for list in family_exports c_functions; do
+    [ -s "$build/exports/$list.txt" ] || fail "no export list $build/exports/$list.txt (configure the build)"
+done
 
-# A declaration may go on over several lines: each is read from
-# ZEVXMLUL_API to its opening parenthesis.
-declarations() { cat "$@" | tr '\n' ' ' | grep -oE 'ZEVXMLUL_API[^;{(]*\('; }
-declarations "$root"/include/zevxmlul/*.h | grep -oE '\b(DIR|PM|SB|SJP)_[A-Za-z0-9_]+\(' \
-    | tr -d '(' | sort -u >"$work/families"
-[ "$(wc -l <"$work/families")" -eq 39 ] || fail "the headers declare $(wc -l <"$work/families") family functions, not 39"
-cp "$work/families" "$work/declared"
-if [ -f "$root/include/zevxmlul/zevxmlul_c.h" ]; then
-    declarations "$root/include/zevxmlul/zevxmlul_c.h" "$root/include/zevxmlul/check_c.h" | grep -oE '\bzevxmlul_[A-Za-z0-9_]+\(' \
-        | tr -d '(' >>"$work/declared"
-fi
-sort -u -o "$work/declared" "$work/declared"
+sort -u "$build/exports/family_exports.txt" >"$work/families"
+sort -u "$build/exports/family_exports.txt" "$build/exports/c_functions.txt" >"$work/declared"
 
 # The names of the export table, one a line.
 "$objdump" -p "$dll" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p' \

@@ -3,7 +3,8 @@
 # made: it lists exactly the files a Windows developer needs (printed), its
 # DLL is stripped and links to its debug file, and the DLL loads from the
 # unpacked zip in a wine prefix of its own, made fresh for the check, where
-# the C host program finds all 39 exports and drives every family.
+# the C host program finds every export the headers declare and drives every
+# family.
 # Usage: scripts/check-windows-package.sh [i686|x86_64|all]
 # Environment: ZEVXMLUL_WINDOWS_BUILD as for scripts/build-windows.sh.
 set -euo pipefail

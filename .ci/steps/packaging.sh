@@ -60,22 +60,17 @@ fi
 
 step "export list of $(basename "$library")"
 # The C exports must be exactly the functions the public headers declare, as
-# plain text symbols: the 39 exports of the four families and the functions
-# of the C interface (zevxmlul_c.h). Every other exported symbol must belong
+# plain text symbols: the exports of the four families and the functions
+# of the C interface, as CMake read them from the headers into
+# $build/exports (cmake/exports.cmake). Every other exported symbol must belong
 # to namespace zevxmlul (members, vtables and type information of the public
 # classes); no std:: template instance may be exported, weak or not: the
 # version script keeps them local, so host and library each use their own
 # copy and none of them becomes part of the library's interface.
 c_symbols='^((DIR|PM|SB|SJP)_|zevxmlul_)'
-# A declaration may go on over several lines: each is read from
-# ZEVXMLUL_API to its opening parenthesis.
-declarations() { cat "$@" | tr '\n' ' ' | grep -oE 'ZEVXMLUL_API[^;{(]*\('; }
-declarations include/zevxmlul/*.h | grep -oE '\b(DIR|PM|SB|SJP)_[A-Za-z0-9_]+\(' \
-    | tr -d '(' | sort -u >"$work/declared"
-[ "$(wc -l <"$work/declared")" -eq 39 ] || fail "the headers declare $(wc -l <"$work/declared") exports, not 39"
-declarations include/zevxmlul/zevxmlul_c.h include/zevxmlul/check_c.h \
-    | grep -oE '\bzevxmlul_[A-Za-z0-9_]+\(' | tr -d '(' | sort -u >"$work/declared-c"
-[ -s "$work/declared-c" ] || fail "the C headers declare no C functions"
+sort -u "$build/exports/family_exports.txt" >"$work/declared"
+sort -u "$build/exports/c_functions.txt" >"$work/declared-c"
+[ -s "$work/declared" ] && [ -s "$work/declared-c" ] || fail "no export list in $build/exports"
 sort "$work/declared" "$work/declared-c" >"$work/declared-all"
 nm -D --defined-only "$library" >"$work/exports"
 awk -v pattern="$c_symbols" '$3 ~ pattern && $2 == "T" { print $3 }' "$work/exports" | sort >"$work/exported"
@@ -90,7 +85,7 @@ for symbol in 'zevxmlul::CXmlCursor::CXmlCursor()' 'vtable for zevxmlul::CXmlCur
               'zevxmlul::CsbFile::operator=(' 'zevxmlul::SetMessageHandler('; do
     grep -qF "$symbol" "$work/cxx" || fail "not exported: $symbol"
 done
-echo "   39 exports, $(wc -l <"$work/declared-c") C interface functions, $(wc -l <"$work/cxx") zevxmlul:: symbols, nothing else"
+echo "   $(wc -l <"$work/declared") exports, $(wc -l <"$work/declared-c") C interface functions, $(wc -l <"$work/cxx") zevxmlul:: symbols, nothing else"
 
 run_consumer() {
     local program=$1

@@ -1,11 +1,13 @@
 import pathlib
-from typing import Any, Callable, Dict, Iterable, Tuple
+from typing import Any, Callable, Dict, Iterable, List, Tuple
 
 """Bad input through the bindings: an exception with the library's account of
 it, never a crash, and the file as it was."""
 
 import fcntl
+import glob
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -15,7 +17,7 @@ import threading
 import pytest
 
 import zevxmlul
-from zevxmlul import directory, printlist, profiles, records
+from zevxmlul import _errors, _native, directory, printlist, profiles, records
 
 BAD = b"caf\xc3\x28"  # a broken two-byte sequence
 # The same bytes as a str, as os.fsdecode would give them.
@@ -253,3 +255,26 @@ def test_ctrl_c_ends_a_lock_wait(directory_file: pathlib.Path, tmp_path: pathlib
     # Far within the wait without limit; the figure itself is some 20 ms.
     assert float(words[1]) - sent < 5
     assert directory_file.read_bytes() == before
+
+
+def _library_kinds() -> List[str]:
+    """The names of the kinds of failure, as the library gives them, in the
+    order of their values."""
+    names: List[str] = []
+    while True:
+        name: bytes = _native.library().zevxmlul_error_kind_name(len(names))
+        if name == b"unknown":
+            return names
+        names.append(name.decode("ascii"))
+
+
+def test_the_kinds_the_package_names_are_the_ones_the_library_gives(built_library: str) -> None:
+    kinds = _library_kinds()
+    assert kinds[0] == "none" and len(set(kinds)) == len(kinds)
+    doc = zevxmlul.Error.__doc__ or ""
+    named = set(re.findall(r'"([a-z-]+)"', doc[doc.index("kind:"):doc.index("hresult:")]))
+    for source in glob.glob(os.path.join(os.path.dirname(_errors.__file__), "*.py")):
+        with open(source, encoding="utf-8") as text:
+            named |= set(re.findall(r'kind "([a-z-]+)"', text.read()))
+    assert named and named <= set(kinds), named - set(kinds)
+    assert [kind for kind in kinds if _errors.error_class(kind) is zevxmlul.OutOfMemoryError] == ["out-of-memory"]

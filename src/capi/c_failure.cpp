@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "frame/hresult_table.h"
 #include "frame/last_error.h"
 
 namespace zevxmlul::capi {

@@ -5,6 +5,7 @@
 
 #include "capi/c_conversions.h"
 #include "capi/c_failure.h"
+#include "frame/error_kinds.h"
 #include "zevxmlul/code_page.h"
 #include "zevxmlul/directory.h"
 #include "zevxmlul/document_cache.h"
@@ -46,20 +47,11 @@ static_assert(ZEVXMLUL_SJP_STATUS_UNKNOWN == SJP_STATUS_UNKNOWN);
 static_assert(ZEVXMLUL_DEFAULT_LOCK_TIMEOUT_MS == kDefaultLockTimeoutMilliseconds);
 static_assert(ZEVXMLUL_DEFAULT_DOCUMENT_CACHE_LIMIT == kDefaultDocumentCacheLimit);
 // The C names of the kinds mirror ErrorKind, value by value.
-static_assert(ZEVXMLUL_ERROR_NONE == static_cast<int>(ErrorKind::None));
-static_assert(ZEVXMLUL_ERROR_FILE_MISSING == static_cast<int>(ErrorKind::FileMissing));
-static_assert(ZEVXMLUL_ERROR_NOT_READABLE == static_cast<int>(ErrorKind::NotReadable));
-static_assert(ZEVXMLUL_ERROR_NOT_WELL_FORMED == static_cast<int>(ErrorKind::NotWellFormed));
-static_assert(ZEVXMLUL_ERROR_WRONG_DOCUMENT == static_cast<int>(ErrorKind::WrongDocument));
-static_assert(ZEVXMLUL_ERROR_BAD_ARGUMENT == static_cast<int>(ErrorKind::BadArgument));
-static_assert(ZEVXMLUL_ERROR_WRITE_FAILED == static_cast<int>(ErrorKind::WriteFailed));
-static_assert(ZEVXMLUL_ERROR_FILE_IN_USE == static_cast<int>(ErrorKind::FileInUse));
-static_assert(ZEVXMLUL_ERROR_CONVERSION_FAILED == static_cast<int>(ErrorKind::ConversionFailed));
-static_assert(ZEVXMLUL_ERROR_INTERNAL == static_cast<int>(ErrorKind::Internal));
-static_assert(ZEVXMLUL_ERROR_NOT_FOUND == static_cast<int>(ErrorKind::NotFound));
-static_assert(ZEVXMLUL_ERROR_EMPTY == static_cast<int>(ErrorKind::Empty));
-static_assert(ZEVXMLUL_ERROR_LIMIT_EXCEEDED == static_cast<int>(ErrorKind::LimitExceeded));
-static_assert(ZEVXMLUL_ERROR_OUT_OF_MEMORY == static_cast<int>(ErrorKind::OutOfMemory));
+#define ZEVXMLUL_CHECK_C_KIND(kind, name, cValue)              \
+    static_assert(cValue == static_cast<int>(ErrorKind::kind), \
+                  #cValue " differs from ErrorKind::" #kind);
+ZEVXMLUL_FOR_EACH_ERROR_KIND(ZEVXMLUL_CHECK_C_KIND)
+#undef ZEVXMLUL_CHECK_C_KIND
 
 extern "C" {
 

@@ -7,7 +7,6 @@
 #include <libxml/xmlschemas.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -197,8 +196,8 @@ namespace {
 constexpr std::size_t kReadFirstBytes = 1 << 20;
 
 void NoteFailure(int error, LoadFailure& failure) {
-    failure.cause = error == ENOENT || error == ENOTDIR ? LoadFailure::Cause::Missing
-                                                        : LoadFailure::Cause::Unreadable;
+    failure.cause = frame::ErrorMeansMissing(error) ? LoadFailure::Cause::Missing
+                                                    : LoadFailure::Cause::Unreadable;
     failure.error = error;
     failure.reason = std::strerror(error);
 }

@@ -112,9 +112,8 @@ bool Document::load(const char* path) {
 bool Document::parseFile(frame::FileReader& file, int openError) {
     if (openError != 0) {
         m_failure = LoadFailure();
-        m_failure.cause = openError == ENOENT || openError == ENOTDIR
-                              ? LoadFailure::Cause::Missing
-                              : LoadFailure::Cause::Unreadable;
+        m_failure.cause = frame::ErrorMeansMissing(openError) ? LoadFailure::Cause::Missing
+                                                              : LoadFailure::Cause::Unreadable;
         m_failure.error = openError;
         m_failure.reason = std::strerror(openError);
         replaceTree(nullptr, false);

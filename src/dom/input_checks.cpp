@@ -8,6 +8,7 @@
 
 #include "dom/internal.h"
 #include "dom/text_checks.h"
+#include "frame/utf8.h"
 
 namespace zevxmlul::dom {
 
@@ -19,13 +20,13 @@ void RequireXmlName(const char* name, const char* what) {
         Raise(E_INVALIDARG, std::string("the ") + what + " is longer than 50,000 bytes");
     // A name with more than one colon, or one at either end, is not a
     // qualified name, and namespace-aware parsing would not read it back.
-    if (!IsValidUtf8(name) || xmlValidateName(AsXml(name), 0) != 0 ||
+    if (!frame::IsValidUtf8(name) || xmlValidateName(AsXml(name), 0) != 0 ||
         xmlValidateQName(AsXml(name), 0) != 0)
         Raise(E_INVALIDARG, std::string("not a valid XML ") + what + ": \"" + name + "\"");
 }
 
 void RequireXmlText(const char* text) {
-    if (!IsValidUtf8(text))
+    if (!frame::IsValidUtf8(text))
         Raise(HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION), "the text is not valid UTF-8");
     if (!HoldsOnlyXmlCharacters(text))
         Raise(E_INVALIDARG, "the text holds a character that XML 1.0 cannot carry");

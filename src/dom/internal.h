@@ -17,6 +17,7 @@
 
 #include "dom/dom.h"
 #include "frame/file_io.h"
+#include "frame/hresult_table.h"
 #include "frame/last_error.h"
 
 namespace zevxmlul::dom {

@@ -15,21 +15,6 @@ bool IsXmlCharacter(std::uint32_t c) {
 
 }  // namespace
 
-bool IsValidUtf8(std::string_view text) {
-    std::uint32_t codePoint = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        // Plain ASCII runs are the common case; skip them byte by byte.
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t length = frame::DecodeUtf8(text, i, codePoint);
-        if (length == 0) return false;
-        i += length;
-    }
-    return true;
-}
-
 bool HoldsOnlyXmlCharacters(std::string_view text) {
     std::uint32_t codePoint = 0;
     for (std::size_t i = 0; i < text.size();) {

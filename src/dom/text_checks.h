@@ -5,9 +5,6 @@
 
 namespace zevxmlul::dom {
 
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(std::string_view text);
-
 // True when every character of valid UTF-8 text may appear in an XML 1.0
 // document: TAB, LF, CR, U+0020-U+D7FF, U+E000-U+FFFD, U+10000-U+10FFFF.
 bool HoldsOnlyXmlCharacters(std::string_view text);

@@ -130,27 +130,6 @@ ConvertedText ConvertedText::Failed(std::size_t invalidAt) {
     return converted;
 }
 
-std::size_t FirstInvalidUtf8(std::string_view text) {
-    std::uint32_t codePoint = 0;
-    std::size_t i = 0;
-    // ASCII, most names and texts, eight bytes at a time.
-    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-    for (std::uint64_t word; i + sizeof word <= text.size(); i += sizeof word) {
-        std::memcpy(&word, text.data() + i, sizeof word);
-        if ((word & kHighBits) != 0) break;
-    }
-    while (i < text.size()) {
-        if (static_cast<unsigned char>(text[i]) < 0x80) {
-            ++i;
-            continue;
-        }
-        const std::size_t length = DecodeUtf8(text, i, codePoint);
-        if (length == 0) return i;
-        i += length;
-    }
-    return std::string_view::npos;
-}
-
 ConvertedText Utf16ToUtf8(std::string_view bytes, bool bigEndian) {
     const auto unitAt = [&](std::size_t i) -> std::uint32_t {
         const auto first = static_cast<unsigned char>(bytes[i]);

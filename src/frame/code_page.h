@@ -61,10 +61,6 @@ public:
     Utf8Scope& operator=(const Utf8Scope&) = delete;
 };
 
-// Offset of the first byte that is not strict UTF-8 (no overlong forms, no
-// surrogates, nothing above U+10FFFF), or npos.
-std::size_t FirstInvalidUtf8(std::string_view text);
-
 // UTF-16 bytes (without their byte-order mark) to UTF-8; fails at the
 // offset of an unpaired surrogate or a dangling last byte.
 ConvertedText Utf16ToUtf8(std::string_view bytes, bool bigEndian);

@@ -29,6 +29,8 @@ HRESULT HResultFromErrno(int error) {
     }
 }
 
+bool ErrorMeansMissing(int error) { return error == ENOENT || error == ENOTDIR; }
+
 namespace {
 
 // Windows takes either slash in a path.

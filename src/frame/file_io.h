@@ -14,6 +14,11 @@ class FileLock;
 // Maps a system error number to the HRESULT reported for it.
 HRESULT HResultFromErrno(int error);
 
+// Whether a system error number of opening or reading a file says that the
+// file, or a folder on its path, is not there (ENOENT, ENOTDIR): the one rule
+// by which a load tells a missing file from one it cannot read.
+bool ErrorMeansMissing(int error);
+
 // Reads the whole of a file's bytes. Returns 0 on success, else the errno of
 // the failing step (ENOENT for a missing file, EISDIR for a folder).
 int ReadWholeFile(const std::string& path, std::string& bytes);

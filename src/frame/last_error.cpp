@@ -1,11 +1,11 @@
 #include "frame/last_error.h"
 
-#include <cstdint>
 #include <exception>
 #include <new>
 #include <string_view>
 #include <utility>
 
+#include "frame/error_kinds.h"
 #include "frame/thread_state.h"
 
 namespace zevxmlul {
@@ -86,22 +86,11 @@ void ClearLastError() noexcept {
 }
 
 const char* ErrorKindName(ErrorKind kind) noexcept {
-    switch (kind) {
-    case ErrorKind::None: return "none";
-    case ErrorKind::FileMissing: return "file-missing";
-    case ErrorKind::NotReadable: return "not-readable";
-    case ErrorKind::NotWellFormed: return "not-well-formed";
-    case ErrorKind::WrongDocument: return "wrong-document";
-    case ErrorKind::BadArgument: return "bad-argument";
-    case ErrorKind::WriteFailed: return "write-failed";
-    case ErrorKind::FileInUse: return "file-in-use";
-    case ErrorKind::ConversionFailed: return "conversion-failed";
-    case ErrorKind::Internal: return "internal";
-    case ErrorKind::NotFound: return "not-found";
-    case ErrorKind::Empty: return "empty";
-    case ErrorKind::LimitExceeded: return "limit-exceeded";
-    case ErrorKind::OutOfMemory: return "out-of-memory";
-    }
+    // A switch, so that the compiler names a kind the list lacks.
+#define ZEVXMLUL_KIND_NAME(kind, name, cValue) \
+    case ErrorKind::kind: return name;
+    switch (kind) { ZEVXMLUL_FOR_EACH_ERROR_KIND(ZEVXMLUL_KIND_NAME) }
+#undef ZEVXMLUL_KIND_NAME
     return "unknown";
 }
 
@@ -192,31 +181,6 @@ int RecordOutcome(int result, ErrorKind kind, std::string file, std::string mess
 bool RecordOutcome(bool result, ErrorKind kind, std::string file, std::string message) {
     RecordOutcome(result ? 1 : 0, kind, std::move(file), std::move(message));
     return result;
-}
-
-ErrorKind KindOf(HRESULT hr) {
-    switch (static_cast<std::uint32_t>(hr)) {
-    case 0x80070002u:  // file not found
-    case 0x80070003u:  // path not found
-        return ErrorKind::FileMissing;
-    case 0x80070005u:  // access denied
-    case 0x8007001Eu:  // read fault
-    case 0x8007010Bu:  // not a file
-        return ErrorKind::NotReadable;
-    case 0x8007001Du:  // write fault
-    case 0x80070027u:  // disk full
-    case 0x80070070u: return ErrorKind::WriteFailed;
-    case 0x80070020u:  // sharing violation
-        return ErrorKind::FileInUse;
-    case 0x8007000Eu: return ErrorKind::OutOfMemory;
-    case 0x80070057u:  // invalid argument
-    case 0x80070459u:  // no Unicode translation
-    case 0x800700CEu:  // file name too long
-        return ErrorKind::BadArgument;
-    case 0x80070032u:  // not supported: past a limit of the library
-        return ErrorKind::LimitExceeded;
-    default: return ErrorKind::Internal;
-    }
 }
 
 PreservedFailure::PreservedFailure()

@@ -42,9 +42,6 @@ bool RecordOutcome(bool result, ErrorKind kind, std::string file, std::string me
 // "line L, column C: reason".
 std::string FailureText(const std::string& file, int line, int column, const std::string& message);
 
-// The kind of failure an HRESULT stands for when nothing more is known.
-ErrorKind KindOf(HRESULT hr);
-
 // Keeps the calling thread's record across steps whose failure the caller
 // handles itself (a file that is not there yet is started anew): what those
 // steps record is undone when the scope ends, unless Keep() was called.

@@ -1,5 +1,7 @@
 #include "frame/utf8.h"
 
+#include <cstring>
+
 namespace zevxmlul::frame {
 
 std::size_t DecodeUtf8(std::string_view text, std::size_t i, std::uint32_t& codePoint) {
@@ -27,6 +29,27 @@ std::size_t DecodeUtf8(std::string_view text, std::size_t i, std::uint32_t& code
     if (codePoint < minimum || codePoint > 0x10FFFF) return 0;
     if (codePoint >= 0xD800 && codePoint <= 0xDFFF) return 0;
     return length;
+}
+
+std::size_t FirstInvalidUtf8(std::string_view text) {
+    std::uint32_t codePoint = 0;
+    std::size_t i = 0;
+    // ASCII, most names and texts, eight bytes at a time.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    for (std::uint64_t word; i + sizeof word <= text.size(); i += sizeof word) {
+        std::memcpy(&word, text.data() + i, sizeof word);
+        if ((word & kHighBits) != 0) break;
+    }
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t length = DecodeUtf8(text, i, codePoint);
+        if (length == 0) return i;
+        i += length;
+    }
+    return std::string_view::npos;
 }
 
 }  // namespace zevxmlul::frame

@@ -1,6 +1,5 @@
 #include "printlist/locked_update.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "frame/file_io.h"
@@ -17,7 +16,7 @@ namespace {
 std::optional<std::string> ReadUnloadableFile(const CString& path) {
     std::string bytes;
     const int error = frame::ReadWholeFile(path, bytes);
-    if (error == ENOENT) return std::nullopt;
+    if (frame::ErrorMeansMissing(error)) return std::nullopt;
     if (error != 0)
         frame::RaiseFailure(
             ErrorKind::NotReadable, frame::HResultFromErrno(error), path,
@@ -47,7 +46,7 @@ bool HasOtherNames(const std::string& path) {
 
 bool NameIsTaken(const std::string& name) {
     frame::FileReader probe;
-    return probe.Open(name) != ENOENT;
+    return !frame::ErrorMeansMissing(probe.Open(name));
 }
 
 // The first of NAME.unreadable, NAME.unreadable.1, NAME.unreadable.2, ...

@@ -4,7 +4,6 @@
 // conversion leaves it as it was.
 
 #include <algorithm>
-#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <map>
@@ -19,6 +18,7 @@
 #include "frame/code_page.h"
 #include "frame/file_io.h"
 #include "frame/last_error.h"
+#include "frame/utf8.h"
 #include "profiles/profile_walk.h"
 #include "zevxmlul/profiles.h"
 
@@ -316,7 +316,7 @@ bool SJP_ConvertsSJPtoXML(CString sjpFilePath, CString xmlFilePath) try {
     std::string raw;
     if (const int error = frame::ReadWholeFile(sjpFilePath, raw); error != 0) {
         frame::RecordFailure(
-            error == ENOENT || error == ENOTDIR ? ErrorKind::FileMissing : ErrorKind::NotReadable,
+            frame::ErrorMeansMissing(error) ? ErrorKind::FileMissing : ErrorKind::NotReadable,
             frame::HResultFromErrno(error), sjpFilePath,
             std::string("cannot read the profile text: ") + std::strerror(error) +
                 files.Unchanged());

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "support/declared_exports.h"
 #include "tool_fixture.h"
 
 namespace zevxmlul::test {
@@ -168,14 +169,14 @@ TEST_F(ToolTest, HelpShowsEverySynopsisAndEveryResultInWords) {
 
     std::istringstream lines(overview.out);
     std::string line;
-    int exports = 0;
+    std::set<std::string> exports;
     while (std::getline(lines, line)) {
         if (line.rfind("  DIR_", 0) != 0 && line.rfind("  PM_", 0) != 0 &&
             line.rfind("  SB_", 0) != 0 && line.rfind("  SJP_", 0) != 0)
             continue;
-        ++exports;
         const std::string synopsis = line.substr(2);
         const std::string name = synopsis.substr(0, synopsis.find(' '));
+        exports.insert(name);
         const ToolRun help = run({"help", name});
         EXPECT_EQ(help.status, 0) << help;
         EXPECT_EQ(help.out.substr(0, synopsis.size() + 1), synopsis + "\n") << help;
@@ -183,7 +184,7 @@ TEST_F(ToolTest, HelpShowsEverySynopsisAndEveryResultInWords) {
         EXPECT_TRUE(contains(help.out, "\nResults:\n")) << help;
         EXPECT_EQ(run({name, "--help"}).out, help.out) << name;
     }
-    EXPECT_EQ(exports, 39);
+    EXPECT_EQ(exports, declaredExports());
 
     const std::string removeService = run({"help", "DIR_removeService"}).out;
     EXPECT_TRUE(contains(removeService, "  1   the service was removed\n"));

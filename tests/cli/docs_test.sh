@@ -2,9 +2,11 @@
 # The generated manual page renders without warnings and names every command
 # and option; the generated bash completion completes commands, options of the
 # command at hand, and files.
-# Usage: docs_test.sh MANUAL.1.gz COMPLETION TOOL
+# Usage: docs_test.sh MANUAL.1.gz COMPLETION TOOL EXPORT_LIST
+#   (EXPORT_LIST: the family exports the headers declare, one a line, as the
+#   build read them into its exports/family_exports.txt)
 set -euo pipefail
-manual=$1 completion=$2 tool=$3
+manual=$1 completion=$2 tool=$3 export_list=$4
 fail() { echo "docs_test: $*" >&2; exit 1; }
 
 warnings=$(zcat "$manual" | groff -man -ww -z 2>&1) || fail "groff failed: $warnings"
@@ -22,8 +24,11 @@ grep -qE '^zevxmlul [0-9.]+ +[0-9]{4}-[0-9]{2}-[0-9]{2} +ZEVXMLUL\(1\)$' <<<"$te
 for status in 0 1 2 3 4 130 143; do
     grep -qE "^       $status +[a-z]" <<<"$text" || fail "EXIT STATUS does not list $status"
 done
-exports=$(grep -cE '^       (DIR|PM|SB|SJP)_[A-Za-z0-9]+( |$)' <<<"$text" || true)
-[ "$exports" -eq 39 ] || fail "the manual page lists $exports exports, not 39"
+# Every export the headers declare, and nothing else.
+listed=$(grep -oE '^       (DIR|PM|SB|SJP)_[A-Za-z0-9]+( |$)' <<<"$text" | tr -d ' ' | sort -u || true)
+declared=$(sort -u "$export_list")
+[ "$listed" = "$declared" ] || fail "the manual page's exports differ from the headers': $(
+    diff <(echo "$declared") <(echo "$listed") | grep '^[<>]' | tr '\n' ' ')(< missing, > extra)"
 
 # shellcheck source=/dev/null
 source "$completion"

@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "support/declared_exports.h"
 #include "tool_fixture.h"
 
 namespace zevxmlul::test {
@@ -17,7 +18,7 @@ struct ExportCall {
     std::string out;  // the whole of stdout
 };
 
-// One walk through all 39 exports; each call relies on the ones before it.
+// One walk through every export; each call relies on the ones before it.
 const std::vector<ExportCall> kEveryExport = {
     {{"DIR_createVersionAndDevices", "{d}/new.xml"}, "", 0, ""},
     {{"DIR_createVersionAndDevices2", "{d}/new2.xml", "ignored"}, "", 0, ""},
@@ -140,7 +141,7 @@ TEST_F(ExportsTest, EveryExportIsReachableWithItsArgumentsInOrder) {
     }
 
     const std::set<std::string> listed = listedExports(run({"--help"}).out);
-    EXPECT_EQ(listed.size(), 39u);
+    EXPECT_EQ(listed, declaredExports());
     EXPECT_EQ(called, listed);
 
     // The directory calls changed the file as a host's calls would.

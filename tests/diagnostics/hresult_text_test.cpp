@@ -32,5 +32,38 @@ TEST(HResultText, RaisedErrorsWriteTheCodeTheSameWay) {
     EXPECT_EQ(std::string(withoutCause.what()), "HRESULT 0x80004005 (unspecified failure)");
 }
 
+// The meaning a raised error's message gives each code types.h names; the
+// ones without a meaning of their own are written "error".
+TEST(HResultText, EachNamedCodeHasItsMeaning) {
+    const struct {
+        HRESULT hr;
+        const char* meaning;
+    } cases[] = {
+        {E_POINTER, "invalid pointer: no document or no position"},
+        {E_OUTOFMEMORY, "out of memory"},
+        {E_INVALIDARG, "invalid argument"},
+        {E_FAIL, "unspecified failure"},
+        {E_ABORT, "error"},
+        {E_ACCESSDENIED, "access denied"},
+        {REGDB_E_CLASSNOTREG, "class not registered"},
+        {HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), "file not found"},
+        {HRESULT_FROM_WIN32(ERROR_PATH_NOT_FOUND), "path not found"},
+        {HRESULT_FROM_WIN32(ERROR_WRITE_FAULT), "write fault"},
+        {HRESULT_FROM_WIN32(ERROR_READ_FAULT), "read fault"},
+        {HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION), "sharing violation: the file is in use"},
+        {HRESULT_FROM_WIN32(ERROR_HANDLE_DISK_FULL), "disk full"},
+        {HRESULT_FROM_WIN32(ERROR_NOT_SUPPORTED), "error"},
+        {HRESULT_FROM_WIN32(ERROR_DISK_FULL), "disk full"},
+        {HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE), "file name too long"},
+        {HRESULT_FROM_WIN32(ERROR_DIRECTORY), "not a file"},
+        {HRESULT_FROM_WIN32(ERROR_NO_UNICODE_TRANSLATION),
+         "no Unicode translation: text is not valid UTF-8"},
+        {static_cast<HRESULT>(0x8000FFFFu), "error"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(_com_error(c.hr, "x").what()),
+                  "HRESULT " + FormatHResult(c.hr) + " (" + c.meaning + "): x");
+}
+
 }  // namespace
 }  // namespace zevxmlul::test

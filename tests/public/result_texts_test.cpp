@@ -4,15 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "support/declared_exports.h"
 #include "zevxmlul/zevxmlul.h"
 
 namespace zevxmlul::test {
 namespace {
 
 // Exports returning bool, and the one returning nothing.
-const char* const kFlagExports[] = {
+const std::set<std::string> kFlagExports = {
     "PM_AddParameter",
     "PM_AddFiles",
     "PM_GetFileList",
@@ -23,40 +26,31 @@ const char* const kFlagExports[] = {
     "SJP_GetAllValues",
     "SJP_NextDestination",
 };
-const char* const kCodeExports[] = {
-    "DIR_createVersionAndDevices",
-    "DIR_createVersionAndDevices2",
-    "DIR_getXMLCode",
-    "DIR_getVersion",
-    "DIR_createDevice",
-    "DIR_createDevice2",
-    "DIR_createDeviceWithStatus",
-    "DIR_createDeviceWithStatus2",
-    "DIR_removeDevice",
-    "DIR_createService",
-    "DIR_createService2",
-    "DIR_removeService",
-    "DIR_createStatus2",
-    "DIR_createSettings",
-    "DIR_createSettings2",
-    "DIR_createSettingsWithSubmenu2",
-    "DIR_createSubmenu2",
-    "SB_sortListBySequenceNum",
-    "SB_listFilesOfType",
-    "SB_sortListOfFileType",
-    "SB_sortListByFileTypeAndSequenceNum",
-    "SB_getListOfFilesAndXMLCode",
-    "SB_getSortedCsbList",
-    "SB_getFilegivenSeq",
-    "SB_getFilegivenType",
-    "SJP_GetAllDestinationsFromFile",
-    "SJP_GetAllDestinations",
-    "SJP_AddNewProfile",
-    "SJP_ModifyXMLFile",
-};
+// The one export returning a handle.
+const char* const kHandleExport = "SJP_LoadXMLFile";
+
+// Every other export returns a result code.
+std::vector<std::string> codeExports() {
+    std::vector<std::string> names;
+    for (const std::string& name : declaredExports())
+        if (kFlagExports.count(name) == 0 && name != kHandleExport) names.push_back(name);
+    return names;
+}
+
+TEST(ResultTexts, EveryExportTheHeadersDeclareHasItsMeanings) {
+    for (const std::string& name : declaredExports()) {
+        std::size_t count = 0;
+        EXPECT_NE(ResultMeanings(name.c_str(), &count), nullptr) << name;
+        EXPECT_GT(count, 0u) << name;
+    }
+    for (const std::string& name : kFlagExports)
+        EXPECT_EQ(declaredExports().count(name), 1u) << name;
+    EXPECT_EQ(declaredExports().count(kHandleExport), 1u);
+}
 
 TEST(ResultTexts, EveryCodeOutcomeIsWrittenAsItsValue) {
-    for (const char* name : kCodeExports) {
+    for (const std::string& exportName : codeExports()) {
+        const char* name = exportName.c_str();
         SCOPED_TRACE(name);
         std::size_t count = 0;
         const ResultMeaning* meanings = ResultMeanings(name, &count);
@@ -71,7 +65,8 @@ TEST(ResultTexts, EveryCodeOutcomeIsWrittenAsItsValue) {
 }
 
 TEST(ResultTexts, FlagOutcomesStartWithTrueOrFalseAndThePlainOneComesFirst) {
-    for (const char* name : kFlagExports) {
+    for (const std::string& exportName : kFlagExports) {
+        const char* name = exportName.c_str();
         SCOPED_TRACE(name);
         std::size_t count = 0;
         const ResultMeaning* meanings = ResultMeanings(name, &count);

@@ -1,6 +1,6 @@
 /* A Windows host program that knows nothing of the library when it is
-   linked: it loads zevxmlul.dll with LoadLibrary, finds the 39 exports and
-   the C interface's functions with GetProcAddress, and drives each family
+   linked: it loads zevxmlul.dll with LoadLibrary, finds every export and
+   every function of the C interface the headers declare with GetProcAddress, and drives each family
    once through the C interface. It keeps the default code page, the
    process's ANSI code page (windows-1252 on a western system, and under
    wine), works in a folder whose name holds accented letters, and converts
@@ -15,6 +15,9 @@
 #include <windows.h>
 
 #include "zevxmlul/zevxmlul_c.h"
+/* zevxmlul_family_exports and zevxmlul_c_functions: the export list the
+   build read from the public headers. */
+#include "exported_names.h"
 
 static int failures = 0;
 
@@ -26,47 +29,7 @@ static int failures = 0;
         }                                                                                 \
     } while (0)
 
-static const char* const family_exports[] = {
-    "DIR_createVersionAndDevices",
-    "DIR_createVersionAndDevices2",
-    "DIR_getXMLCode",
-    "DIR_getVersion",
-    "DIR_createDevice",
-    "DIR_createDevice2",
-    "DIR_createDeviceWithStatus",
-    "DIR_createDeviceWithStatus2",
-    "DIR_removeDevice",
-    "DIR_createService",
-    "DIR_createService2",
-    "DIR_removeService",
-    "DIR_createStatus2",
-    "DIR_createSettings",
-    "DIR_createSettings2",
-    "DIR_createSettingsWithSubmenu2",
-    "DIR_createSubmenu2",
-    "PM_AddParameter",
-    "PM_AddFiles",
-    "PM_GetFileList",
-    "SB_sortListBySequenceNum",
-    "SB_listFilesOfType",
-    "SB_sortListOfFileType",
-    "SB_sortListByFileTypeAndSequenceNum",
-    "SB_getListOfFilesAndXMLCode",
-    "SB_getSortedCsbList",
-    "SB_getFilegivenSeq",
-    "SB_getFilegivenType",
-    "SJP_ConvertsSJPtoXML",
-    "SJP_AddNewProfile2NewXMLFile",
-    "SJP_LoadXMLFile",
-    "SJP_GetAllDestinationsFromFile",
-    "SJP_GetAllDestinations",
-    "SJP_GetValueFromFile",
-    "SJP_GetValue",
-    "SJP_GetAllValues",
-    "SJP_NextDestination",
-    "SJP_AddNewProfile",
-    "SJP_ModifyXMLFile",
-};
+#define COUNT(array) (sizeof(array) / sizeof((array)[0]))
 
 /* The C interface's functions this program calls. */
 static struct {
@@ -106,8 +69,8 @@ static FARPROC find(const char* name) {
     } while (0)
 
 static int find_everything(void) {
-    for (size_t i = 0; i < sizeof family_exports / sizeof family_exports[0]; ++i)
-        find(family_exports[i]);
+    for (size_t i = 0; i < COUNT(zevxmlul_family_exports); ++i) find(zevxmlul_family_exports[i]);
+    for (size_t i = 0; i < COUNT(zevxmlul_c_functions); ++i) find(zevxmlul_c_functions[i]);
     FIND(code_page, "zevxmlul_code_page");
     FIND(last_error_message, "zevxmlul_last_error_message");
     FIND(free_text, "zevxmlul_free");
@@ -243,6 +206,9 @@ int main(int argc, char** argv) {
     if (failures != 0)
         fprintf(stderr, "%d checks failed\n", failures);
     else
-        printf("host program: 39 exports found; every family driven through zevxmlul.dll\n");
+        printf(
+            "host program: %u exports and %u C functions found; every family driven through "
+            "zevxmlul.dll\n",
+            (unsigned)COUNT(zevxmlul_family_exports), (unsigned)COUNT(zevxmlul_c_functions));
     return failures == 0 ? 0 : 1;
 }
