@@ -47,8 +47,8 @@ static_assert(ZEVXMLUL_SJP_STATUS_UNKNOWN == SJP_STATUS_UNKNOWN);
 static_assert(ZEVXMLUL_DEFAULT_LOCK_TIMEOUT_MS == kDefaultLockTimeoutMilliseconds);
 static_assert(ZEVXMLUL_DEFAULT_DOCUMENT_CACHE_LIMIT == kDefaultDocumentCacheLimit);
 // The C names of the kinds mirror ErrorKind, value by value.
-#define ZEVXMLUL_CHECK_C_KIND(kind, name, cValue)              \
-    static_assert(cValue == static_cast<int>(ErrorKind::kind), \
+#define ZEVXMLUL_CHECK_C_KIND(kind, name, cValue)                \
+    static_assert((cValue) == static_cast<int>(ErrorKind::kind), \
                   #cValue " differs from ErrorKind::" #kind);
 ZEVXMLUL_FOR_EACH_ERROR_KIND(ZEVXMLUL_CHECK_C_KIND)
 #undef ZEVXMLUL_CHECK_C_KIND
