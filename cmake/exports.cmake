@@ -1,7 +1,7 @@
 # The export list, read from the public headers at configure time: every
 # function a header of include/zevxmlul/ declares with ZEVXMLUL_API whose
 # name starts with a family's prefix (DIR_, PM_, SB_, SJP_), and every
-# function of the C interface (zevxmlul_*, in zevxmlul_c.h and check_c.h).
+# function of the C interface (zevxmlul_*, in zevxmlul_c.h and the other *_c.h).
 # Whatever needs the list reads what this writes into the build folder
 # (ZEVXMLUL_EXPORTS_DIR), one name a line, sorted:
 #   family_exports.txt   the exports of the four families
@@ -63,9 +63,9 @@ foreach(name IN LISTS zevxmlul_all_declared)
         list(APPEND ZEVXMLUL_FAMILY_EXPORTS ${name})
     endif()
 endforeach()
-zevxmlul_declared_functions(zevxmlul_c_declared
-    ${PROJECT_SOURCE_DIR}/include/zevxmlul/zevxmlul_c.h
-    ${PROJECT_SOURCE_DIR}/include/zevxmlul/check_c.h)
+set(zevxmlul_c_headers ${zevxmlul_public_headers})
+list(FILTER zevxmlul_c_headers INCLUDE REGEX "_c\\.h$")
+zevxmlul_declared_functions(zevxmlul_c_declared ${zevxmlul_c_headers})
 set(ZEVXMLUL_C_FUNCTIONS "")
 foreach(name IN LISTS zevxmlul_c_declared)
     if(name MATCHES "^zevxmlul_")

@@ -25,16 +25,14 @@
 /// back in the library's layout, also when the result is a failure such as
 /// DIR_RESULT_NO_SUCH_DEVICE (its content then stays what it was); an edit
 /// that fails half-way (DIR_RESULT_DEVICE_NOT_WRITTEN and the like) is written
-/// back with what was added so far. A raised _com_error leaves the file as it
-/// was.
+/// back with what was added so far. A raised _com_error leaves the file as is.
 ///
 /// A form ending in 2 takes plain strings (null reads as "") and returns
-/// exactly what its string form returns. The forms ending in 2 take C types but
-/// are C++ functions all the same: like every export they may raise _com_error
-/// (text that is not valid in the code page, a file that cannot be written),
-/// and an exception that reaches a C frame aborts the program. They are for C++
-/// callers only. C programs and other languages use zevxmlul/zevxmlul_c.h,
-/// whose functions never raise.
+/// exactly what its string form returns. It is a C++ function all the same,
+/// for C++ callers only: like every export it may raise _com_error (text not
+/// valid in the code page, a file that cannot be written), and an exception
+/// that reaches a C frame aborts the program. C programs and other languages
+/// use zevxmlul/zevxmlul_c.h, whose functions never raise.
 
 #include "zevxmlul/xml_cursor.h"
 
@@ -55,15 +53,13 @@ constexpr int DIR_RESULT_NO_CONTAINER = -1;
 /// well-formed); nothing was written.
 constexpr int DIR_RESULT_FILE_NOT_LOADED = -2;
 
-/// No device has that DEVICEID text, or the file did not load. The content is
-/// unchanged.
+/// No device has that DEVICEID text, or the file did not load. The content is unchanged.
 constexpr int DIR_RESULT_NO_SUCH_DEVICE = -3;
 
 /// DIR_removeService: the device has no service with that SERVICEID text.
 constexpr int DIR_RESULT_NO_SUCH_SERVICE = -4;
 
-/// DIR_getXMLCode: the file did not load (missing, unreadable or not
-/// well-formed).
+/// DIR_getXMLCode: the file did not load (missing, unreadable or not well-formed).
 constexpr int DIR_RESULT_DOCUMENT_NOT_LOADED = -5;
 
 /// DIR_createVersionAndDevices: the DEVICES root was not created (the empty
