@@ -113,11 +113,16 @@ bool Holds(std::string_view bytes, std::string_view text) {
     const char* const start = bytes.data();
     const char* const end = start + bytes.size();
     for (const char* at = start + std::min(before, bytes.size()); at < end; ++at) {
-        at = static_cast<const char*>(std::memchr(at, text.back(), static_cast<std::size_t>(end - at)));
+        at = static_cast<const char*>(
+            std::memchr(at, text.back(), static_cast<std::size_t>(end - at)));
         if (at == nullptr) return false;
         // What comes before is a character or two: compared here, not
         // through a call of memcmp at every stop.
-        if (std::equal(text.begin(), text.end() - 1, at - before)) return true;
+        // What comes before is a character or two: compared here, not
+        // through a call of memcmp at every stop.
+        std::size_t same = 0;
+        while (same < before && (at - before)[same] == text[same]) ++same;
+        if (same == before) return true;
     }
     return false;
 }
@@ -311,10 +316,6 @@ void CheckView::listElements() {
             continue;
         }
         frame.next = child->next;
-        // The walk comes to the next sibling once it is through this
-        // child's subtree, most often a text node or two: asked for now, it
-        // is on its way meanwhile.
-        if (frame.next != nullptr) __builtin_prefetch(frame.next);
         const int parent = frame.index;
         const int index =
             add(child, parent, m_elements[static_cast<std::size_t>(parent)].depth + 1);
