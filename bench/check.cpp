@@ -8,6 +8,8 @@
 //
 //   --results-md=PATH   write the table (Markdown) to PATH
 //   --pairs=N           pairs per cell (default 41)
+//   --cells=TEXT        only the cells whose name holds TEXT, e.g.
+//                       --cells="directory, 20000" (a quick look at one)
 // Exits 1 when a cell misses the target.
 
 #include <unistd.h>
@@ -107,11 +109,16 @@ const std::vector<FileFormat>& FileFormats() {
     return formats;
 }
 
-// One cell for each format at each size, written into `work`.
-std::vector<Cell> MeasureSizes(const std::filesystem::path& work, int pairs) {
-    std::vector<Cell> cells;
+// One cell for each format at each size whose name holds `cells`, written
+// into `work`.
+std::vector<Cell> MeasureSizes(const std::filesystem::path& work, int pairs,
+                               const std::string& cells) {
+    std::vector<Cell> measured;
     for (const FileFormat& format : FileFormats()) {
         for (const std::size_t records : {std::size_t{10}, std::size_t{1000}, std::size_t{20000}}) {
+            const std::string what =
+                std::string(format.name) + ", " + std::to_string(records) + " records";
+            if (what.find(cells) == std::string::npos) continue;
             const std::string file =
                 (work / (std::string(format.name) + std::to_string(records) + ".xml")).string();
             std::ofstream(file, std::ios::binary) << format.maker(records, Layout::Indented).bytes;
@@ -119,13 +126,13 @@ std::vector<Cell> MeasureSizes(const std::filesystem::path& work, int pairs) {
             // the clock's resolution.
             const std::size_t copies = records <= 10 ? 200 : 1;
             const std::vector<std::string> files(copies, file);
-            cells.push_back(
-                Measure(std::string(format.name) + ", " + std::to_string(records) + " records",
-                        files, pairs));
+            measured.push_back(Measure(what, files, pairs));
         }
     }
-    return cells;
+    return measured;
 }
+
+constexpr const char* kFolderCell = "a folder of 2000 small files (per file)";
 
 // A folder of many small files, each a file of its own on disk.
 Cell MeasureFolder(const std::filesystem::path& work, int pairs) {
@@ -136,7 +143,7 @@ Cell MeasureFolder(const std::filesystem::path& work, int pairs) {
         std::ofstream(file, std::ios::binary) << format.maker(5 + i % 20, Layout::Indented).bytes;
         folder.push_back(file);
     }
-    return Measure("a folder of 2000 small files (per file)", folder, std::max(5, pairs / 4));
+    return Measure(kFolderCell, folder, std::max(5, pairs / 4));
 }
 
 // The table of the cells and the target's verdict; `held` tells whether
@@ -165,26 +172,31 @@ std::string Table(const std::vector<Cell>& cells, int pairs, bool& held) {
 int main(int argc, char** argv) {
     std::string resultsMarkdown;
     int pairs = 41;
+    std::string cells;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument.rfind("--results-md=", 0) == 0) {
             resultsMarkdown = argument.substr(13);
         } else if (argument.rfind("--pairs=", 0) == 0) {
             pairs = std::max(1, std::atoi(argument.c_str() + 8));
+        } else if (argument.rfind("--cells=", 0) == 0) {
+            cells = argument.substr(8);
         } else {
-            std::cerr << "usage: zevxmlul_bench_check [--results-md=PATH] [--pairs=N]\n";
+            std::cerr << "usage: zevxmlul_bench_check [--results-md=PATH] [--pairs=N] "
+                         "[--cells=TEXT]\n";
             return 2;
         }
     }
     const std::filesystem::path work = std::filesystem::temp_directory_path() /
                                        ("zevxmlul-bench-check-" + std::to_string(::getpid()));
     std::filesystem::create_directories(work);
-    std::vector<Cell> cells = MeasureSizes(work, pairs);
-    cells.push_back(MeasureFolder(work, pairs));
+    std::vector<Cell> measured = MeasureSizes(work, pairs, cells);
+    if (std::string(kFolderCell).find(cells) != std::string::npos)
+        measured.push_back(MeasureFolder(work, pairs));
     std::filesystem::remove_all(work);
 
     bool held = true;
-    const std::string table = Table(cells, pairs, held);
+    const std::string table = Table(measured, pairs, held);
     std::cout << table;
     if (!resultsMarkdown.empty()) std::ofstream(resultsMarkdown) << table;
     return held ? 0 : 1;

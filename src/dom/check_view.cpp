@@ -88,19 +88,43 @@ void Describe(xmlNodePtr node, bool inheritedPreserve, ViewElement& element,
         only == nullptr || (only->next == nullptr &&
                             (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE));
     if (only != nullptr && element.hasSoleText) element.soleText = copies.Copy(View(only->content));
-    for (xmlNodePtr child = node->children; child; child = child->next) {
-        switch (child->type) {
-        case XML_ELEMENT_NODE:
-        case XML_COMMENT_NODE:
-        case XML_PI_NODE: break;
-        case XML_CDATA_SECTION_NODE:
-            element.ownCData = true;
-            element.ownData = element.ownData || !IsBlank(child->content);
-            break;
-        case XML_TEXT_NODE: element.ownData = element.ownData || !IsBlank(child->content); break;
-        default: element.otherNodes = true; break;
-        }
+}
+
+// Notes on element what a child node that is no element says of its
+// content. The walk meets each child once, in document order.
+void NoteChild(xmlNodePtr child, ViewElement& element) {
+    switch (child->type) {
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE: break;
+    case XML_CDATA_SECTION_NODE:
+        element.ownCData = true;
+        element.ownData = element.ownData || !IsBlank(child->content);
+        break;
+    case XML_TEXT_NODE: element.ownData = element.ownData || !IsBlank(child->content); break;
+    default: element.otherNodes = true; break;
     }
+}
+
+// Whether bytes hold text (not empty), looked for by its last character:
+// in markup, a search by the first one stops at every '>' when the check
+// looks for "></", by the last one only at a '/', about half as often.
+bool Holds(std::string_view bytes, std::string_view text) {
+    const std::size_t before = text.size() - 1;
+    const char* const start = bytes.data();
+    const char* const end = start + bytes.size();
+    for (const char* at = start + std::min(before, bytes.size()); at < end; ++at) {
+        at = static_cast<const char*>(
+            std::memchr(at, text.back(), static_cast<std::size_t>(end - at)));
+        if (at == nullptr) return false;
+        // What comes before is a character or two: compared here, not
+        // through a call of memcmp at every stop.
+        // What comes before is a character or two: compared here, not
+        // through a call of memcmp at every stop.
+        std::size_t same = 0;
+        while (same < before && (at - before)[same] == text[same]) ++same;
+        if (same == before) return true;
+    }
+    return false;
 }
 
 // The processed schemas of this process, by name: parsed on first use and
@@ -271,20 +295,22 @@ void CheckView::listElements() {
         return index;
     };
     add(root, -1, 0);
-    // Each open element walks its children once; the last child element
-    // added under each parent gets the next one as its sibling.
-    std::vector<int> lastChildOf;
-    lastChildOf.reserve(angles);
-    lastChildOf.push_back(-1);
+    // Each open element walks its children once, and nothing else does: the
+    // tree's nodes lie about in document order, and a walk that meets each
+    // of them once, in that order, mostly finds the next one already on its
+    // way into the cache. Each open element keeps the last child element
+    // added under it, which gets the next one as its sibling.
     struct Frame {
         xmlNodePtr next;  // the next child of the element to look at
         int index;
+        int lastChild;
     };
-    std::vector<Frame> frames{{root->children, 0}};
+    std::vector<Frame> frames{{root->children, 0, -1}};
     while (!frames.empty()) {
         Frame& frame = frames.back();
         xmlNodePtr child = frame.next;
-        while (child != nullptr && child->type != XML_ELEMENT_NODE) child = child->next;
+        for (; child != nullptr && child->type != XML_ELEMENT_NODE; child = child->next)
+            NoteChild(child, m_elements[static_cast<std::size_t>(frame.index)]);
         if (child == nullptr) {
             frames.pop_back();
             continue;
@@ -293,14 +319,12 @@ void CheckView::listElements() {
         const int parent = frame.index;
         const int index =
             add(child, parent, m_elements[static_cast<std::size_t>(parent)].depth + 1);
-        lastChildOf.push_back(-1);
-        int& last = lastChildOf[static_cast<std::size_t>(parent)];
-        if (last < 0)
+        if (frame.lastChild < 0)
             m_elements[static_cast<std::size_t>(parent)].firstChild = index;
         else
-            m_elements[static_cast<std::size_t>(last)].nextSibling = index;
-        last = index;
-        frames.push_back({child->children, index});
+            m_elements[static_cast<std::size_t>(frame.lastChild)].nextSibling = index;
+        frame.lastChild = index;
+        frames.push_back({child->children, index, -1});
     }
 }
 
@@ -349,20 +373,21 @@ std::string_view CheckView::bytes() const {
 }
 
 bool CheckView::BytesHold(std::string_view text) const {
-    if (m_bytesRead) return m_bytes.find(text) != std::string::npos;
+    if (text.empty()) return true;
+    if (m_bytesRead) return Holds(m_bytes, text);
     // Piece by piece, keeping the end of each piece before the next.
     frame::FileReader file;
     if (file.Open(m_path) != 0 || !(file.Stamp() == m_stamp)) return false;
-    std::string piece;
     constexpr std::size_t kPiece = 1 << 16;
+    const std::unique_ptr<char[]> piece(new char[text.size() - 1 + kPiece]);
+    std::size_t kept = 0;
     for (;;) {
-        const std::size_t kept = piece.size();
-        piece.resize(kept + kPiece);
-        const long got = file.Read(&piece[kept], kPiece);
+        const long got = file.Read(piece.get() + kept, kPiece);
         if (got <= 0) return false;
-        piece.resize(kept + static_cast<std::size_t>(got));
-        if (piece.find(text) != std::string::npos) return true;
-        piece.erase(0, piece.size() - std::min(piece.size(), text.size() - 1));
+        const std::size_t size = kept + static_cast<std::size_t>(got);
+        if (Holds({piece.get(), size}, text)) return true;
+        kept = std::min(size, text.size() - 1);
+        std::memmove(piece.get(), piece.get() + size - kept, kept);
     }
 }
 

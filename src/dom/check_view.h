@@ -19,9 +19,14 @@
 namespace zevxmlul::dom {
 
 // One element of the view. Indexes name other elements of the same view;
-// -1 stands for none. Names and texts stay valid while the view lives.
+// -1 stands for none. Names and texts stay valid while the view lives. The
+// flags are bits, so that an element fills one cache line: the rules walk
+// the whole table several times.
 struct ViewElement {
     std::string_view name;  // qualified name
+    // Its text when no more than one text or CDATA node makes it up (what
+    // TextOf gives without going back to the tree).
+    std::string_view soleText;
     int parent = -1;
     int firstChild = -1;   // first child element
     int nextSibling = -1;  // next sibling element
@@ -30,17 +35,24 @@ struct ViewElement {
     // Its attributes in CheckView::Attributes(): where they start, how many.
     int firstAttribute = 0;
     int attributeCount = 0;
-    // Its text when no more than one text or CDATA node makes it up (what
-    // TextOf gives without going back to the tree).
-    std::string_view soleText;
-    bool hasSoleText = false;
+    bool hasSoleText : 1;
     // Whether text or CDATA directly inside holds more than whitespace.
-    bool ownData = false;
-    bool ownCData = false;          // a CDATA section directly inside
-    bool otherNodes = false;        // a child node that is no element, text, CDATA, comment or PI
-    bool inNamespace = false;       // the element is in a namespace (a default one too)
-    bool xmlSpacePreserve = false;  // inside xml:space="preserve" (its own or inherited)
+    bool ownData : 1;
+    bool ownCData : 1;          // a CDATA section directly inside
+    bool otherNodes : 1;        // a child node that is no element, text, CDATA, comment or PI
+    bool inNamespace : 1;       // the element is in a namespace (a default one too)
+    bool xmlSpacePreserve : 1;  // inside xml:space="preserve" (its own or inherited)
+
+    ViewElement()
+        : hasSoleText(false),
+          ownData(false),
+          ownCData(false),
+          otherNodes(false),
+          inNamespace(false),
+          xmlSpacePreserve(false) {}
 };
+
+static_assert(sizeof(ViewElement) <= 64, "a view element fills one cache line at most");
 
 // An error the schema validation reported, on the element (or on an
 // attribute of the element, attribute then naming it) where it was found.
