@@ -374,14 +374,15 @@ void Document::saveThroughCache(const char* path, const frame::FileLock& lock) {
     // simply not cached; nor is a tree of a file on a network file system,
     // whose stamps another client can keep while it changes the bytes.
     try {
-        if (!frame::OnNetworkFileSystem(lock.Target())) rememberWritten(path, written, size, digest);
+        if (!frame::OnNetworkFileSystem(lock.Target()))
+            rememberWritten(path, written, size, digest);
     } catch (...) {
         m_origin.reset();
     }
 }
 
-void Document::rememberWritten(const char* path, const frame::FileStamp& written,
-                               std::size_t size, std::optional<std::uint64_t> digest) {
+void Document::rememberWritten(const char* path, const frame::FileStamp& written, std::size_t size,
+                               std::optional<std::uint64_t> digest) {
     // With the cache off, the tree is not looked at.
     if (path == nullptr || !CacheIsOn()) return;
     m_tree->setEstimatedBytes(size * kMemoryPerFileByte);

@@ -275,7 +275,8 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes, File
 }
 
 void WriteLockedFile(const FileLock& lock, std::string_view bytes, FileStamp* written) {
-    WriteLockedFile(lock, [bytes](ContentSink& sink) { sink.Put(bytes); }, written);
+    WriteLockedFile(
+        lock, [bytes](ContentSink& sink) { sink.Put(bytes); }, written);
 }
 
 void WriteLockedFile(const FileLock& lock, const ContentSource& content, FileStamp* written) {
