@@ -244,15 +244,11 @@ bool Document::loadXML(const char* text) {
 
 namespace {
 
-// A document as it is written: by the library's own writer where the tree
-// holds only what that writer handles, else by libxml2's saver into its own
-// buffer.
-class Serialised {
+// libxml2's saver, for a tree that holds what the library's own writer does
+// not handle, into a buffer of libxml2's own.
+class SavedByLibxml {
 public:
-    explicit Serialised(Tree& tree) {
-        if (!tree.mayPreserveSpace() && writeCommonTree(tree)) return;
-        m_text.clear();
-        m_text.shrink_to_fit();
+    explicit SavedByLibxml(Tree& tree) {
         LibxmlCallGuard guard;
         std::optional<PreservedSpaceShield> shield;
         if (tree.mayPreserveSpace()) shield.emplace(tree.doc());
@@ -265,31 +261,86 @@ public:
             Raise(E_OUTOFMEMORY, "cannot serialise the document");
         }
     }
-    ~Serialised() { xmlFree(m_memory); }
-    Serialised(const Serialised&) = delete;
-    Serialised& operator=(const Serialised&) = delete;
+    ~SavedByLibxml() { xmlFree(m_memory); }
+    SavedByLibxml(const SavedByLibxml&) = delete;
+    SavedByLibxml& operator=(const SavedByLibxml&) = delete;
 
     std::string_view bytes() const {
-        if (m_memory == nullptr) return m_text;
         return {reinterpret_cast<const char*>(m_memory), static_cast<std::size_t>(m_size)};
     }
 
 private:
-    bool writeCommonTree(const Tree& tree) {
-        try {
+    xmlChar* m_memory = nullptr;
+    int m_size = 0;
+};
+
+// The library's own writer, into text (with a sink, a buffer for it); false
+// where the tree holds what it does not handle.
+bool WriteCommonTreeOf(const Tree& tree, std::string& text, frame::ContentSink* sink) {
+    if (tree.mayPreserveSpace()) return false;
+    try {
+        if (sink == nullptr) {
             // The file the tree came from, or was last written to, is about
             // the size of what is written now.
             const std::size_t size = tree.estimatedBytes() / kMemoryPerFileByte;
-            m_text.reserve(size + size / 8 + 256);
-            return WriteCommonTree(tree.doc(), m_text);
-        } catch (const std::bad_alloc&) {
-            Raise(E_OUTOFMEMORY, "cannot serialise the document");
+            text.reserve(size + size / 8 + 256);
         }
+        return WriteCommonTree(tree.doc(), text, sink);
+    } catch (const std::bad_alloc&) {
+        Raise(E_OUTOFMEMORY, "cannot serialise the document");
+    }
+}
+
+// A document as it is written, held whole: by the library's own writer where
+// the tree holds only what that writer handles, else by libxml2's saver.
+class Serialised {
+public:
+    explicit Serialised(Tree& tree) {
+        if (WriteCommonTreeOf(tree, m_text, nullptr)) return;
+        m_text.clear();
+        m_text.shrink_to_fit();
+        m_saved.emplace(tree);
     }
 
+    std::string_view bytes() const { return m_saved ? m_saved->bytes() : m_text; }
+
+private:
     std::string m_text;
-    xmlChar* m_memory = nullptr;
-    int m_size = 0;
+    std::optional<SavedByLibxml> m_saved;
+};
+
+// The document as it is written, into sink a piece at a time, with the
+// digest and size of what it put there.
+class SerialisedPieces final : public frame::ContentSink {
+public:
+    SerialisedPieces(Tree& tree, frame::ContentSink& sink) : m_sink(sink) {
+        std::string buffer;
+        if (WriteCommonTreeOf(tree, buffer, this)) return;
+        buffer.clear();
+        buffer.shrink_to_fit();
+        Restart();
+        const SavedByLibxml saved(tree);
+        Put(saved.bytes());
+    }
+
+    void Put(std::string_view piece) override {
+        m_sink.Put(piece);
+        m_digester.add(piece);
+        m_size += piece.size();
+    }
+    void Restart() override {
+        m_sink.Restart();
+        m_digester = frame::ContentDigester();
+        m_size = 0;
+    }
+
+    std::optional<std::uint64_t> digest() const { return m_digester.digest(); }
+    std::size_t size() const { return m_size; }
+
+private:
+    frame::ContentSink& m_sink;
+    frame::ContentDigester m_digester;
+    std::size_t m_size = 0;
 };
 
 }  // namespace
@@ -301,34 +352,45 @@ void Document::save(const char* path) const {
 }
 
 void Document::saveThroughCache(const char* path, const frame::FileLock& lock) {
-    const Serialised serialised(*m_tree);
     // Until the write has succeeded the tree stands for no file: a failed
     // write leaves the old file, which this tree may no longer match.
     m_origin.reset();
+    // Written as it is made, the text is never held whole beside the tree
+    // (a tenth more memory for a large document); the write may make it
+    // more than once, and the last making is what the file holds.
+    std::optional<std::uint64_t> digest;
+    std::size_t size = 0;
     frame::FileStamp written;
-    frame::WriteLockedFile(lock, serialised.bytes(), &written);
+    frame::WriteLockedFile(
+        lock,
+        [&](frame::ContentSink& sink) {
+            const SerialisedPieces pieces(*m_tree, sink);
+            digest = pieces.digest();
+            size = pieces.size();
+        },
+        &written);
     // The file is written: from here on nothing may turn the call into a
     // failure. Without memory to note where the tree came from, it is
     // simply not cached; nor is a tree of a file on a network file system,
     // whose stamps another client can keep while it changes the bytes.
     try {
         if (!frame::OnNetworkFileSystem(lock.Target()))
-            rememberWritten(path, written, serialised.bytes());
+            rememberWritten(path, written, size, digest);
     } catch (...) {
         m_origin.reset();
     }
 }
 
-void Document::rememberWritten(const char* path, const frame::FileStamp& written,
-                               std::string_view bytes) {
+void Document::rememberWritten(const char* path, const frame::FileStamp& written, std::size_t size,
+                               std::optional<std::uint64_t> digest) {
     // With the cache off, the tree is not looked at.
     if (path == nullptr || !CacheIsOn()) return;
-    m_tree->setEstimatedBytes(bytes.size() * kMemoryPerFileByte);
+    m_tree->setEstimatedBytes(size * kMemoryPerFileByte);
     // Written just now, the file's stamp is not settled: its bytes tell.
     // Whether loading them gives this tree back is left to the next call
     // that takes it.
     ContentCheck check;
-    check.digest = frame::ContentDigest(bytes);
+    check.digest = digest;
     check.treeVerified = false;
     m_origin = Origin{path, written, m_tree->generation(), check};
 }

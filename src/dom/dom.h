@@ -157,8 +157,10 @@ private:
     // is what loading that content gives; false (the tree released) if not.
     bool adoptCached(const char* path, const frame::FileStamp& stamp, Tree* tree,
                      ContentCheck check);
-    // After saveThroughCache wrote bytes to path: the tree stands for that file.
-    void rememberWritten(const char* path, const frame::FileStamp& written, std::string_view bytes);
+    // After saveThroughCache wrote size bytes of that digest to path: the
+    // tree stands for that file.
+    void rememberWritten(const char* path, const frame::FileStamp& written, std::size_t size,
+                         std::optional<std::uint64_t> digest);
 
     Tree* m_tree = nullptr;
     std::optional<Origin> m_origin;

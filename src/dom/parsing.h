@@ -124,8 +124,10 @@ private:
 // instructions (a document type declaration, entity references, namespaces,
 // text marked not to be escaped, an attribute of another document, a version
 // holding a quote) are not written: false, with out holding part of the
-// document. Throws std::bad_alloc.
-bool WriteCommonTree(xmlDocPtr doc, std::string& out);
+// document. With a sink, out is only a buffer: the bytes go to the sink in
+// pieces (and a false leaves part of the document there). Throws
+// std::bad_alloc, and what the sink raises.
+bool WriteCommonTree(xmlDocPtr doc, std::string& out, frame::ContentSink* sink = nullptr);
 
 // ---------------------------------------------------------------------------
 // Parser input and parsing

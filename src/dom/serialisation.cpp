@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "dom/parsing.h"
 
@@ -47,13 +48,23 @@ constexpr Escapes kEscapes;
 
 // Appends to a string kept larger than what is written, so that each piece
 // costs one check of the room left instead of all of an append's work; the
-// string is cut to what was written at the end.
+// string is cut to what was written at the end. With a sink the string is a
+// buffer of a fixed size, handed to the sink whenever it is full.
 class Output {
 public:
-    explicit Output(std::string& text) : m_text(text), m_size(text.size()) {
-        m_text.resize(std::max(m_text.capacity(), m_size + 256));
+    Output(std::string& text, frame::ContentSink* sink) : m_text(text), m_sink(sink) {
+        if (m_sink != nullptr) m_text.clear();
+        m_size = m_text.size();
+        m_text.resize(std::max(m_text.capacity(), m_size + (m_sink != nullptr ? kBuffer : 256)));
     }
     ~Output() { m_text.resize(m_size); }
+
+    // Hands what the buffer holds to the sink.
+    void flush() {
+        if (m_sink == nullptr || m_size == 0) return;
+        m_sink->Put(std::string_view(m_text.data(), m_size));
+        m_size = 0;
+    }
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
@@ -75,18 +86,26 @@ public:
     }
 
 private:
+    // A buffer this size costs a write call per 256 KiB, and no more memory
+    // than a small document's text.
+    static constexpr std::size_t kBuffer = std::size_t{256} << 10;
+
     void room(std::size_t length) {
+        if (m_text.size() - m_size >= length) return;
+        flush();
         if (m_text.size() - m_size < length)
             m_text.resize(std::max(2 * m_text.size(), m_size + length));
     }
 
     std::string& m_text;
-    std::size_t m_size;
+    frame::ContentSink* m_sink;
+    std::size_t m_size = 0;
 };
 
 class CommonTreeWriter {
 public:
-    CommonTreeWriter(xmlDocPtr doc, std::string& out) : m_doc(doc), m_out(out) {}
+    CommonTreeWriter(xmlDocPtr doc, std::string& out, frame::ContentSink* sink)
+        : m_doc(doc), m_out(out, sink) {}
 
     bool document() {
         if (!declaration()) return false;
@@ -94,6 +113,7 @@ public:
             if (!subtree(top)) return false;
             m_out += '\n';
         }
+        m_out.flush();
         return true;
     }
 
@@ -269,8 +289,8 @@ private:
 
 }  // namespace
 
-bool WriteCommonTree(xmlDocPtr doc, std::string& out) {
-    return CommonTreeWriter(doc, out).document();
+bool WriteCommonTree(xmlDocPtr doc, std::string& out, frame::ContentSink* sink) {
+    return CommonTreeWriter(doc, out, sink).document();
 }
 
 }  // namespace zevxmlul::dom

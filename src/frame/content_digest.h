@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -24,5 +25,21 @@ std::uint64_t SipHash24(const DigestKey& key, std::string_view bytes) noexcept;
 // writer who chooses what it writes. Nothing when the system gave no
 // random key: no content is then told by its digest.
 std::optional<std::uint64_t> ContentDigest(std::string_view bytes) noexcept;
+
+// ContentDigest of bytes given in pieces, for content that is never held
+// whole: the digest of all the pieces added, in order, as one run of bytes.
+class ContentDigester {
+public:
+    ContentDigester() noexcept;
+    void add(std::string_view piece) noexcept;
+    std::optional<std::uint64_t> digest() const noexcept;
+
+private:
+    bool m_keyed = false;
+    std::uint64_t m_state[4] = {};
+    unsigned char m_tail[8] = {};
+    std::size_t m_tailSize = 0;
+    std::uint64_t m_size = 0;
+};
 
 }  // namespace zevxmlul::frame

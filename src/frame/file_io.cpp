@@ -114,4 +114,25 @@ bool IsSettledAt(const FileStamp& stamp, std::int64_t nowSeconds, std::int64_t n
     return now - latest >= step + marginNanoseconds;
 }
 
+namespace {
+
+class StringSink final : public ContentSink {
+public:
+    explicit StringSink(std::string& text) : m_text(text) {}
+    void Put(std::string_view piece) override { m_text.append(piece); }
+    void Restart() override { m_text.clear(); }
+
+private:
+    std::string& m_text;
+};
+
+}  // namespace
+
+std::string WholeContent(const ContentSource& source) {
+    std::string text;
+    StringSink sink(text);
+    source(sink);
+    return text;
+}
+
 }  // namespace zevxmlul::frame

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -141,6 +142,31 @@ void RemoveFile(const std::string& path) noexcept;
 // ReplaceFileAtomically; a failed in-place write is rolled back from the
 // journal.
 void WriteLockedFile(const FileLock& lock, std::string_view bytes, FileStamp* written);
+
+// Where a streamed write puts its content, piece by piece. Both raise like
+// WriteLockedFile.
+class ContentSink {
+public:
+    virtual void Put(std::string_view piece) = 0;
+    // Drops what was put so far: the content starts again from its first byte.
+    virtual void Restart() = 0;
+
+protected:
+    ~ContentSink() = default;
+};
+
+// Makes the whole content into the sink, from its first byte, each time it
+// is called (a write may need it more than once); throws what its making
+// throws, and the write then fails as for a failure of its own.
+using ContentSource = std::function<void(ContentSink& sink)>;
+
+// WriteLockedFile with the content made while it is written: where the file
+// is replaced through its temporary, the content is never held whole in
+// memory. Writes, raises and leaves the file as the form above.
+void WriteLockedFile(const FileLock& lock, const ContentSource& content, FileStamp* written);
+
+// The content of source as one string. Throws std::bad_alloc.
+std::string WholeContent(const ContentSource& source);
 
 // What the holder of target's lock does before it reads target: puts back
 // the old bytes from the journal of a writer that died while rewriting the

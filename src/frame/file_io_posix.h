@@ -37,6 +37,8 @@ std::string JournalOf(const std::string& target);
 // confirmed right before the rename.
 void ReplaceThrough(const std::string& target, const struct stat* old, std::string_view bytes,
                     FileStamp* written, const std::string& fixed, const FileLock* lock);
+void ReplaceThrough(const std::string& target, const struct stat* old, const ContentSource& content,
+                    FileStamp* written, const std::string& fixed, const FileLock* lock);
 
 // The in-place write of a file with several names (see WriteLockedFile),
 // through a journal of its old content.

@@ -155,9 +155,24 @@ private:
     bool m_committed = false;
 };
 
+// The temporary file as the sink of a streamed content.
+class TemporarySink final : public ContentSink {
+public:
+    TemporarySink(int fd, const std::string& target) : m_fd(fd), m_target(target) {}
+    void Put(std::string_view piece) override { WriteAll(m_fd, piece, m_target); }
+    void Restart() override {
+        if (::ftruncate(m_fd, 0) != 0 || ::lseek(m_fd, 0, SEEK_SET) != 0)
+            RaiseWriteFailure("cannot write the new content", errno, m_target);
+    }
+
+private:
+    int m_fd;
+    const std::string& m_target;
+};
+
 // Gives the new content the old file's mode and owner, writes and syncs it.
 void FillNewContent(TemporaryFile& temporary, const std::string& target,
-                    const struct stat* existing, std::string_view bytes) {
+                    const struct stat* existing, const ContentSource& content) {
     if (existing) {
         if (::fchmod(temporary.fd(), existing->st_mode & 07777) != 0)
             RaiseWriteFailure("cannot give the new content its mode", errno, target);
@@ -166,7 +181,8 @@ void FillNewContent(TemporaryFile& temporary, const std::string& target,
         [[maybe_unused]] const int ignored =
             ::fchown(temporary.fd(), existing->st_uid, existing->st_gid);
     }
-    WriteAll(temporary.fd(), bytes, target);
+    TemporarySink sink(temporary.fd(), target);
+    content(sink);
     if (::fsync(temporary.fd()) != 0)
         RaiseWriteFailure("cannot sync the new content", errno, target);
 }
@@ -229,9 +245,15 @@ bool ExistingWritable(const std::string& target, struct stat& existing) {
 // writer's temporary name, empty for a name of its own.
 void ReplaceThrough(const std::string& target, const struct stat* old, std::string_view bytes,
                     FileStamp* written, const std::string& fixed, const FileLock* lock) {
+    ReplaceThrough(
+        target, old, [bytes](ContentSink& sink) { sink.Put(bytes); }, written, fixed, lock);
+}
+
+void ReplaceThrough(const std::string& target, const struct stat* old, const ContentSource& content,
+                    FileStamp* written, const std::string& fixed, const FileLock* lock) {
     {
         TemporaryFile temporary(target, TemporaryFile::Kind::PreferUnnamed, fixed);
-        FillNewContent(temporary, target, old, bytes);
+        FillNewContent(temporary, target, old, content);
         // The name comes only now, so the file has one for no longer than the
         // rename takes.
         if (temporary.named() || temporary.name())
@@ -240,7 +262,7 @@ void ReplaceThrough(const std::string& target, const struct stat* old, std::stri
     // The file system made an unnamed file but will not name it: written
     // again under a name.
     TemporaryFile temporary(target, TemporaryFile::Kind::Named, fixed);
-    FillNewContent(temporary, target, old, bytes);
+    FillNewContent(temporary, target, old, content);
     RenameOver(temporary, target, written, lock);
 }
 
@@ -253,14 +275,22 @@ void ReplaceFileAtomically(const std::string& path, std::string_view bytes, File
 }
 
 void WriteLockedFile(const FileLock& lock, std::string_view bytes, FileStamp* written) {
+    WriteLockedFile(
+        lock, [bytes](ContentSink& sink) { sink.Put(bytes); }, written);
+}
+
+void WriteLockedFile(const FileLock& lock, const ContentSource& content, FileStamp* written) {
     const std::string& target = lock.Target();
     if (target.empty()) RaiseWriteFailure("cannot write to an empty path", ENOENT, target);
     struct stat existing {};
     const bool exists = ExistingWritable(target, existing);
+    // Written in place, the file changes with the first piece: the content
+    // is made whole first, so that failing to make it leaves the file as it
+    // was (a file with several names is rare).
     if (exists && S_ISREG(existing.st_mode) && existing.st_nlink > 1)
-        return WriteInPlace(lock, target, bytes, written);
-    ReplaceThrough(target, exists ? &existing : nullptr, bytes, written, LockedTemporaryOf(target),
-                   &lock);
+        return WriteInPlace(lock, target, WholeContent(content), written);
+    ReplaceThrough(target, exists ? &existing : nullptr, content, written,
+                   LockedTemporaryOf(target), &lock);
 }
 
 }  // namespace zevxmlul::frame

@@ -393,6 +393,10 @@ void WriteLockedFile(const FileLock& lock, std::string_view bytes, FileStamp* wr
     ReplaceFileAtomically(lock.Target(), bytes, written);
 }
 
+void WriteLockedFile(const FileLock& lock, const ContentSource& content, FileStamp* written) {
+    WriteLockedFile(lock, WholeContent(content), written);
+}
+
 // Windows writes by rename only, so no journal is ever left; what a killed
 // writer can leave is its temporary.
 void RecoverInterruptedWrite(const std::string& target) { RemoveLeftoverTemporaries(target); }

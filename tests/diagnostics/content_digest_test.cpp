@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "frame/content_digest.h"
 
@@ -38,6 +39,27 @@ TEST(ContentDigest, TheProcessKeyIsSecretAndStable) {
     EXPECT_EQ(ContentDigest(bytes), digest);
     EXPECT_NE(*digest, SipHash24(DigestKey{}, bytes));
     EXPECT_NE(ContentDigest(bytes + " "), digest);
+}
+
+// The digest of pieces is the digest of the bytes they make, however they
+// are cut: within a word, at its end, into empty pieces.
+TEST(ContentDigest, PiecesGiveTheDigestOfTheirBytes) {
+    std::string bytes;
+    for (int i = 0; i < 70; ++i) bytes += static_cast<char>('a' + i % 26);
+    for (std::size_t length : {0u, 1u, 7u, 8u, 9u, 16u, 23u, 70u}) {
+        const std::string whole = bytes.substr(0, length);
+        for (std::size_t cut = 0; cut <= length; ++cut) {
+            for (std::size_t second = cut; second <= length; second += 3) {
+                ContentDigester digester;
+                digester.add(std::string_view(whole).substr(0, cut));
+                digester.add(std::string_view(whole).substr(cut, second - cut));
+                digester.add(std::string_view());
+                digester.add(std::string_view(whole).substr(second));
+                EXPECT_EQ(digester.digest(), ContentDigest(whole))
+                    << length << " bytes cut at " << cut << " and " << second;
+            }
+        }
+    }
 }
 
 }  // namespace

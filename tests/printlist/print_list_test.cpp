@@ -14,6 +14,7 @@
 #include "printlist/print_list_text.h"
 #include "support/com_errors.h"
 #include "support/test_files.h"
+#include "zevxmlul/document_cache.h"
 #include "zevxmlul/last_error.h"
 #include "zevxmlul/printlist.h"
 #include "zevxmlul/xml_cursor.h"
@@ -486,6 +487,40 @@ TEST(RefusedText, RaisesAndLeavesTheFile) {
         EXPECT_EQ(raised([&] { c.call(path); }), hex(c.raised));
         EXPECT_EQ(readFile(path), before);
         EXPECT_EQ(listFolder(dir.path()), "list.xml\n");
+    }
+}
+
+// A list far larger than one piece of a streamed write: the file an update
+// writes holds the bytes of the whole document's text, whether the library's
+// writer makes them all or gives up near the end (a namespace) and leaves
+// the document to libxml2; the next call takes the tree it wrote from the
+// document cache.
+TEST(LargePrintList, UpdatesWriteTheWholeDocumentsText) {
+    const char* const tails[] = {"", "<file xmlns:x=\"urn:x\" x:n=\"1\">last.pdf</file>"};
+    for (const char* tail : tails) {
+        std::string entries;
+        for (int i = 0; i < 6000; ++i)
+            entries += "<file sequence=\"" + std::to_string(i) + "\" type=\"pdf\">/spool/" +
+                       std::to_string(i) + ".pdf</file>";
+        entries += tail;
+        const std::string head = "<printlist><parameters/><files>";
+        const std::string end = "</files></printlist>";
+        TempDir folder;
+        const std::string path = folder.file("list.xml");
+        writeFile(path, head + entries + end);
+
+        ASSERT_TRUE(PM_AddFiles(path, CpmFile{"new.pdf", "7", "pdf"})) << tail;
+        const std::string added = "<file sequence=\"7\" type=\"pdf\">new.pdf</file>";
+        EXPECT_EQ(readFile(path), documentFrom(head + entries + added + end)) << tail;
+
+        const DocumentCacheCounts before = CurrentDocumentCacheCounts();
+        CStringList names;
+        ASSERT_TRUE(PM_GetFileList(path, names));
+        EXPECT_EQ(names.size(), std::string(tail).empty() ? 6001u : 6002u);
+        EXPECT_EQ(names.back(), "new.pdf");
+        if (DocumentCacheLimit() != 0) {
+            EXPECT_EQ(CurrentDocumentCacheCounts().reused, before.reused + 1) << tail;
+        }
     }
 }
 
