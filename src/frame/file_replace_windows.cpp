@@ -114,17 +114,36 @@ private:
     bool m_committed = false;
 };
 
-// Whether another program holds the file open without letting others
-// delete or rename it, which a replace needs: the probe asks for exactly
-// that and lets go at once.
-bool HeldWithoutSharing(const std::wstring& wideTarget) {
+// What stands in the way of a replace that was refused, looked at just
+// after: a true denial (a read-only file, or no right to delete or rename
+// it), a hold that does not share deletion, or nothing any more. A refusal
+// the look cannot explain came from a hold let go in between, or from holders
+// that share deletion, which ReplaceFileW can replace past.
+enum class Obstacle { Nothing, Hold, Denial };
+
+Obstacle ObstacleTo(const std::wstring& wideTarget) {
+    const DWORD attributes = ::GetFileAttributesW(wideTarget.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return Obstacle::Denial;
+    // The probe asks for what a replace needs and lets go at once.
     const HANDLE probe = ::CreateFileW(wideTarget.c_str(), DELETE, kShareAll, nullptr,
                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (probe != INVALID_HANDLE_VALUE) {
         ::CloseHandle(probe);
-        return false;
+        return Obstacle::Nothing;
     }
-    return ::GetLastError() == ERROR_SHARING_VIOLATION;
+    switch (::GetLastError()) {
+    case ERROR_SHARING_VIOLATION: return Obstacle::Hold;
+    case ERROR_ACCESS_DENIED: return Obstacle::Denial;
+    default: return Obstacle::Nothing;  // gone meanwhile: the next rename says what it is
+    }
+}
+
+// Whether a failed rename or ReplaceFileW may have been refused by somebody
+// holding the file, rather than failing for a reason of its own.
+bool MayBeRefusal(DWORD error) {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+           error == ERROR_UNABLE_TO_REMOVE_REPLACED;
 }
 
 // What the new content takes over from the file it replaces, besides the
@@ -183,10 +202,12 @@ std::pair<DWORD, std::uint64_t> IdentityOf(HANDLE file) {
 // "rf*.tmp" it makes in the folder, and when another program has the
 // replaced file open (sharing its deletion) leaves it there under that name.
 // Once the replace has succeeded, a "rf*.tmp" made since that is the
-// replaced file, known by its identity, is removed. (The empty one it leaves
-// when the replaced file cannot be moved at all is never made here: such a
-// file is waited for before ReplaceFileW is called. An empty "rf*.tmp" is
-// not removed, as it may be another writer's, midway in its own replace.)
+// replaced file, known by its identity, is removed. When a reader that does
+// not share deletion opens the file just before ReplaceFileW moves it aside,
+// the replace fails and leaves the empty "rf*.tmp" it made: those made since
+// are removed then. (One of them may be another writer's, made for a replace
+// in the same folder that it has not done yet: its move aside onto the name
+// then simply makes the file anew, and it removes that file itself.)
 class ReplaceLeftovers {
 public:
     explicit ReplaceLeftovers(const std::wstring& wideTarget, const std::wstring& fullTarget)
@@ -209,6 +230,13 @@ public:
         });
     }
 
+    // After a replace that failed before it moved the replaced file aside.
+    void RemoveEmpty() const {
+        forEachNew([&](const std::wstring& path) {
+            if (isEmpty(path)) ::DeleteFileW(path.c_str());
+        });
+    }
+
 private:
     bool isReplaced(const std::wstring& path) const {
         if (m_replaced.second == 0) return false;
@@ -220,6 +248,13 @@ private:
         return replaced;
     }
 
+    static bool isEmpty(const std::wstring& path) {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        return ::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) &&
+               (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && data.nFileSizeLow == 0 &&
+               data.nFileSizeHigh == 0;
+    }
+
     // The names of the folder's "rf*.tmp" files.
     std::vector<std::wstring> entries() const {
         std::vector<std::wstring> found;
@@ -229,8 +264,7 @@ private:
         if (search == INVALID_HANDLE_VALUE) return found;
         do {
             if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-                found.push_back(
-                    {data.cFileName, data.nFileSizeLow == 0 && data.nFileSizeHigh == 0});
+                found.emplace_back(data.cFileName);
         } while (::FindNextFileW(search, &data));
         ::FindClose(search);
         return found;
@@ -262,8 +296,10 @@ bool replaceOpenFile(TemporaryFile& temporary, const std::wstring& wideTarget,
         return true;
     }
     error = ::GetLastError();
-    if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2)
+    if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+        leftovers.RemoveEmpty();
         return false;
+    }
     if (!::MoveFileExW(temporary.widePath().c_str(), wideTarget.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         error = ::GetLastError();
@@ -288,11 +324,11 @@ void replaceExisting(TemporaryFile& temporary, const std::wstring& fullTarget,
                      const std::string& target) {
     const std::wstring wideTarget = LongPathForm(fullTarget);
     takeOverIdentity(wideTarget, temporary);
+    // Readers come and go between a refusal and the look at what refused it,
+    // so no look after the fact can tell that a refusal was a denial except
+    // by finding one; anything else is tried again until the lock timeout,
+    // and the file is in use after that.
     RetryWithin retry(LockTimeout());
-    // A reader that refused the rename may let go before the probe looks, so
-    // that nothing seems to hold the file: such a refusal is tried again a
-    // few times before it counts.
-    int passingRefusals = 0;
     for (;;) {
         if (::MoveFileExW(temporary.widePath().c_str(), wideTarget.c_str(),
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
@@ -300,15 +336,13 @@ void replaceExisting(TemporaryFile& temporary, const std::wstring& fullTarget,
             return;
         }
         DWORD error = ::GetLastError();
-        if (error == ERROR_ACCESS_DENIED && !HeldWithoutSharing(wideTarget)) {
+        if (!MayBeRefusal(error)) raise("cannot replace", error, target);
+        const Obstacle obstacle = ObstacleTo(wideTarget);
+        if (obstacle == Obstacle::Denial) raise("cannot replace", ERROR_ACCESS_DENIED, target);
+        if (obstacle == Obstacle::Nothing) {
             if (replaceOpenFile(temporary, wideTarget, fullTarget, error)) return;
-            if (++passingRefusals <= 20 && retry.Pause()) continue;
+            if (!MayBeRefusal(error)) raise("cannot replace", error, target);
         }
-        const bool held =
-            error == ERROR_SHARING_VIOLATION ||
-            ((error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_REMOVE_REPLACED) &&
-             HeldWithoutSharing(wideTarget));
-        if (!held) raise("cannot replace", error, target);
         if (!retry.Pause()) RaiseFileInUse(target, retry.Timeout());
     }
 }

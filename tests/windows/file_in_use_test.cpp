@@ -4,13 +4,16 @@
 // edit raises ERROR_SHARING_VIOLATION naming the file, DIR_getVersion keeps
 // its result and records file-in-use. The file stays as it was and nothing
 // is left beside it (wine's ReplaceFileW, handed a held file, leaves an
-// empty "rf*.tmp" behind: the library never hands it one).
+// empty "rf*.tmp" behind, which the library removes). Holds that come and
+// go are waited out.
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "support/com_errors.h"
 #include "support/test_files.h"
@@ -104,6 +107,43 @@ TEST_P(HeldFile, AHoldLetGoWithinTheTimeoutIsWaitedFor) {
 
 INSTANTIATE_TEST_SUITE_P(ShareModes, HeldFile, ::testing::ValuesIn(kHoldings),
                          [](const auto& row) { return std::string(row.param.name); });
+
+// Readers that hold the file for a moment, over and over, as other
+// threads of the host or other programs do: each refusal of a replace they
+// cause is waited out, so every edit succeeds, and nothing is left beside
+// the file. (A refusal seen by the writer and let go before it looked was
+// once taken for a denial of access.)
+TEST_P(HeldFile, ReadersThatComeAndGoAreWaitedOut) {
+    SetLockTimeout(10000);
+    std::atomic<bool> done{false};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < 3; ++r) {
+        readers.emplace_back([&] {
+            while (!done) {
+                const HANDLE handle =
+                    ::CreateFileW(Wide(path).c_str(), GENERIC_READ, GetParam().shareMode, nullptr,
+                                  OPEN_EXISTING, 0, nullptr);
+                if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    std::string failures;
+    for (int i = 0; i < 40; ++i) {
+        const std::string id = "R" + std::to_string(i);
+        ClearLastError();
+        int result = 0;
+        const std::string error =
+            raised([&] { result = DIR_createDevice(path, "printer", id, "n", ""); });
+        if (error != "none" || result != DIR_RESULT_SUCCESS)
+            failures += id + ": " + error + " " + LastErrorMessage() + "\n";
+    }
+    done = true;
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(failures, "");
+    EXPECT_NE(readFile(path).find("R39"), std::string::npos);
+    EXPECT_EQ(EntriesOf(dir.path()), "devices.xml\n");
+}
 
 // A print list that another program holds is never started anew: an update
 // of a file that cannot be read would otherwise replace it.
