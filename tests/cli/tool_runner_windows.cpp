@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,28 +63,6 @@ HANDLE Inheritable(const std::string& path, DWORD access, DWORD disposition) {
 }
 
 }  // namespace
-
-nlohmann::ordered_json ToolRun::json() const {
-    try {
-        return nlohmann::ordered_json::parse(out);
-    } catch (const nlohmann::json::parse_error& error) {
-        ADD_FAILURE() << "stdout is not JSON (" << error.what() << "):\n" << out;
-        return {};
-    }
-}
-
-std::ostream& operator<<(std::ostream& os, const ToolRun& run) {
-    return os << "exit " << run.status << "\n--- stdout\n" << run.out << "--- stderr\n" << run.err;
-}
-
-ToolRun Tool::run(const std::vector<std::string>& arguments, const std::string& input) const {
-    return start({}, arguments, input);
-}
-
-ToolRun Tool::runThrough(const std::vector<std::string>& launcher,
-                         const std::vector<std::string>& arguments) const {
-    return start(launcher, arguments, "");
-}
 
 ToolRun Tool::start(const std::vector<std::string>& launcher,
                     const std::vector<std::string>& arguments, const std::string& input) const {
