@@ -6,7 +6,10 @@
 // each load and each call in a fresh process of its own (this program again,
 // with --load or --call), so that no earlier allocation hides in the peak.
 // Calls run with the default settings, on files last written a while
-// before. Options: --results-md=PATH writes the tables as Markdown.
+// before. Each call's row also gives its peak beyond that of loading its
+// document (the load table's figure for the same file): what the call's own
+// work and result cost on top of the tree the cache keeps. Options:
+// --results-md=PATH writes the tables as Markdown.
 //
 // --load=library PATH   loads PATH with CXmlCursor::ReadFromFile
 // --load=libxml2 PATH   reads PATH and parses it with xmlReadMemory
@@ -28,6 +31,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -107,6 +111,11 @@ const std::vector<MeasuredCall>& MeasuredCalls() {
              CString version;
              return DIR_getVersion(path, version) == DIR_RESULT_SUCCESS;
          }},
+        {"directory", "DIR_getXMLCode", false,
+         [](const std::string& path) {
+             CXmlCursor cursor;
+             return DIR_getXMLCode(path, cursor) == DIR_RESULT_SUCCESS;
+         }},
         {"directory", "DIR_createDevice", true,
          [](const std::string& path) {
              return DIR_createDevice(path, "printer", "DEV-NEW", "New printer", "") ==
@@ -122,6 +131,11 @@ const std::vector<MeasuredCall>& MeasuredCalls() {
              CList<CsbFile, CsbFile> records;
              return SB_getSortedCsbList(path, records) == SB_RESULT_SUCCESS;
          }},
+        {"printlist", "SB_getListOfFilesAndXMLCode", false,
+         [](const std::string& path) {
+             CList<CsbFile, CsbFile> records;
+             return SB_getListOfFilesAndXMLCode(path, records) == SB_RESULT_SUCCESS;
+         }},
         {"printlist", "PM_AddFiles", true,
          [](const std::string& path) {
              return PM_AddFiles(path, CpmFile{"/var/spool/jobs/new.dat", "0", "pdf"});
@@ -130,6 +144,31 @@ const std::vector<MeasuredCall>& MeasuredCalls() {
          [](const std::string& path) {
              CString value;
              return SJP_GetValueFromFile(path, InternalName(0), "Category", value);
+         }},
+        {"profiles", "SJP_GetAllValues", false,
+         [](const std::string& path) {
+             CStringList namesAndValues;
+             return SJP_GetAllValues(path, InternalName(0), namesAndValues);
+         }},
+        {"profiles", "SJP_GetAllDestinationsFromFile", false,
+         [](const std::string& path) {
+             CStringList destinations;
+             return SJP_GetAllDestinationsFromFile(destinations, path) == SJP_RESULT_SUCCESS;
+         }},
+        {"profiles", "SJP_NextDestination", false,
+         [](const std::string& path) {
+             CString next;
+             CString value;
+             int status = SJP_STATUS_FIRST;
+             return SJP_NextDestination(path, "", next, status, "Category", value);
+         }},
+        {"profiles", "SJP_LoadXMLFile", false,
+         [](const std::string& path) {
+             CXmlCursor* cursor = nullptr;
+             SJP_LoadXMLFile(path, &cursor);
+             const bool loaded = cursor != nullptr;
+             delete cursor;
+             return loaded;
          }},
         {"profiles", "SJP_ModifyXMLFile", true,
          [](const std::string& path) {
@@ -195,6 +234,13 @@ std::string PerByte(double kib, std::size_t bytes) {
     return text;
 }
 
+// The library's load peak of each document, by "family-layout".
+using LoadPeaks = std::map<std::string, double>;
+
+std::string LoadKey(const std::string& family, Layout layout) {
+    return family + "-" + LayoutName(layout);
+}
+
 std::string Megabytes(double kib) {
     if (kib < 0) return "error";
     char text[32];
@@ -205,13 +251,17 @@ std::string Megabytes(double kib) {
 // Every family's calls, each in a fresh process, on the 20 MB documents and
 // on a directory of 500,000 devices; the worst bytes per input byte, or -1
 // when a call failed.
-double MeasureCalls(const std::string& folder, std::size_t target, std::ostream& table) {
+double MeasureCalls(const std::string& folder, std::size_t target, const LoadPeaks& loadPeaks,
+                    std::ostream& table) {
     table << "\n### Memory of one call on a " << kSize << " document\n\n"
           << "Peak resident memory of a fresh process, less its peak just before the call, "
              "with the default settings, on a file last written a while before (an editing "
-             "call's file is written again before each run).\n\n"
-          << "| call | layout | file | peak | bytes per input byte | held after | ≤ 12 per byte |\n"
-          << "|---|---|---|---|---|---|---|\n";
+             "call's file is written again before each run). \"Beyond the load\" is the peak "
+             "less that of loading the same file (the table above): the call's own work and "
+             "result.\n\n"
+          << "| call | layout | file | peak | bytes per input byte | beyond the load, per input "
+             "byte | held after | ≤ 12 per byte |\n"
+          << "|---|---|---|---|---|---|---|---|\n";
     struct Input {
         const char* family;
         Layout layout;
@@ -241,6 +291,11 @@ double MeasureCalls(const std::string& folder, std::size_t target, std::ostream&
             } else if (ratio > worst) {
                 worst = ratio;
             }
+            const auto loaded = loadPeaks.find(LoadKey(family, input.layout));
+            const double beyond =
+                load.peakKib < 0 || loaded == loadPeaks.end() || loaded->second < 0
+                    ? -1
+                    : std::max(0.0, load.peakKib - loaded->second);
             char size[32];
             std::snprintf(size, sizeof size, "%.2f MB",
                           static_cast<double>(input.bytes.size()) / 1e6);
@@ -248,7 +303,8 @@ double MeasureCalls(const std::string& folder, std::size_t target, std::ostream&
                   << (family == "directory-500k" ? ", 500,000 devices" : "") << " | "
                   << LayoutName(input.layout) << " | " << size << " | " << Megabytes(load.peakKib)
                   << " | " << PerByte(load.peakKib, input.bytes.size()) << " | "
-                  << Megabytes(load.heldKib) << " | "
+                  << PerByte(beyond, input.bytes.size()) << " | " << Megabytes(load.heldKib)
+                  << " | "
                   << (ratio < 0                        ? "—"
                       : ratio <= kMaxBytesPerInputByte ? "PASS"
                                                        : "**MISS**")
@@ -265,9 +321,10 @@ double MeasureCalls(const std::string& folder, std::size_t target, std::ostream&
 
 // One row of the load table: a document of `family` in `layout` loaded in a
 // fresh process by the library and by bare libxml2; returns the library's
-// peak bytes per input byte, or -1 when it was not measured.
+// peak bytes per input byte, or -1 when it was not measured, and notes the
+// library's peak in loadPeaks.
 double MeasureLoadRow(const Family& family, Layout layout, const std::string& folder,
-                      std::size_t target, std::ostringstream& table) {
+                      std::size_t target, LoadPeaks& loadPeaks, std::ostringstream& table) {
     const std::string path = folder + "/" + family.name + "-" + LayoutName(layout) + ".xml";
     std::size_t bytes = 0;
     {
@@ -278,6 +335,7 @@ double MeasureLoadRow(const Family& family, Layout layout, const std::string& fo
     const Load library = RunInFreshProcess("--load=library", path);
     const Load bare = RunInFreshProcess("--load=libxml2", path);
     std::filesystem::remove(path);
+    loadPeaks[LoadKey(family.name, layout)] = library.peakKib;
     const double ratio =
         library.peakKib < 0 ? -1 : library.peakKib * 1024.0 / static_cast<double>(bytes);
     char size[32];
@@ -313,9 +371,11 @@ int MeasureAll(const std::string& resultsPath) {
              "bare libxml2 peak | bare bytes per input byte | ≤ 12 per byte |\n"
           << "|---|---|---|---|---|---|---|---|---|\n";
     double worst = -1;
+    LoadPeaks loadPeaks;
     for (const Family& family : Families()) {
         for (Layout layout : Layouts())
-            worst = std::max(worst, MeasureLoadRow(family, layout, folder, target, table));
+            worst =
+                std::max(worst, MeasureLoadRow(family, layout, folder, target, loadPeaks, table));
     }
 
     char worstText[32];
@@ -323,7 +383,7 @@ int MeasureAll(const std::string& resultsPath) {
     table << "\nWorst: " << worstText << " bytes per input byte (target ≤ 12): "
           << (worst >= 0 && worst <= kMaxBytesPerInputByte ? "PASS" : "**MISS**") << "\n";
 
-    const double worstCall = MeasureCalls(folder, target, table);
+    const double worstCall = MeasureCalls(folder, target, loadPeaks, table);
     std::filesystem::remove_all(folder);
     if (worstCall < 0) worst = -1;
     std::cout << table.str();
