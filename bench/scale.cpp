@@ -287,6 +287,14 @@ void RunRounds(std::vector<Cell*>& cells, int rounds) {
 // Targets
 // ---------------------------------------------------------------------------
 
+std::string Thousands(double value) {
+    std::string digits = Format("%.0f", value);
+    const std::size_t start = digits[0] == '-' ? 1 : 0;
+    for (int i = static_cast<int>(digits.size()) - 3; i > static_cast<int>(start); i -= 3)
+        digits.insert(static_cast<std::size_t>(i), ",");
+    return digits;
+}
+
 struct Target {
     std::string text;
     std::string measured;   // cell name
@@ -308,7 +316,7 @@ std::vector<Target> Targets(const std::vector<ProfileFiles>& readSets) {
     for (const ProfileFiles& files : readSets) {
         const std::string table = ReadTable(files);
         const std::string what = " (" + files.label + ", " +
-                                 Format("%.0f", static_cast<double>(files.profiles)) + " profiles)";
+                                 Thousands(static_cast<double>(files.profiles)) + " profiles)";
         targets.push_back({"16 threads reading one file against 1 thread" + what,
                            table + ", threads, one file, 16", table + ", threads, one file, 1",
                            readers, true});
@@ -332,14 +340,6 @@ std::vector<Target> Targets(const std::vector<ProfileFiles>& readSets) {
 // ---------------------------------------------------------------------------
 
 using Medians = std::map<std::string, double>;
-
-std::string Thousands(double value) {
-    std::string digits = Format("%.0f", value);
-    const std::size_t start = digits[0] == '-' ? 1 : 0;
-    for (int i = static_cast<int>(digits.size()) - 3; i > static_cast<int>(start); i -= 3)
-        digits.insert(static_cast<std::size_t>(i), ",");
-    return digits;
-}
 
 void WriteTargets(std::ostream& out, const std::vector<Target>& targets, const Medians& medians) {
     out << "| target | measured | limit | verdict |\n|---|---:|---:|---|\n";
@@ -394,17 +394,62 @@ void WriteWorkerTable(std::ostream& out, const std::string& table,
 }
 
 void WriteSqliteRatios(std::ostream& out, const Medians& medians, const Options& options) {
-    out << "\nLibrary against SQLite, same workers:";
-    for (const char* spread : {"threads", "processes"})
+    out << "\nThe library against SQLite with as many workers:";
+    for (const char* spread : {"threads", "processes"}) {
+        out << " " << spread;
+        const char* separator = " ";
         for (int workers : options.workers) {
             const std::string at = std::string(spread) + ", " + std::to_string(workers);
             const double* library =
                 MedianOf(medians, std::string(kWriteTable) + ", library, " + at);
             const double* sqlite = MedianOf(medians, std::string(kWriteTable) + ", SQLite, " + at);
-            if (library && sqlite)
-                out << " " << at << " " << Format("%.2f×", *library / *sqlite) << ";";
+            if (library == nullptr || sqlite == nullptr) continue;
+            out << separator << workers << ": " << Format("%.2f×", *library / *sqlite);
+            separator = ", ";
         }
-    out << "\n";
+        out << (std::strcmp(spread, "threads") == 0 ? ";" : ".\n");
+    }
+}
+
+// What the machine gave this run at most: processes share nothing of the
+// library, so their multiple is the ceiling the threads' targets meet on a
+// machine as loaded as this one was.
+void WriteProcessCeiling(std::ostream& out, const std::vector<ProfileFiles>& readSets,
+                         const Medians& medians, const Options& options) {
+    const std::string most = std::to_string(options.workers.back());
+    std::vector<std::string> multiples;
+    for (const ProfileFiles& files : readSets) {
+        const std::string prefix = ReadTable(files) + ", processes, one file, ";
+        const double* many = MedianOf(medians, prefix + most);
+        const double* one = MedianOf(medians, prefix + "1");
+        if (many != nullptr && one != nullptr)
+            multiples.push_back(Format("%.2f×", *many / *one) + " (" + files.label + ")");
+    }
+    if (multiples.empty()) return;
+    out << "\nWhat the machine gave at most in this run: " << most
+        << " processes reading one file got " << multiples[0];
+    for (std::size_t i = 1; i < multiples.size(); ++i) out << " and " << multiples[i];
+    out << " the calls per second of 1 process.\n";
+}
+
+// The load of the machine, as /proc/loadavg gives it over the last minute.
+std::optional<double> LoadAverage() {
+    std::ifstream in("/proc/loadavg");
+    double load = 0;
+    if (!(in >> load)) return std::nullopt;
+    return load;
+}
+
+struct Load {
+    std::optional<double> atStart;
+    std::optional<double> atEnd;
+};
+
+void WriteLoad(std::ostream& out, const Load& load) {
+    if (!load.atStart || !load.atEnd) return;
+    out << "Load average (1 minute) " << Format("%.1f", *load.atStart) << " at the start, "
+        << Format("%.1f", *load.atEnd) << " at the end, on " << std::thread::hardware_concurrency()
+        << " logical CPUs.\n";
 }
 
 void WritePatternTable(std::ostream& out, const Medians& medians) {
@@ -426,13 +471,15 @@ const std::vector<std::string> kWriteSeries{"library, threads", "library, proces
                                             "SQLite, threads", "SQLite, processes"};
 
 void WriteMarkdown(std::ostream& out, const std::vector<ProfileFiles>& readSets,
-                   std::size_t editedBytes, const Medians& medians, const Options& options) {
+                   std::size_t editedBytes, const Medians& medians, const Options& options,
+                   const Load& load) {
     out << "### Targets\n\n";
     WriteTargets(out, Targets(readSets), medians);
     out << "\nThe reader targets ask for 8× on 16 cores and scale to the cores where there are "
            "fewer: here "
         << std::thread::hardware_concurrency() << " logical CPUs, "
         << Format("%.2f×", ReaderScalingLimit()) << ".\n";
+    WriteProcessCeiling(out, readSets, medians, options);
     for (const ProfileFiles& files : readSets) {
         out << "\n### Reads, " << files.label << ": SJP_GetValueFromFile, calls per second\n\n"
             << "A profile file of " << Thousands(static_cast<double>(files.bytes)) << " bytes ("
@@ -454,7 +501,8 @@ void WriteMarkdown(std::ostream& out, const std::vector<ProfileFiles>& readSets,
         << Thousands(static_cast<double>(DefaultDocumentCacheLimit()) / 1048576.0) << " MB.\n\n";
     WritePatternTable(out, medians);
     out << "\nMedians of " << options.rounds << " rounds; a cell's calls run for "
-        << Format("%.2f", options.seconds) << " s a round.\n";
+        << Format("%.2f", options.seconds) << " s a round. ";
+    WriteLoad(out, load);
 }
 
 void WritePlotFile(const std::string& path, const std::string& table,
@@ -531,12 +579,14 @@ void Run(const Options& options, const std::filesystem::path& folder) {
     std::vector<Cell*> chosen;
     for (Cell& cell : cells)
         if (cell.Name().find(options.cells) != std::string::npos) chosen.push_back(&cell);
+    Load load{LoadAverage(), std::nullopt};
     RunRounds(chosen, options.rounds);
+    load.atEnd = LoadAverage();
 
     Medians medians;
     for (const Cell* cell : chosen) medians[cell->Name()] = *cell->Median();
     std::ostringstream markdown;
-    WriteMarkdown(markdown, readSets, edited.bytes.size(), medians, options);
+    WriteMarkdown(markdown, readSets, edited.bytes.size(), medians, options, load);
     std::cout << markdown.str();
     if (!options.resultsMarkdown.empty()) {
         std::ofstream out(options.resultsMarkdown);
