@@ -341,21 +341,42 @@ std::vector<Target> Targets(const std::vector<ProfileFiles>& readSets) {
 
 using Medians = std::map<std::string, double>;
 
-void WriteTargets(std::ostream& out, const std::vector<Target>& targets, const Medians& medians) {
-    out << "| target | measured | limit | verdict |\n|---|---:|---:|---|\n";
+// Quartiles of a cell's rounds: the spread a verdict is read against.
+using Quartiles = std::map<std::string, std::pair<double, double>>;
+
+std::string Verdict(const Target& target, double ratio, double lowest, double highest) {
+    const auto holds = [&](double r) {
+        return target.atLeast ? r >= target.limit : r <= target.limit;
+    };
+    const bool pass = holds(ratio);
+    // Unsettled: the ratio of the quartiles, the measured cell's against
+    // the reference's, reaches across the limit.
+    const bool settled = holds(lowest) == pass && holds(highest) == pass;
+    if (settled) return pass ? "PASS" : "**MISS**";
+    return pass ? "PASS, unsettled" : "MISS, unsettled";
+}
+
+void WriteTargets(std::ostream& out, const std::vector<Target>& targets, const Medians& medians,
+                  const Quartiles& quartiles) {
+    out << "| target | measured | between the quartiles | limit | verdict |\n"
+           "|---|---:|---:|---:|---|\n";
     for (const Target& target : targets) {
+        const std::string limit = (target.atLeast ? "≥ " : "≤ ") + Format("%.2f×", target.limit);
+        out << "| " << target.text << " | ";
         const auto measured = medians.find(target.measured);
         const auto reference = medians.find(target.reference);
-        out << "| " << target.text << " | ";
         if (measured == medians.end() || reference == medians.end()) {
-            out << "— | " << (target.atLeast ? "≥ " : "≤ ") << Format("%.2f×", target.limit)
-                << " | not measured |\n";
+            out << "— | — | " << limit << " | not measured |\n";
             continue;
         }
+        const auto& [measuredLow, measuredHigh] = quartiles.at(target.measured);
+        const auto& [referenceLow, referenceHigh] = quartiles.at(target.reference);
         const double ratio = measured->second / reference->second;
-        const bool pass = target.atLeast ? ratio >= target.limit : ratio <= target.limit;
-        out << Format("%.2f×", ratio) << " | " << (target.atLeast ? "≥ " : "≤ ")
-            << Format("%.2f×", target.limit) << " | " << (pass ? "PASS" : "**MISS**") << " |\n";
+        const double lowest = measuredLow / referenceHigh;
+        const double highest = measuredHigh / referenceLow;
+        out << Format("%.2f×", ratio) << " | " << Format("%.2f", lowest) << "–"
+            << Format("%.2f×", highest) << " | " << limit << " | "
+            << Verdict(target, ratio, lowest, highest) << " |\n";
     }
 }
 
@@ -471,11 +492,15 @@ const std::vector<std::string> kWriteSeries{"library, threads", "library, proces
                                             "SQLite, threads", "SQLite, processes"};
 
 void WriteMarkdown(std::ostream& out, const std::vector<ProfileFiles>& readSets,
-                   std::size_t editedBytes, const Medians& medians, const Options& options,
-                   const Load& load) {
+                   std::size_t editedBytes, const Medians& medians, const Quartiles& quartiles,
+                   const Options& options, const Load& load) {
     out << "### Targets\n\n";
-    WriteTargets(out, Targets(readSets), medians);
-    out << "\nThe reader targets ask for 8× on 16 cores and scale to the cores where there are "
+    WriteTargets(out, Targets(readSets), medians, quartiles);
+    out << "\nBetween the quartiles: the measured cell's lower quartile over the reference's "
+           "upper, "
+           "and its upper over the reference's lower; a verdict that this range reaches across is "
+           "marked unsettled. "
+           "The reader targets ask for 8× on 16 cores and scale to the cores where there are "
            "fewer: here "
         << std::thread::hardware_concurrency() << " logical CPUs, "
         << Format("%.2f×", ReaderScalingLimit()) << ".\n";
@@ -584,9 +609,14 @@ void Run(const Options& options, const std::filesystem::path& folder) {
     load.atEnd = LoadAverage();
 
     Medians medians;
-    for (const Cell* cell : chosen) medians[cell->Name()] = *cell->Median();
+    Quartiles quartiles;
+    for (const Cell* cell : chosen) {
+        medians[cell->Name()] = *cell->Median();
+        quartiles[cell->Name()] = {patterns::QuantileOf(cell->figures, 0.25),
+                                   patterns::QuantileOf(cell->figures, 0.75)};
+    }
     std::ostringstream markdown;
-    WriteMarkdown(markdown, readSets, edited.bytes.size(), medians, options, load);
+    WriteMarkdown(markdown, readSets, edited.bytes.size(), medians, quartiles, options, load);
     std::cout << markdown.str();
     if (!options.resultsMarkdown.empty()) {
         std::ofstream out(options.resultsMarkdown);
