@@ -14,8 +14,9 @@
 //
 // Every cell runs once a round; the rounds run the cells forwards and
 // backwards in turn, so that a drift of the machine falls on all of them,
-// and a cell's figure is the median of its rounds. The targets compare
-// medians of cells of the same run.
+// and a cell's figure is the median of its rounds. A target is a ratio of
+// two cells, taken within each round; its figure is the median of the
+// rounds' ratios.
 //
 //   --results-md=PATH   write the tables (Markdown) to PATH
 //   --plot-data=FOLDER  write scale-*.dat for bench/scale.gp
@@ -341,39 +342,42 @@ std::vector<Target> Targets(const std::vector<ProfileFiles>& readSets) {
 
 using Medians = std::map<std::string, double>;
 
-// Quartiles of a cell's rounds: the spread a verdict is read against.
-using Quartiles = std::map<std::string, std::pair<double, double>>;
+// Every cell's figures, one a round, in the order of the rounds.
+using Figures = std::map<std::string, std::vector<double>>;
 
 std::string Verdict(const Target& target, double ratio, double lowest, double highest) {
     const auto holds = [&](double r) {
         return target.atLeast ? r >= target.limit : r <= target.limit;
     };
     const bool pass = holds(ratio);
-    // Unsettled: the ratio of the quartiles, the measured cell's against
-    // the reference's, reaches across the limit.
+    // Unsettled: the quartiles of the rounds' ratios lie on both sides of
+    // the limit.
     const bool settled = holds(lowest) == pass && holds(highest) == pass;
     if (settled) return pass ? "PASS" : "**MISS**";
     return pass ? "PASS, unsettled" : "MISS, unsettled";
 }
 
-void WriteTargets(std::ostream& out, const std::vector<Target>& targets, const Medians& medians,
-                  const Quartiles& quartiles) {
-    out << "| target | measured | between the quartiles | limit | verdict |\n"
+// A target's ratio is taken within each round, where its two cells ran
+// close together on the same machine, and the median of the rounds' ratios
+// is the figure.
+void WriteTargets(std::ostream& out, const std::vector<Target>& targets, const Figures& figures) {
+    out << "| target | measured | quartiles | limit | verdict |\n"
            "|---|---:|---:|---:|---|\n";
     for (const Target& target : targets) {
         const std::string limit = (target.atLeast ? "≥ " : "≤ ") + Format("%.2f×", target.limit);
         out << "| " << target.text << " | ";
-        const auto measured = medians.find(target.measured);
-        const auto reference = medians.find(target.reference);
-        if (measured == medians.end() || reference == medians.end()) {
+        const auto measured = figures.find(target.measured);
+        const auto reference = figures.find(target.reference);
+        if (measured == figures.end() || reference == figures.end()) {
             out << "— | — | " << limit << " | not measured |\n";
             continue;
         }
-        const auto& [measuredLow, measuredHigh] = quartiles.at(target.measured);
-        const auto& [referenceLow, referenceHigh] = quartiles.at(target.reference);
-        const double ratio = measured->second / reference->second;
-        const double lowest = measuredLow / referenceHigh;
-        const double highest = measuredHigh / referenceLow;
+        std::vector<double> ratios;
+        for (std::size_t r = 0; r < measured->second.size() && r < reference->second.size(); ++r)
+            ratios.push_back(measured->second[r] / reference->second[r]);
+        const double ratio = patterns::MedianOf(ratios);
+        const double lowest = patterns::QuantileOf(ratios, 0.25);
+        const double highest = patterns::QuantileOf(ratios, 0.75);
         out << Format("%.2f×", ratio) << " | " << Format("%.2f", lowest) << "–"
             << Format("%.2f×", highest) << " | " << limit << " | "
             << Verdict(target, ratio, lowest, highest) << " |\n";
@@ -492,14 +496,13 @@ const std::vector<std::string> kWriteSeries{"library, threads", "library, proces
                                             "SQLite, threads", "SQLite, processes"};
 
 void WriteMarkdown(std::ostream& out, const std::vector<ProfileFiles>& readSets,
-                   std::size_t editedBytes, const Medians& medians, const Quartiles& quartiles,
+                   std::size_t editedBytes, const Medians& medians, const Figures& figures,
                    const Options& options, const Load& load) {
     out << "### Targets\n\n";
-    WriteTargets(out, Targets(readSets), medians, quartiles);
-    out << "\nBetween the quartiles: the measured cell's lower quartile over the reference's "
-           "upper, "
-           "and its upper over the reference's lower; a verdict that this range reaches across is "
-           "marked unsettled. "
+    WriteTargets(out, Targets(readSets), figures);
+    out << "\nA target's ratio is taken within each round, between its two cells of that round; "
+           "measured: the median of the rounds' ratios, with their quartiles beside it (a verdict "
+           "the quartiles lie across is marked unsettled). "
            "The reader targets ask for 8× on 16 cores and scale to the cores where there are "
            "fewer: here "
         << std::thread::hardware_concurrency() << " logical CPUs, "
@@ -609,14 +612,13 @@ void Run(const Options& options, const std::filesystem::path& folder) {
     load.atEnd = LoadAverage();
 
     Medians medians;
-    Quartiles quartiles;
+    Figures figures;
     for (const Cell* cell : chosen) {
         medians[cell->Name()] = *cell->Median();
-        quartiles[cell->Name()] = {patterns::QuantileOf(cell->figures, 0.25),
-                                   patterns::QuantileOf(cell->figures, 0.75)};
+        figures[cell->Name()] = cell->figures;
     }
     std::ostringstream markdown;
-    WriteMarkdown(markdown, readSets, edited.bytes.size(), medians, quartiles, options, load);
+    WriteMarkdown(markdown, readSets, edited.bytes.size(), medians, figures, options, load);
     std::cout << markdown.str();
     if (!options.resultsMarkdown.empty()) {
         std::ofstream out(options.resultsMarkdown);
