@@ -520,7 +520,9 @@ void WriteMarkdown(std::ostream& out, const std::vector<ProfileFiles>& readSets,
         << "One profile file of " << Thousands(static_cast<double>(editedBytes))
         << " bytes, each worker setting a key of its own profile; every call durable. SQLite: WAL "
            "mode, synchronous=FULL, one insert of a small row per transaction, a connection per "
-           "worker.\n\n";
+           "worker, and a busy handler that tries again after 20 to 200 µs (sqlite3_busy_timeout "
+           "sleeps a millisecond and more between tries: about a third of the calls per second at "
+           "16 workers).\n\n";
     WriteWorkerTable(out, kWriteTable, kWriteSeries, medians, options);
     WriteSqliteRatios(out, medians, options);
     out << "\n### Read-all and walk at 20,000 profiles, default settings\n\n"
