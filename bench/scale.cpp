@@ -23,8 +23,11 @@
 //   --rounds=N          rounds (default 7)
 //   --seconds=S         span of one cell's calls (default 0.5)
 //   --workers=A,B,...   worker counts (default 1,2,4,8,16)
-//   --cells=TEXT        only the cells whose name holds TEXT, e.g.
-//                       --cells="writes" or --cells="reads, small file, threads"
+//   --cells=TEXT        only the cells whose name holds TEXT: a cell's name
+//                       is its table (readers, small file; readers, large
+//                       file; writers; patterns), its column and its row,
+//                       e.g. --cells="writers" or
+//                       --cells="readers, small file, threads, one file, 16"
 // A missed target is reported in the table, not by the exit code.
 
 #include <unistd.h>
@@ -247,8 +250,10 @@ void AddWorkerCells(std::vector<Cell>& cells, const std::string& table,
                              {}});
 }
 
-std::string ReadTable(const ProfileFiles& files) { return "reads, " + files.label; }
-constexpr const char* kWriteTable = "writes";
+// The tables' names are in no column's name ("reads" would be in
+// "threads"), so that --cells can choose a table.
+std::string ReadTable(const ProfileFiles& files) { return "readers, " + files.label; }
+constexpr const char* kWriteTable = "writers";
 constexpr std::size_t kEditedFileBytes = 10000;
 
 // A whole pattern of the patterns benchmark, on a file of its own for each
