@@ -5,9 +5,10 @@ set -euo pipefail
 
 # python3-pytest, python3-venv and python3-mypy: the Python package's tests
 # and type checks; libpugixml-dev: the in-memory peer of the call-pattern
-# benchmarks; groff-base: the check of the tool's manual page.
+# benchmarks; libsqlite3-dev: the anchor of the scale benchmark's writers;
+# groff-base: the check of the tool's manual page.
 packages=(cmake ninja-build g++ pkg-config libxml2-dev libgtest-dev libbenchmark-dev libpugixml-dev
-          libcli11-dev nlohmann-json3-dev python3-pytest python3-venv python3-mypy groff-base "$@")
+          libsqlite3-dev libcli11-dev nlohmann-json3-dev python3-pytest python3-venv python3-mypy groff-base "$@")
 
 missing=()
 for p in "${packages[@]}"; do
