@@ -1,35 +1,19 @@
 // The file check's read-only view: one read of the file, the library's own
-// parse of those bytes, the elements flattened in document order, and the
-// validation of the tree against a schema parsed once per process.
+// parse of those bytes, and the elements flattened in document order as the
+// parse goes.
 
 #include "dom/check_view.h"
 
-#include <libxml/xmlschemas.h>
-
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <mutex>
-#include <unordered_map>
 
+#include "dom/check_view_tree.h"
 #include "dom/internal.h"
 #include "dom/parsing.h"
 #include "frame/file_io.h"
 #include "frame/last_error.h"
 
 namespace zevxmlul::dom {
-
-struct CheckView::Tree {
-    xmlDocPtr doc = nullptr;
-    std::vector<xmlNodePtr> nodes;  // the view's elements, by index
-    ~Tree() {
-        // The index goes first: freed after the tree's many small blocks, a
-        // block this large would have the allocator sort all of them at
-        // once, which a plain load never pays.
-        std::vector<xmlNodePtr>().swap(nodes);
-        if (doc != nullptr) xmlFreeDoc(doc);
-    }
-};
 
 namespace {
 
@@ -68,10 +52,11 @@ std::string_view ValueOf(xmlAttrPtr attribute, CheckView::TextCopies& copies,
         TakeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute))));
 }
 
-// Fills element from node; its links are set by the walk.
-void Describe(xmlNodePtr node, bool inheritedPreserve, ViewElement& element,
-              std::vector<CheckView::Attribute>& attributes, CheckView::TextCopies& copies,
-              std::deque<std::string>& strings) {
+// Fills element from what node's start tag says; its links are set by the
+// table.
+void DescribeStart(xmlNodePtr node, bool inheritedPreserve, ViewElement& element,
+                   std::vector<CheckView::Attribute>& attributes, CheckView::TextCopies& copies,
+                   std::deque<std::string>& strings) {
     element.name = NameOf(node->name, node->ns, strings);
     element.line = static_cast<int>(node->line);
     element.xmlSpacePreserve = inheritedPreserve;
@@ -83,17 +68,12 @@ void Describe(xmlNodePtr node, bool inheritedPreserve, ViewElement& element,
         ++element.attributeCount;
     }
     element.inNamespace = node->ns != nullptr;
-    xmlNodePtr only = node->children;
-    element.hasSoleText =
-        only == nullptr || (only->next == nullptr &&
-                            (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE));
-    if (only != nullptr && element.hasSoleText) element.soleText = copies.Copy(View(only->content));
 }
 
-// Notes on element what a child node that is no element says of its
-// content. The walk meets each child once, in document order.
+// Notes on element what a child node says of its content.
 void NoteChild(xmlNodePtr child, ViewElement& element) {
     switch (child->type) {
+    case XML_ELEMENT_NODE:
     case XML_COMMENT_NODE:
     case XML_PI_NODE: break;
     case XML_CDATA_SECTION_NODE:
@@ -105,114 +85,49 @@ void NoteChild(xmlNodePtr child, ViewElement& element) {
     }
 }
 
-// Whether bytes hold text (not empty), looked for by its last character:
-// in markup, a search by the first one stops at every '>' when the check
-// looks for "></", by the last one only at a '/', about half as often.
-bool Holds(std::string_view bytes, std::string_view text) {
-    const std::size_t before = text.size() - 1;
-    const char* const start = bytes.data();
-    const char* const end = start + bytes.size();
-    for (const char* at = start + std::min(before, bytes.size()); at < end; ++at) {
-        at = static_cast<const char*>(
-            std::memchr(at, text.back(), static_cast<std::size_t>(end - at)));
-        if (at == nullptr) return false;
-        // What comes before is a character or two: compared here, not
-        // through a call of memcmp at every stop.
-        // What comes before is a character or two: compared here, not
-        // through a call of memcmp at every stop.
-        std::size_t same = 0;
-        while (same < before && (at - before)[same] == text[same]) ++same;
-        if (same == before) return true;
+// Fills element from node's content, which is complete once its end tag
+// is parsed.
+void DescribeContent(xmlNodePtr node, ViewElement& element, CheckView::TextCopies& copies) {
+    xmlNodePtr only = node->children;
+    element.hasSoleText =
+        only == nullptr || (only->next == nullptr &&
+                            (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE));
+    if (only != nullptr && element.hasSoleText) {
+        const std::string_view text = copies.Copy(View(only->content));
+        element.soleText = text.data();
+        element.soleTextLength = static_cast<std::uint32_t>(text.size());
     }
-    return false;
+    for (xmlNodePtr child = only; child != nullptr; child = child->next) NoteChild(child, element);
 }
 
-// The processed schemas of this process, by name: parsed on first use and
-// never changed after, so that validation contexts on any thread share them.
-// The store lives as long as the process, past the destruction of statics,
-// so that no check running at exit finds it gone.
-class SchemaStore {
-public:
-    static xmlSchemaPtr Get(std::string_view text, const std::string& name) {
-        static SchemaStore* const store = new SchemaStore();
-        std::lock_guard<std::mutex> lock(store->m_mutex);
-        auto found = store->m_schemas.find(name);
-        if (found != store->m_schemas.end()) return found->second;
-        xmlSchemaPtr schema = Parse(text, name);
-        try {
-            store->m_schemas.emplace(name, schema);
-        } catch (...) {
-            xmlSchemaFree(schema);
-            throw;
-        }
-        return schema;
-    }
-
-private:
-    static xmlSchemaPtr Parse(std::string_view text, const std::string& name) {
-        LibxmlCallGuard guard;
-        xmlSchemaParserCtxtPtr context =
-            xmlSchemaNewMemParserCtxt(text.data(), static_cast<int>(text.size()));
-        if (context == nullptr) Raise(E_OUTOFMEMORY, "cannot read the schema " + name);
-        // A schema of ours imports nothing; should one try, the loader
-        // refuses while this is set.
-        t_parsingOurs = true;
-        xmlSchemaPtr schema = xmlSchemaParse(context);
-        t_parsingOurs = false;
-        xmlSchemaFreeParserCtxt(context);
-        // A schema parsed short of memory may lack a part: it is never kept.
-        if (guard.memoryFailed()) {
-            if (schema != nullptr) xmlSchemaFree(schema);
-            Raise(E_OUTOFMEMORY, "cannot read the schema " + name);
-        }
-        if (schema == nullptr) Raise(E_FAIL, "the schema " + name + " does not parse");
-        return schema;
-    }
-
-    std::mutex m_mutex;
-    std::map<std::string, xmlSchemaPtr> m_schemas;
-};
-
-struct ValidationSink {
-    std::vector<std::pair<xmlNodePtr, SchemaFinding>> findings;
-};
-
-void CollectSchemaError(void* context, xmlErrorPtr error) {
-    auto* sink = static_cast<ValidationSink*>(context);
-    if (error == nullptr || error->level == XML_ERR_WARNING) return;
-    // Memory is no verdict on the file: the validation is void.
-    if (error->code == XML_ERR_NO_MEMORY) {
-        NoteMemoryFailure();
-        return;
-    }
-    SchemaFinding finding;
-    finding.line = error->line;
-    finding.message = error->message != nullptr ? error->message : "";
-    while (!finding.message.empty() &&
-           (finding.message.back() == '\n' || finding.message.back() == ' '))
-        finding.message.pop_back();
-    xmlNodePtr node = static_cast<xmlNodePtr>(error->node);
-    if (node != nullptr && node->type == XML_ATTRIBUTE_NODE) {
-        finding.attribute = QualifiedName(node->name, reinterpret_cast<xmlAttrPtr>(node)->ns);
-        node = node->parent;
-    } else {
-        // Errors about an attribute name its element as their node, and the
-        // attribute in the message: "Element 'e', attribute 'a': ...".
-        constexpr std::string_view kMark = "', attribute '";
-        const std::size_t mark = finding.message.find(kMark);
-        if (finding.message.rfind("Element '", 0) == 0 && mark != std::string::npos) {
-            const std::size_t from = mark + kMark.size();
-            const std::size_t to = finding.message.find('\'', from);
-            if (to != std::string::npos)
-                finding.attribute = finding.message.substr(from, to - from);
-        }
-    }
-    sink->findings.emplace_back(node, std::move(finding));
+xmlNodePtr FirstElementFrom(xmlNodePtr node) {
+    while (node != nullptr && node->type != XML_ELEMENT_NODE) node = node->next;
+    return node;
 }
 
-}  // namespace
-
-namespace {
+// Tells watcher of root and the elements under it as a parse would: each as
+// it starts, in document order, and as it ends, after its descendants.
+void ReplayElements(xmlNodePtr root, ElementWatcher& watcher) {
+    xmlNodePtr node = root;
+    watcher.started(node);
+    for (;;) {
+        if (xmlNodePtr child = FirstElementFrom(node->children)) {
+            watcher.started(child);
+            node = child;
+            continue;
+        }
+        for (;;) {
+            watcher.ended(node);
+            if (node == root) return;
+            if (xmlNodePtr next = FirstElementFrom(node->next)) {
+                watcher.started(next);
+                node = next;
+                break;
+            }
+            node = node->parent;
+        }
+    }
+}
 
 // Files up to this size are read into memory before they are parsed; a
 // larger one is parsed as it is read, as every call loads it, and read
@@ -228,12 +143,78 @@ void NoteFailure(int error, LoadFailure& failure) {
 
 }  // namespace
 
+// Builds the view's table as the parser goes: each element is described
+// while its nodes are still in the cache, where a walk of the finished tree
+// would fetch them all again from across memory.
+class CheckView::TableBuilder final : public ElementWatcher {
+public:
+    explicit TableBuilder(CheckView& view) : m_view(view) {
+        // Room for about as many elements as an indented file of this size
+        // holds.
+        const std::size_t angles = static_cast<std::size_t>(view.m_stamp.size) / 32 + 16;
+        view.m_elements.reserve(angles);
+        view.m_tree->nodes.reserve(angles);
+    }
+
+    // Whether the table holds the whole tree, every element ended.
+    bool complete() const { return !m_broken && m_open.empty() && !m_view.m_elements.empty(); }
+
+    void started(xmlNodePtr node) override {
+        std::vector<ViewElement>& elements = m_view.m_elements;
+        if (m_broken || (m_open.empty() ? !elements.empty() : node->parent != m_open.back().node)) {
+            m_broken = true;
+            return;
+        }
+        const int index = static_cast<int>(elements.size());
+        const int parent = m_open.empty() ? -1 : m_open.back().index;
+        elements.emplace_back();
+        m_view.m_tree->nodes.push_back(node);
+        ViewElement& element = elements.back();
+        element.parent = parent;
+        element.depth = static_cast<std::uint16_t>(m_open.size());
+        DescribeStart(node,
+                      parent >= 0 && elements[static_cast<std::size_t>(parent)].xmlSpacePreserve,
+                      element, m_view.m_attributes, m_view.m_copies, m_view.m_strings);
+        if (!m_open.empty()) {
+            Open& up = m_open.back();
+            if (up.lastChild < 0)
+                elements[static_cast<std::size_t>(up.index)].firstChild = index;
+            else
+                elements[static_cast<std::size_t>(up.lastChild)].nextSibling = index;
+            up.lastChild = index;
+        }
+        m_open.push_back({node, index, -1});
+    }
+
+    void ended(xmlNodePtr node) override {
+        if (m_broken || m_open.empty() || m_open.back().node != node) {
+            m_broken = true;
+            return;
+        }
+        DescribeContent(node, m_view.m_elements[static_cast<std::size_t>(m_open.back().index)],
+                        m_view.m_copies);
+        m_open.pop_back();
+    }
+
+private:
+    // An element whose end tag is still to come, and the last child
+    // element listed under it, which gets the next one as its sibling.
+    struct Open {
+        xmlNodePtr node;
+        int index;
+        int lastChild;
+    };
+
+    CheckView& m_view;
+    std::vector<Open> m_open;
+    bool m_broken = false;
+};
+
 CheckView::CheckView(const std::string& path) : m_tree(new Tree()), m_path(path) {
     bool readFirst = false;
     if (!parseFile(readFirst)) return;
     m_loaded = true;
     noteEncoding(readFirst);
-    listElements();
 }
 
 bool CheckView::parseFile(bool& readFirst) {
@@ -247,16 +228,36 @@ bool CheckView::parseFile(bool& readFirst) {
         return false;
     }
     bool spaceDeclared = false;
+    TableBuilder table(*this);
+    const auto parse = [&](ParserInput& input) {
+        input.lookFor(kSoughtWhileParsing);
+        m_tree->doc = Parse(input, 0, m_failure, spaceDeclared, &table);
+        m_soughtKnown = input.reachedEnd();
+        m_soughtFound = input.foundSought();
+    };
     if (readFirst) {
         m_bytesRead = true;
         ParserInput input{std::string_view(m_bytes)};
-        m_tree->doc = Parse(input, 0, m_failure, spaceDeclared);
+        parse(input);
     } else {
         ParserInput input(file);
-        m_tree->doc = Parse(input, 0, m_failure, spaceDeclared);
+        parse(input);
         if (m_failure.cause == LoadFailure::Cause::Unreadable) m_failure.error = input.readError();
     }
-    return m_tree->doc != nullptr;
+    if (m_tree->doc == nullptr) return false;
+    // With a document type declaration, entities put elements into the tree
+    // that the parse did not announce.
+    if (!table.complete() || m_tree->doc->intSubset != nullptr || m_tree->doc->extSubset != nullptr)
+        relistElements();
+    return true;
+}
+
+void CheckView::relistElements() {
+    m_elements.clear();
+    m_tree->nodes.clear();
+    m_attributes.clear();
+    TableBuilder table(*this);
+    ReplayElements(xmlDocGetRootElement(m_tree->doc), table);
 }
 
 void CheckView::noteEncoding(bool readFirst) {
@@ -273,59 +274,6 @@ void CheckView::noteEncoding(bool readFirst) {
     }
     m_utf16Mark = start.size() >= 2 && ((start[0] == '\xFF' && start[1] == '\xFE') ||
                                         (start[0] == '\xFE' && start[1] == '\xFF'));
-}
-
-void CheckView::listElements() {
-    // Document order, parents before children, with the links between them.
-    // Room for about as many elements as an indented file of this size
-    // holds.
-    const std::size_t angles = static_cast<std::size_t>(m_stamp.size) / 32 + 16;
-    m_elements.reserve(angles);
-    m_tree->nodes.reserve(angles);
-    xmlNodePtr root = xmlDocGetRootElement(m_tree->doc);
-    auto add = [this](xmlNodePtr node, int parent, int depth) {
-        const int index = static_cast<int>(m_elements.size());
-        m_elements.emplace_back();
-        m_tree->nodes.push_back(node);
-        ViewElement& element = m_elements.back();
-        element.parent = parent;
-        element.depth = depth;
-        Describe(node, parent >= 0 && m_elements[static_cast<std::size_t>(parent)].xmlSpacePreserve,
-                 element, m_attributes, m_copies, m_strings);
-        return index;
-    };
-    add(root, -1, 0);
-    // Each open element walks its children once, and nothing else does: the
-    // tree's nodes lie about in document order, and a walk that meets each
-    // of them once, in that order, mostly finds the next one already on its
-    // way into the cache. Each open element keeps the last child element
-    // added under it, which gets the next one as its sibling.
-    struct Frame {
-        xmlNodePtr next;  // the next child of the element to look at
-        int index;
-        int lastChild;
-    };
-    std::vector<Frame> frames{{root->children, 0, -1}};
-    while (!frames.empty()) {
-        Frame& frame = frames.back();
-        xmlNodePtr child = frame.next;
-        for (; child != nullptr && child->type != XML_ELEMENT_NODE; child = child->next)
-            NoteChild(child, m_elements[static_cast<std::size_t>(frame.index)]);
-        if (child == nullptr) {
-            frames.pop_back();
-            continue;
-        }
-        frame.next = child->next;
-        const int parent = frame.index;
-        const int index =
-            add(child, parent, m_elements[static_cast<std::size_t>(parent)].depth + 1);
-        if (frame.lastChild < 0)
-            m_elements[static_cast<std::size_t>(parent)].firstChild = index;
-        else
-            m_elements[static_cast<std::size_t>(frame.lastChild)].nextSibling = index;
-        frame.lastChild = index;
-        frames.push_back({child->children, index, -1});
-    }
 }
 
 bool IsCreatableName(const std::string& name) {
@@ -374,7 +322,8 @@ std::string_view CheckView::bytes() const {
 
 bool CheckView::BytesHold(std::string_view text) const {
     if (text.empty()) return true;
-    if (m_bytesRead) return Holds(m_bytes, text);
+    if (text == kSoughtWhileParsing && m_soughtKnown) return m_soughtFound;
+    if (m_bytesRead) return HoldsText(m_bytes, text);
     // Piece by piece, keeping the end of each piece before the next.
     frame::FileReader file;
     if (file.Open(m_path) != 0 || !(file.Stamp() == m_stamp)) return false;
@@ -385,7 +334,7 @@ bool CheckView::BytesHold(std::string_view text) const {
         const long got = file.Read(piece.get() + kept, kPiece);
         if (got <= 0) return false;
         const std::size_t size = kept + static_cast<std::size_t>(got);
-        if (Holds({piece.get(), size}, text)) return true;
+        if (HoldsText({piece.get(), size}, text)) return true;
         kept = std::min(size, text.size() - 1);
         std::memmove(piece.get(), piece.get() + size - kept, kept);
     }
@@ -395,43 +344,8 @@ std::string_view CheckView::TextOf(int element) const {
     if (element < 0 || static_cast<std::size_t>(element) >= m_tree->nodes.size()) return {};
     // Most elements whose text is read hold one text node.
     const ViewElement& described = m_elements[static_cast<std::size_t>(element)];
-    if (described.hasSoleText) return described.soleText;
+    if (described.hasSoleText) return {described.soleText, described.soleTextLength};
     return m_strings.emplace_back(ContentOf(m_tree->nodes[static_cast<std::size_t>(element)]));
-}
-
-std::vector<SchemaFinding> CheckView::Validate(std::string_view schemaText,
-                                               const std::string& schemaName) const {
-    std::vector<SchemaFinding> result;
-    if (!m_loaded) return result;
-    xmlSchemaPtr schema = SchemaStore::Get(schemaText, schemaName);
-    ValidationSink sink;
-    {
-        LibxmlCallGuard guard;
-        xmlSchemaValidCtxtPtr context = xmlSchemaNewValidCtxt(schema);
-        // libxml2 hands back a context that lacks a part it could not
-        // allocate, and validating with it crashes.
-        if (context != nullptr && guard.memoryFailed()) {
-            xmlSchemaFreeValidCtxt(context);
-            context = nullptr;
-        }
-        if (context == nullptr) Raise(E_OUTOFMEMORY, "cannot validate against " + schemaName);
-        xmlSchemaSetValidStructuredErrors(context, &CollectSchemaError, &sink);
-        t_parsingOurs = true;
-        xmlSchemaValidateDoc(context, m_tree->doc);
-        t_parsingOurs = false;
-        xmlSchemaFreeValidCtxt(context);
-        if (guard.memoryFailed()) Raise(E_OUTOFMEMORY, "out of memory while validating");
-    }
-    if (sink.findings.empty()) return result;
-    std::unordered_map<xmlNodePtr, int> indexOf;
-    for (std::size_t i = 0; i < m_tree->nodes.size(); ++i)
-        indexOf.emplace(m_tree->nodes[i], static_cast<int>(i));
-    for (auto& [node, finding] : sink.findings) {
-        const auto found = indexOf.find(node);
-        if (found != indexOf.end()) finding.element = found->second;
-        result.push_back(std::move(finding));
-    }
-    return result;
 }
 
 }  // namespace zevxmlul::dom

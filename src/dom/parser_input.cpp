@@ -121,7 +121,53 @@ int ParserInput::next(char* buffer, std::size_t length) {
         m_metAttributeLimit = true;
         return -1;
     }
+    if (!m_foundSought) seek(piece);
+    m_reachedEnd = count == 0;
     return static_cast<int>(count);
+}
+
+void ParserInput::seek(std::string_view piece) {
+    const std::size_t keep = m_sought.size() - 1;
+    // Where the sought text straddles the end of the last piece.
+    if (m_carried != 0) {
+        std::array<char, 2 * kMaxSought> joint;
+        const std::size_t from = std::min(keep, piece.size());
+        std::memcpy(joint.data(), m_soughtCarry.data(), m_carried);
+        std::memcpy(joint.data() + m_carried, piece.data(), from);
+        m_foundSought = HoldsText({joint.data(), m_carried + from}, m_sought);
+    }
+    m_foundSought = m_foundSought || HoldsText(piece, m_sought);
+    // What may begin the text in the next piece: the last bytes of the
+    // two pieces together.
+    if (piece.size() >= keep) {
+        m_carried = keep;
+        std::memcpy(m_soughtCarry.data(), piece.data() + piece.size() - keep, keep);
+    } else {
+        const std::size_t old = std::min(m_carried, keep - piece.size());
+        std::memmove(m_soughtCarry.data(), m_soughtCarry.data() + m_carried - old, old);
+        std::memcpy(m_soughtCarry.data() + old, piece.data(), piece.size());
+        m_carried = old + piece.size();
+    }
+}
+
+// Looked for by its last character: in markup, a search by the first one
+// of "></" stops at every '>', by the last one only at a '/', about half as
+// often.
+bool HoldsText(std::string_view bytes, std::string_view text) {
+    const std::size_t before = text.size() - 1;
+    const char* const start = bytes.data();
+    const char* const end = start + bytes.size();
+    for (const char* at = start + std::min(before, bytes.size()); at < end; ++at) {
+        at = static_cast<const char*>(
+            std::memchr(at, text.back(), static_cast<std::size_t>(end - at)));
+        if (at == nullptr) return false;
+        // What comes before is a character or two: compared here, not
+        // through a call of memcmp at every stop.
+        std::size_t same = 0;
+        while (same < before && (at - before)[same] == text[same]) ++same;
+        if (same == before) return true;
+    }
+    return false;
 }
 
 // The width of the code units of a document in a wide encoding (UTF-16 or
@@ -254,9 +300,64 @@ void NoteNotWellFormed(const ParserInput& input, InputStop stop, bool parserWell
                                             : LoadFailure::Cause::NotWellFormed;
 }
 
+// The watcher of the parse on this thread, with the context it watches and
+// the end-of-element callback it comes after. Parses on one thread do not
+// nest; entity content, parsed in contexts of its own, is not watched.
+struct Watch {
+    ElementWatcher* watcher = nullptr;
+    xmlParserCtxtPtr context = nullptr;
+    endElementNsSAX2Func end = nullptr;
+};
+thread_local Watch t_watch;
+
+void StartWatchedElement(void* context, const xmlChar* localName, const xmlChar* prefix,
+                         const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
+                         int attributeCount, int defaultedCount, const xmlChar** attributes) {
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    const xmlNodePtr parent = parser->node;
+    xmlSAX2StartElementNs(context, localName, prefix, uri, namespaceCount, namespaces,
+                          attributeCount, defaultedCount, attributes);
+    // Short of memory the parser makes no node and stops.
+    if (parser != t_watch.context || parser->node == nullptr || parser->node == parent) return;
+    ContainedInCallback(context, [&] { t_watch.watcher->started(parser->node); });
+}
+
+void EndWatchedElement(void* context, const xmlChar* localName, const xmlChar* prefix,
+                       const xmlChar* uri) {
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    const xmlNodePtr element = parser->node;
+    t_watch.end(context, localName, prefix, uri);
+    if (parser != t_watch.context || element == nullptr || element->type != XML_ELEMENT_NODE)
+        return;
+    ContainedInCallback(context, [&] { t_watch.watcher->ended(element); });
+}
+
+// Installs a watcher on the context for as long as it lives; after the
+// indentation rule's own callbacks, so that an element ends for the watcher
+// with its content settled.
+class WatchInstalled {
+public:
+    WatchInstalled(xmlParserCtxtPtr context, ElementWatcher* watcher) {
+        if (watcher == nullptr) return;
+        t_watch = {watcher, context, context->sax->endElementNs};
+        context->sax->startElementNs = &StartWatchedElement;
+        context->sax->endElementNs = &EndWatchedElement;
+        m_installed = true;
+    }
+    ~WatchInstalled() {
+        if (m_installed) t_watch = Watch();
+    }
+    WatchInstalled(const WatchInstalled&) = delete;
+    WatchInstalled& operator=(const WatchInstalled&) = delete;
+
+private:
+    bool m_installed = false;
+};
+
 }  // namespace
 
-xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool& spaceDeclared) {
+xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool& spaceDeclared,
+                ElementWatcher* watcher) {
     failure = LoadFailure();
     spaceDeclared = false;
     LibxmlCallGuard guard(&failure);
@@ -269,6 +370,7 @@ xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool
     context->sax->reference = &KeepReference;
     SkippedBlanks blanks(context);
     DeclarationLimits declarations(context);
+    const WatchInstalled watch(context, watcher);
     t_parsingOurs = true;
     xmlParseDocument(context);
     t_parsingOurs = false;

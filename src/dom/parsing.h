@@ -219,6 +219,19 @@ public:
     // errno of the read that failed.
     int readError() const { return m_readError; }
 
+    // Looks for text (at most kMaxSought bytes) in the bytes as they pass,
+    // while they are still in the cache: whoever needs to know whether the
+    // document holds it then reads no byte again. The answer is whole once
+    // the parser has had the last byte (reachedEnd).
+    static constexpr std::size_t kMaxSought = 8;
+    void lookFor(std::string_view text) {
+        m_sought = text.substr(0, kMaxSought);
+        m_foundSought = m_sought.empty();
+    }
+    bool foundSought() const { return m_foundSought; }
+    // Whether the input has told the parser that nothing follows.
+    bool reachedEnd() const { return m_reachedEnd; }
+
     static int read(void* input, char* buffer, int length) {
         return static_cast<ParserInput*>(input)->next(buffer, static_cast<std::size_t>(length));
     }
@@ -228,6 +241,7 @@ private:
     long readAhead(char* buffer, std::size_t length);
     static std::size_t codeUnitWidth(std::string_view start);
     bool holdsNul(std::string_view piece);
+    void seek(std::string_view piece);
 
     // Bytes of the file read ahead of the parser, which asks for 4,000 at a
     // time: one system call then serves four requests. Left uninitialised.
@@ -245,11 +259,39 @@ private:
     AttributeLimit m_attributes;
     bool m_failedReading = false;
     int m_readError = 0;
+    bool m_reachedEnd = false;
+    // What lookFor seeks, and the end of the bytes before the current
+    // piece, where it may begin.
+    std::string_view m_sought;
+    bool m_foundSought = true;
+    std::array<char, kMaxSought> m_soughtCarry;
+    std::size_t m_carried = 0;
+};
+
+// Whether bytes hold text (which is not empty).
+bool HoldsText(std::string_view bytes, std::string_view text);
+
+// What a caller may follow of a parse, element by element: each element once
+// its start tag is parsed (its name, line and attributes there), and once
+// its end tag is, with its content as the loaded tree keeps it (the
+// indentation rule applied). Without a document type declaration these are
+// all the elements of the tree, in document order; with one, entities put
+// elements into the tree that no call here announces. A call that raises
+// stops the parse as memory that ran out.
+class ElementWatcher {
+public:
+    virtual void started(xmlNodePtr element) = 0;
+    virtual void ended(xmlNodePtr element) = 0;
+
+protected:
+    ~ElementWatcher() = default;
 };
 
 // Parses a whole document; null (with the first error, its line and column,
-// in failure) when it is not well-formed.
-xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool& spaceDeclared);
+// in failure) when it is not well-formed. A watcher, when given, follows the
+// elements as they are parsed.
+xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool& spaceDeclared,
+                ElementWatcher* watcher = nullptr);
 
 // Whether text (null counts as empty) holds nothing but XML whitespace.
 bool IsWhitespaceOnly(const xmlChar* text);

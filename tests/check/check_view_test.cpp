@@ -1,0 +1,117 @@
+// The check's view of a file: its table of elements, made as the parser
+// goes, against the same table made from the finished tree; and the search
+// of the bytes for a text as they pass the parser input, wherever the
+// pieces they come in end.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "dom/check_view.h"
+#include "dom/parsing.h"
+#include "support/test_files.h"
+
+namespace zevxmlul::dom {
+namespace {
+
+using test::readFile;
+using test::TempDir;
+using test::writeFile;
+
+// Everything the view says of each element, one line per element.
+std::vector<std::string> TableOf(const CheckView& view) {
+    std::vector<std::string> rows;
+    for (std::size_t i = 0; i < view.elements().size(); ++i) {
+        const ViewElement& e = view.elements()[i];
+        std::string row = std::string(e.name) + " parent=" + std::to_string(e.parent) +
+                          " first=" + std::to_string(e.firstChild) +
+                          " next=" + std::to_string(e.nextSibling) +
+                          " line=" + std::to_string(e.line) + " depth=" + std::to_string(e.depth) +
+                          " flags=" + std::to_string(e.hasSoleText) + std::to_string(e.ownData) +
+                          std::to_string(e.ownCData) + std::to_string(e.otherNodes) +
+                          std::to_string(e.inNamespace) + std::to_string(e.xmlSpacePreserve) +
+                          " text=[" + std::string(view.TextOf(static_cast<int>(i))) + "]";
+        const auto [first, last] = view.Attributes(static_cast<int>(i));
+        for (auto attribute = first; attribute != last; ++attribute)
+            row +=
+                " " + std::string(attribute->first) + "=\"" + std::string(attribute->second) + "\"";
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+// The bytes with an empty document type declaration on the first line, or
+// an empty string where they cannot take one here: a declaration makes the
+// view list the elements from the finished tree, since entities could have
+// put elements into it that the parse never announced.
+std::string WithDocumentType(const std::string& bytes) {
+    if (bytes.find("<!DOCTYPE") != std::string::npos || bytes.rfind("\xEF\xBB\xBF", 0) == 0 ||
+        bytes.empty() || bytes[0] != '<' || bytes.size() < 2 || bytes[1] == '\0')
+        return {};
+    const std::size_t declarationEnd = bytes.rfind("<?xml", 0) == 0 ? bytes.find("?>") : 0;
+    if (declarationEnd == std::string::npos) return {};
+    const std::size_t at = declarationEnd == 0 ? 0 : declarationEnd + 2;
+    return bytes.substr(0, at) + "<!DOCTYPE any []>" + bytes.substr(at);
+}
+
+TEST(CheckView, TheTableMadeAsTheParserGoesIsTheTableOfTheFinishedTree) {
+    const std::filesystem::path tests = std::filesystem::path(ZEVXMLUL_TEST_ROOT);
+    TempDir dir;
+    const std::string copy = dir.file("with-type.xml");
+    int compared = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(tests)) {
+        if (entry.path().extension() != ".xml") continue;
+        const CheckView asParsed(entry.path().string());
+        if (!asParsed.loaded()) continue;
+        const std::string withType = WithDocumentType(readFile(entry.path().string()));
+        if (withType.empty()) continue;
+        writeFile(copy, withType);
+        const CheckView fromTree(copy);
+        ASSERT_TRUE(fromTree.loaded()) << entry.path();
+        EXPECT_EQ(TableOf(asParsed), TableOf(fromTree)) << entry.path();
+        ++compared;
+    }
+    // The rule fixtures and the corpus, at the least.
+    EXPECT_GT(compared, 40);
+}
+
+// Whether a parser input given text in pieces of pieceSize finds sought.
+bool FoundInPieces(const std::string& text, std::string_view sought, std::size_t pieceSize) {
+    ParserInput input{std::string_view(text)};
+    input.lookFor(sought);
+    std::vector<char> buffer(pieceSize);
+    while (ParserInput::read(&input, buffer.data(), static_cast<int>(pieceSize)) > 0) {
+    }
+    EXPECT_TRUE(input.reachedEnd());
+    return input.foundSought();
+}
+
+TEST(CheckView, TheTextSoughtAsTheBytesPassIsFoundWhereverThePiecesEnd) {
+    const std::vector<std::string> texts{"<a><b/></a>",
+                                         "></",
+                                         "x></",
+                                         "></x",
+                                         "<a>\n<b>t</b>\n</a>",
+                                         "<a>> </a/>",
+                                         "<a>>/</a><//>",
+                                         ">>></",
+                                         "<a/><b/>",
+                                         "<e>" + std::string(97, ' ') + "></",
+                                         ">",
+                                         "/",
+                                         "x",
+                                         ">>//<<",
+                                         "<a>" + std::string(50, '>') + "</a>"};
+    for (const std::string& text : texts) {
+        for (std::size_t pieceSize = 1; pieceSize <= text.size() + 1; ++pieceSize) {
+            SCOPED_TRACE(text + ", pieces of " + std::to_string(pieceSize));
+            EXPECT_EQ(FoundInPieces(text, "></", pieceSize), text.find("></") != std::string::npos);
+            EXPECT_EQ(FoundInPieces(text, "/", pieceSize), text.find('/') != std::string::npos);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace zevxmlul::dom
