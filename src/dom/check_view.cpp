@@ -229,19 +229,22 @@ bool CheckView::parseFile(bool& readFirst) {
     }
     bool spaceDeclared = false;
     TableBuilder table(*this);
-    const auto parse = [&](ParserInput& input) {
+    const auto parse = [&](ParserInput& input, std::uint64_t size) {
         input.lookFor(kSoughtWhileParsing);
         m_tree->doc = Parse(input, 0, m_failure, spaceDeclared, &table);
-        m_soughtKnown = input.reachedEnd();
+        // The parser stops asking once it has the end of the root and
+        // what may follow it, which may be before the input says that
+        // nothing does.
+        m_soughtKnown = input.reachedEnd() || input.passed() == size;
         m_soughtFound = input.foundSought();
     };
     if (readFirst) {
         m_bytesRead = true;
         ParserInput input{std::string_view(m_bytes)};
-        parse(input);
+        parse(input, m_bytes.size());
     } else {
         ParserInput input(file);
-        parse(input);
+        parse(input, m_stamp.size);
         if (m_failure.cause == LoadFailure::Cause::Unreadable) m_failure.error = input.readError();
     }
     if (m_tree->doc == nullptr) return false;

@@ -123,6 +123,7 @@ int ParserInput::next(char* buffer, std::size_t length) {
     }
     if (!m_foundSought) seek(piece);
     m_reachedEnd = count == 0;
+    m_passed += static_cast<std::uint64_t>(count);
     return static_cast<int>(count);
 }
 

@@ -222,7 +222,8 @@ public:
     // Looks for text (at most kMaxSought bytes) in the bytes as they pass,
     // while they are still in the cache: whoever needs to know whether the
     // document holds it then reads no byte again. The answer is whole once
-    // the parser has had the last byte (reachedEnd).
+    // the parser has had the last byte (reachedEnd, or passed() the size of
+    // the whole document).
     static constexpr std::size_t kMaxSought = 8;
     void lookFor(std::string_view text) {
         m_sought = text.substr(0, kMaxSought);
@@ -231,6 +232,8 @@ public:
     bool foundSought() const { return m_foundSought; }
     // Whether the input has told the parser that nothing follows.
     bool reachedEnd() const { return m_reachedEnd; }
+    // How many bytes the input has handed to the parser.
+    std::uint64_t passed() const { return m_passed; }
 
     static int read(void* input, char* buffer, int length) {
         return static_cast<ParserInput*>(input)->next(buffer, static_cast<std::size_t>(length));
@@ -260,6 +263,7 @@ private:
     bool m_failedReading = false;
     int m_readError = 0;
     bool m_reachedEnd = false;
+    std::uint64_t m_passed = 0;
     // What lookFor seeks, and the end of the bytes before the current
     // piece, where it may begin.
     std::string_view m_sought;
