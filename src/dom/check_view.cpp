@@ -70,10 +70,10 @@ void DescribeStart(xmlNodePtr node, bool inheritedPreserve, ViewElement& element
     element.inNamespace = node->ns != nullptr;
 }
 
-// Notes on element what a child node says of its content.
+// Notes on element what a child node that is no element says of its
+// content.
 void NoteChild(xmlNodePtr child, ViewElement& element) {
     switch (child->type) {
-    case XML_ELEMENT_NODE:
     case XML_COMMENT_NODE:
     case XML_PI_NODE: break;
     case XML_CDATA_SECTION_NODE:
@@ -85,9 +85,20 @@ void NoteChild(xmlNodePtr child, ViewElement& element) {
     }
 }
 
+// Notes on element the child nodes from child back to the nearest child
+// element before it: each run of them is looked at once, right after the
+// parse (or the walk) has passed it, while it is still in the cache. The
+// indentation rule later puts whitespace back among them or drops some,
+// which says nothing new of the content.
+void NoteChildrenBack(xmlNodePtr child, ViewElement& element) {
+    for (; child != nullptr && child->type != XML_ELEMENT_NODE; child = child->prev)
+        NoteChild(child, element);
+}
+
 // Fills element from node's content, which is complete once its end tag
 // is parsed.
 void DescribeContent(xmlNodePtr node, ViewElement& element, CheckView::TextCopies& copies) {
+    NoteChildrenBack(node->last, element);
     xmlNodePtr only = node->children;
     element.hasSoleText =
         only == nullptr || (only->next == nullptr &&
@@ -97,7 +108,6 @@ void DescribeContent(xmlNodePtr node, ViewElement& element, CheckView::TextCopie
         element.soleText = text.data();
         element.soleTextLength = static_cast<std::uint32_t>(text.size());
     }
-    for (xmlNodePtr child = only; child != nullptr; child = child->next) NoteChild(child, element);
 }
 
 xmlNodePtr FirstElementFrom(xmlNodePtr node) {
@@ -177,6 +187,7 @@ public:
                       element, m_view.m_attributes, m_view.m_copies, m_view.m_strings);
         if (!m_open.empty()) {
             Open& up = m_open.back();
+            NoteChildrenBack(node->prev, elements[static_cast<std::size_t>(up.index)]);
             if (up.lastChild < 0)
                 elements[static_cast<std::size_t>(up.index)].firstChild = index;
             else
@@ -228,10 +239,15 @@ bool CheckView::parseFile(bool& readFirst) {
         return false;
     }
     bool spaceDeclared = false;
+    // A file large enough to be parsed as it is read has its elements
+    // listed as they are parsed, while each one's nodes are still in the
+    // cache. The tree of a smaller one is still in the cache after the
+    // parse, and listing it then costs less than following the parse, which
+    // runs the view's code between the parser's.
     TableBuilder table(*this);
     const auto parse = [&](ParserInput& input, std::uint64_t size) {
         input.lookFor(kSoughtWhileParsing);
-        m_tree->doc = Parse(input, 0, m_failure, spaceDeclared, &table);
+        m_tree->doc = Parse(input, 0, m_failure, spaceDeclared, readFirst ? nullptr : &table);
         // The parser stops asking once it has the end of the root and
         // what may follow it, which may be before the input says that
         // nothing does.
@@ -250,12 +266,13 @@ bool CheckView::parseFile(bool& readFirst) {
     if (m_tree->doc == nullptr) return false;
     // With a document type declaration, entities put elements into the tree
     // that the parse did not announce.
-    if (!table.complete() || m_tree->doc->intSubset != nullptr || m_tree->doc->extSubset != nullptr)
-        relistElements();
+    if (readFirst || !table.complete() || m_tree->doc->intSubset != nullptr ||
+        m_tree->doc->extSubset != nullptr)
+        listElements();
     return true;
 }
 
-void CheckView::relistElements() {
+void CheckView::listElements() {
     m_elements.clear();
     m_tree->nodes.clear();
     m_attributes.clear();

@@ -143,15 +143,16 @@ private:
     class TableBuilder;
 
     // The steps of the constructor. The parse of the file, which lists the
-    // elements as it goes: false when it gave no tree (m_failure says why);
-    // readFirst tells whether its bytes were read before the parse.
+    // elements, as it goes or after: false when it gave no tree (m_failure
+    // says why); readFirst tells whether its bytes were read before the
+    // parse.
     bool parseFile(bool& readFirst);
     // The encoding the document declares, or else whether it has a UTF-16
     // byte-order mark.
     void noteEncoding(bool readFirst);
-    // Lists the elements once more from the finished tree, where the parse
-    // did not see them all (entities put elements into it).
-    void relistElements();
+    // Lists the elements from the finished tree (anew, where the parse did
+    // not see them all).
+    void listElements();
 
     std::unique_ptr<Tree> m_tree;
     bool m_loaded = false;

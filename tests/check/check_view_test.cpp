@@ -1,7 +1,7 @@
 // The check's view of a file: its table of elements, made as the parser
-// goes, against the same table made from the finished tree; and the search
-// of the bytes for a text as they pass the parser input, wherever the
-// pieces they come in end.
+// goes (for a large file), against the same table made from the finished
+// tree; and the search of the bytes for a text as they pass the parser
+// input, wherever the pieces they come in end.
 
 #include <gtest/gtest.h>
 
@@ -42,14 +42,24 @@ std::vector<std::string> TableOf(const CheckView& view) {
     return rows;
 }
 
+// Whether the bytes are ASCII-compatible text that the steps below can
+// add to: neither UTF-16 nor begun by a byte-order mark.
+bool Extensible(const std::string& bytes) {
+    return bytes.size() >= 2 && bytes[0] == '<' && bytes[1] != '\0';
+}
+
+// The bytes followed by a comment of over a megabyte: a file that large is
+// parsed as it is read, and its elements are listed as they are parsed.
+std::string Padded(const std::string& bytes) {
+    return bytes + "\n<!--" + std::string(std::size_t{1} << 20, 'p') + "-->\n";
+}
+
 // The bytes with an empty document type declaration on the first line, or
-// an empty string where they cannot take one here: a declaration makes the
-// view list the elements from the finished tree, since entities could have
-// put elements into it that the parse never announced.
+// an empty string where they have one already: with a declaration the
+// elements are listed from the finished tree, since entities could have put
+// elements into it that the parse never announced.
 std::string WithDocumentType(const std::string& bytes) {
-    if (bytes.find("<!DOCTYPE") != std::string::npos || bytes.rfind("\xEF\xBB\xBF", 0) == 0 ||
-        bytes.empty() || bytes[0] != '<' || bytes.size() < 2 || bytes[1] == '\0')
-        return {};
+    if (bytes.find("<!DOCTYPE") != std::string::npos) return {};
     const std::size_t declarationEnd = bytes.rfind("<?xml", 0) == 0 ? bytes.find("?>") : 0;
     if (declarationEnd == std::string::npos) return {};
     const std::size_t at = declarationEnd == 0 ? 0 : declarationEnd + 2;
@@ -59,18 +69,26 @@ std::string WithDocumentType(const std::string& bytes) {
 TEST(CheckView, TheTableMadeAsTheParserGoesIsTheTableOfTheFinishedTree) {
     const std::filesystem::path tests = std::filesystem::path(ZEVXMLUL_TEST_ROOT);
     TempDir dir;
-    const std::string copy = dir.file("with-type.xml");
+    const std::string copy = dir.file("copy.xml");
+    const auto tableOf = [&](const std::string& bytes) {
+        writeFile(copy, bytes);
+        const CheckView view(copy);
+        EXPECT_TRUE(view.loaded());
+        return TableOf(view);
+    };
     int compared = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(tests)) {
         if (entry.path().extension() != ".xml") continue;
-        const CheckView asParsed(entry.path().string());
-        if (!asParsed.loaded()) continue;
-        const std::string withType = WithDocumentType(readFile(entry.path().string()));
-        if (withType.empty()) continue;
-        writeFile(copy, withType);
-        const CheckView fromTree(copy);
-        ASSERT_TRUE(fromTree.loaded()) << entry.path();
-        EXPECT_EQ(TableOf(asParsed), TableOf(fromTree)) << entry.path();
+        const CheckView afterTheParse(entry.path().string());
+        const std::string bytes = readFile(entry.path().string());
+        if (!afterTheParse.loaded() || !Extensible(bytes)) continue;
+        SCOPED_TRACE(entry.path().string());
+        const std::vector<std::string> expected = TableOf(afterTheParse);
+        EXPECT_EQ(tableOf(Padded(bytes)), expected);
+        const std::string withType = WithDocumentType(bytes);
+        if (!withType.empty()) {
+            EXPECT_EQ(tableOf(Padded(withType)), expected);
+        }
         ++compared;
     }
     // The rule fixtures and the corpus, at the least.
