@@ -153,9 +153,10 @@ void NoteFailure(int error, LoadFailure& failure) {
 
 }  // namespace
 
-// Builds the view's table as the parser goes: each element is described
-// while its nodes are still in the cache, where a walk of the finished tree
-// would fetch them all again from across memory.
+// Builds the view's table from the elements as a parse announces them, or
+// a walk of the finished tree (ReplayElements). Following the parse, each
+// element is described while its nodes are still in the cache, where a
+// walk of a large tree fetches them all again from across memory.
 class CheckView::TableBuilder final : public ElementWatcher {
 public:
     explicit TableBuilder(CheckView& view) : m_view(view) {
