@@ -66,33 +66,54 @@ std::string WithDocumentType(const std::string& bytes) {
     return bytes.substr(0, at) + "<!DOCTYPE any []>" + bytes.substr(at);
 }
 
+// The documents to list: every XML file of the suite, and every stored
+// fuzz input (its document part, before the calls some targets read after
+// it).
+std::vector<std::string> Documents() {
+    std::vector<std::string> documents;
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::string(ZEVXMLUL_TEST_ROOT))) {
+        if (entry.path().extension() == ".xml")
+            documents.push_back(readFile(entry.path().string()));
+    }
+    for (const char* folder : {"corpus", "regressions"}) {
+        const std::filesystem::path inputs = std::filesystem::path(ZEVXMLUL_FUZZ_INPUTS) / folder;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(inputs)) {
+            if (!entry.is_regular_file() || entry.path().filename().string().front() == '.')
+                continue;
+            const std::string input = readFile(entry.path().string());
+            documents.push_back(input.substr(0, input.find("\n%%\n")));
+        }
+    }
+    return documents;
+}
+
 TEST(CheckView, TheTableMadeAsTheParserGoesIsTheTableOfTheFinishedTree) {
-    const std::filesystem::path tests = std::filesystem::path(ZEVXMLUL_TEST_ROOT);
     TempDir dir;
     const std::string copy = dir.file("copy.xml");
-    const auto tableOf = [&](const std::string& bytes) {
+    const auto tableOf = [&](const std::string& bytes, bool& loaded) {
         writeFile(copy, bytes);
         const CheckView view(copy);
-        EXPECT_TRUE(view.loaded());
+        loaded = view.loaded();
         return TableOf(view);
     };
     int compared = 0;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(tests)) {
-        if (entry.path().extension() != ".xml") continue;
-        const CheckView afterTheParse(entry.path().string());
-        const std::string bytes = readFile(entry.path().string());
-        if (!afterTheParse.loaded() || !Extensible(bytes)) continue;
-        SCOPED_TRACE(entry.path().string());
-        const std::vector<std::string> expected = TableOf(afterTheParse);
-        EXPECT_EQ(tableOf(Padded(bytes)), expected);
+    for (const std::string& bytes : Documents()) {
+        bool loaded = false;
+        const std::vector<std::string> expected = tableOf(bytes, loaded);
+        if (!loaded || !Extensible(bytes)) continue;
+        SCOPED_TRACE(bytes.substr(0, 200));
+        EXPECT_EQ(tableOf(Padded(bytes), loaded), expected);
+        EXPECT_TRUE(loaded);
         const std::string withType = WithDocumentType(bytes);
         if (!withType.empty()) {
-            EXPECT_EQ(tableOf(Padded(withType)), expected);
+            EXPECT_EQ(tableOf(Padded(withType), loaded), expected);
+            EXPECT_TRUE(loaded);
         }
         ++compared;
     }
-    // The rule fixtures and the corpus, at the least.
-    EXPECT_GT(compared, 40);
+    // The rule fixtures, the corpus and the fuzz inputs, at the least.
+    EXPECT_GT(compared, 80);
 }
 
 // Whether a parser input given text in pieces of pieceSize finds sought.
