@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "dom/check_view_tree.h"
 #include "dom/internal.h"
@@ -34,11 +35,15 @@ bool IsBlank(const xmlChar* text) {
     return true;
 }
 
-// A name as the view gives it: the tree's own when it has no prefix, else
-// put together in strings.
-std::string_view NameOf(const xmlChar* name, xmlNsPtr ns, std::deque<std::string>& strings) {
-    if (ns == nullptr || ns->prefix == nullptr) return View(name);
+std::string_view PrefixedName(const xmlChar* name, xmlNsPtr ns, std::deque<std::string>& strings) {
     return strings.emplace_back(QualifiedName(name, ns));
+}
+
+// A name as the view gives it: the tree's own when it has no prefix, else
+// put together in strings. Most names have none, and are read inline.
+inline std::string_view NameOf(const xmlChar* name, xmlNsPtr ns, std::deque<std::string>& strings) {
+    if (ns == nullptr || ns->prefix == nullptr) return View(name);
+    return PrefixedName(name, ns, strings);
 }
 
 // An attribute's value: its one text node's, else put together in strings.
@@ -54,9 +59,9 @@ std::string_view ValueOf(xmlAttrPtr attribute, CheckView::TextCopies& copies,
 
 // Fills element from what node's start tag says; its links are set by the
 // table.
-void DescribeStart(xmlNodePtr node, bool inheritedPreserve, ViewElement& element,
-                   std::vector<CheckView::Attribute>& attributes, CheckView::TextCopies& copies,
-                   std::deque<std::string>& strings) {
+inline void DescribeStart(xmlNodePtr node, bool inheritedPreserve, ViewElement& element,
+                          std::vector<CheckView::Attribute>& attributes,
+                          CheckView::TextCopies& copies, std::deque<std::string>& strings) {
     element.name = NameOf(node->name, node->ns, strings);
     element.line = static_cast<int>(node->line);
     element.xmlSpacePreserve = inheritedPreserve;
@@ -90,14 +95,14 @@ void NoteChild(xmlNodePtr child, ViewElement& element) {
 // parse (or the walk) has passed it, while it is still in the cache. The
 // indentation rule later puts whitespace back among them or drops some,
 // which says nothing new of the content.
-void NoteChildrenBack(xmlNodePtr child, ViewElement& element) {
+inline void NoteChildrenBack(xmlNodePtr child, ViewElement& element) {
     for (; child != nullptr && child->type != XML_ELEMENT_NODE; child = child->prev)
         NoteChild(child, element);
 }
 
 // Fills element from node's content, which is complete once its end tag
 // is parsed.
-void DescribeContent(xmlNodePtr node, ViewElement& element, CheckView::TextCopies& copies) {
+inline void DescribeContent(xmlNodePtr node, ViewElement& element, CheckView::TextCopies& copies) {
     NoteChildrenBack(node->last, element);
     xmlNodePtr only = node->children;
     element.hasSoleText =
@@ -116,8 +121,10 @@ xmlNodePtr FirstElementFrom(xmlNodePtr node) {
 }
 
 // Tells watcher of root and the elements under it as a parse would: each as
-// it starts, in document order, and as it ends, after its descendants.
-void ReplayElements(xmlNodePtr root, ElementWatcher& watcher) {
+// it starts, in document order, and as it ends, after its descendants. A
+// template, so that the calls of a small file's walk are not indirect.
+template <class Watcher>
+void ReplayElements(xmlNodePtr root, Watcher& watcher) {
     xmlNodePtr node = root;
     watcher.started(node);
     for (;;) {
@@ -245,10 +252,11 @@ bool CheckView::parseFile(bool& readFirst) {
     // cache. The tree of a smaller one is still in the cache after the
     // parse, and listing it then costs less than following the parse, which
     // runs the view's code between the parser's.
-    TableBuilder table(*this);
+    std::optional<TableBuilder> table;
+    if (!readFirst) table.emplace(*this);
     const auto parse = [&](ParserInput& input, std::uint64_t size) {
         input.lookFor(kSoughtWhileParsing);
-        m_tree->doc = Parse(input, 0, m_failure, spaceDeclared, readFirst ? nullptr : &table);
+        m_tree->doc = Parse(input, 0, m_failure, spaceDeclared, table ? &*table : nullptr);
         // The parser stops asking once it has the end of the root and
         // what may follow it, which may be before the input says that
         // nothing does.
@@ -267,7 +275,7 @@ bool CheckView::parseFile(bool& readFirst) {
     if (m_tree->doc == nullptr) return false;
     // With a document type declaration, entities put elements into the tree
     // that the parse did not announce.
-    if (readFirst || !table.complete() || m_tree->doc->intSubset != nullptr ||
+    if (!table || !table->complete() || m_tree->doc->intSubset != nullptr ||
         m_tree->doc->extSubset != nullptr)
         listElements();
     return true;
