@@ -1,12 +1,10 @@
 // The file check's read-only view: one read of the file, the library's own
-// parse of those bytes, and the elements flattened in document order as the
-// parse goes.
+// parse of those bytes, and the elements flattened in document order.
 
 #include "dom/check_view.h"
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
 #include "dom/check_view_tree.h"
 #include "dom/internal.h"
@@ -57,11 +55,10 @@ std::string_view ValueOf(xmlAttrPtr attribute, CheckView::TextCopies& copies,
         TakeXml(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attribute))));
 }
 
-// Fills element from what node's start tag says; its links are set by the
-// table.
-inline void DescribeStart(xmlNodePtr node, bool inheritedPreserve, ViewElement& element,
-                          std::vector<CheckView::Attribute>& attributes,
-                          CheckView::TextCopies& copies, std::deque<std::string>& strings) {
+// Fills element from node; its links are set by the walk.
+void Describe(xmlNodePtr node, bool inheritedPreserve, ViewElement& element,
+              std::vector<CheckView::Attribute>& attributes, CheckView::TextCopies& copies,
+              std::deque<std::string>& strings) {
     element.name = NameOf(node->name, node->ns, strings);
     element.line = static_cast<int>(node->line);
     element.xmlSpacePreserve = inheritedPreserve;
@@ -73,37 +70,6 @@ inline void DescribeStart(xmlNodePtr node, bool inheritedPreserve, ViewElement& 
         ++element.attributeCount;
     }
     element.inNamespace = node->ns != nullptr;
-}
-
-// Notes on element what a child node that is no element says of its
-// content.
-void NoteChild(xmlNodePtr child, ViewElement& element) {
-    switch (child->type) {
-    case XML_COMMENT_NODE:
-    case XML_PI_NODE: break;
-    case XML_CDATA_SECTION_NODE:
-        element.ownCData = true;
-        element.ownData = element.ownData || !IsBlank(child->content);
-        break;
-    case XML_TEXT_NODE: element.ownData = element.ownData || !IsBlank(child->content); break;
-    default: element.otherNodes = true; break;
-    }
-}
-
-// Notes on element the child nodes from child back to the nearest child
-// element before it: each run of them is looked at once, right after the
-// parse (or the walk) has passed it, while it is still in the cache. The
-// indentation rule later puts whitespace back among them or drops some,
-// which says nothing new of the content.
-inline void NoteChildrenBack(xmlNodePtr child, ViewElement& element) {
-    for (; child != nullptr && child->type != XML_ELEMENT_NODE; child = child->prev)
-        NoteChild(child, element);
-}
-
-// Fills element from node's content, which is complete once its end tag
-// is parsed.
-inline void DescribeContent(xmlNodePtr node, ViewElement& element, CheckView::TextCopies& copies) {
-    NoteChildrenBack(node->last, element);
     xmlNodePtr only = node->children;
     element.hasSoleText =
         only == nullptr || (only->next == nullptr &&
@@ -115,34 +81,18 @@ inline void DescribeContent(xmlNodePtr node, ViewElement& element, CheckView::Te
     }
 }
 
-xmlNodePtr FirstElementFrom(xmlNodePtr node) {
-    while (node != nullptr && node->type != XML_ELEMENT_NODE) node = node->next;
-    return node;
-}
-
-// Tells watcher of root and the elements under it as a parse would: each as
-// it starts, in document order, and as it ends, after its descendants. A
-// template, so that the calls of a small file's walk are not indirect.
-template <class Watcher>
-void ReplayElements(xmlNodePtr root, Watcher& watcher) {
-    xmlNodePtr node = root;
-    watcher.started(node);
-    for (;;) {
-        if (xmlNodePtr child = FirstElementFrom(node->children)) {
-            watcher.started(child);
-            node = child;
-            continue;
-        }
-        for (;;) {
-            watcher.ended(node);
-            if (node == root) return;
-            if (xmlNodePtr next = FirstElementFrom(node->next)) {
-                watcher.started(next);
-                node = next;
-                break;
-            }
-            node = node->parent;
-        }
+// Notes on element what a child node that is no element says of its
+// content. The walk meets each child once, in document order.
+void NoteChild(xmlNodePtr child, ViewElement& element) {
+    switch (child->type) {
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE: break;
+    case XML_CDATA_SECTION_NODE:
+        element.ownCData = true;
+        element.ownData = element.ownData || !IsBlank(child->content);
+        break;
+    case XML_TEXT_NODE: element.ownData = element.ownData || !IsBlank(child->content); break;
+    default: element.otherNodes = true; break;
     }
 }
 
@@ -160,80 +110,12 @@ void NoteFailure(int error, LoadFailure& failure) {
 
 }  // namespace
 
-// Builds the view's table from the elements as a parse announces them, or
-// a walk of the finished tree (ReplayElements). Following the parse, each
-// element is described while its nodes are still in the cache, where a
-// walk of a large tree fetches them all again from across memory.
-class CheckView::TableBuilder final : public ElementWatcher {
-public:
-    explicit TableBuilder(CheckView& view) : m_view(view) {
-        // Room for about as many elements as an indented file of this size
-        // holds.
-        const std::size_t angles = static_cast<std::size_t>(view.m_stamp.size) / 32 + 16;
-        view.m_elements.reserve(angles);
-        view.m_tree->nodes.reserve(angles);
-    }
-
-    // Whether the table holds the whole tree, every element ended.
-    bool complete() const { return !m_broken && m_open.empty() && !m_view.m_elements.empty(); }
-
-    void started(xmlNodePtr node) override {
-        std::vector<ViewElement>& elements = m_view.m_elements;
-        if (m_broken || (m_open.empty() ? !elements.empty() : node->parent != m_open.back().node)) {
-            m_broken = true;
-            return;
-        }
-        const int index = static_cast<int>(elements.size());
-        const int parent = m_open.empty() ? -1 : m_open.back().index;
-        elements.emplace_back();
-        m_view.m_tree->nodes.push_back(node);
-        ViewElement& element = elements.back();
-        element.parent = parent;
-        element.depth = static_cast<std::uint16_t>(m_open.size());
-        DescribeStart(node,
-                      parent >= 0 && elements[static_cast<std::size_t>(parent)].xmlSpacePreserve,
-                      element, m_view.m_attributes, m_view.m_copies, m_view.m_strings);
-        if (!m_open.empty()) {
-            Open& up = m_open.back();
-            NoteChildrenBack(node->prev, elements[static_cast<std::size_t>(up.index)]);
-            if (up.lastChild < 0)
-                elements[static_cast<std::size_t>(up.index)].firstChild = index;
-            else
-                elements[static_cast<std::size_t>(up.lastChild)].nextSibling = index;
-            up.lastChild = index;
-        }
-        m_open.push_back({node, index, -1});
-    }
-
-    void ended(xmlNodePtr node) override {
-        if (m_broken || m_open.empty() || m_open.back().node != node) {
-            m_broken = true;
-            return;
-        }
-        DescribeContent(node, m_view.m_elements[static_cast<std::size_t>(m_open.back().index)],
-                        m_view.m_copies);
-        m_open.pop_back();
-    }
-
-private:
-    // An element whose end tag is still to come, and the last child
-    // element listed under it, which gets the next one as its sibling.
-    struct Open {
-        xmlNodePtr node;
-        int index;
-        int lastChild;
-    };
-
-    CheckView& m_view;
-    std::vector<Open> m_open;
-    bool m_broken = false;
-};
-
 CheckView::CheckView(const std::string& path) : m_tree(new Tree()), m_path(path) {
     bool readFirst = false;
     if (!parseFile(readFirst)) return;
     m_loaded = true;
     noteEncoding(readFirst);
+    listElements();
 }
 
 bool CheckView::parseFile(bool& readFirst) {
@@ -247,16 +129,9 @@ bool CheckView::parseFile(bool& readFirst) {
         return false;
     }
     bool spaceDeclared = false;
-    // A file large enough to be parsed as it is read has its elements
-    // listed as they are parsed, while each one's nodes are still in the
-    // cache. The tree of a smaller one is still in the cache after the
-    // parse, and listing it then costs less than following the parse, which
-    // runs the view's code between the parser's.
-    std::optional<TableBuilder> table;
-    if (!readFirst) table.emplace(*this);
     const auto parse = [&](ParserInput& input, std::uint64_t size) {
         input.lookFor(kSoughtWhileParsing);
-        m_tree->doc = Parse(input, 0, m_failure, spaceDeclared, table ? &*table : nullptr);
+        m_tree->doc = Parse(input, 0, m_failure, spaceDeclared);
         // The parser stops asking once it has the end of the root and
         // what may follow it, which may be before the input says that
         // nothing does.
@@ -272,21 +147,7 @@ bool CheckView::parseFile(bool& readFirst) {
         parse(input, m_stamp.size);
         if (m_failure.cause == LoadFailure::Cause::Unreadable) m_failure.error = input.readError();
     }
-    if (m_tree->doc == nullptr) return false;
-    // With a document type declaration, entities put elements into the tree
-    // that the parse did not announce.
-    if (!table || !table->complete() || m_tree->doc->intSubset != nullptr ||
-        m_tree->doc->extSubset != nullptr)
-        listElements();
-    return true;
-}
-
-void CheckView::listElements() {
-    m_elements.clear();
-    m_tree->nodes.clear();
-    m_attributes.clear();
-    TableBuilder table(*this);
-    ReplayElements(xmlDocGetRootElement(m_tree->doc), table);
+    return m_tree->doc != nullptr;
 }
 
 void CheckView::noteEncoding(bool readFirst) {
@@ -303,6 +164,59 @@ void CheckView::noteEncoding(bool readFirst) {
     }
     m_utf16Mark = start.size() >= 2 && ((start[0] == '\xFF' && start[1] == '\xFE') ||
                                         (start[0] == '\xFE' && start[1] == '\xFF'));
+}
+
+void CheckView::listElements() {
+    // Document order, parents before children, with the links between them.
+    // Room for about as many elements as an indented file of this size
+    // holds.
+    const std::size_t angles = static_cast<std::size_t>(m_stamp.size) / 32 + 16;
+    m_elements.reserve(angles);
+    m_tree->nodes.reserve(angles);
+    xmlNodePtr root = xmlDocGetRootElement(m_tree->doc);
+    auto add = [this](xmlNodePtr node, int parent, int depth) {
+        const int index = static_cast<int>(m_elements.size());
+        m_elements.emplace_back();
+        m_tree->nodes.push_back(node);
+        ViewElement& element = m_elements.back();
+        element.parent = parent;
+        element.depth = static_cast<std::uint16_t>(depth);
+        Describe(node, parent >= 0 && m_elements[static_cast<std::size_t>(parent)].xmlSpacePreserve,
+                 element, m_attributes, m_copies, m_strings);
+        return index;
+    };
+    add(root, -1, 0);
+    // Each open element walks its children once, and nothing else does: the
+    // tree's nodes lie about in document order, and a walk that meets each
+    // of them once, in that order, mostly finds the next one already on its
+    // way into the cache. Each open element keeps the last child element
+    // added under it, which gets the next one as its sibling.
+    struct Frame {
+        xmlNodePtr next;  // the next child of the element to look at
+        int index;
+        int lastChild;
+    };
+    std::vector<Frame> frames{{root->children, 0, -1}};
+    while (!frames.empty()) {
+        Frame& frame = frames.back();
+        xmlNodePtr child = frame.next;
+        for (; child != nullptr && child->type != XML_ELEMENT_NODE; child = child->next)
+            NoteChild(child, m_elements[static_cast<std::size_t>(frame.index)]);
+        if (child == nullptr) {
+            frames.pop_back();
+            continue;
+        }
+        frame.next = child->next;
+        const int parent = frame.index;
+        const int index =
+            add(child, parent, m_elements[static_cast<std::size_t>(parent)].depth + 1);
+        if (frame.lastChild < 0)
+            m_elements[static_cast<std::size_t>(parent)].firstChild = index;
+        else
+            m_elements[static_cast<std::size_t>(frame.lastChild)].nextSibling = index;
+        frame.lastChild = index;
+        frames.push_back({child->children, index, -1});
+    }
 }
 
 bool IsCreatableName(const std::string& name) {

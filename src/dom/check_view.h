@@ -140,18 +140,16 @@ public:
 
 private:
     struct Tree;
-    class TableBuilder;
 
-    // The steps of the constructor. The parse of the file, which lists the
-    // elements, as it goes or after: false when it gave no tree (m_failure
-    // says why); readFirst tells whether its bytes were read before the
-    // parse.
+    // The steps of the constructor. The parse of the file: false when it
+    // gave no tree (m_failure says why); readFirst tells whether its bytes
+    // were read before the parse.
     bool parseFile(bool& readFirst);
     // The encoding the document declares, or else whether it has a UTF-16
     // byte-order mark.
     void noteEncoding(bool readFirst);
-    // Lists the elements from the finished tree (anew, where the parse did
-    // not see them all).
+    // The elements in document order, parents before children, with the
+    // links between them.
     void listElements();
 
     std::unique_ptr<Tree> m_tree;

@@ -301,64 +301,9 @@ void NoteNotWellFormed(const ParserInput& input, InputStop stop, bool parserWell
                                             : LoadFailure::Cause::NotWellFormed;
 }
 
-// The watcher of the parse on this thread, with the context it watches and
-// the end-of-element callback it comes after. Parses on one thread do not
-// nest; entity content, parsed in contexts of its own, is not watched.
-struct Watch {
-    ElementWatcher* watcher = nullptr;
-    xmlParserCtxtPtr context = nullptr;
-    endElementNsSAX2Func end = nullptr;
-};
-thread_local Watch t_watch;
-
-void StartWatchedElement(void* context, const xmlChar* localName, const xmlChar* prefix,
-                         const xmlChar* uri, int namespaceCount, const xmlChar** namespaces,
-                         int attributeCount, int defaultedCount, const xmlChar** attributes) {
-    auto* parser = static_cast<xmlParserCtxtPtr>(context);
-    const xmlNodePtr parent = parser->node;
-    xmlSAX2StartElementNs(context, localName, prefix, uri, namespaceCount, namespaces,
-                          attributeCount, defaultedCount, attributes);
-    // Short of memory the parser makes no node and stops.
-    if (parser != t_watch.context || parser->node == nullptr || parser->node == parent) return;
-    ContainedInCallback(context, [&] { t_watch.watcher->started(parser->node); });
-}
-
-void EndWatchedElement(void* context, const xmlChar* localName, const xmlChar* prefix,
-                       const xmlChar* uri) {
-    auto* parser = static_cast<xmlParserCtxtPtr>(context);
-    const xmlNodePtr element = parser->node;
-    t_watch.end(context, localName, prefix, uri);
-    if (parser != t_watch.context || element == nullptr || element->type != XML_ELEMENT_NODE)
-        return;
-    ContainedInCallback(context, [&] { t_watch.watcher->ended(element); });
-}
-
-// Installs a watcher on the context for as long as it lives; after the
-// indentation rule's own callbacks, so that an element ends for the watcher
-// with its content settled.
-class WatchInstalled {
-public:
-    WatchInstalled(xmlParserCtxtPtr context, ElementWatcher* watcher) {
-        if (watcher == nullptr) return;
-        t_watch = {watcher, context, context->sax->endElementNs};
-        context->sax->startElementNs = &StartWatchedElement;
-        context->sax->endElementNs = &EndWatchedElement;
-        m_installed = true;
-    }
-    ~WatchInstalled() {
-        if (m_installed) t_watch = Watch();
-    }
-    WatchInstalled(const WatchInstalled&) = delete;
-    WatchInstalled& operator=(const WatchInstalled&) = delete;
-
-private:
-    bool m_installed = false;
-};
-
 }  // namespace
 
-xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool& spaceDeclared,
-                ElementWatcher* watcher) {
+xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool& spaceDeclared) {
     failure = LoadFailure();
     spaceDeclared = false;
     LibxmlCallGuard guard(&failure);
@@ -371,7 +316,6 @@ xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool
     context->sax->reference = &KeepReference;
     SkippedBlanks blanks(context);
     DeclarationLimits declarations(context);
-    const WatchInstalled watch(context, watcher);
     t_parsingOurs = true;
     xmlParseDocument(context);
     t_parsingOurs = false;

@@ -275,27 +275,9 @@ private:
 // Whether bytes hold text (which is not empty).
 bool HoldsText(std::string_view bytes, std::string_view text);
 
-// What a caller may follow of a parse, element by element: each element once
-// its start tag is parsed (its name, line and attributes there), and once
-// its end tag is, with its content as the loaded tree keeps it (the
-// indentation rule applied). Without a document type declaration these are
-// all the elements of the tree, in document order; with one, entities put
-// elements into the tree that no call here announces. A call that raises
-// stops the parse as memory that ran out.
-class ElementWatcher {
-public:
-    virtual void started(xmlNodePtr element) = 0;
-    virtual void ended(xmlNodePtr element) = 0;
-
-protected:
-    ~ElementWatcher() = default;
-};
-
 // Parses a whole document; null (with the first error, its line and column,
-// in failure) when it is not well-formed. A watcher, when given, follows the
-// elements as they are parsed.
-xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool& spaceDeclared,
-                ElementWatcher* watcher = nullptr);
+// in failure) when it is not well-formed.
+xmlDocPtr Parse(ParserInput& input, int extraOptions, LoadFailure& failure, bool& spaceDeclared);
 
 // Whether text (null counts as empty) holds nothing but XML whitespace.
 bool IsWhitespaceOnly(const xmlChar* text);
