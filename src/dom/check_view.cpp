@@ -1,35 +1,18 @@
 // The file check's read-only view: one read of the file, the library's own
-// parse of those bytes, the elements flattened in document order, and the
-// validation of the tree against a schema parsed once per process.
+// parse of those bytes, and the elements flattened in document order.
 
 #include "dom/check_view.h"
 
-#include <libxml/xmlschemas.h>
-
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <mutex>
-#include <unordered_map>
 
+#include "dom/check_view_tree.h"
 #include "dom/internal.h"
 #include "dom/parsing.h"
 #include "frame/file_io.h"
 #include "frame/last_error.h"
 
 namespace zevxmlul::dom {
-
-struct CheckView::Tree {
-    xmlDocPtr doc = nullptr;
-    std::vector<xmlNodePtr> nodes;  // the view's elements, by index
-    ~Tree() {
-        // The index goes first: freed after the tree's many small blocks, a
-        // block this large would have the allocator sort all of them at
-        // once, which a plain load never pays.
-        std::vector<xmlNodePtr>().swap(nodes);
-        if (doc != nullptr) xmlFreeDoc(doc);
-    }
-};
 
 namespace {
 
@@ -50,11 +33,15 @@ bool IsBlank(const xmlChar* text) {
     return true;
 }
 
-// A name as the view gives it: the tree's own when it has no prefix, else
-// put together in strings.
-std::string_view NameOf(const xmlChar* name, xmlNsPtr ns, std::deque<std::string>& strings) {
-    if (ns == nullptr || ns->prefix == nullptr) return View(name);
+std::string_view PrefixedName(const xmlChar* name, xmlNsPtr ns, std::deque<std::string>& strings) {
     return strings.emplace_back(QualifiedName(name, ns));
+}
+
+// A name as the view gives it: the tree's own when it has no prefix, else
+// put together in strings. Most names have none, and are read inline.
+inline std::string_view NameOf(const xmlChar* name, xmlNsPtr ns, std::deque<std::string>& strings) {
+    if (ns == nullptr || ns->prefix == nullptr) return View(name);
+    return PrefixedName(name, ns, strings);
 }
 
 // An attribute's value: its one text node's, else put together in strings.
@@ -87,7 +74,11 @@ void Describe(xmlNodePtr node, bool inheritedPreserve, ViewElement& element,
     element.hasSoleText =
         only == nullptr || (only->next == nullptr &&
                             (only->type == XML_TEXT_NODE || only->type == XML_CDATA_SECTION_NODE));
-    if (only != nullptr && element.hasSoleText) element.soleText = copies.Copy(View(only->content));
+    if (only != nullptr && element.hasSoleText) {
+        const std::string_view text = copies.Copy(View(only->content));
+        element.soleText = text.data();
+        element.soleTextLength = static_cast<std::uint32_t>(text.size());
+    }
 }
 
 // Notes on element what a child node that is no element says of its
@@ -104,115 +95,6 @@ void NoteChild(xmlNodePtr child, ViewElement& element) {
     default: element.otherNodes = true; break;
     }
 }
-
-// Whether bytes hold text (not empty), looked for by its last character:
-// in markup, a search by the first one stops at every '>' when the check
-// looks for "></", by the last one only at a '/', about half as often.
-bool Holds(std::string_view bytes, std::string_view text) {
-    const std::size_t before = text.size() - 1;
-    const char* const start = bytes.data();
-    const char* const end = start + bytes.size();
-    for (const char* at = start + std::min(before, bytes.size()); at < end; ++at) {
-        at = static_cast<const char*>(
-            std::memchr(at, text.back(), static_cast<std::size_t>(end - at)));
-        if (at == nullptr) return false;
-        // What comes before is a character or two: compared here, not
-        // through a call of memcmp at every stop.
-        // What comes before is a character or two: compared here, not
-        // through a call of memcmp at every stop.
-        std::size_t same = 0;
-        while (same < before && (at - before)[same] == text[same]) ++same;
-        if (same == before) return true;
-    }
-    return false;
-}
-
-// The processed schemas of this process, by name: parsed on first use and
-// never changed after, so that validation contexts on any thread share them.
-// The store lives as long as the process, past the destruction of statics,
-// so that no check running at exit finds it gone.
-class SchemaStore {
-public:
-    static xmlSchemaPtr Get(std::string_view text, const std::string& name) {
-        static SchemaStore* const store = new SchemaStore();
-        std::lock_guard<std::mutex> lock(store->m_mutex);
-        auto found = store->m_schemas.find(name);
-        if (found != store->m_schemas.end()) return found->second;
-        xmlSchemaPtr schema = Parse(text, name);
-        try {
-            store->m_schemas.emplace(name, schema);
-        } catch (...) {
-            xmlSchemaFree(schema);
-            throw;
-        }
-        return schema;
-    }
-
-private:
-    static xmlSchemaPtr Parse(std::string_view text, const std::string& name) {
-        LibxmlCallGuard guard;
-        xmlSchemaParserCtxtPtr context =
-            xmlSchemaNewMemParserCtxt(text.data(), static_cast<int>(text.size()));
-        if (context == nullptr) Raise(E_OUTOFMEMORY, "cannot read the schema " + name);
-        // A schema of ours imports nothing; should one try, the loader
-        // refuses while this is set.
-        t_parsingOurs = true;
-        xmlSchemaPtr schema = xmlSchemaParse(context);
-        t_parsingOurs = false;
-        xmlSchemaFreeParserCtxt(context);
-        // A schema parsed short of memory may lack a part: it is never kept.
-        if (guard.memoryFailed()) {
-            if (schema != nullptr) xmlSchemaFree(schema);
-            Raise(E_OUTOFMEMORY, "cannot read the schema " + name);
-        }
-        if (schema == nullptr) Raise(E_FAIL, "the schema " + name + " does not parse");
-        return schema;
-    }
-
-    std::mutex m_mutex;
-    std::map<std::string, xmlSchemaPtr> m_schemas;
-};
-
-struct ValidationSink {
-    std::vector<std::pair<xmlNodePtr, SchemaFinding>> findings;
-};
-
-void CollectSchemaError(void* context, xmlErrorPtr error) {
-    auto* sink = static_cast<ValidationSink*>(context);
-    if (error == nullptr || error->level == XML_ERR_WARNING) return;
-    // Memory is no verdict on the file: the validation is void.
-    if (error->code == XML_ERR_NO_MEMORY) {
-        NoteMemoryFailure();
-        return;
-    }
-    SchemaFinding finding;
-    finding.line = error->line;
-    finding.message = error->message != nullptr ? error->message : "";
-    while (!finding.message.empty() &&
-           (finding.message.back() == '\n' || finding.message.back() == ' '))
-        finding.message.pop_back();
-    xmlNodePtr node = static_cast<xmlNodePtr>(error->node);
-    if (node != nullptr && node->type == XML_ATTRIBUTE_NODE) {
-        finding.attribute = QualifiedName(node->name, reinterpret_cast<xmlAttrPtr>(node)->ns);
-        node = node->parent;
-    } else {
-        // Errors about an attribute name its element as their node, and the
-        // attribute in the message: "Element 'e', attribute 'a': ...".
-        constexpr std::string_view kMark = "', attribute '";
-        const std::size_t mark = finding.message.find(kMark);
-        if (finding.message.rfind("Element '", 0) == 0 && mark != std::string::npos) {
-            const std::size_t from = mark + kMark.size();
-            const std::size_t to = finding.message.find('\'', from);
-            if (to != std::string::npos)
-                finding.attribute = finding.message.substr(from, to - from);
-        }
-    }
-    sink->findings.emplace_back(node, std::move(finding));
-}
-
-}  // namespace
-
-namespace {
 
 // Files up to this size are read into memory before they are parsed; a
 // larger one is parsed as it is read, as every call loads it, and read
@@ -247,13 +129,22 @@ bool CheckView::parseFile(bool& readFirst) {
         return false;
     }
     bool spaceDeclared = false;
+    const auto parse = [&](ParserInput& input, std::uint64_t size) {
+        input.lookFor(kSoughtWhileParsing);
+        m_tree->doc = Parse(input, 0, m_failure, spaceDeclared);
+        // The parser stops asking once it has the end of the root and
+        // what may follow it, which may be before the input says that
+        // nothing does.
+        m_soughtKnown = input.reachedEnd() || input.passed() == size;
+        m_soughtFound = input.foundSought();
+    };
     if (readFirst) {
         m_bytesRead = true;
         ParserInput input{std::string_view(m_bytes)};
-        m_tree->doc = Parse(input, 0, m_failure, spaceDeclared);
+        parse(input, m_bytes.size());
     } else {
         ParserInput input(file);
-        m_tree->doc = Parse(input, 0, m_failure, spaceDeclared);
+        parse(input, m_stamp.size);
         if (m_failure.cause == LoadFailure::Cause::Unreadable) m_failure.error = input.readError();
     }
     return m_tree->doc != nullptr;
@@ -289,7 +180,7 @@ void CheckView::listElements() {
         m_tree->nodes.push_back(node);
         ViewElement& element = m_elements.back();
         element.parent = parent;
-        element.depth = depth;
+        element.depth = static_cast<std::uint16_t>(depth);
         Describe(node, parent >= 0 && m_elements[static_cast<std::size_t>(parent)].xmlSpacePreserve,
                  element, m_attributes, m_copies, m_strings);
         return index;
@@ -374,7 +265,8 @@ std::string_view CheckView::bytes() const {
 
 bool CheckView::BytesHold(std::string_view text) const {
     if (text.empty()) return true;
-    if (m_bytesRead) return Holds(m_bytes, text);
+    if (text == kSoughtWhileParsing && m_soughtKnown) return m_soughtFound;
+    if (m_bytesRead) return HoldsText(m_bytes, text);
     // Piece by piece, keeping the end of each piece before the next.
     frame::FileReader file;
     if (file.Open(m_path) != 0 || !(file.Stamp() == m_stamp)) return false;
@@ -385,7 +277,7 @@ bool CheckView::BytesHold(std::string_view text) const {
         const long got = file.Read(piece.get() + kept, kPiece);
         if (got <= 0) return false;
         const std::size_t size = kept + static_cast<std::size_t>(got);
-        if (Holds({piece.get(), size}, text)) return true;
+        if (HoldsText({piece.get(), size}, text)) return true;
         kept = std::min(size, text.size() - 1);
         std::memmove(piece.get(), piece.get() + size - kept, kept);
     }
@@ -395,43 +287,8 @@ std::string_view CheckView::TextOf(int element) const {
     if (element < 0 || static_cast<std::size_t>(element) >= m_tree->nodes.size()) return {};
     // Most elements whose text is read hold one text node.
     const ViewElement& described = m_elements[static_cast<std::size_t>(element)];
-    if (described.hasSoleText) return described.soleText;
+    if (described.hasSoleText) return {described.soleText, described.soleTextLength};
     return m_strings.emplace_back(ContentOf(m_tree->nodes[static_cast<std::size_t>(element)]));
-}
-
-std::vector<SchemaFinding> CheckView::Validate(std::string_view schemaText,
-                                               const std::string& schemaName) const {
-    std::vector<SchemaFinding> result;
-    if (!m_loaded) return result;
-    xmlSchemaPtr schema = SchemaStore::Get(schemaText, schemaName);
-    ValidationSink sink;
-    {
-        LibxmlCallGuard guard;
-        xmlSchemaValidCtxtPtr context = xmlSchemaNewValidCtxt(schema);
-        // libxml2 hands back a context that lacks a part it could not
-        // allocate, and validating with it crashes.
-        if (context != nullptr && guard.memoryFailed()) {
-            xmlSchemaFreeValidCtxt(context);
-            context = nullptr;
-        }
-        if (context == nullptr) Raise(E_OUTOFMEMORY, "cannot validate against " + schemaName);
-        xmlSchemaSetValidStructuredErrors(context, &CollectSchemaError, &sink);
-        t_parsingOurs = true;
-        xmlSchemaValidateDoc(context, m_tree->doc);
-        t_parsingOurs = false;
-        xmlSchemaFreeValidCtxt(context);
-        if (guard.memoryFailed()) Raise(E_OUTOFMEMORY, "out of memory while validating");
-    }
-    if (sink.findings.empty()) return result;
-    std::unordered_map<xmlNodePtr, int> indexOf;
-    for (std::size_t i = 0; i < m_tree->nodes.size(); ++i)
-        indexOf.emplace(m_tree->nodes[i], static_cast<int>(i));
-    for (auto& [node, finding] : sink.findings) {
-        const auto found = indexOf.find(node);
-        if (found != indexOf.end()) finding.element = found->second;
-        result.push_back(std::move(finding));
-    }
-    return result;
 }
 
 }  // namespace zevxmlul::dom

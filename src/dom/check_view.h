@@ -7,6 +7,7 @@
 // or takes a lock, and no libxml2 type shows.
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -20,21 +21,24 @@ namespace zevxmlul::dom {
 
 // One element of the view. Indexes name other elements of the same view;
 // -1 stands for none. Names and texts stay valid while the view lives. The
-// flags are bits, so that an element fills one cache line: the rules walk
-// the whole table several times.
+// rules walk the whole table several times, so an element is kept small:
+// the flags are bits, and the table of a large file stays small enough for
+// the allocator to hand back memory it already has rather than fresh pages.
 struct ViewElement {
     std::string_view name;  // qualified name
     // Its text when no more than one text or CDATA node makes it up (what
-    // TextOf gives without going back to the tree).
-    std::string_view soleText;
+    // TextOf gives without going back to the tree): where it starts.
+    const char* soleText = nullptr;
     int parent = -1;
     int firstChild = -1;   // first child element
     int nextSibling = -1;  // next sibling element
     int line = 0;          // as the parser counted it; 65535 for any line past that
-    int depth = 0;         // 0 for the root
-    // Its attributes in CheckView::Attributes(): where they start, how many.
+    // Its attributes in CheckView::Attributes(): where they start, how many
+    // (the parser takes no more than 10,000 on an element).
     int firstAttribute = 0;
-    int attributeCount = 0;
+    std::uint32_t soleTextLength = 0;
+    std::uint16_t attributeCount = 0;
+    std::uint16_t depth = 0;  // 0 for the root; the parser nests no deeper than 257
     bool hasSoleText : 1;
     // Whether text or CDATA directly inside holds more than whitespace.
     bool ownData : 1;
@@ -52,7 +56,7 @@ struct ViewElement {
           xmlSpacePreserve(false) {}
 };
 
-static_assert(sizeof(ViewElement) <= 64, "a view element fills one cache line at most");
+static_assert(sizeof(ViewElement) <= 56, "a view element stays within 56 bytes");
 
 // An error the schema validation reported, on the element (or on an
 // attribute of the element, attribute then naming it) where it was found.
@@ -130,6 +134,10 @@ public:
         std::size_t m_left = 0;
     };
 
+    // The text the parse looks for as the bytes pass, so that BytesHold
+    // answers for it without reading them again.
+    static constexpr std::string_view kSoughtWhileParsing = "></";
+
 private:
     struct Tree;
 
@@ -151,6 +159,10 @@ private:
     frame::FileStamp m_stamp;
     mutable bool m_bytesRead = false;
     mutable std::string m_bytes;
+    // Whether the parse saw all the bytes, and whether they hold
+    // kSoughtWhileParsing.
+    bool m_soughtKnown = false;
+    bool m_soughtFound = false;
     bool m_utf16Mark = false;
     std::string m_encoding;
     std::vector<ViewElement> m_elements;

@@ -121,7 +121,54 @@ int ParserInput::next(char* buffer, std::size_t length) {
         m_metAttributeLimit = true;
         return -1;
     }
+    if (!m_foundSought) seek(piece);
+    m_reachedEnd = count == 0;
+    m_passed += static_cast<std::uint64_t>(count);
     return static_cast<int>(count);
+}
+
+void ParserInput::seek(std::string_view piece) {
+    const std::size_t keep = m_sought.size() - 1;
+    // Where the sought text straddles the end of the last piece.
+    if (m_carried != 0) {
+        std::array<char, 2 * kMaxSought> joint;
+        const std::size_t from = std::min(keep, piece.size());
+        std::memcpy(joint.data(), m_soughtCarry.data(), m_carried);
+        std::memcpy(joint.data() + m_carried, piece.data(), from);
+        m_foundSought = HoldsText({joint.data(), m_carried + from}, m_sought);
+    }
+    m_foundSought = m_foundSought || HoldsText(piece, m_sought);
+    // What may begin the text in the next piece: the last bytes of the
+    // two pieces together.
+    if (piece.size() >= keep) {
+        m_carried = keep;
+        std::memcpy(m_soughtCarry.data(), piece.data() + piece.size() - keep, keep);
+    } else {
+        const std::size_t old = std::min(m_carried, keep - piece.size());
+        std::memmove(m_soughtCarry.data(), m_soughtCarry.data() + m_carried - old, old);
+        std::memcpy(m_soughtCarry.data() + old, piece.data(), piece.size());
+        m_carried = old + piece.size();
+    }
+}
+
+// Looked for by its last character: in markup, a search by the first one
+// of "></" stops at every '>', by the last one only at a '/', about half as
+// often.
+bool HoldsText(std::string_view bytes, std::string_view text) {
+    const std::size_t before = text.size() - 1;
+    const char* const start = bytes.data();
+    const char* const end = start + bytes.size();
+    for (const char* at = start + std::min(before, bytes.size()); at < end; ++at) {
+        at = static_cast<const char*>(
+            std::memchr(at, text.back(), static_cast<std::size_t>(end - at)));
+        if (at == nullptr) return false;
+        // What comes before is a character or two: compared here, not
+        // through a call of memcmp at every stop.
+        std::size_t same = 0;
+        while (same < before && (at - before)[same] == text[same]) ++same;
+        if (same == before) return true;
+    }
+    return false;
 }
 
 // The width of the code units of a document in a wide encoding (UTF-16 or

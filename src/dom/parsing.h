@@ -219,6 +219,22 @@ public:
     // errno of the read that failed.
     int readError() const { return m_readError; }
 
+    // Looks for text (at most kMaxSought bytes) in the bytes as they pass,
+    // while they are still in the cache: whoever needs to know whether the
+    // document holds it then reads no byte again. The answer is whole once
+    // the parser has had the last byte (reachedEnd, or passed() the size of
+    // the whole document).
+    static constexpr std::size_t kMaxSought = 8;
+    void lookFor(std::string_view text) {
+        m_sought = text.substr(0, kMaxSought);
+        m_foundSought = m_sought.empty();
+    }
+    bool foundSought() const { return m_foundSought; }
+    // Whether the input has told the parser that nothing follows.
+    bool reachedEnd() const { return m_reachedEnd; }
+    // How many bytes the input has handed to the parser.
+    std::uint64_t passed() const { return m_passed; }
+
     static int read(void* input, char* buffer, int length) {
         return static_cast<ParserInput*>(input)->next(buffer, static_cast<std::size_t>(length));
     }
@@ -228,6 +244,7 @@ private:
     long readAhead(char* buffer, std::size_t length);
     static std::size_t codeUnitWidth(std::string_view start);
     bool holdsNul(std::string_view piece);
+    void seek(std::string_view piece);
 
     // Bytes of the file read ahead of the parser, which asks for 4,000 at a
     // time: one system call then serves four requests. Left uninitialised.
@@ -245,7 +262,18 @@ private:
     AttributeLimit m_attributes;
     bool m_failedReading = false;
     int m_readError = 0;
+    bool m_reachedEnd = false;
+    std::uint64_t m_passed = 0;
+    // What lookFor seeks, and the end of the bytes before the current
+    // piece, where it may begin.
+    std::string_view m_sought;
+    bool m_foundSought = true;
+    std::array<char, kMaxSought> m_soughtCarry;
+    std::size_t m_carried = 0;
 };
+
+// Whether bytes hold text (which is not empty).
+bool HoldsText(std::string_view bytes, std::string_view text);
 
 // Parses a whole document; null (with the first error, its line and column,
 // in failure) when it is not well-formed.

@@ -363,26 +363,27 @@ TEST(CheckPositions, LinesPastTheParsersCountAreExact) {
 }
 
 TEST(CheckPositions, AnEndTagRightAfterAChildsEndIsFoundWhereverTheReadSplitsIt) {
-    // Over a megabyte, so the bytes are searched again piece by piece
-    // (64 KiB at a time): the one "></" of the file stands wholly in the
-    // first piece, across its end by one or two bytes, or in the second.
+    // Over a megabyte, so the file is parsed as it is read, 16 KiB at a
+    // time, and its bytes searched as they pass: the one "></" of the file
+    // stands wholly before the end of a read, across it by one or two
+    // bytes, or after it.
     const std::string entry = "<parameter name=\"tray\">\n<flag>upper</flag></parameter>";
     const std::size_t mark = entry.find("></");
-    const std::size_t pieceEnd = std::size_t{1} << 16;
-    for (const std::size_t before : {3, 2, 1, 0}) {
-        SCOPED_TRACE(before);
-        std::string text = "<?xml version=\"1.0\"?>\n<printlist>\n  <parameters>\n  <!--";
-        text.append(pieceEnd - before - mark - text.size() - 4, 'x');
-        text += "-->\n" + entry + "\n  <!--" + std::string(std::size_t{1} << 20, 'y') +
-                "-->\n  </parameters>\n  <files/>\n</printlist>\n";
-        ASSERT_EQ(text.find("></"), pieceEnd - before);
-        TempDir dir;
-        const std::string path = dir.file("long.xml");
-        writeFile(path, text);
-        const CheckReport report = CheckFile(path.c_str());
-        ASSERT_EQ(report.findings.size(), 1u) << Describe(report);
-        EXPECT_EQ(report.findings[0].code, "text-read-as-indentation");
-    }
+    for (const std::size_t pieceEnd : {std::size_t{1} << 14, std::size_t{1} << 16})
+        for (const std::size_t before : {3, 2, 1, 0}) {
+            SCOPED_TRACE(std::to_string(pieceEnd) + " - " + std::to_string(before));
+            std::string text = "<?xml version=\"1.0\"?>\n<printlist>\n  <parameters>\n  <!--";
+            text.append(pieceEnd - before - mark - text.size() - 4, 'x');
+            text += "-->\n" + entry + "\n  <!--" + std::string(std::size_t{1} << 20, 'y') +
+                    "-->\n  </parameters>\n  <files/>\n</printlist>\n";
+            ASSERT_EQ(text.find("></"), pieceEnd - before);
+            TempDir dir;
+            const std::string path = dir.file("long.xml");
+            writeFile(path, text);
+            const CheckReport report = CheckFile(path.c_str());
+            ASSERT_EQ(report.findings.size(), 1u) << Describe(report);
+            EXPECT_EQ(report.findings[0].code, "text-read-as-indentation");
+        }
 }
 
 // The walk that spares the validator a file accepts only what the
