@@ -55,13 +55,19 @@ void FailDocumentCreation(HRESULT hr) { g_creationFailure.store(hr); }
 Document::Document() = default;
 
 Document::~Document() {
+    for (Tree* former : m_formerShared) former->letGo();
     if (m_tree == nullptr) return;
+    // A shared tree is in the cache already, or was let go by it.
+    if (m_tree->shared()) {
+        m_tree->letGo();
+        return;
+    }
     // Back to the cache only what still is the file's content, with no node
     // of it held anywhere.
     if (m_origin && m_tree->generation() == m_origin->generation && m_tree->heldOnlyOnce()) {
         PutCachedTree(m_origin->path, m_origin->stamp, m_origin->check, m_tree);
     } else {
-        m_tree->release();
+        m_tree->letGo();
     }
 }
 
@@ -91,13 +97,24 @@ void Document::replaceTree(xmlDocPtr doc, bool spaceDeclared) {
         throw;
     }
     if (spaceDeclared) tree->noteSpaceAttribute();
-    tree->retain();
+    tree->hold();
     adoptTree(tree);
 }
 
 void Document::adoptTree(Tree* tree) {
+    // Nodes of a shared tree count no reference: the tree stays while the
+    // document does, for positions a cursor still holds in it.
+    if (m_tree != nullptr && m_tree->shared()) {
+        try {
+            m_formerShared.push_back(m_tree);
+        } catch (...) {
+            tree->letGo();
+            throw;
+        }
+    } else if (m_tree != nullptr) {
+        m_tree->letGo();
+    }
     m_origin.reset();
-    if (m_tree != nullptr) m_tree->release();
     m_tree = tree;
 }
 
@@ -146,7 +163,7 @@ bool Document::loadRereading(const char* path, bool useCache, bool writerLockHel
     bool awaitedWriter = writerLockHeld;
     for (int reread = 0;; ++reread) {
         frame::FileReader file;
-        if (loadOnce(path, file, useCache)) return true;
+        if (loadOnce(path, file, useCache, writerLockHeld)) return true;
         if (m_failure.cause == LoadFailure::Cause::Missing) {
             // A FUSE client that replaces a file one of its readers holds
             // open first moves it to a hidden name: on the other clients of
@@ -172,7 +189,8 @@ bool Document::loadRereading(const char* path, bool useCache, bool writerLockHel
     }
 }
 
-bool Document::loadOnce(const char* path, frame::FileReader& file, bool useCache) {
+bool Document::loadOnce(const char* path, frame::FileReader& file, bool useCache,
+                        bool writerLockHeld) {
     const int openError = file.Open(path);
     // Another client can change a file on a network file system and leave
     // the stamp this client sees as it was: such files are not cached.
@@ -182,45 +200,65 @@ bool Document::loadOnce(const char* path, frame::FileReader& file, bool useCache
     // content from any later one.
     ContentCheck check;
     check.stampSettled = frame::StampIsSettled(file.Stamp());
-    ContentCheck cachedCheck;
-    Tree* cached = TakeCachedTree(path, file.Stamp(), cachedCheck);
-    if (cached != nullptr && cachedCheck.stampSettled) {
-        if (adoptCached(path, file.Stamp(), cached, cachedCheck)) return true;
-        cached = nullptr;
+    // A call that only reads shares the cached tree with every other reader;
+    // a writer, holding the lock, takes it for itself.
+    const CacheTake how = writerLockHeld ? CacheTake::Write : CacheTake::Read;
+    CachedTree cached = TakeCachedTree(path, file.Stamp(), how);
+    if (cached.tree != nullptr && cached.check.stampSettled) {
+        if (adoptCached(path, file.Stamp(), cached.tree, cached.check)) return true;
+        cached.tree = nullptr;
     }
-    if (cached == nullptr && check.stampSettled) {
+    if (cached.tree == nullptr && check.stampSettled) {
         NoteCachedLoad(false);
         if (!parseFile(file, 0)) return false;
         m_origin = Origin{path, file.Stamp(), m_tree->generation(), check};
+        shareIfRead(how);
         return true;
     }
     // The stamp cannot tell this content from a same-size rewrite: its bytes
     // do, for the cached tree and for the next call.
     std::string bytes;
     if (file.ReadRest(bytes) != 0) {
-        if (cached != nullptr) cached->release();
+        if (cached.tree != nullptr) cached.tree->letGo();
         const int error = file.Open(path);  // the parse reports what failed
         return parseFile(file, error);
     }
     check.digest = frame::ContentDigest(bytes);
-    if (cached != nullptr && check.digest && cachedCheck.digest == check.digest) {
-        check.treeVerified = cachedCheck.treeVerified;
-        if (adoptCached(path, file.Stamp(), cached, check)) return true;
-        cached = nullptr;
+    if (cached.tree != nullptr && check.digest && cached.check.digest == check.digest) {
+        check.treeVerified = cached.check.treeVerified;
+        if (adoptCached(path, file.Stamp(), cached.tree, check)) return true;
+        cached.tree = nullptr;
     }
-    if (cached != nullptr) cached->release();
+    if (cached.tree != nullptr) {
+        // Under an unchanged stamp, bytes that are not the cached tree's.
+        if (cached.tree->shared()) NoteSharedTreeVerified(path, cached.tree, false);
+        cached.tree->letGo();
+    }
     NoteCachedLoad(false);
     ParserInput input{std::string_view(bytes)};
     if (!parse(input, bytes.size())) return false;
     m_origin = Origin{path, file.Stamp(), m_tree->generation(), check};
+    shareIfRead(how);
     return true;
+}
+
+void Document::shareIfRead(CacheTake how) {
+    // Shared at once, so that the readers that come while this one runs
+    // find it; with the cache off, or a content the stamp cannot tell, it
+    // stays this call's own.
+    if (how == CacheTake::Read)
+        ShareCachedTree(m_origin->path, m_origin->stamp, m_origin->check, m_tree);
 }
 
 bool Document::adoptCached(const char* path, const frame::FileStamp& stamp, Tree* tree,
                            ContentCheck check) {
     if (!check.treeVerified) {
-        if (!ReloadsAsItIs(tree->doc())) {
-            tree->release();
+        // A shared tree is read by every reader that checks it at once;
+        // the first to finish tells the cache.
+        const bool verified = ReloadsAsItIs(tree->doc());
+        if (tree->shared()) NoteSharedTreeVerified(path, tree, verified);
+        if (!verified) {
+            tree->letGo();
             return false;
         }
         check.treeVerified = true;
@@ -251,7 +289,11 @@ public:
     explicit SavedByLibxml(Tree& tree) {
         LibxmlCallGuard guard;
         std::optional<PreservedSpaceShield> shield;
-        if (tree.mayPreserveSpace()) shield.emplace(tree.doc());
+        // The shield links nodes into the tree for the time of the save.
+        if (tree.mayPreserveSpace()) {
+            tree.requireEditable();
+            shield.emplace(tree.doc());
+        }
         xmlDocDumpFormatMemoryEnc(tree.doc(), &m_memory, &m_size, "UTF-8", 1);
         // A buffer that could not grow leaves the text cut short, which the
         // call does not report.
@@ -352,6 +394,8 @@ void Document::save(const char* path) const {
 }
 
 void Document::saveThroughCache(const char* path, const frame::FileLock& lock) {
+    // Only a writer's own tree is written: it learns its new file below.
+    m_tree->requireEditable();
     // Until the write has succeeded the tree stands for no file: a failed
     // write leaves the old file, which this tree may no longer match.
     m_origin.reset();
@@ -398,6 +442,7 @@ void Document::rememberWritten(const char* path, const frame::FileStamp& written
 Node Document::asNode() const { return Access::wrap(reinterpret_cast<xmlNodePtr>(m_tree->doc())); }
 
 Node Document::createElement(const char* name) const {
+    m_tree->requireEditable();
     RequireXmlName(name, "element name");
     const LibxmlCallGuard guard;
     xmlNodePtr element =
@@ -408,6 +453,7 @@ Node Document::createElement(const char* name) const {
 }
 
 Node Document::createTextNode(const char* text) const {
+    m_tree->requireEditable();
     const char* value = text != nullptr ? text : "";
     RequireXmlText(value);
     RequireLoadableText(value);
@@ -419,6 +465,7 @@ Node Document::createTextNode(const char* text) const {
 }
 
 Node Document::createAttribute(const char* name) const {
+    m_tree->requireEditable();
     RequireXmlName(name, "attribute name");
     // Namespace declarations are not attributes here; letting one in would
     // write a document that declares the name twice.

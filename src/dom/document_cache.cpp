@@ -38,9 +38,10 @@ std::size_t DefaultLimitFor(std::uint64_t physicalMemory) {
 // At most this many paths are remembered as called on lately.
 constexpr std::size_t kMostRemembered = 4096;
 
-// Trees that leave the cache are freed while the lock is held: freeing takes
+// Trees that leave the cache are let go while the lock is held: freeing takes
 // no other lock and calls nothing back, and so nothing here allocates on the
-// way out of a Document's destructor but the entries themselves.
+// way out of a Document's destructor but the entries themselves. A tree that
+// readers still hold goes with the last of them.
 //
 // A file called on once is seldom called on again, and a host that makes one
 // call on each of many files gains nothing from the trees of those it left,
@@ -62,45 +63,72 @@ class DocumentCache {
 public:
     DocumentCache() : m_limit(DefaultLimitFor(frame::PhysicalMemoryBytes())) {}
 
-    Tree* take(const std::string& path, const frame::FileStamp& stamp, ContentCheck& check) {
+    CachedTree take(const std::string& path, const frame::FileStamp& stamp, CacheTake how) {
         std::lock_guard<std::mutex> lock(m_mutex);
+        CachedTree result;
         const auto found = m_byPath.find(path);
-        Tree* tree = nullptr;
-        if (found != m_byPath.end()) {
-            tree = found->second->tree;
-            const bool current = found->second->stamp == stamp;
-            check = found->second->check;
+        if (found != m_byPath.end() && !(found->second->stamp == stamp)) {
+            ++m_counts.stale;
+            Tree* old = found->second->tree;
             forget(found);
-            if (!current) {
-                ++m_counts.stale;
-                tree->release();
-                tree = nullptr;
+            old->letGo();
+        } else if (found != m_byPath.end()) {
+            Tree* tree = found->second->tree;
+            // A reader shares the tree and leaves it where it is; so does a
+            // writer that finds readers on it, which makes a tree of its own.
+            if (how == CacheTake::Read || !tree->heldByOneHolder()) {
+                if (how == CacheTake::Read) {
+                    tree->hold();
+                    result.tree = tree;
+                    result.check = found->second->check;
+                } else {
+                    result.heldByReaders = true;
+                }
+                use(found->second);
+                return result;
             }
+            result.tree = tree;
+            result.check = found->second->check;
+            forget(found);
+            tree->makePrivate();
         }
         // A tree larger than the limit, of another file, goes now.
         evictBeyond(m_limit, 0);
-        return tree;
+        return result;
     }
 
     void put(const std::string& path, const frame::FileStamp& stamp, const ContentCheck& check,
              Tree* tree) noexcept {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (const auto found = m_byPath.find(path); found != m_byPath.end()) {
-            Tree* old = found->second->tree;
-            forget(found);
-            old->release();
-        }
-        // A stamp that was not settled could match a later content of the
-        // same size; without a digest to tell, a stale tree would then stand
-        // for the file.
-        if (m_limit == 0 || !check.usable() || !insert(path, stamp, check, tree)) {
+        tree->share();
+        if (!place(path, stamp, check, tree)) {
             if (m_limit != 0) ++m_counts.notKept;
-            tree->release();
+            tree->letGo();
+        }
+    }
+
+    bool share(const std::string& path, const frame::FileStamp& stamp, const ContentCheck& check,
+               Tree* tree) noexcept {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_limit == 0 || !check.usable()) return false;
+        tree->share();
+        tree->hold();
+        if (place(path, stamp, check, tree)) return true;
+        tree->makePrivate();
+        tree->letGo();
+        return false;
+    }
+
+    void noteVerified(const std::string& path, Tree* tree, bool verified) noexcept {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_byPath.find(path);
+        if (found == m_byPath.end() || found->second->tree != tree) return;
+        if (verified) {
+            found->second->check.treeVerified = true;
             return;
         }
-        if (!unremember(path)) putOnProbation(m_entries.begin());
-        evictBeyond(m_limit, 1);
-        trimRemembered();
+        forget(found);
+        tree->letGo();
     }
 
     void setLimit(std::size_t bytes) {
@@ -150,6 +178,34 @@ private:
     };
     using RememberedList = std::list<Remembered>;
 
+    // Puts tree in the cache as the content of path, in place of the tree
+    // there before; false when the cache does not keep it.
+    bool place(const std::string& path, const frame::FileStamp& stamp, const ContentCheck& check,
+               Tree* tree) noexcept {
+        if (const auto found = m_byPath.find(path); found != m_byPath.end()) {
+            Tree* old = found->second->tree;
+            forget(found);
+            old->letGo();
+        }
+        // A stamp that was not settled could match a later content of the
+        // same size; without a digest to tell, a stale tree would then stand
+        // for the file.
+        if (m_limit == 0 || !check.usable() || !insert(path, stamp, check, tree)) return false;
+        if (!unremember(path)) putOnProbation(m_entries.begin());
+        evictBeyond(m_limit, 1);
+        trimRemembered();
+        return true;
+    }
+
+    // A tree taken again is the most recently used, and its file is called
+    // on lately.
+    void use(Entries::iterator entry) noexcept {
+        if (m_probation == entry) m_probation.reset();
+        m_entries.splice(m_entries.begin(), m_entries, entry);
+        evictBeyond(m_limit, 1);
+        trimRemembered();
+    }
+
     // False when memory runs out; nothing is then in the cache for path.
     bool insert(const std::string& path, const frame::FileStamp& stamp, const ContentCheck& check,
                 Tree* tree) noexcept {
@@ -174,7 +230,7 @@ private:
         if (m_probation) {
             Tree* old = (*m_probation)->tree;
             forget(m_byPath.find((*m_probation)->path));
-            old->release();
+            old->letGo();
             ++m_counts.dropped;
         }
         m_probation = entry;
@@ -195,7 +251,7 @@ private:
         while (m_bytes > limit && m_entries.size() > kept) {
             Tree* old = m_entries.back().tree;
             forget(m_byPath.find(m_entries.back().path));
-            old->release();
+            old->letGo();
             ++m_counts.dropped;
         }
     }
@@ -267,13 +323,22 @@ DocumentCache& Cache() {
 
 }  // namespace
 
-Tree* TakeCachedTree(const std::string& path, const frame::FileStamp& stamp, ContentCheck& check) {
-    return Cache().take(path, stamp, check);
+CachedTree TakeCachedTree(const std::string& path, const frame::FileStamp& stamp, CacheTake how) {
+    return Cache().take(path, stamp, how);
 }
 
 void PutCachedTree(const std::string& path, const frame::FileStamp& stamp,
                    const ContentCheck& check, Tree* tree) {
     Cache().put(path, stamp, check, tree);
+}
+
+bool ShareCachedTree(const std::string& path, const frame::FileStamp& stamp,
+                     const ContentCheck& check, Tree* tree) {
+    return Cache().share(path, stamp, check, tree);
+}
+
+void NoteSharedTreeVerified(const std::string& path, Tree* tree, bool verified) {
+    Cache().noteVerified(path, tree, verified);
 }
 
 bool CacheIsOn() { return Cache().limit() != 0; }
