@@ -205,7 +205,7 @@ bool Document::loadOnce(const char* path, frame::FileReader& file, bool useCache
     const CacheTake how = writerLockHeld ? CacheTake::Write : CacheTake::Read;
     CachedTree cached = TakeCachedTree(path, file.Stamp(), how);
     if (cached.tree != nullptr && cached.check.stampSettled) {
-        if (adoptCached(path, file.Stamp(), cached.tree, cached.check)) return true;
+        if (adoptCached(path, file.Stamp(), cached.tree, cached.check, false)) return true;
         cached.tree = nullptr;
     }
     if (cached.tree == nullptr && check.stampSettled) {
@@ -226,12 +226,14 @@ bool Document::loadOnce(const char* path, frame::FileReader& file, bool useCache
     check.digest = frame::ContentDigest(bytes);
     if (cached.tree != nullptr && check.digest && cached.check.digest == check.digest) {
         check.treeVerified = cached.check.treeVerified;
-        if (adoptCached(path, file.Stamp(), cached.tree, check)) return true;
+        // A stamp settled since the tree went in tells its content from now on.
+        const bool learnt = check.stampSettled && !cached.check.stampSettled;
+        if (adoptCached(path, file.Stamp(), cached.tree, check, learnt)) return true;
         cached.tree = nullptr;
     }
     if (cached.tree != nullptr) {
         // Under an unchanged stamp, bytes that are not the cached tree's.
-        if (cached.tree->shared()) NoteSharedTreeVerified(path, cached.tree, false);
+        if (cached.tree->shared()) DropSharedTree(path, cached.tree);
         cached.tree->letGo();
     }
     NoteCachedLoad(false);
@@ -251,18 +253,21 @@ void Document::shareIfRead(CacheTake how) {
 }
 
 bool Document::adoptCached(const char* path, const frame::FileStamp& stamp, Tree* tree,
-                           ContentCheck check) {
+                           ContentCheck check, bool learnt) {
     if (!check.treeVerified) {
-        // A shared tree is read by every reader that checks it at once;
-        // the first to finish tells the cache.
-        const bool verified = ReloadsAsItIs(tree->doc());
-        if (tree->shared()) NoteSharedTreeVerified(path, tree, verified);
-        if (!verified) {
+        // Every reader that finds a shared tree unchecked reads it through
+        // (that only reads it); the first to finish tells the cache.
+        if (!ReloadsAsItIs(tree->doc())) {
+            if (tree->shared()) DropSharedTree(path, tree);
             tree->letGo();
             return false;
         }
         check.treeVerified = true;
+        learnt = true;
     }
+    // What a reader learnt goes to the cache for the readers after it; a
+    // writer's tree takes it back with it.
+    if (learnt && tree->shared()) NoteSharedTreeChecked(path, tree, check);
     adoptTree(tree);
     m_failure = LoadFailure();
     m_origin = Origin{path, stamp, tree->generation(), check};

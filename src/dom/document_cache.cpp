@@ -119,14 +119,16 @@ public:
         return false;
     }
 
-    void noteVerified(const std::string& path, Tree* tree, bool verified) noexcept {
+    void noteChecked(const std::string& path, Tree* tree, const ContentCheck& check) noexcept {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_byPath.find(path);
+        if (found != m_byPath.end() && found->second->tree == tree) found->second->check = check;
+    }
+
+    void drop(const std::string& path, Tree* tree) noexcept {
         std::lock_guard<std::mutex> lock(m_mutex);
         const auto found = m_byPath.find(path);
         if (found == m_byPath.end() || found->second->tree != tree) return;
-        if (verified) {
-            found->second->check.treeVerified = true;
-            return;
-        }
         forget(found);
         tree->letGo();
     }
@@ -337,9 +339,11 @@ bool ShareCachedTree(const std::string& path, const frame::FileStamp& stamp,
     return Cache().share(path, stamp, check, tree);
 }
 
-void NoteSharedTreeVerified(const std::string& path, Tree* tree, bool verified) {
-    Cache().noteVerified(path, tree, verified);
+void NoteSharedTreeChecked(const std::string& path, Tree* tree, const ContentCheck& check) {
+    Cache().noteChecked(path, tree, check);
 }
+
+void DropSharedTree(const std::string& path, Tree* tree) { Cache().drop(path, tree); }
 
 bool CacheIsOn() { return Cache().limit() != 0; }
 

@@ -162,9 +162,10 @@ private:
     // Parses the input, a file of fileSize bytes, into a new tree.
     bool parse(ParserInput& input, std::size_t fileSize);
     // Takes a tree from the cache as the content of path at stamp, if it
-    // is what loading that content gives; false (the tree released) if not.
+    // is what loading that content gives; false (the tree let go) if not.
+    // learnt: check tells more than the cache knew (a stamp settled since).
     bool adoptCached(const char* path, const frame::FileStamp& stamp, Tree* tree,
-                     ContentCheck check);
+                     ContentCheck check, bool learnt);
     // After saveThroughCache wrote size bytes of that digest to path: the
     // tree stands for that file.
     void rememberWritten(const char* path, const frame::FileStamp& written, std::size_t size,

@@ -181,12 +181,14 @@ private:
     xmlDocPtr m_doc;
     bool m_mayPreserveSpace = false;
     bool m_shared = false;
-    std::atomic<std::size_t> m_holders{0};
     std::size_t m_references = 0;
     std::uint64_t m_generation = 0;
     std::size_t m_estimatedBytes = 0;
     std::unordered_set<xmlNodePtr> m_orphans;
     KeyIndexes m_keyIndexes;
+    // Counted once a call by every reader, on a line of its own: the fields
+    // above are read at every step.
+    alignas(64) std::atomic<std::size_t> m_holders{0};
 };
 
 // ---------------------------------------------------------------------------
@@ -225,9 +227,11 @@ void PutCachedTree(const std::string& path, const frame::FileStamp& stamp,
 // changed, when the cache does not take it.
 bool ShareCachedTree(const std::string& path, const frame::FileStamp& stamp,
                      const ContentCheck& check, Tree* tree);
-// A shared tree a reader found to be what its file loads to: the cache no
-// longer asks; or found not to be: the cache lets it go.
-void NoteSharedTreeVerified(const std::string& path, Tree* tree, bool verified);
+// What a reader learnt of a shared tree (that it is what its file loads
+// to, that its stamp has settled) becomes what the cache knows of it.
+void NoteSharedTreeChecked(const std::string& path, Tree* tree, const ContentCheck& check);
+// A shared tree a reader found not to be its file's content leaves the cache.
+void DropSharedTree(const std::string& path, Tree* tree);
 // Whether the cache takes trees at all (its limit is not 0).
 bool CacheIsOn();
 // Counts a call's load with the cache on: its tree taken from the cache
