@@ -191,6 +191,7 @@ bool Document::loadRereading(const char* path, bool useCache, bool writerLockHel
 
 bool Document::loadOnce(const char* path, frame::FileReader& file, bool useCache,
                         bool writerLockHeld) {
+    if (useCache && !writerLockHeld && adoptCachedByStamp(path)) return true;
     const int openError = file.Open(path);
     // Another client can change a file on a network file system and leave
     // the stamp this client sees as it was: such files are not cached.
@@ -242,6 +243,22 @@ bool Document::loadOnce(const char* path, frame::FileReader& file, bool useCache
     m_origin = Origin{path, file.Stamp(), m_tree->generation(), check};
     shareIfRead(how);
     return true;
+}
+
+bool Document::adoptCachedByStamp(const char* path) {
+    // A settled stamp that the cached tree has tells its content without a
+    // byte of the file; anything less, and the file is opened as below. No
+    // look at the file system either: the cache holds only trees of files
+    // on local ones, and the device is part of the stamp.
+    frame::FileStamp stamp;
+    if (!frame::StampOfPath(path, stamp) || !frame::StampIsSettled(stamp)) return false;
+    const CachedTree cached = TakeCachedTree(path, stamp, CacheTake::Read);
+    if (cached.tree == nullptr) return false;
+    if (!cached.check.stampSettled) {
+        cached.tree->letGo();
+        return false;
+    }
+    return adoptCached(path, stamp, cached.tree, cached.check, false);
 }
 
 void Document::shareIfRead(CacheTake how) {

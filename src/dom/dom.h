@@ -153,6 +153,10 @@ private:
     // One load of path, through the cache when useCache and the file is not
     // on a network file system; file is left open for the caller to look at.
     bool loadOnce(const char* path, frame::FileReader& file, bool useCache, bool writerLockHeld);
+    // For a reader: takes the cached tree of path by the file's stamp alone,
+    // without opening it, where that stamp tells its content; false when the
+    // file is to be opened.
+    bool adoptCachedByStamp(const char* path);
     // After a reader parsed its file: the tree goes to the cache at once,
     // shared, where the cache takes it.
     void shareIfRead(CacheTake how);

@@ -142,6 +142,15 @@ bool OnNetworkFileSystem(const std::string& path) {
     return network;
 }
 
+bool StampOfPath(const std::string& path, FileStamp& stamp) {
+    // Opening costs a slot in the process's table of open files, which its
+    // threads take turns at: a reader that finds its tree cached needs none.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    stamp = StampOf(info);
+    return true;
+}
+
 bool StampIsSettled(const FileStamp& stamp) {
 #ifdef CLOCK_REALTIME_COARSE
     // The clock file times are taken from, so a later change reads at least
