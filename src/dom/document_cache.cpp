@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dom/internal.h"
+#include "dom/reader_slots.h"
 #include "frame/physical_memory.h"
 
 namespace zevxmlul::dom {
@@ -59,11 +60,23 @@ constexpr std::size_t kMostRemembered = 4096;
 // thousand times the cost of taking it. It stays alone, and only until a
 // call on another file begins, which frees it before making a tree of its
 // own; so at most one tree beyond the limit is ever held.
+//
+// A reader that takes the same tree as at its last call, with nothing in the
+// cache changed since, takes it without the lock: many threads reading one
+// file then share only the tree's count of holds. Every change of the cache
+// moves its epoch on; a reader checks the epoch after saying, in its slot,
+// which tree it is taking, and the cache lets go of a tree only once no
+// reader is taking it.
+
 class DocumentCache {
 public:
     DocumentCache() : m_limit(DefaultLimitFor(frame::PhysicalMemoryBytes())) {}
 
     CachedTree take(const std::string& path, const frame::FileStamp& stamp, CacheTake how) {
+        if (how == CacheTake::Read) {
+            CachedTree again = takeAgain(path, stamp);
+            if (again.tree != nullptr) return again;
+        }
         std::lock_guard<std::mutex> lock(m_mutex);
         CachedTree result;
         const auto found = m_byPath.find(path);
@@ -71,9 +84,14 @@ public:
             ++m_counts.stale;
             Tree* old = found->second->tree;
             forget(found);
-            old->letGo();
+            letGoOf(old);
         } else if (found != m_byPath.end()) {
             Tree* tree = found->second->tree;
+            if (how == CacheTake::Write) {
+                // Readers that took it without the lock count among its holders.
+                changed();
+                AwaitNoReaderTaking(tree);
+            }
             // A reader shares the tree and leaves it where it is; so does a
             // writer that finds readers on it, which makes a tree of its own.
             if (how == CacheTake::Read || !tree->heldByOneHolder()) {
@@ -85,6 +103,7 @@ public:
                     result.heldByReaders = true;
                 }
                 use(found->second);
+                if (how == CacheTake::Read) rememberTaken(path, stamp, result.check, tree);
                 return result;
             }
             result.tree = tree;
@@ -122,7 +141,9 @@ public:
     void noteChecked(const std::string& path, Tree* tree, const ContentCheck& check) noexcept {
         std::lock_guard<std::mutex> lock(m_mutex);
         const auto found = m_byPath.find(path);
-        if (found != m_byPath.end() && found->second->tree == tree) found->second->check = check;
+        if (found == m_byPath.end() || found->second->tree != tree) return;
+        found->second->check = check;
+        changed();
     }
 
     void drop(const std::string& path, Tree* tree) noexcept {
@@ -130,12 +151,14 @@ public:
         const auto found = m_byPath.find(path);
         if (found == m_byPath.end() || found->second->tree != tree) return;
         forget(found);
-        tree->letGo();
+        letGoOf(tree);
     }
 
     void setLimit(std::size_t bytes) {
         std::lock_guard<std::mutex> lock(m_mutex);
+        changed();
         m_limit = bytes;
+        m_on.store(bytes != 0, std::memory_order_relaxed);
         evictBeyond(bytes, bytes == 0 ? 0 : 1);
         trimRemembered();
     }
@@ -145,14 +168,24 @@ public:
         DocumentCacheCounts counts = m_counts;
         counts.reused = m_reused.load(std::memory_order_relaxed);
         counts.parsed = m_parsed.load(std::memory_order_relaxed);
+        for (const ReaderSlot* slot = NewestReaderSlot(); slot; slot = slot->next) {
+            counts.reused += slot->reused.load(std::memory_order_relaxed);
+            counts.parsed += slot->parsed.load(std::memory_order_relaxed);
+        }
         counts.heldBytes = m_bytes;
         counts.heldDocuments = m_entries.size();
         return counts;
     }
 
-    void noteLoad(bool reused) {
-        (reused ? m_reused : m_parsed).fetch_add(1, std::memory_order_relaxed);
+    void noteLoad(bool reused) noexcept {
+        ReaderSlot* slot = ThisThreadsSlot();
+        if (slot != nullptr)
+            (reused ? slot->reused : slot->parsed).fetch_add(1, std::memory_order_relaxed);
+        else
+            (reused ? m_reused : m_parsed).fetch_add(1, std::memory_order_relaxed);
     }
+
+    bool on() const noexcept { return m_on.load(std::memory_order_relaxed); }
 
     std::size_t limit() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -180,6 +213,51 @@ private:
     };
     using RememberedList = std::list<Remembered>;
 
+    // The tree this thread took at its last call, if the cache has not
+    // changed since; nothing otherwise.
+    CachedTree takeAgain(const std::string& path, const frame::FileStamp& stamp) noexcept {
+        const LastTaken& last = ThisThreadsLastTaken();
+        ReaderSlot* slot = ThisThreadsSlot();
+        if (slot == nullptr || last.tree == nullptr) return CachedTree();
+        const std::uint64_t epoch = m_epoch.load(std::memory_order_seq_cst);
+        if (last.epoch != epoch || !(last.stamp == stamp) || last.path != path) return CachedTree();
+        slot->taking.store(last.tree, std::memory_order_seq_cst);
+        CachedTree result;
+        if (m_epoch.load(std::memory_order_seq_cst) == epoch) {
+            last.tree->hold();
+            result.tree = last.tree;
+            result.check = last.check;
+        }
+        slot->taking.store(nullptr, std::memory_order_release);
+        return result;
+    }
+
+    // Under the lock, after a reader took tree: what its next call may take
+    // again. Without memory for the path, it is not remembered.
+    void rememberTaken(const std::string& path, const frame::FileStamp& stamp,
+                       const ContentCheck& check, Tree* tree) noexcept {
+        LastTaken& last = ThisThreadsLastTaken();
+        last.tree = nullptr;
+        try {
+            last.path = path;
+        } catch (...) {
+            return;
+        }
+        last.stamp = stamp;
+        last.check = check;
+        last.tree = tree;
+        last.epoch = m_epoch.load(std::memory_order_relaxed);
+    }
+
+    // Under the lock: what a reader took before may no longer be so.
+    void changed() noexcept { m_epoch.fetch_add(1, std::memory_order_seq_cst); }
+
+    // The cache's hold on a tree no reader can find any more goes.
+    static void letGoOf(Tree* tree) noexcept {
+        AwaitNoReaderTaking(tree);
+        tree->letGo();
+    }
+
     // Puts tree in the cache as the content of path, in place of the tree
     // there before; false when the cache does not keep it.
     bool place(const std::string& path, const frame::FileStamp& stamp, const ContentCheck& check,
@@ -187,7 +265,7 @@ private:
         if (const auto found = m_byPath.find(path); found != m_byPath.end()) {
             Tree* old = found->second->tree;
             forget(found);
-            old->letGo();
+            letGoOf(old);
         }
         // A stamp that was not settled could match a later content of the
         // same size; without a digest to tell, a stale tree would then stand
@@ -202,6 +280,7 @@ private:
     // A tree taken again is the most recently used, and its file is called
     // on lately.
     void use(Entries::iterator entry) noexcept {
+        if (m_probation == entry || entry != m_entries.begin()) changed();
         if (m_probation == entry) m_probation.reset();
         m_entries.splice(m_entries.begin(), m_entries, entry);
         evictBeyond(m_limit, 1);
@@ -223,6 +302,7 @@ private:
             return false;
         }
         m_bytes += tree->estimatedBytes();
+        changed();
         return true;
     }
 
@@ -232,7 +312,7 @@ private:
         if (m_probation) {
             Tree* old = (*m_probation)->tree;
             forget(m_byPath.find((*m_probation)->path));
-            old->letGo();
+            letGoOf(old);
             ++m_counts.dropped;
         }
         m_probation = entry;
@@ -240,6 +320,7 @@ private:
 
     // The path of a tree that leaves the cache is remembered as called on.
     void forget(std::unordered_map<std::string, Entries::iterator>::iterator found) {
+        changed();
         if (m_probation == found->second) m_probation.reset();
         const std::size_t bytes = found->second->tree->estimatedBytes();
         m_bytes -= bytes;
@@ -253,7 +334,7 @@ private:
         while (m_bytes > limit && m_entries.size() > kept) {
             Tree* old = m_entries.back().tree;
             forget(m_byPath.find(m_entries.back().path));
-            old->letGo();
+            letGoOf(old);
             ++m_counts.dropped;
         }
     }
@@ -312,9 +393,11 @@ private:
     std::unordered_map<std::string, RememberedList::iterator> m_rememberedByPath;
     std::size_t m_rememberedBytes = 0;
     DocumentCacheCounts m_counts;
-    // Counted without the lock, on every load.
+    // Counted without the lock, in each thread's slot (here without one).
     std::atomic<std::uint64_t> m_reused{0};
     std::atomic<std::uint64_t> m_parsed{0};
+    std::atomic<std::uint64_t> m_epoch{1};
+    std::atomic<bool> m_on{m_limit != 0};
 };
 
 // Never destroyed: a host may still call in while static objects go at exit.
@@ -345,7 +428,7 @@ void NoteSharedTreeChecked(const std::string& path, Tree* tree, const ContentChe
 
 void DropSharedTree(const std::string& path, Tree* tree) { Cache().drop(path, tree); }
 
-bool CacheIsOn() { return Cache().limit() != 0; }
+bool CacheIsOn() { return Cache().on(); }
 
 void NoteCachedLoad(bool reused) { Cache().noteLoad(reused); }
 
