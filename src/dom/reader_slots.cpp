@@ -39,13 +39,13 @@ struct SlotOfThisThread {
 }  // namespace
 
 ReaderSlot* ThisThreadsSlot() noexcept {
-    thread_local SlotOfThisThread t_slot;
-    return t_slot.slot;
+    thread_local SlotOfThisThread ownSlot;
+    return ownSlot.slot;
 }
 
 LastTaken& ThisThreadsLastTaken() noexcept {
-    thread_local LastTaken t_lastTaken;
-    return t_lastTaken;
+    thread_local LastTaken lastTaken;
+    return lastTaken;
 }
 
 const ReaderSlot* NewestReaderSlot() noexcept { return g_newest.load(std::memory_order_acquire); }
