@@ -13,6 +13,7 @@
 #endif
 
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <set>
@@ -176,6 +177,42 @@ void ReadWhileWritersAdd(const Family& family) {
 TEST(Threads, ProfileReadersSeeWholeVersionsWhileWritersAdd) { ReadWhileWritersAdd(kProfiles); }
 
 TEST(Threads, PrintListReadersSeeWholeVersionsWhileWritersAdd) { ReadWhileWritersAdd(kPrintList); }
+
+// Readers that take their file's tree again and again (without the cache's
+// lock, as the same tree as at their last call) while another thread keeps
+// making the cache let go of it: no reader takes a tree the cache has let
+// go of, and each read gives the file's value (AddressSanitizer and
+// ThreadSanitizer see a tree freed under a reader).
+TEST(Threads, ReadersTakeTheirTreeAgainWhileTheCacheLetsItGo) {
+    TempDir dir;
+    const std::string path = dir.file("again.xml");
+    ASSERT_TRUE(kProfiles.start(path));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // a settled stamp
+    const std::size_t limit =
+        DocumentCacheLimit() != 0 ? DocumentCacheLimit() : kDefaultDocumentCacheLimit;
+    std::atomic<bool> reading{true};
+    std::atomic<int> failures{0};
+    std::vector<std::thread> readers;
+    for (int r = 0; r < kReaders; ++r) {
+        readers.emplace_back([&] {
+            while (reading) {
+                CString category;
+                if (!SJP_GetValueFromFile(path, "FIRST", "Category", category) || category != "c")
+                    ++failures;
+            }
+        });
+    }
+    const std::size_t before = DocumentCacheLimit();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+    for (int round = 0; std::chrono::steady_clock::now() < end; ++round) {
+        SetDocumentCacheLimit(round % 2 == 0 ? 0 : limit);
+        std::this_thread::sleep_for(std::chrono::microseconds(round % 2 == 0 ? 10 : 200));
+    }
+    SetDocumentCacheLimit(before);
+    reading = false;
+    for (std::thread& reader : readers) reader.join();
+    EXPECT_EQ(failures.load(), 0);
+}
 
 }  // namespace
 }  // namespace zevxmlul::test
