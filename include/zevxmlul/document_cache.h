@@ -34,10 +34,17 @@
 // A document that an edit left in a form its own file would not load back
 // to (indentation-like text beside child elements, for one) never stands
 // for the file: the next call that finds it in the cache checks it, drops
-// it and parses the file instead. A call has the
-// document to itself while it runs; two threads never share one. Writing
-// calls take and put back their document while they hold the file's writer
-// lock; a failed write drops it. A cursor that a host holds (from
+// it and parses the file instead.
+//
+// Calls that only read a file share its cached document: any number of
+// them, on any threads, read one document at once, and none of them changes
+// it or waits for another. A writing call has its document to itself while
+// it holds the file's writer lock: it takes the cached one when no reader
+// holds it, and otherwise parses the file, so that a reader that began
+// before the write goes on reading the content it found, whole, and one
+// that begins after it reads the new content. Once written, the writer's
+// document replaces the cached one; a failed write drops it. A document
+// that readers still hold goes when the last of them ends. A cursor that a host holds (from
 // SJP_LoadXMLFile, DIR_getXMLCode or its own ReadFromFile) owns its document
 // and never sees the cache.
 //

@@ -94,7 +94,9 @@
 /// The exports keep the documents they parsed in a per-process cache by path,
 /// and use one again only while the file has the stamp it had (device, inode,
 /// size, modification and status-change time): a change by any other writer
-/// is seen at the next call. A call has its document to itself; a cursor the
+/// is seen at the next call. Calls that only read a file share its document
+/// across threads without writing into it; a writing call has a document of
+/// its own while it holds the file's writer lock. A cursor the
 /// host holds (from SJP_LoadXMLFile, DIR_getXMLCode or ReadFromFile) owns its
 /// document and never sees the cache. SetDocumentCacheLimit() bounds it (by
 /// default a 32nd of the machine's memory, at least 64 MB; the latest

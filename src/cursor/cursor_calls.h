@@ -18,9 +18,12 @@ class FileLock;
 
 struct CursorCalls {
     // ReadFromFile for the file of one call: the parsed document comes from
-    // the cache when the file is unchanged since it was put there. Once the
-    // cursor and its copies are gone, the document goes back to the cache if
-    // it still is the file's content. A load that fails while the file
+    // the cache when the file is unchanged since it was put there. Without
+    // writerLockHeld the call only reads: it shares the document with the
+    // other readers of the file, on any thread, and an edit through the
+    // cursor raises E_FAIL. With it, the document is the call's own; once
+    // the cursor and its copies are gone, it goes back to the cache if it
+    // still is the file's content. A load that fails while the file
     // changed under it is tried again; one that fails on a file that may be
     // midway through an in-place write waits once for its writer, unless
     // the caller holds the file's writer lock itself.

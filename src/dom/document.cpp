@@ -1,15 +1,14 @@
-// The document: its creation (with the seam that makes creation fail), load,
-// save and the nodes it creates.
+// The document: its creation (with the seam that makes creation fail), load
+// (through the cache: document_cached_load.cpp), save and the nodes it
+// creates.
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "dom/document_factory.h"
 #include "dom/internal.h"
@@ -55,13 +54,19 @@ void FailDocumentCreation(HRESULT hr) { g_creationFailure.store(hr); }
 Document::Document() = default;
 
 Document::~Document() {
+    for (Tree* former : m_formerShared) former->letGo();
     if (m_tree == nullptr) return;
+    // A shared tree is in the cache already, or was let go by it.
+    if (m_tree->shared()) {
+        m_tree->letGo();
+        return;
+    }
     // Back to the cache only what still is the file's content, with no node
     // of it held anywhere.
     if (m_origin && m_tree->generation() == m_origin->generation && m_tree->heldOnlyOnce()) {
         PutCachedTree(m_origin->path, m_origin->stamp, m_origin->check, m_tree);
     } else {
-        m_tree->release();
+        m_tree->letGo();
     }
 }
 
@@ -91,13 +96,24 @@ void Document::replaceTree(xmlDocPtr doc, bool spaceDeclared) {
         throw;
     }
     if (spaceDeclared) tree->noteSpaceAttribute();
-    tree->retain();
+    tree->hold();
     adoptTree(tree);
 }
 
 void Document::adoptTree(Tree* tree) {
+    // Nodes of a shared tree count no reference: the tree stays while the
+    // document does, for positions a cursor still holds in it.
+    if (m_tree != nullptr && m_tree->shared()) {
+        try {
+            m_formerShared.push_back(m_tree);
+        } catch (...) {
+            tree->letGo();
+            throw;
+        }
+    } else if (m_tree != nullptr) {
+        m_tree->letGo();
+    }
     m_origin.reset();
-    if (m_tree != nullptr) m_tree->release();
     m_tree = tree;
 }
 
@@ -133,105 +149,6 @@ bool Document::parse(ParserInput& input, std::size_t fileSize) {
     return doc != nullptr;
 }
 
-bool Document::loadThroughCache(const char* path, bool writerLockHeld) {
-    if (path == nullptr) return load(path);
-    return loadRereading(path, CacheIsOn(), writerLockHeld);
-}
-
-bool Document::loadRereading(const char* path, bool useCache, bool writerLockHeld) {
-    // Where a failed load may have met a file that changed under it, it is
-    // read again: another client's writer may have replaced it, or a writer
-    // may have been rewriting it in place.
-    constexpr int kMostRereads = 3;
-    bool awaitedWriter = writerLockHeld;
-    for (int reread = 0;; ++reread) {
-        frame::FileReader file;
-        if (loadOnce(path, file, useCache)) return true;
-        if (m_failure.cause == LoadFailure::Cause::Missing) {
-            // A FUSE client that replaces a file one of its readers holds
-            // open first moves it to a hidden name: on the other clients of
-            // the share the file is missing for that moment.
-            if (writerLockHeld || reread >= kMostRereads || !frame::OnNetworkFileSystem(path))
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            continue;
-        }
-        // On a network file system the stamp cannot tell: a client's page
-        // cache, shared by its processes, can hand one reader pages that
-        // another process read from an older version.
-        if (reread < kMostRereads && file.OnNetworkFileSystem()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            continue;
-        }
-        if (reread < kMostRereads && !file.Unchanged(path)) continue;
-        if (!awaitedWriter && frame::InPlaceWriteMayBeUnderway(path, file)) {
-            awaitedWriter = true;
-            if (frame::AwaitWriterOf(path)) continue;
-        }
-        return false;
-    }
-}
-
-bool Document::loadOnce(const char* path, frame::FileReader& file, bool useCache) {
-    const int openError = file.Open(path);
-    // Another client can change a file on a network file system and leave
-    // the stamp this client sees as it was: such files are not cached.
-    if (openError != 0 || !useCache || file.OnNetworkFileSystem())
-        return parseFile(file, openError);
-    // Judged before a byte is read: a stamp settled by then tells this
-    // content from any later one.
-    ContentCheck check;
-    check.stampSettled = frame::StampIsSettled(file.Stamp());
-    ContentCheck cachedCheck;
-    Tree* cached = TakeCachedTree(path, file.Stamp(), cachedCheck);
-    if (cached != nullptr && cachedCheck.stampSettled) {
-        if (adoptCached(path, file.Stamp(), cached, cachedCheck)) return true;
-        cached = nullptr;
-    }
-    if (cached == nullptr && check.stampSettled) {
-        NoteCachedLoad(false);
-        if (!parseFile(file, 0)) return false;
-        m_origin = Origin{path, file.Stamp(), m_tree->generation(), check};
-        return true;
-    }
-    // The stamp cannot tell this content from a same-size rewrite: its bytes
-    // do, for the cached tree and for the next call.
-    std::string bytes;
-    if (file.ReadRest(bytes) != 0) {
-        if (cached != nullptr) cached->release();
-        const int error = file.Open(path);  // the parse reports what failed
-        return parseFile(file, error);
-    }
-    check.digest = frame::ContentDigest(bytes);
-    if (cached != nullptr && check.digest && cachedCheck.digest == check.digest) {
-        check.treeVerified = cachedCheck.treeVerified;
-        if (adoptCached(path, file.Stamp(), cached, check)) return true;
-        cached = nullptr;
-    }
-    if (cached != nullptr) cached->release();
-    NoteCachedLoad(false);
-    ParserInput input{std::string_view(bytes)};
-    if (!parse(input, bytes.size())) return false;
-    m_origin = Origin{path, file.Stamp(), m_tree->generation(), check};
-    return true;
-}
-
-bool Document::adoptCached(const char* path, const frame::FileStamp& stamp, Tree* tree,
-                           ContentCheck check) {
-    if (!check.treeVerified) {
-        if (!ReloadsAsItIs(tree->doc())) {
-            tree->release();
-            return false;
-        }
-        check.treeVerified = true;
-    }
-    adoptTree(tree);
-    m_failure = LoadFailure();
-    m_origin = Origin{path, stamp, tree->generation(), check};
-    NoteCachedLoad(true);
-    return true;
-}
-
 bool Document::loadXML(const char* text) {
     // The text is already characters: a declared encoding does not apply.
     bool spaceDeclared = false;
@@ -251,7 +168,11 @@ public:
     explicit SavedByLibxml(Tree& tree) {
         LibxmlCallGuard guard;
         std::optional<PreservedSpaceShield> shield;
-        if (tree.mayPreserveSpace()) shield.emplace(tree.doc());
+        // The shield links nodes into the tree for the time of the save.
+        if (tree.mayPreserveSpace()) {
+            tree.requireEditable();
+            shield.emplace(tree.doc());
+        }
         xmlDocDumpFormatMemoryEnc(tree.doc(), &m_memory, &m_size, "UTF-8", 1);
         // A buffer that could not grow leaves the text cut short, which the
         // call does not report.
@@ -352,6 +273,8 @@ void Document::save(const char* path) const {
 }
 
 void Document::saveThroughCache(const char* path, const frame::FileLock& lock) {
+    // Only a writer's own tree is written: it learns its new file below.
+    m_tree->requireEditable();
     // Until the write has succeeded the tree stands for no file: a failed
     // write leaves the old file, which this tree may no longer match.
     m_origin.reset();
@@ -398,6 +321,7 @@ void Document::rememberWritten(const char* path, const frame::FileStamp& written
 Node Document::asNode() const { return Access::wrap(reinterpret_cast<xmlNodePtr>(m_tree->doc())); }
 
 Node Document::createElement(const char* name) const {
+    m_tree->requireEditable();
     RequireXmlName(name, "element name");
     const LibxmlCallGuard guard;
     xmlNodePtr element =
@@ -408,6 +332,7 @@ Node Document::createElement(const char* name) const {
 }
 
 Node Document::createTextNode(const char* text) const {
+    m_tree->requireEditable();
     const char* value = text != nullptr ? text : "";
     RequireXmlText(value);
     RequireLoadableText(value);
@@ -419,6 +344,7 @@ Node Document::createTextNode(const char* text) const {
 }
 
 Node Document::createAttribute(const char* name) const {
+    m_tree->requireEditable();
     RequireXmlName(name, "attribute name");
     // Namespace declarations are not attributes here; letting one in would
     // write a document that declares the name twice.

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dom/internal.h"
+#include "dom/reader_slots.h"
 #include "frame/physical_memory.h"
 
 namespace zevxmlul::dom {
@@ -38,9 +39,10 @@ std::size_t DefaultLimitFor(std::uint64_t physicalMemory) {
 // At most this many paths are remembered as called on lately.
 constexpr std::size_t kMostRemembered = 4096;
 
-// Trees that leave the cache are freed while the lock is held: freeing takes
+// Trees that leave the cache are let go while the lock is held: freeing takes
 // no other lock and calls nothing back, and so nothing here allocates on the
-// way out of a Document's destructor but the entries themselves.
+// way out of a Document's destructor but the entries themselves. A tree that
+// readers still hold goes with the last of them.
 //
 // A file called on once is seldom called on again, and a host that makes one
 // call on each of many files gains nothing from the trees of those it left,
@@ -58,54 +60,105 @@ constexpr std::size_t kMostRemembered = 4096;
 // thousand times the cost of taking it. It stays alone, and only until a
 // call on another file begins, which frees it before making a tree of its
 // own; so at most one tree beyond the limit is ever held.
+//
+// A reader that takes the same tree as at its last call, with nothing in the
+// cache changed since, takes it without the lock: many threads reading one
+// file then share only the tree's count of holds. Every change of the cache
+// moves its epoch on; a reader checks the epoch after saying, in its slot,
+// which tree it is taking, and the cache lets go of a tree only once no
+// reader is taking it.
+
 class DocumentCache {
 public:
     DocumentCache() : m_limit(DefaultLimitFor(frame::PhysicalMemoryBytes())) {}
 
-    Tree* take(const std::string& path, const frame::FileStamp& stamp, ContentCheck& check) {
+    CachedTree take(const std::string& path, const frame::FileStamp& stamp, CacheTake how) {
+        if (how == CacheTake::Read) {
+            CachedTree again = takeAgain(path, stamp);
+            if (again.tree != nullptr) return again;
+        }
         std::lock_guard<std::mutex> lock(m_mutex);
+        CachedTree result;
         const auto found = m_byPath.find(path);
-        Tree* tree = nullptr;
-        if (found != m_byPath.end()) {
-            tree = found->second->tree;
-            const bool current = found->second->stamp == stamp;
-            check = found->second->check;
+        if (found != m_byPath.end() && !(found->second->stamp == stamp)) {
+            ++m_counts.stale;
+            Tree* old = found->second->tree;
             forget(found);
-            if (!current) {
-                ++m_counts.stale;
-                tree->release();
-                tree = nullptr;
+            letGoOf(old);
+        } else if (found != m_byPath.end()) {
+            Tree* tree = found->second->tree;
+            if (how == CacheTake::Write) {
+                // Readers that took it without the lock count among its holders.
+                changed();
+                AwaitNoReaderTaking(tree);
             }
+            // A reader shares the tree and leaves it where it is; so does a
+            // writer that finds readers on it, which makes a tree of its own.
+            if (how == CacheTake::Read || !tree->heldByOneHolder()) {
+                if (how == CacheTake::Read) {
+                    tree->hold();
+                    result.tree = tree;
+                    result.check = found->second->check;
+                } else {
+                    result.heldByReaders = true;
+                }
+                use(found->second);
+                if (how == CacheTake::Read) rememberTaken(path, stamp, result.check, tree);
+                return result;
+            }
+            result.tree = tree;
+            result.check = found->second->check;
+            forget(found);
+            tree->makePrivate();
         }
         // A tree larger than the limit, of another file, goes now.
         evictBeyond(m_limit, 0);
-        return tree;
+        return result;
     }
 
     void put(const std::string& path, const frame::FileStamp& stamp, const ContentCheck& check,
              Tree* tree) noexcept {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (const auto found = m_byPath.find(path); found != m_byPath.end()) {
-            Tree* old = found->second->tree;
-            forget(found);
-            old->release();
-        }
-        // A stamp that was not settled could match a later content of the
-        // same size; without a digest to tell, a stale tree would then stand
-        // for the file.
-        if (m_limit == 0 || !check.usable() || !insert(path, stamp, check, tree)) {
+        tree->share();
+        if (!place(path, stamp, check, tree)) {
             if (m_limit != 0) ++m_counts.notKept;
-            tree->release();
-            return;
+            tree->letGo();
         }
-        if (!unremember(path)) putOnProbation(m_entries.begin());
-        evictBeyond(m_limit, 1);
-        trimRemembered();
+    }
+
+    bool share(const std::string& path, const frame::FileStamp& stamp, const ContentCheck& check,
+               Tree* tree) noexcept {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_limit == 0 || !check.usable()) return false;
+        tree->share();
+        tree->hold();
+        if (place(path, stamp, check, tree)) return true;
+        tree->makePrivate();
+        tree->letGo();
+        return false;
+    }
+
+    void noteChecked(const std::string& path, Tree* tree, const ContentCheck& check) noexcept {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_byPath.find(path);
+        if (found == m_byPath.end() || found->second->tree != tree) return;
+        found->second->check = check;
+        changed();
+    }
+
+    void drop(const std::string& path, Tree* tree) noexcept {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_byPath.find(path);
+        if (found == m_byPath.end() || found->second->tree != tree) return;
+        forget(found);
+        letGoOf(tree);
     }
 
     void setLimit(std::size_t bytes) {
         std::lock_guard<std::mutex> lock(m_mutex);
+        changed();
         m_limit = bytes;
+        m_on.store(bytes != 0, std::memory_order_relaxed);
         evictBeyond(bytes, bytes == 0 ? 0 : 1);
         trimRemembered();
     }
@@ -115,14 +168,24 @@ public:
         DocumentCacheCounts counts = m_counts;
         counts.reused = m_reused.load(std::memory_order_relaxed);
         counts.parsed = m_parsed.load(std::memory_order_relaxed);
+        for (const ReaderSlot* slot = NewestReaderSlot(); slot; slot = slot->next) {
+            counts.reused += slot->reused.load(std::memory_order_relaxed);
+            counts.parsed += slot->parsed.load(std::memory_order_relaxed);
+        }
         counts.heldBytes = m_bytes;
         counts.heldDocuments = m_entries.size();
         return counts;
     }
 
-    void noteLoad(bool reused) {
-        (reused ? m_reused : m_parsed).fetch_add(1, std::memory_order_relaxed);
+    void noteLoad(bool reused) noexcept {
+        ReaderSlot* slot = ThisThreadsSlot();
+        if (slot != nullptr)
+            (reused ? slot->reused : slot->parsed).fetch_add(1, std::memory_order_relaxed);
+        else
+            (reused ? m_reused : m_parsed).fetch_add(1, std::memory_order_relaxed);
     }
+
+    bool on() const noexcept { return m_on.load(std::memory_order_relaxed); }
 
     std::size_t limit() {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -150,6 +213,80 @@ private:
     };
     using RememberedList = std::list<Remembered>;
 
+    // The tree this thread took at its last call, if the cache has not
+    // changed since; nothing otherwise.
+    CachedTree takeAgain(const std::string& path, const frame::FileStamp& stamp) noexcept {
+        const LastTaken& last = ThisThreadsLastTaken();
+        ReaderSlot* slot = ThisThreadsSlot();
+        if (slot == nullptr || last.tree == nullptr) return CachedTree();
+        const std::uint64_t epoch = m_epoch.load(std::memory_order_seq_cst);
+        if (last.epoch != epoch || !(last.stamp == stamp) || last.path != path) return CachedTree();
+        slot->taking.store(last.tree, std::memory_order_seq_cst);
+        CachedTree result;
+        if (m_epoch.load(std::memory_order_seq_cst) == epoch) {
+            last.tree->hold();
+            result.tree = last.tree;
+            result.check = last.check;
+        }
+        slot->taking.store(nullptr, std::memory_order_release);
+        return result;
+    }
+
+    // Under the lock, after a reader took tree: what its next call may take
+    // again. Without memory for the path, it is not remembered.
+    void rememberTaken(const std::string& path, const frame::FileStamp& stamp,
+                       const ContentCheck& check, Tree* tree) noexcept {
+        LastTaken& last = ThisThreadsLastTaken();
+        last.tree = nullptr;
+        try {
+            last.path = path;
+        } catch (...) {
+            return;
+        }
+        last.stamp = stamp;
+        last.check = check;
+        last.tree = tree;
+        last.epoch = m_epoch.load(std::memory_order_relaxed);
+    }
+
+    // Under the lock: what a reader took before may no longer be so.
+    void changed() noexcept { m_epoch.fetch_add(1, std::memory_order_seq_cst); }
+
+    // The cache's hold on a tree no reader can find any more goes.
+    static void letGoOf(Tree* tree) noexcept {
+        AwaitNoReaderTaking(tree);
+        tree->letGo();
+    }
+
+    // Puts tree in the cache as the content of path, in place of the tree
+    // there before; false when the cache does not keep it.
+    bool place(const std::string& path, const frame::FileStamp& stamp, const ContentCheck& check,
+               Tree* tree) noexcept {
+        if (const auto found = m_byPath.find(path); found != m_byPath.end()) {
+            Tree* old = found->second->tree;
+            forget(found);
+            letGoOf(old);
+        }
+        // A stamp that was not settled could match a later content of the
+        // same size; without a digest to tell, a stale tree would then stand
+        // for the file.
+        if (m_limit == 0 || !check.usable() || !insert(path, stamp, check, tree)) return false;
+        if (!unremember(path)) putOnProbation(m_entries.begin());
+        evictBeyond(m_limit, 1);
+        trimRemembered();
+        return true;
+    }
+
+    // A tree taken again is the most recently used, and its file is called
+    // on lately.
+    void use(Entries::iterator entry) noexcept {
+        if (m_probation == entry || entry != m_entries.begin()) changed();
+        if (m_probation == entry) m_probation.reset();
+        m_entries.splice(m_entries.begin(), m_entries, entry);
+        evictBeyond(m_limit, 1);
+        trimRemembered();
+    }
+
     // False when memory runs out; nothing is then in the cache for path.
     bool insert(const std::string& path, const frame::FileStamp& stamp, const ContentCheck& check,
                 Tree* tree) noexcept {
@@ -165,6 +302,7 @@ private:
             return false;
         }
         m_bytes += tree->estimatedBytes();
+        changed();
         return true;
     }
 
@@ -174,7 +312,7 @@ private:
         if (m_probation) {
             Tree* old = (*m_probation)->tree;
             forget(m_byPath.find((*m_probation)->path));
-            old->release();
+            letGoOf(old);
             ++m_counts.dropped;
         }
         m_probation = entry;
@@ -182,6 +320,7 @@ private:
 
     // The path of a tree that leaves the cache is remembered as called on.
     void forget(std::unordered_map<std::string, Entries::iterator>::iterator found) {
+        changed();
         if (m_probation == found->second) m_probation.reset();
         const std::size_t bytes = found->second->tree->estimatedBytes();
         m_bytes -= bytes;
@@ -195,7 +334,7 @@ private:
         while (m_bytes > limit && m_entries.size() > kept) {
             Tree* old = m_entries.back().tree;
             forget(m_byPath.find(m_entries.back().path));
-            old->release();
+            letGoOf(old);
             ++m_counts.dropped;
         }
     }
@@ -254,9 +393,11 @@ private:
     std::unordered_map<std::string, RememberedList::iterator> m_rememberedByPath;
     std::size_t m_rememberedBytes = 0;
     DocumentCacheCounts m_counts;
-    // Counted without the lock, on every load.
+    // Counted without the lock, in each thread's slot (here without one).
     std::atomic<std::uint64_t> m_reused{0};
     std::atomic<std::uint64_t> m_parsed{0};
+    std::atomic<std::uint64_t> m_epoch{1};
+    std::atomic<bool> m_on{m_limit != 0};
 };
 
 // Never destroyed: a host may still call in while static objects go at exit.
@@ -267,8 +408,8 @@ DocumentCache& Cache() {
 
 }  // namespace
 
-Tree* TakeCachedTree(const std::string& path, const frame::FileStamp& stamp, ContentCheck& check) {
-    return Cache().take(path, stamp, check);
+CachedTree TakeCachedTree(const std::string& path, const frame::FileStamp& stamp, CacheTake how) {
+    return Cache().take(path, stamp, how);
 }
 
 void PutCachedTree(const std::string& path, const frame::FileStamp& stamp,
@@ -276,7 +417,18 @@ void PutCachedTree(const std::string& path, const frame::FileStamp& stamp,
     Cache().put(path, stamp, check, tree);
 }
 
-bool CacheIsOn() { return Cache().limit() != 0; }
+bool ShareCachedTree(const std::string& path, const frame::FileStamp& stamp,
+                     const ContentCheck& check, Tree* tree) {
+    return Cache().share(path, stamp, check, tree);
+}
+
+void NoteSharedTreeChecked(const std::string& path, Tree* tree, const ContentCheck& check) {
+    Cache().noteChecked(path, tree, check);
+}
+
+void DropSharedTree(const std::string& path, Tree* tree) { Cache().drop(path, tree); }
+
+bool CacheIsOn() { return Cache().on(); }
 
 void NoteCachedLoad(bool reused) { Cache().noteLoad(reused); }
 

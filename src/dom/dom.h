@@ -37,6 +37,7 @@ enum NodeType : int {
 
 class Tree;
 class ParserInput;
+enum class CacheTake;
 
 // Why the last load or loadXML did not give a document.
 struct LoadFailure {
@@ -105,9 +106,13 @@ public:
 
     // The document of one library call on the file at path: load takes the
     // tree from the document cache when the file still has the stamp it had
-    // when the tree was put there, and parses the file otherwise. When the
-    // document goes, its tree goes back to the cache if it still is the
-    // file's content: unedited since this load, or since a saveThroughCache.
+    // when the tree was put there, and parses the file otherwise. Without
+    // writerLockHeld the call only reads: it shares the cached tree with the
+    // other readers (or shares the tree it parsed), and must not edit it.
+    // With it, the tree is the call's own: taken out of the cache when no
+    // reader holds it, else parsed; when the document goes, its tree goes
+    // back to the cache if it still is the file's content: unedited since
+    // this load, or since a saveThroughCache.
     // Files on network file systems are never cached. A load that fails
     // while the file changed under it, or on a network file system, is tried
     // again (at most three times);
@@ -147,22 +152,33 @@ private:
     bool loadRereading(const char* path, bool useCache, bool writerLockHeld);
     // One load of path, through the cache when useCache and the file is not
     // on a network file system; file is left open for the caller to look at.
-    bool loadOnce(const char* path, frame::FileReader& file, bool useCache);
+    bool loadOnce(const char* path, frame::FileReader& file, bool useCache, bool writerLockHeld);
+    // For a reader: takes the cached tree of path by the file's stamp alone,
+    // without opening it, where that stamp tells its content; false when the
+    // file is to be opened.
+    bool adoptCachedByStamp(const char* path);
+    // After a reader parsed its file: the tree goes to the cache at once,
+    // shared, where the cache takes it.
+    void shareIfRead(CacheTake how);
     // Parses the opened file (openError: the errno of opening it, 0 when it
     // opened) into a new tree, recording why when it fails.
     bool parseFile(frame::FileReader& file, int openError);
     // Parses the input, a file of fileSize bytes, into a new tree.
     bool parse(ParserInput& input, std::size_t fileSize);
     // Takes a tree from the cache as the content of path at stamp, if it
-    // is what loading that content gives; false (the tree released) if not.
+    // is what loading that content gives; false (the tree let go) if not.
+    // learnt: check tells more than the cache knew (a stamp settled since).
     bool adoptCached(const char* path, const frame::FileStamp& stamp, Tree* tree,
-                     ContentCheck check);
+                     ContentCheck check, bool learnt);
     // After saveThroughCache wrote size bytes of that digest to path: the
     // tree stands for that file.
     void rememberWritten(const char* path, const frame::FileStamp& written, std::size_t size,
                          std::optional<std::uint64_t> digest);
 
     Tree* m_tree = nullptr;
+    // Shared trees this document held before its content was replaced:
+    // positions in them count no reference and stay valid while it lives.
+    std::vector<Tree*> m_formerShared;
     std::optional<Origin> m_origin;
     std::string m_parseError;
     LoadFailure m_failure;

@@ -6,8 +6,11 @@
 #include <libxml/tree.h>
 #include <libxml/xmlerror.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -26,27 +29,74 @@ namespace zevxmlul::dom {
 // Trees and counted node references
 //
 // A Tree owns one libxml2 document and every subtree that has left it (the
-// orphans: removed nodes and created nodes not yet inserted). It lives while
-// the Document or any Node refers to it. Each node carries the number of Node
-// references to it in its _private field; an orphan subtree is freed as soon
-// as no node in it is referenced, and whatever is left goes with the tree.
+// orphans: removed nodes and created nodes not yet inserted). It has holders
+// (the document cache, and each Document whose content it is, one hold for
+// a whole call) and, while one holder has it to itself, Node references. It
+// lives while either remain.
+//
+// A tree is private or shared. A private tree belongs to one Document (and
+// the host's thread): each node carries the number of Node references to it
+// in its _private field, an orphan subtree is freed as soon as no node in it
+// is referenced, and whatever is left goes with the tree. A shared tree is
+// one the cache hands to every call that only reads its file, at once, on
+// any thread: nothing is written into it, its Node references count nothing
+// (the hold of the call's Document keeps it), and it is never edited. It
+// becomes private again only when its last reader has let go and a writer
+// takes it from the cache.
 // ---------------------------------------------------------------------------
 
 // What a search by key found among an element's children: the first child
 // for each key text, and where a search stops (at the first child without
-// the key, when a missing key stops it). Valid while the tree is not edited.
-// The first search of a tree walks; only a second one builds the index, so
-// that a single call on a freshly parsed file pays nothing for it.
+// the key, when a missing key stops it). Built for one generation of the
+// tree and read-only from then on.
 struct KeyIndex {
     xmlNodePtr parent = nullptr;
     std::string elementName;  // empty: any element
     std::string keyName;
     bool missingKeyStops = false;
-    std::uint64_t generation = 0;
-    bool built = false;  // a tree searched only once is walked, not indexed
     std::unordered_map<std::string, std::pair<xmlNodePtr, xmlNodePtr>>
         first;  // element, its key element
     xmlNodePtr stop = nullptr;
+    const KeyIndex* next = nullptr;  // the index built before this one
+
+    bool isFor(xmlNodePtr searched, const std::string& element, const std::string& key,
+               bool stops) const {
+        return parent == searched && missingKeyStops == stops && elementName == element &&
+               keyName == key;
+    }
+};
+
+// The key indexes of one tree. The first search of a kind walks; only a
+// second one builds the index, so that a single call on a freshly parsed file
+// pays nothing for it. Built indexes are published whole, newest first, and
+// read without a lock; what is searched for the first time, and the building,
+// go under the mutex, so readers of a shared tree build each index once.
+class KeyIndexes {
+public:
+    KeyIndexes() = default;
+    KeyIndexes(const KeyIndexes&) = delete;
+    KeyIndexes& operator=(const KeyIndexes&) = delete;
+
+    const KeyIndex* newest() const { return m_newest.load(std::memory_order_acquire); }
+    std::mutex& mutex() { return m_mutex; }
+    // Under the mutex: whether a search of this kind was made before (and
+    // notes it when not).
+    bool searchedBefore(const KeyIndex& kind);
+    // Under the mutex: publishes a built index.
+    void publish(std::unique_ptr<KeyIndex> index);
+    // Drops every index, for an edit of a private tree (no other thread can
+    // be reading them).
+    void clear();
+    // The generation of the tree they were made for.
+    std::uint64_t generation() const { return m_generation; }
+    void setGeneration(std::uint64_t generation) { m_generation = generation; }
+
+private:
+    std::mutex m_mutex;
+    std::atomic<const KeyIndex*> m_newest{nullptr};
+    std::vector<std::unique_ptr<KeyIndex>> m_built;
+    std::vector<std::unique_ptr<KeyIndex>> m_searched;  // kinds searched once, not built
+    std::uint64_t m_generation = 0;
 };
 
 class Tree {
@@ -62,11 +112,38 @@ public:
     static Tree* of(xmlNodePtr node) { return static_cast<Tree*>(node->doc->_private); }
 
     xmlDocPtr doc() const { return m_doc; }
+
+    // One hold for each holder: the cache, a Document. Letting go of the last
+    // one frees the tree unless Node references of a private tree remain.
+    void hold() { m_holders.fetch_add(1, std::memory_order_relaxed); }
+    void letGo() {
+        if (m_holders.fetch_sub(1, std::memory_order_acq_rel) == 1 && m_references == 0)
+            Delete(this);
+    }
+
+    // Node references of a private tree. They come and go on every step of a
+    // walk: the rare delete stays out of the line that callers inline.
     void retain() { ++m_references; }
-    // Node references come and go on every step of a walk: the rare delete
-    // stays out of the line that callers inline.
     void release() {
-        if (--m_references == 0) Delete(this);
+        if (--m_references == 0 && m_holders.load(std::memory_order_acquire) == 0) Delete(this);
+    }
+
+    // Whether every call that reads the file may use the tree at once; made
+    // so and undone only by the cache, while no other holder can see it.
+    bool shared() const { return m_shared; }
+    void share() {
+        // Indexes made before the last edit would be read as they are.
+        if (m_keyIndexes.generation() != m_generation) {
+            m_keyIndexes.clear();
+            m_keyIndexes.setGeneration(m_generation);
+        }
+        m_shared = true;
+    }
+    void makePrivate() { m_shared = false; }
+    // Raises for an edit of a shared tree: the calls reading it would see it
+    // change under them.
+    void requireEditable() const {
+        if (m_shared) RaiseEditOfShared();
     }
 
     void adoptOrphan(xmlNodePtr root) { m_orphans.insert(root); }
@@ -83,10 +160,15 @@ public:
     // indexes, a cached copy's match with its file) holds while it stays.
     std::uint64_t generation() const { return m_generation; }
     void noteEdit() { ++m_generation; }
-    // Whether only the one holder of the tree refers to it: no node
-    // reference and no orphan.
-    bool heldOnlyOnce() const { return m_references == 1 && m_orphans.empty(); }
-    std::vector<KeyIndex>& keyIndexes() { return m_keyIndexes; }
+    // Whether the one holder of a private tree is all that refers to it: no
+    // node reference and no orphan.
+    bool heldOnlyOnce() const {
+        return m_holders.load(std::memory_order_acquire) == 1 && m_references == 0 &&
+               m_orphans.empty();
+    }
+    // Whether no holder but one (the cache) has the tree.
+    bool heldByOneHolder() const { return m_holders.load(std::memory_order_acquire) == 1; }
+    KeyIndexes& keyIndexes() { return m_keyIndexes; }
 
     // About how much memory the tree takes, for the document cache.
     std::size_t estimatedBytes() const { return m_estimatedBytes; }
@@ -94,32 +176,62 @@ public:
 
 private:
     static void Delete(Tree* tree);
+    [[noreturn]] static void RaiseEditOfShared();
 
     xmlDocPtr m_doc;
     bool m_mayPreserveSpace = false;
+    bool m_shared = false;
     std::size_t m_references = 0;
     std::uint64_t m_generation = 0;
     std::size_t m_estimatedBytes = 0;
     std::unordered_set<xmlNodePtr> m_orphans;
-    std::vector<KeyIndex> m_keyIndexes;
+    KeyIndexes m_keyIndexes;
+    // Counted once a call by every reader, on a line of its own: the fields
+    // above are read at every step.
+    alignas(64) std::atomic<std::size_t> m_holders{0};
 };
 
 // ---------------------------------------------------------------------------
 // The per-process cache of parsed documents, keyed by path and checked
-// against the file's stamp. A tree is in the cache or in one Document, never
-// both, so no two threads ever share one.
+// against the file's stamp. A tree in the cache is shared: calls that only
+// read take a hold on it and leave it there, so that any number of threads
+// read one tree at once. A writer takes it out, private, when no reader
+// holds it, and parses the file for a tree of its own when one does.
 // ---------------------------------------------------------------------------
 
-// The tree last put back for path, when its stamp is stamp; taken out of the
-// cache (the caller holds its reference), with what else tells its content
-// in check. Null on a miss; a tree whose stamp no longer matches is dropped.
-Tree* TakeCachedTree(const std::string& path, const frame::FileStamp& stamp, ContentCheck& check);
-// Hands tree (held only by the caller) to the cache as the content of path
-// at stamp, dropping the least recently used trees beyond the limit; a tree
-// that does not fit, one whose content the stamp and check cannot tell
-// apart, or any tree while the cache is off, is released.
+// How a call takes the tree of its file from the cache.
+enum class CacheTake {
+    Read,   // shared, left in the cache
+    Write,  // private, taken out of the cache
+};
+// What the cache had for a call.
+struct CachedTree {
+    Tree* tree = nullptr;  // held for the caller; null on a miss
+    ContentCheck check;    // what else tells the tree's content
+    // Write: the file's tree is in the cache but readers hold it; the writer
+    // makes a tree of its own, and the one in the cache stays for them.
+    bool heldByReaders = false;
+};
+// The tree last put in the cache for path, when its stamp is stamp; one
+// whose stamp no longer matches is dropped.
+CachedTree TakeCachedTree(const std::string& path, const frame::FileStamp& stamp, CacheTake take);
+// Hands tree (private, held only by the caller) to the cache as the content
+// of path at stamp, dropping the least recently used trees beyond the limit;
+// a tree that does not fit, one whose content the stamp and check cannot
+// tell apart, or any tree while the cache is off, is let go. The caller's
+// hold goes to the cache.
 void PutCachedTree(const std::string& path, const frame::FileStamp& stamp,
                    const ContentCheck& check, Tree* tree);
+// As PutCachedTree, for a reader that has just parsed its file: the tree is
+// shared from now on and the caller keeps a hold on it. False, with nothing
+// changed, when the cache does not take it.
+bool ShareCachedTree(const std::string& path, const frame::FileStamp& stamp,
+                     const ContentCheck& check, Tree* tree);
+// What a reader learnt of a shared tree (that it is what its file loads
+// to, that its stamp has settled) becomes what the cache knows of it.
+void NoteSharedTreeChecked(const std::string& path, Tree* tree, const ContentCheck& check);
+// A shared tree a reader found not to be its file's content leaves the cache.
+void DropSharedTree(const std::string& path, Tree* tree);
 // Whether the cache takes trees at all (its limit is not 0).
 bool CacheIsOn();
 // Counts a call's load with the cache on: its tree taken from the cache

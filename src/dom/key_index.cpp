@@ -2,6 +2,8 @@
 // the index that lets many searches of one unedited tree cost one walk.
 
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "dom/internal.h"
@@ -54,9 +56,6 @@ KeySearch Walk(xmlNodePtr parent, const std::string& elementName, const std::str
 }
 
 void Build(KeyIndex& index) {
-    index.first.clear();
-    index.stop = nullptr;
-    index.built = true;
     for (xmlNodePtr child = index.parent->children; child != nullptr; child = child->next) {
         if (!NamedOrAny(child, index.elementName)) continue;
         xmlNodePtr key = FirstChildNamed(child, index.keyName);
@@ -71,30 +70,74 @@ void Build(KeyIndex& index) {
     }
 }
 
-// The index for this search, built when this is not the tree's first such
-// search since its last edit; null when the search should walk.
-KeyIndex* IndexFor(Tree& tree, xmlNodePtr parent, const std::string& elementName,
-                   const std::string& keyName, bool missingKeyStops) {
-    std::vector<KeyIndex>& indexes = tree.keyIndexes();
-    // An edit makes every index of the tree stale.
-    if (!indexes.empty() && indexes.front().generation != tree.generation()) indexes.clear();
-    for (KeyIndex& index : indexes) {
-        if (index.parent == parent && index.elementName == elementName &&
-            index.keyName == keyName && index.missingKeyStops == missingKeyStops) {
-            if (!index.built) Build(index);
-            return &index;
-        }
-    }
-    KeyIndex& first = indexes.emplace_back();
-    first.parent = parent;
-    first.elementName = elementName;
-    first.keyName = keyName;
-    first.missingKeyStops = missingKeyStops;
-    first.generation = tree.generation();
+const KeyIndex* PublishedFor(const KeyIndexes& indexes, xmlNodePtr parent,
+                             const std::string& elementName, const std::string& keyName,
+                             bool missingKeyStops) {
+    for (const KeyIndex* index = indexes.newest(); index != nullptr; index = index->next)
+        if (index->isFor(parent, elementName, keyName, missingKeyStops)) return index;
     return nullptr;
 }
 
+// The index for this search, built when this is not the tree's first such
+// search since its last edit; null when the search should walk. Readers of
+// a shared tree find a built index without taking the lock.
+const KeyIndex* IndexFor(Tree& tree, xmlNodePtr parent, const std::string& elementName,
+                         const std::string& keyName, bool missingKeyStops) {
+    KeyIndexes& indexes = tree.keyIndexes();
+    // An edit makes every index of the tree stale; only a private tree is
+    // edited, so no other thread reads them.
+    if (!tree.shared() && indexes.generation() != tree.generation()) {
+        indexes.clear();
+        indexes.setGeneration(tree.generation());
+    }
+    if (const KeyIndex* index =
+            PublishedFor(indexes, parent, elementName, keyName, missingKeyStops))
+        return index;
+    auto index = std::make_unique<KeyIndex>();
+    index->parent = parent;
+    index->elementName = elementName;
+    index->keyName = keyName;
+    index->missingKeyStops = missingKeyStops;
+    const std::lock_guard<std::mutex> lock(indexes.mutex());
+    // Another reader may have built it meanwhile.
+    if (const KeyIndex* built =
+            PublishedFor(indexes, parent, elementName, keyName, missingKeyStops))
+        return built;
+    if (!indexes.searchedBefore(*index)) return nullptr;
+    Build(*index);
+    const KeyIndex* built = index.get();
+    indexes.publish(std::move(index));
+    return built;
+}
+
 }  // namespace
+
+bool KeyIndexes::searchedBefore(const KeyIndex& kind) {
+    for (const std::unique_ptr<KeyIndex>& searched : m_searched)
+        if (searched->isFor(kind.parent, kind.elementName, kind.keyName, kind.missingKeyStops))
+            return true;
+    auto noted = std::make_unique<KeyIndex>();
+    noted->parent = kind.parent;
+    noted->elementName = kind.elementName;
+    noted->keyName = kind.keyName;
+    noted->missingKeyStops = kind.missingKeyStops;
+    m_searched.push_back(std::move(noted));
+    return false;
+}
+
+void KeyIndexes::publish(std::unique_ptr<KeyIndex> index) {
+    index->next = m_newest.load(std::memory_order_relaxed);
+    m_built.reserve(m_built.size() + 1);
+    const KeyIndex* published = index.get();
+    m_built.push_back(std::move(index));
+    m_newest.store(published, std::memory_order_release);
+}
+
+void KeyIndexes::clear() {
+    m_newest.store(nullptr, std::memory_order_relaxed);
+    m_built.clear();
+    m_searched.clear();
+}
 
 KeySearch FindChildByKey(const Node& parentNode, const char* elementName, const char* keyName,
                          const std::string& keyText, bool missingKeyStops, KeyMatch& match) {

@@ -1,5 +1,7 @@
-// Counted node references: the pins each node carries, and the orphan
-// subtrees they keep alive.
+// Counted node references: the pins each node of a private tree carries, and
+// the orphan subtrees they keep alive. References into a shared tree count
+// nothing: the hold of the call that reads it keeps it, and many threads
+// read it at once.
 
 #include <cstdint>
 
@@ -63,12 +65,15 @@ bool KeepIfReferenced(Tree& tree, xmlNodePtr node) {
 }
 
 void Acquire(xmlNodePtr node) {
-    Tree::of(node)->retain();
+    Tree* tree = Tree::of(node);
+    if (tree->shared()) return;
+    tree->retain();
     if (!IsDocumentNode(node)) SetPins(node, PinsOf(node) + 1);
 }
 
 void Release(xmlNodePtr node) {
     Tree* tree = Tree::of(node);
+    if (tree->shared()) return;
     if (!IsDocumentNode(node)) {
         const std::uintptr_t pins = PinsOf(node) - 1;
         SetPins(node, pins);
@@ -78,6 +83,10 @@ void Release(xmlNodePtr node) {
 }
 
 void Tree::Delete(Tree* tree) { delete tree; }
+
+void Tree::RaiseEditOfShared() {
+    Raise(E_FAIL, "a document that other calls are reading cannot be edited");
+}
 
 Node::Node(const Node& other) noexcept : m_impl(other.m_impl) {
     if (m_impl != nullptr) Acquire(static_cast<xmlNodePtr>(m_impl));

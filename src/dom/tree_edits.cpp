@@ -22,8 +22,9 @@ xmlAttrPtr RequireDetachedAttribute(const Node& node, xmlDocPtr doc) {
 
 void SetNamedItem(const Node& element, const Node& attributeNode) {
     xmlNodePtr owner = RequireElement(element);
-    xmlAttrPtr attribute = RequireDetachedAttribute(attributeNode, owner->doc);
     Tree& tree = *Tree::of(owner);
+    tree.requireEditable();
+    xmlAttrPtr attribute = RequireDetachedAttribute(attributeNode, owner->doc);
     const std::string name = QualifiedName(attribute->name, attribute->ns);
     xmlAttrPtr old = FindAttribute(owner, name.c_str());
     const bool oldKept =
@@ -61,6 +62,7 @@ void SetNamedItem(const Node& element, const Node& attributeNode) {
 void SetValue(const Node& attributeNode, const char* value) {
     xmlNodePtr raw = Require(attributeNode);
     if (raw->type != XML_ATTRIBUTE_NODE) RefuseStructure("not an attribute");
+    Tree::of(raw)->requireEditable();
     const char* content = value != nullptr ? value : "";
     RequireXmlText(content);
     RequireLoadableAttributeValue(content);
@@ -150,6 +152,7 @@ void InsertBefore(const Node& parentNode, const Node& newChildNode, const Node& 
     xmlNodePtr parent = Require(parentNode);
     xmlNodePtr newChild = Require(newChildNode);
     xmlNodePtr reference = Access::raw(referenceNode);
+    Tree::of(parent)->requireEditable();
     if (reference == newChild) return;  // already where it is asked to go
     if (reference != nullptr && reference->parent != parent)
         RefuseStructure("the reference node is not a child of the parent");
@@ -167,6 +170,7 @@ void ReplaceChild(const Node& parentNode, const Node& newChildNode, const Node& 
     xmlNodePtr parent = Require(parentNode);
     xmlNodePtr newChild = Require(newChildNode);
     xmlNodePtr oldChild = Require(oldChildNode);
+    Tree::of(parent)->requireEditable();
     if (oldChild->parent != parent)
         RefuseStructure("the node to replace is not a child of the parent");
     if (newChild == oldChild) return;
@@ -183,6 +187,7 @@ void ReplaceChild(const Node& parentNode, const Node& newChildNode, const Node& 
 void RemoveChild(const Node& parentNode, const Node& childNode) {
     xmlNodePtr parent = Require(parentNode);
     xmlNodePtr child = Require(childNode);
+    Tree::of(parent)->requireEditable();
     if (child->parent != parent) RefuseStructure("the node to remove is not a child of the parent");
     Tree& tree = *Tree::of(parent);
     const bool kept = KeepIfReferenced(tree, child);

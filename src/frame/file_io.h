@@ -184,4 +184,10 @@ bool InPlaceWriteMayBeUnderway(const std::string& path, const FileReader& file);
 // a network file system; unknown counts as one.
 bool OnNetworkFileSystem(const std::string& path);
 
+// The stamp of the regular file that path names, taken without opening it:
+// for a reader that may need no byte of it. False when it cannot tell (no
+// such regular file, or no such look on this system); the caller then opens
+// the file.
+bool StampOfPath(const std::string& path, FileStamp& stamp);
+
 }  // namespace zevxmlul::frame

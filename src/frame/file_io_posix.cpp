@@ -28,10 +28,11 @@ unsigned long FileSystemTypeOf(int fd) {
     return ::fstatfs(fd, &info) == 0 ? static_cast<unsigned long>(info.f_type) : 0;
 }
 
-bool OnNetworkFileSystemOf(int fd) {
-    struct statfs info {};
-    if (::fstatfs(fd, &info) != 0) return true;  // unknown: assume the worst
-    switch (static_cast<unsigned long>(info.f_type)) {
+// Whether a file system of that type (0: unknown) is a network one; unknown
+// is taken for the worst.
+bool IsNetworkFileSystemType(unsigned long type) {
+    switch (type) {
+    case 0UL:
     case 0x6969UL:      // NFS
     case 0x517BUL:      // SMB
     case 0xFF534D42UL:  // CIFS
@@ -45,6 +46,8 @@ bool OnNetworkFileSystemOf(int fd) {
     default: return false;
     }
 }
+
+bool OnNetworkFileSystemOf(int fd) { return IsNetworkFileSystemType(FileSystemTypeOf(fd)); }
 
 }  // namespace
 
@@ -95,7 +98,9 @@ int FileReader::Open(const std::string& path) {
     m_stamp = StampOf(info);
     m_links = static_cast<unsigned long>(info.st_nlink);
     const unsigned long type = FileSystemTypeOf(fd);
-    m_network = type == 0 || OnNetworkFileSystemOf(fd);
+    // One look at the file system: on ext4, with many threads, it costs more
+    // than the rest of a cached call.
+    m_network = IsNetworkFileSystemType(type);
     // A FUSE client may keep file pages in its page cache (sshfs's
     // kernel_cache), shared by all its processes, and hand out pages of a
     // version another client has replaced: read past it where it lets us.
@@ -135,6 +140,15 @@ bool OnNetworkFileSystem(const std::string& path) {
     const bool network = OnNetworkFileSystemOf(fd);
     ::close(fd);
     return network;
+}
+
+bool StampOfPath(const std::string& path, FileStamp& stamp) {
+    // Opening costs a slot in the process's table of open files, which its
+    // threads take turns at: a reader that finds its tree cached needs none.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    stamp = StampOf(info);
+    return true;
 }
 
 bool StampIsSettled(const FileStamp& stamp) {

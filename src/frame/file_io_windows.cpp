@@ -147,6 +147,10 @@ bool InPlaceWriteMayBeUnderway(const std::string&, const FileReader&) { return f
 
 bool OnNetworkFileSystem(const std::string&) { return false; }
 
+// A stamp on Windows comes from an open handle (StampAt) anyway: the reader
+// opens the file itself.
+bool StampOfPath(const std::string&, FileStamp&) { return false; }
+
 bool StampIsSettled(const FileStamp& stamp) {
     FILETIME now{};
     ::GetSystemTimeAsFileTime(&now);

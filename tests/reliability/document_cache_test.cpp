@@ -1,7 +1,8 @@
 // The document cache: a call never answers from a document that is not the
 // file's content, whoever changed the file and however; a failed write drops
 // its document; the cache keeps the most recently used documents within its
-// limit; and threads calling on one file never share a tree.
+// limit; and the calls that read one file share its tree, which no writer
+// changes under them.
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -24,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "cursor/cursor_calls.h"
 #include "dom/dom.h"
 #include "frame/file_io.h"
 #include "support/com_errors.h"
@@ -440,10 +442,65 @@ TEST(DocumentCache, IndexedLookupsKeepTheFirstOfDuplicatesAndFollowEdits) {
     EXPECT_EQ(value, "folder2");
 }
 
+// A reader's document, as the library's own reading calls have it: the
+// positions stand on the profile F1 and its Category.
+struct HeldReader {
+    CXmlCursor cursor;
+    explicit HeldReader(const std::string& file) {
+        EXPECT_TRUE(CursorCalls::LoadThroughCache(cursor, file));
+        EXPECT_TRUE(cursor.SeekElement(nullptr) && cursor.DescendIntoChild());
+        EXPECT_TRUE(cursor.SeekChildElement("Category"));
+    }
+    CString category() { return cursor.ChildElementText(); }
+};
+
+// Readers that overlap share one tree, parsed once; a writer meanwhile makes
+// a tree of its own, so a reader still holding positions in the old one
+// reads the old content whole, and the next reader the new. Once no reader
+// holds the tree, a writer takes it instead of parsing. A reader cannot
+// edit the tree it shares.
+TEST(DocumentCache, ReadersShareATreeThatNoWriterChangesUnderThem) {
+    TempDir dir;
+    const std::string file = dir.file("profiles.xml");
+    newProfileFile(file, "folder1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));  // a settled stamp
+    const CacheLimitScope on(kDefaultDocumentCacheLimit);
+    ASSERT_EQ(category(file), "folder1");
+    const auto loads = [] {
+        const DocumentCacheCounts counts = CurrentDocumentCacheCounts();
+        return std::make_pair(counts.parsed, counts.reused);
+    };
+    auto start = loads();
+    {
+        HeldReader first(file);
+        HeldReader second(file);
+        EXPECT_EQ(category(file), "folder1");
+        EXPECT_EQ(loads(), std::make_pair(start.first, start.second + 3));
+
+        EXPECT_EQ(raised([&] { first.cursor.AssignChildAttribute("a", "b"); }), hex(E_FAIL));
+        EXPECT_EQ(raised([&] { second.cursor.InsertChildElementAfter("Copies", "2"); }),
+                  hex(E_FAIL));
+
+        ASSERT_EQ(SJP_ModifyXMLFile(file, "F1", "Category", "folder2"), 1);
+        EXPECT_EQ(loads(), std::make_pair(start.first + 1, start.second + 3));
+        EXPECT_EQ(category(file), "folder2");
+        EXPECT_EQ(first.category(), "folder1");
+        EXPECT_TRUE(first.cursor.SeekChildElement(nullptr));
+        EXPECT_EQ(first.cursor.ChildElementName(), "SupportFileTypes");
+        EXPECT_EQ(second.category(), "folder1");
+        EXPECT_EQ(first.cursor.ElementAttribute("a"), "");
+    }
+    start = loads();
+    ASSERT_EQ(SJP_ModifyXMLFile(file, "F1", "Category", "folder3"), 1);
+    EXPECT_EQ(category(file), "folder3");
+    EXPECT_EQ(loads(), std::make_pair(start.first, start.second + 2));
+}
+
 // Every thread reads and edits the same files; the writer lock orders the
-// edits, and no document is ever in two calls at once (ThreadSanitizer sees
-// any tree two threads touch).
-TEST(Threads, CallsOnOneFileNeverShareADocument) {
+// edits, readers share the cached tree and writers have theirs to
+// themselves (ThreadSanitizer sees any write into a tree another thread
+// reads).
+TEST(Threads, CallsOnOneFileShareATreeOnlyToRead) {
     TempDir dir;
     const std::string profiles = dir.file("profiles.xml");
     const std::string devices = dir.file("devices.xml");
