@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,15 @@ using Clock = std::chrono::steady_clock;
 
 // How often a call waiting for its group asks whether the host cancelled.
 constexpr std::chrono::milliseconds kCancelCheckEvery{20};
+
+// How the group's write failed, for each call whose result rests on it. Each
+// raises a failure of its own, made from this, so that no exception object
+// is shared between threads.
+struct WriteFailure {
+    HRESULT hr = E_FAIL;
+    bool outOfMemory = false;
+    std::shared_ptr<const ErrorRecord> record;  // none without memory for it
+};
 
 // One writing call in its file's queue; it lives on its caller's stack.
 struct Call {
@@ -53,9 +63,9 @@ struct Call {
     std::exception_ptr raised;
     bool tookGroupDocument = false;
     bool askedForWrite = false;
-    // The failure of the group's write, when the call's result depends on it.
-    std::exception_ptr writeRaised;
-    std::shared_ptr<const ErrorRecord> writeRecord;
+    // The failure of the group's write, when the call's result rests on it.
+    bool writeFailed = false;
+    WriteFailure writeFailure;
 };
 
 // The calls of this process that wait to edit one file, and whether one
@@ -180,21 +190,18 @@ public:
             }
             if (call.tookGroupDocument && !TakeBackEdit()) {
                 PutBackFrom(m_firstDependent);
-                break;
+                return;
             }
-            if (m_pending.empty()) Finish(call, nullptr, nullptr);
+            // A call before the first edit to be written has its outcome
+            // now; the ones after it wait for the write.
+            if (m_pending.empty()) Finish(call, nullptr);
         }
-        std::exception_ptr writeRaised;
-        std::shared_ptr<const ErrorRecord> writeRecord;
-        if (m_document.pending) Write(writeRaised, writeRecord);
+        if (m_pending.empty()) return;
+        const bool written = Write();
         // The calls from the first edit written on saw what the write held.
-        for (std::size_t i = 0; i < m_calls.size(); ++i) {
-            if (m_calls[i]->phase == Call::Phase::Done || m_calls[i]->phase == Call::Phase::Waiting)
-                continue;
-            const bool dependent = i >= m_firstDependent;
-            Finish(*m_calls[i], dependent ? writeRaised : nullptr,
-                   dependent ? writeRecord : nullptr);
-        }
+        // (Those before it may be gone already.)
+        for (std::size_t i = m_firstDependent; i < m_calls.size(); ++i)
+            Finish(*m_calls[i], written ? nullptr : &m_writeFailure);
     }
 
 private:
@@ -259,30 +266,36 @@ private:
         }
     }
 
-    // Writes the group's document once. A failure is given to the calls
-    // that depend on it, and is not the leader's own unless it is one.
-    void Write(std::exception_ptr& raised, std::shared_ptr<const ErrorRecord>& record) {
+    // Writes the group's document once; false when that failed, with how in
+    // m_writeFailure. The failure is the leader's own only when its result
+    // rests on the write.
+    bool Write() {
         const frame::PreservedFailure leadersRecord;
         try {
             CursorCalls::WriteThroughCache(*m_document.tree, m_leader.path, m_lock);
-        } catch (const _com_error&) {
-            raised = std::current_exception();
+            return true;
+        } catch (const std::bad_alloc&) {
+            m_writeFailure.outOfMemory = true;
+        } catch (const _com_error& error) {
+            m_writeFailure.hr = error.Error();
             try {
-                record = std::make_shared<const ErrorRecord>(LastError());
+                m_writeFailure.record = std::make_shared<const ErrorRecord>(LastError());
             } catch (...) {
-                // Without memory for the record each call records what it
-                // raises, as far as it can.
+                // Without memory for the record each call raises the HRESULT
+                // alone.
             }
         } catch (...) {
-            raised = std::current_exception();
+            m_writeFailure.record.reset();
         }
+        return false;
     }
 
-    void Finish(Call& call, std::exception_ptr writeRaised,
-                std::shared_ptr<const ErrorRecord> writeRecord) {
+    // The call's outcome is final; it may go at once (copied, the write's
+    // failure outlives the group).
+    void Finish(Call& call, const WriteFailure* writeFailure) {
         const std::lock_guard<std::mutex> hold(m_queue.mutex);
-        call.writeRaised = std::move(writeRaised);
-        call.writeRecord = std::move(writeRecord);
+        call.writeFailed = writeFailure != nullptr;
+        if (writeFailure != nullptr) call.writeFailure = *writeFailure;
         call.phase = Call::Phase::Done;
         call.wakes.notify_one();
     }
@@ -294,6 +307,7 @@ private:
     std::vector<Call*>& m_calls;
     std::vector<Call*> m_pending;
     std::size_t m_firstDependent = static_cast<std::size_t>(-1);
+    WriteFailure m_writeFailure;
 };
 
 // Takes the file's writer lock and runs a group led by leader; leader is
@@ -352,17 +366,19 @@ void AwaitTurn(FileQueue& queue, Call& call, std::unique_lock<std::mutex>& hold,
 }
 
 // The call's outcome on its own thread: the record of its last run stays,
-// and it raises what it raised, or the group's write failure.
+// and it raises what it raised, or the group's write failure (recorded as
+// the write recorded it).
 void Conclude(Call& call) {
     if (call.recordBefore) call.recordBefore->Keep();
     call.recordBefore.reset();
-    if (call.writeRaised) {
-        if (call.writeRecord) {
-            const ErrorRecord& why = *call.writeRecord;
-            frame::RecordFailure(why.kind, why.hr, why.file, why.message, why.line, why.column);
-            frame::RecordResult(why.result);
+    if (call.writeFailed) {
+        const WriteFailure& failure = call.writeFailure;
+        if (failure.outOfMemory) throw std::bad_alloc();
+        if (failure.record) {
+            const ErrorRecord& why = *failure.record;
+            frame::RaiseFailure(why.kind, why.hr, why.file, why.message, why.line, why.column);
         }
-        std::rethrow_exception(call.writeRaised);
+        throw _com_error(failure.hr);
     }
     if (call.raised) std::rethrow_exception(call.raised);
 }
