@@ -280,6 +280,30 @@ TEST_P(LinedUpCalls, GiveWhatTheSameCallsGiveOneAfterAnother) {
 INSTANTIATE_TEST_SUITE_P(GroupCommit, LinedUpCalls, ::testing::ValuesIn(kLinedUpCases),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// A call of a group returns only once the file holds its edit: each looks
+// at the file as soon as its call has returned.
+TEST(GroupCommit, EachCallReturnsWithItsEditInTheFile) {
+    const TempDir folder;
+    const std::string path = folder.file("printlist.xml");
+    std::vector<Call> calls;
+    for (int i = 0; i < 12; ++i) {
+        calls.push_back([i](const std::string& p) {
+            const std::string name = "entry" + std::to_string(i) + ".pdf";
+            const bool added = PM_AddFiles(p, CpmFile{name, "1", "pdf"});
+            const bool inFile = readFile(p).find(">" + name + "<") != std::string::npos;
+            return result(added) + (inFile ? "" : ", not in the file yet");
+        });
+    }
+    WriteCounter writes(path);
+    const pid_t holder = holdLockInChild(path);
+    ASSERT_GT(holder, 0);
+    const std::vector<std::string> got = runLinedUp(calls, path, holder);
+    killChild(holder);
+
+    EXPECT_EQ(got, std::vector<std::string>(calls.size(), "true | none | "));
+    EXPECT_EQ(writes.count(), 1);
+}
+
 // The group's one write fails (the file may not grow past its size): every
 // call whose result rests on an edit it held raises that failure, with the
 // same record on its own thread; a call that failed before any edit keeps
