@@ -186,6 +186,25 @@ const LinedUpCase kLinedUpCases[] = {
          modify("FOLDER1", "Category", "z"), modify("FAX2", "InternalName", "MAIL1"),  // 99
      },
      1},
+    // Files made anew (by a profile given in the arguments, by converting
+    // a profile text) and edited in between.
+    {"ProfilesMadeAnew",
+     nullptr,
+     nullptr,
+     {
+         addProfile("Fax", "FAX1"),  // 33: no file yet
+         [](const std::string& p) {
+             return result(
+                 SJP_AddNewProfile2NewXMLFile(p, "Fax", "d", "1", "FAX1", "k", "m", "c", "t"));
+         },
+         addProfile("Pager", "PAGER1"),
+         [](const std::string& p) {
+             return result(SJP_ConvertsSJPtoXML(fixture("profiles.sjp"), p));
+         },
+         addProfile("Pager", "PAGER1"),
+         modify("FAX1", "Category", "x"),  // 77: the conversion replaced the file
+     },
+     1},
     {"Directory",
      "directory.xml",
      nullptr,
