@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -170,8 +171,15 @@ void HandOver(FileQueue& queue) {
 // One group, run by its leader's thread under the file's writer lock.
 class Group {
 public:
-    Group(FileQueue& queue, Call& leader, const frame::FileLock& lock, std::vector<Call*>& calls)
-        : m_queue(queue), m_leader(leader), m_lock(lock), m_document(lock), m_calls(calls) {}
+    // calls and pending have room for kMostCallsInGroup already.
+    Group(FileQueue& queue, Call& leader, const frame::FileLock& lock, std::vector<Call*>& calls,
+          std::vector<Call*>& pending)
+        : m_queue(queue),
+          m_leader(leader),
+          m_lock(lock),
+          m_document(lock),
+          m_calls(calls),
+          m_pending(pending) {}
 
     // Runs every call the group takes, writes once and gives each call its
     // outcome. Allocates nothing itself (what the steps and the write
@@ -305,7 +313,8 @@ private:
     const frame::FileLock& m_lock;
     GroupDocument m_document;
     std::vector<Call*>& m_calls;
-    std::vector<Call*> m_pending;
+    // The calls whose edits wait to be written, from m_firstDependent on.
+    std::vector<Call*>& m_pending;
     std::size_t m_firstDependent = static_cast<std::size_t>(-1);
     WriteFailure m_writeFailure;
 };
@@ -314,16 +323,18 @@ private:
 // then Done, or back in the line when its edit has to run again.
 void Lead(FileQueue& queue, Call& leader) {
     std::vector<Call*> calls;
+    std::vector<Call*> pending;
     std::optional<frame::FileLock> lock;
     try {
         calls.reserve(kMostCallsInGroup);
+        pending.reserve(kMostCallsInGroup);
         lock.emplace(leader.path);
     } catch (...) {
         HandOver(queue);
         throw;
     }
     {
-        Group group(queue, leader, *lock, calls);
+        Group group(queue, leader, *lock, calls, pending);
         group.Run();
     }
     // The next leader waits in the writer lock's own line until this one
