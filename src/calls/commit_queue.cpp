@@ -1,6 +1,7 @@
 #include "calls/commit_queue.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -196,20 +197,23 @@ public:
                 m_pending.push_back(&call);
                 continue;
             }
-            if (call.tookGroupDocument && !TakeBackEdit()) {
-                PutBackFrom(m_firstDependent);
-                return;
+            if (call.tookGroupDocument) {
+                if (!TakeBackEdit()) {
+                    PutBackFrom(m_firstDependent);
+                    return;
+                }
+                // It saw the edits waiting to be written: its outcome waits
+                // for the write.
+                if (!m_pending.empty()) continue;
             }
-            // A call before the first edit to be written has its outcome
-            // now; the ones after it wait for the write.
-            if (m_pending.empty()) Finish(call, nullptr);
+            Finish(i, nullptr);
         }
         if (m_pending.empty()) return;
         const bool written = Write();
-        // The calls from the first edit written on saw what the write held.
-        // (Those before it may be gone already.)
+        // The calls from the first edit written on that saw what the write
+        // held.
         for (std::size_t i = m_firstDependent; i < m_calls.size(); ++i)
-            Finish(*m_calls[i], written ? nullptr : &m_writeFailure);
+            if (!m_finished[i]) Finish(i, written ? nullptr : &m_writeFailure);
     }
 
 private:
@@ -268,6 +272,7 @@ private:
         m_document.pending = false;
         const std::lock_guard<std::mutex> hold(m_queue.mutex);
         for (std::size_t i = m_calls.size(); i > index; --i) {
+            if (m_finished[i - 1]) continue;
             Call& call = *m_calls[i - 1];
             call.phase = Call::Phase::Waiting;
             m_queue.PutFirst(call);
@@ -298,9 +303,12 @@ private:
         return false;
     }
 
-    // The call's outcome is final; it may go at once (copied, the write's
-    // failure outlives the group).
-    void Finish(Call& call, const WriteFailure* writeFailure) {
+    // The outcome of the group's call at index is final; the call may go at
+    // once, and is not looked at again (the write's failure is copied, so
+    // that it outlives the group).
+    void Finish(std::size_t index, const WriteFailure* writeFailure) {
+        m_finished[index] = true;
+        Call& call = *m_calls[index];
         const std::lock_guard<std::mutex> hold(m_queue.mutex);
         call.writeFailed = writeFailure != nullptr;
         if (writeFailure != nullptr) call.writeFailure = *writeFailure;
@@ -316,6 +324,7 @@ private:
     // The calls whose edits wait to be written, from m_firstDependent on.
     std::vector<Call*>& m_pending;
     std::size_t m_firstDependent = static_cast<std::size_t>(-1);
+    std::array<bool, kMostCallsInGroup> m_finished{};
     WriteFailure m_writeFailure;
 };
 
