@@ -55,6 +55,9 @@ struct Call {
     // Taken into a group once, the call counts as holding the lock: it no
     // longer gives up waiting.
     bool taken = false;
+    // Put back into the line by a group that wrote nothing: it then leads a
+    // group of its own, so that every group finishes at least one call.
+    bool putBack = false;
     GroupDocument* document = nullptr;
 
     // The caller's failure record as it was when the call came, put back
@@ -189,7 +192,8 @@ public:
         m_calls.push_back(&m_leader);
         m_leader.taken = true;
         m_leader.document = &m_document;
-        for (std::size_t i = 0; i < m_calls.size() || TakeWaiting(); ++i) {
+        const bool alone = m_leader.putBack;
+        for (std::size_t i = 0; i < m_calls.size() || (!alone && TakeWaiting()); ++i) {
             Call& call = *m_calls[i];
             RunOne(call);
             if (call.askedForWrite) {
@@ -275,6 +279,7 @@ private:
             if (m_finished[i - 1]) continue;
             Call& call = *m_calls[i - 1];
             call.phase = Call::Phase::Waiting;
+            call.putBack = true;
             m_queue.PutFirst(call);
         }
     }

@@ -17,7 +17,8 @@
 // and runs the steps whose edits wait to be written once more (their result
 // is the same: a step depends only on the document and its arguments).
 // Should one of them end otherwise that time (memory ran out), the group
-// writes nothing and those calls run again in the next group, from the file.
+// writes nothing and those calls run again, each in a group of its own, from
+// the file.
 //
 // Between processes the writer lock stays as it is: a group holds it from
 // before its first load until after its write, and lets go between groups,
