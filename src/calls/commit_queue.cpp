@@ -333,16 +333,27 @@ private:
     WriteFailure m_writeFailure;
 };
 
-// Takes the file's writer lock and runs a group led by leader; leader is
-// then Done, or back in the line when its edit has to run again.
-void Lead(FileQueue& queue, Call& leader) {
+// What is left of a call's lock wait (timeout from its start, at deadline)
+// once it has waited in the line: the whole of it for a call that a group
+// took before, which had its turn.
+int WaitLeft(const Call& call, int timeout, Clock::time_point deadline) {
+    if (timeout < 0 || call.taken) return timeout;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return static_cast<int>(std::max<decltype(left)>(left, 0));
+}
+
+// Takes the file's writer lock, within what is left of the leader's lock
+// wait, and runs a group led by leader; leader is then Done, or back in the
+// line when its edit has to run again.
+void Lead(FileQueue& queue, Call& leader, int timeout, Clock::time_point deadline) {
     std::vector<Call*> calls;
     std::vector<Call*> pending;
     std::optional<frame::FileLock> lock;
     try {
         calls.reserve(kMostCallsInGroup);
         pending.reserve(kMostCallsInGroup);
-        lock.emplace(leader.path);
+        lock.emplace(leader.path, WaitLeft(leader, timeout, deadline));
     } catch (...) {
         HandOver(queue);
         throw;
@@ -427,7 +438,7 @@ void RunInTurn(const CString& path, const EditStep& step) {
         switch (call.phase) {
         case Call::Phase::Leading:
             hold.unlock();
-            Lead(*queue, call);
+            Lead(*queue, call, timeout, deadline);
             hold.lock();
             continue;
         case Call::Phase::Running:
