@@ -12,6 +12,21 @@
 // for each other. Calls that only read take no lock: they see the whole old
 // or the whole new file (but see hard links below).
 //
+// Threads of one process that edit the same file at once commit together:
+// while one call holds the file's lock, the calls that wait for it (named by
+// the same path, at most 32 at a time) make their edits one after another,
+// in the order they came, on the document the calls before them left, and
+// the file is then written and synced once for all of them. Each call
+// returns what it would have returned had the calls run one by one, and
+// only once the write that holds its edit is durable; when that write fails,
+// every call whose result rests on it raises that failure, and the file
+// stays as it was. A call whose edit fails (and is not written back by its
+// family's rule) or raises leaves nothing of it in what the others write.
+// Each call's failure record and exceptions stay on its own thread. The
+// lock is let go between groups, so writers in other processes get their
+// turn. A call waiting for its group keeps the lock timeout and gives up on
+// CancelLockWaits as one waiting for the lock does.
+//
 // How the lock is kept (POSIX):
 // - The lock is an open-file-description byte-range lock (fcntl F_OFD_SETLK)
 //   on the file itself, so every name of the file (symbolic links, hard

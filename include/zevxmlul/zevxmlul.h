@@ -68,6 +68,11 @@
 ///   file until the new content has replaced it. A call waits at most
 ///   LockTimeout() (10 seconds unless SetLockTimeout() changes it) and then
 ///   raises HRESULT_FROM_WIN32(ERROR_SHARING_VIOLATION); see locking.h.
+/// - Threads of one process that write one file at once commit together: the
+///   calls waiting behind the lock's holder make their edits in arrival order
+///   and the file is written once for them. Each gets the result it would
+///   have got alone, on its own thread, and returns once its edit is durable
+///   (see locking.h).
 /// - Calls that only read take no lock. Every file is replaced atomically, so
 ///   a reader sees the whole old or the whole new file, never a part.
 /// - A CXmlCursor and all its copies share one document that is not locked:

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "calls/commit_queue.h"
 #include "calls/string_arguments.h"
 #include "directory/device_lookup.h"
 #include "directory/plain_string_forms.h"
@@ -88,10 +89,11 @@ extern "C" {
 int DIR_createDevice(CString xmlFilePath, CString deviceType, CString deviceId, CString deviceName,
                      CString deviceStatus) try {
     calls::RefuseZeroBytes(xmlFilePath, deviceType, deviceId, deviceName, deviceStatus);
-    calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
-    if (!file.Load()) return DIR_RESULT_FILE_NOT_LOADED;
-    return WriteBackAnyResult(
-        file, AddDevice(file.cursor(), deviceType, deviceId, deviceName, deviceStatus));
+    return calls::EditInTurn(xmlFilePath, [&](calls::LockedEdit& file) {
+        if (!file.Load()) return DIR_RESULT_FILE_NOT_LOADED;
+        return WriteBackAnyResult(
+            file, AddDevice(file.cursor(), deviceType, deviceId, deviceName, deviceStatus));
+    });
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
 }
@@ -109,10 +111,11 @@ int DIR_createDevice2(const char* xmlFilePath, const char* deviceType, const cha
 int DIR_createDeviceWithStatus(CString xmlFilePath, CString deviceType, CString action,
                                CString deviceId, CString deviceName, CString deviceStatus) try {
     calls::RefuseZeroBytes(xmlFilePath, deviceType, action, deviceId, deviceName, deviceStatus);
-    calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
-    file.Load();
-    return WriteBackAnyResult(file, AddDeviceWithStatus(file.cursor(), deviceType, action, deviceId,
-                                                        deviceName, deviceStatus));
+    return calls::EditInTurn(xmlFilePath, [&](calls::LockedEdit& file) {
+        file.Load();
+        return WriteBackAnyResult(file, AddDeviceWithStatus(file.cursor(), deviceType, action,
+                                                            deviceId, deviceName, deviceStatus));
+    });
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
 }
@@ -129,9 +132,10 @@ int DIR_createDeviceWithStatus2(const char* xmlFilePath, const char* deviceType,
 
 int DIR_removeDevice(CString xmlFilePath, CString deviceId) try {
     calls::RefuseZeroBytes(xmlFilePath, deviceId);
-    calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
-    file.Load();
-    return WriteBackAnyResult(file, RemoveDevice(file.cursor(), deviceId));
+    return calls::EditInTurn(xmlFilePath, [&](calls::LockedEdit& file) {
+        file.Load();
+        return WriteBackAnyResult(file, RemoveDevice(file.cursor(), deviceId));
+    });
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
 }

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "calls/locked_edit.h"
+#include "calls/commit_queue.h"
 #include "calls/string_arguments.h"
 #include "directory/plain_string_forms.h"
 #include "frame/last_error.h"
@@ -18,13 +18,14 @@ extern "C" {
 // The reserved string is never used, so it is not checked either.
 int DIR_createVersionAndDevices(CString xmlFilePath, [[maybe_unused]] CString reserved) try {
     calls::RefuseZeroBytes(xmlFilePath);
-    calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
-    const bool created = file.cursor().InsertElementAfter("DEVICES", nullptr);
-    file.WriteBack();
-    if (created) return DIR_RESULT_SUCCESS;
-    return frame::RecordOutcome(DIR_RESULT_ROOT_NOT_CREATED, ErrorKind::Internal, file.path(),
-                                "the DEVICES root was not created (the empty document was "
-                                "written)");
+    return calls::EditInTurn(xmlFilePath, [&](calls::LockedEdit& file) {
+        const bool created = file.cursor().InsertElementAfter("DEVICES", nullptr);
+        file.WriteBack();
+        if (created) return DIR_RESULT_SUCCESS;
+        return frame::RecordOutcome(DIR_RESULT_ROOT_NOT_CREATED, ErrorKind::Internal, file.path(),
+                                    "the DEVICES root was not created (the empty document was "
+                                    "written)");
+    });
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
 }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "calls/commit_queue.h"
 #include "calls/string_arguments.h"
 #include "directory/device_lookup.h"
 #include "directory/entry_steps.h"
@@ -57,10 +58,11 @@ extern "C" {
 int DIR_createService(CString xmlFilePath, CString deviceId, CString serviceId, CString action,
                       CString serviceStatus) try {
     calls::RefuseZeroBytes(xmlFilePath, deviceId, serviceId, action, serviceStatus);
-    calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
-    file.Load();
-    return WriteBackAnyResult(
-        file, AddService(file.cursor(), deviceId, serviceId, action, serviceStatus));
+    return calls::EditInTurn(xmlFilePath, [&](calls::LockedEdit& file) {
+        file.Load();
+        return WriteBackAnyResult(
+            file, AddService(file.cursor(), deviceId, serviceId, action, serviceStatus));
+    });
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
 }
@@ -75,9 +77,10 @@ int DIR_createService2(const char* xmlFilePath, const char* deviceId, const char
 
 int DIR_removeService(CString xmlFilePath, CString deviceId, CString serviceId) try {
     calls::RefuseZeroBytes(xmlFilePath, deviceId, serviceId);
-    calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
-    file.Load();
-    return WriteBackAnyResult(file, RemoveService(file.cursor(), deviceId, serviceId));
+    return calls::EditInTurn(xmlFilePath, [&](calls::LockedEdit& file) {
+        file.Load();
+        return WriteBackAnyResult(file, RemoveService(file.cursor(), deviceId, serviceId));
+    });
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
 }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "calls/commit_queue.h"
 #include "calls/string_arguments.h"
 #include "directory/device_lookup.h"
 #include "directory/entry_steps.h"
@@ -50,20 +51,22 @@ int AddSubmenuEntry(CXmlCursor& cursor, const CString& deviceId, const CString& 
 int directory::CreateSettingsWithSubmenu(CString xmlFilePath, CString deviceId,
                                          CString settingsId) {
     calls::RefuseZeroBytes(xmlFilePath, deviceId, settingsId);
-    calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
-    file.Load();
-    return WriteBackAnyResult(
-        file, AddTopLevelSettings(file.cursor(), deviceId, settingsId, "SUBMENU", nullptr));
+    return calls::EditInTurn(xmlFilePath, [&](calls::LockedEdit& file) {
+        file.Load();
+        return WriteBackAnyResult(
+            file, AddTopLevelSettings(file.cursor(), deviceId, settingsId, "SUBMENU", nullptr));
+    });
 }
 
 int directory::CreateSubmenu(CString xmlFilePath, CString deviceId, CString parentSettingsId,
                              CString settingsId, CString action) {
     calls::RefuseZeroBytes(xmlFilePath, deviceId, parentSettingsId, settingsId, action);
-    calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
-    file.Load();
-    return WriteBackAnyResult(
-        file, AddSubmenuEntry(file.cursor(), deviceId, parentSettingsId, settingsId, action),
-        "no device has that DEVICEID with a top-level settings entry of that SETTINGSID");
+    return calls::EditInTurn(xmlFilePath, [&](calls::LockedEdit& file) {
+        file.Load();
+        return WriteBackAnyResult(
+            file, AddSubmenuEntry(file.cursor(), deviceId, parentSettingsId, settingsId, action),
+            "no device has that DEVICEID with a top-level settings entry of that SETTINGSID");
+    });
 }
 
 extern "C" {
@@ -71,10 +74,11 @@ extern "C" {
 int DIR_createSettings(CString xmlFilePath, CString deviceId, CString settingsId,
                        CString action) try {
     calls::RefuseZeroBytes(xmlFilePath, deviceId, settingsId, action);
-    calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
-    file.Load();
-    return WriteBackAnyResult(
-        file, AddTopLevelSettings(file.cursor(), deviceId, settingsId, "ACTION", action.c_str()));
+    return calls::EditInTurn(xmlFilePath, [&](calls::LockedEdit& file) {
+        file.Load();
+        return WriteBackAnyResult(file, AddTopLevelSettings(file.cursor(), deviceId, settingsId,
+                                                            "ACTION", action.c_str()));
+    });
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
 }

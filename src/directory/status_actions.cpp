@@ -5,7 +5,7 @@
 
 #include <new>
 
-#include "calls/locked_edit.h"
+#include "calls/commit_queue.h"
 #include "calls/string_arguments.h"
 #include "directory/device_lookup.h"
 #include "directory/entry_steps.h"
@@ -36,9 +36,10 @@ int AddStatusAction(CXmlCursor& cursor, const CString& deviceId, const CString& 
 
 int directory::CreateStatus(CString xmlFilePath, CString deviceId, CString action) {
     calls::RefuseZeroBytes(xmlFilePath, deviceId, action);
-    calls::LockedEdit file(xmlFilePath);  // a copy: a failure raised below names the path
-    file.Load();
-    return WriteBackAnyResult(file, AddStatusAction(file.cursor(), deviceId, action));
+    return calls::EditInTurn(xmlFilePath, [&](calls::LockedEdit& file) {
+        file.Load();
+        return WriteBackAnyResult(file, AddStatusAction(file.cursor(), deviceId, action));
+    });
 }
 
 extern "C" {

@@ -39,6 +39,8 @@ bool LockWaitCancelled() {
     return check != nullptr && check() != 0;
 }
 
+FileLock::FileLock(const std::string& path) : FileLock(path, LockTimeout()) {}
+
 std::string LockFilePathOf(const std::string& target) {
     return FolderOf(target) + "/." + BaseNameOf(target) + ".lock";
 }

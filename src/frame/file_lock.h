@@ -38,6 +38,9 @@ public:
     // in gets no lock, and nothing is made there: no write can succeed. Nor
     // does a target that exists and is not a regular file.
     explicit FileLock(const std::string& path);
+    // The same, waiting at most timeoutMilliseconds (negative: no limit) for
+    // a caller that has waited for its turn already.
+    FileLock(const std::string& path, int timeoutMilliseconds);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;

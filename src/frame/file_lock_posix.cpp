@@ -284,7 +284,7 @@ Lockable TakeRangeLock(const std::string& target, const std::string& lockPath,
 
 }  // namespace
 
-FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path)) {
+FileLock::FileLock(const std::string& path, int timeout) : m_target(ResolveWriteTarget(path)) {
     const std::string folder = FolderOf(m_target);
     struct stat folderInfo {};
     struct stat existing {};
@@ -293,7 +293,6 @@ FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path))
     if (::stat(folder.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode)) return;
     if (::stat(m_target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return;
 
-    const int timeout = LockTimeout();
     const WaitLimit limit{timeout, Clock::now() + std::chrono::milliseconds(timeout)};
     auto turn = AwaitThreadTurn(m_target, limit);
 

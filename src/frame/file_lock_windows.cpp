@@ -175,8 +175,8 @@ bool PauseUnlessCancelled(RetryWithin& retry, const std::string& target) {
     return retry.Pause();
 }
 
-HANDLE WaitForLockFile(const std::wstring& lockPath, const std::string& target) {
-    RetryWithin retry(LockTimeout());
+HANDLE WaitForLockFile(const std::wstring& lockPath, const std::string& target, int timeout) {
+    RetryWithin retry(timeout);
     for (;;) {
         Handle handle(OpenLockFile(lockPath));
         if (handle.valid()) {
@@ -220,7 +220,7 @@ private:
 // another kind is claimed.
 class LockFileClaim {};
 
-FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path)) {
+FileLock::FileLock(const std::string& path, int timeout) : m_target(ResolveWriteTarget(path)) {
     auto turn = std::make_unique<ThreadTurn>(m_target);
     if (turn->full().empty()) {
         WidePath(m_target);  // raises for a path the code page cannot hold
@@ -228,7 +228,7 @@ FileLock::FileLock(const std::string& path) : m_target(ResolveWriteTarget(path))
     }
     const std::wstring lockPath = LockFileOf(turn->full());
     if (!lockPath.empty()) {
-        const HANDLE handle = WaitForLockFile(lockPath, m_target);
+        const HANDLE handle = WaitForLockFile(lockPath, m_target, timeout);
         if (handle != INVALID_HANDLE_VALUE) m_handle = reinterpret_cast<std::intptr_t>(handle);
     }
     m_turn = std::move(turn);

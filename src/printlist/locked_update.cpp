@@ -84,7 +84,7 @@ void LockedUpdate::WriteBack() {
     const std::string copy = FreeUnreadableName(path());
     frame::ReplaceFileAtomically(copy, *m_unloadableBytes);
     try {
-        m_edit.WriteBack();
+        m_edit.WriteBackNow();
     } catch (...) {
         frame::RemoveFile(copy);
         throw;

@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "calls/locked_edit.h"
 #include "zevxmlul/types.h"
@@ -16,8 +15,8 @@ namespace zevxmlul::printlist {
 // Nothing is written unless WriteBack is called.
 class LockedUpdate {
 public:
-    // Waits for the writer lock and takes it, as calls::LockedEdit does.
-    explicit LockedUpdate(CString path) : m_edit(std::move(path)) {}
+    // The update of the step of one call (calls::EditInTurn).
+    explicit LockedUpdate(calls::LockedEdit& edit) : m_edit(edit) {}
 
     // Loads the list. A missing file, or one that is not well-formed XML, is
     // no failure of an update, which starts a new list then (StartsNew): the
@@ -35,13 +34,13 @@ public:
     // Replaces the file with the cursor's document (see
     // calls::LockedEdit::WriteBack). The copy of a file that is not
     // well-formed is in place first, under the first free name of
-    // PATH.unreadable, PATH.unreadable.1, ...; a write that fails takes it
-    // away again, as the file still holds those bytes. Raises when either
-    // write fails.
+    // PATH.unreadable, PATH.unreadable.1, ...; the new list is then written
+    // at once, so that a write that fails takes the copy away again, as the
+    // file still holds those bytes. Raises when either write fails.
     void WriteBack();
 
 private:
-    calls::LockedEdit m_edit;
+    calls::LockedEdit& m_edit;
     bool m_startsNew = false;
     // The bytes of a file that is there but did not load.
     std::optional<std::string> m_unloadableBytes;

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "calls/commit_queue.h"
 #include "calls/string_arguments.h"
 #include "calls/write_back_on_success.h"
 #include "frame/last_error.h"
@@ -98,9 +99,11 @@ bool PM_AddParameter(CString xmlFilePath, const CpmParameter& parameter) try {
         return frame::RecordOutcome(false, ErrorKind::BadArgument, xmlFilePath,
                                     "the parameter has no name, value or flag");
 
-    LockedUpdate update(xmlFilePath);
-    update.Load();
-    return calls::WriteBackOnSuccess(update, AddParameterEntry(update, parameter));
+    return calls::EditInTurn(xmlFilePath, [&](calls::LockedEdit& edit) {
+        LockedUpdate update(edit);
+        update.Load();
+        return calls::WriteBackOnSuccess(update, AddParameterEntry(update, parameter));
+    });
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
 }
@@ -111,9 +114,11 @@ bool PM_AddFiles(CString xmlFilePath, const CpmFile& file) try {
         return frame::RecordOutcome(false, ErrorKind::BadArgument, xmlFilePath,
                                     "the file name is empty");
 
-    LockedUpdate update(xmlFilePath);
-    update.Load();
-    return calls::WriteBackOnSuccess(update, AddFileEntry(update, file));
+    return calls::EditInTurn(xmlFilePath, [&](calls::LockedEdit& edit) {
+        LockedUpdate update(edit);
+        update.Load();
+        return calls::WriteBackOnSuccess(update, AddFileEntry(update, file));
+    });
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
 }

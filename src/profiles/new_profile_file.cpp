@@ -2,7 +2,7 @@
 #include <optional>
 #include <utility>
 
-#include "calls/locked_edit.h"
+#include "calls/commit_queue.h"
 #include "calls/write_back_on_success.h"
 #include "frame/last_error.h"
 #include "profiles/new_profile.h"
@@ -44,8 +44,10 @@ bool SJP_AddNewProfile2NewXMLFile(CString xmlFilePath, CString profileName, CStr
         return frame::RecordOutcome(false, ErrorKind::BadArgument, xmlFilePath,
                                     "an argument is empty");
 
-    calls::LockedEdit file(xmlFilePath);
-    return calls::WriteBackOnSuccess(file, BuildProfileFile(file.cursor(), *profile, xmlFilePath));
+    return calls::EditInTurn(xmlFilePath, [&](calls::LockedEdit& file) {
+        return calls::WriteBackOnSuccess(file,
+                                         BuildProfileFile(file.cursor(), *profile, xmlFilePath));
+    });
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "calls/locked_edit.h"
+#include "calls/commit_queue.h"
 #include "calls/string_arguments.h"
 #include "calls/write_back_on_success.h"
 #include "frame/last_error.h"
@@ -126,10 +126,11 @@ int SJP_AddNewProfile(CString xmlFilePath, CString profileName, CString descript
         std::move(category), std::move(supportFileTypes));
     if (!profile) return EmptyArgument(xmlFilePath);
 
-    calls::LockedEdit file(xmlFilePath);
-    if (!file.Load()) return SJP_RESULT_NOT_LOADED;
-    return calls::WriteBackOnSuccess(file, AddProfile(file.cursor(), *profile, xmlFilePath),
-                                     SJP_RESULT_SUCCESS);
+    return calls::EditInTurn(xmlFilePath, [&](calls::LockedEdit& file) {
+        if (!file.Load()) return SJP_RESULT_NOT_LOADED;
+        return calls::WriteBackOnSuccess(file, AddProfile(file.cursor(), *profile, xmlFilePath),
+                                         SJP_RESULT_SUCCESS);
+    });
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
 }
@@ -140,11 +141,12 @@ int SJP_ModifyXMLFile(CString xmlFilePath, CString internalName, CString key,
     if (xmlFilePath.empty() || internalName.empty() || key.empty() || newValue.empty())
         return EmptyArgument(xmlFilePath);
 
-    calls::LockedEdit file(xmlFilePath);
-    if (!file.Load()) return SJP_RESULT_NOT_LOADED;
-    return calls::WriteBackOnSuccess(
-        file, SetProfileValue(file.cursor(), internalName, key, newValue, xmlFilePath),
-        SJP_RESULT_SUCCESS);
+    return calls::EditInTurn(xmlFilePath, [&](calls::LockedEdit& file) {
+        if (!file.Load()) return SJP_RESULT_NOT_LOADED;
+        return calls::WriteBackOnSuccess(
+            file, SetProfileValue(file.cursor(), internalName, key, newValue, xmlFilePath),
+            SJP_RESULT_SUCCESS);
+    });
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "calls/locked_edit.h"
+#include "calls/commit_queue.h"
 #include "calls/string_arguments.h"
 #include "calls/write_back_on_success.h"
 #include "frame/code_page.h"
@@ -324,8 +324,9 @@ bool SJP_ConvertsSJPtoXML(CString sjpFilePath, CString xmlFilePath) try {
     }
     const ProfileText text = Decode(std::move(raw), files);
 
-    calls::LockedEdit file(xmlFilePath);
-    return calls::WriteBackOnSuccess(file, ConvertText(file.cursor(), text, files));
+    return calls::EditInTurn(xmlFilePath, [&](calls::LockedEdit& file) {
+        return calls::WriteBackOnSuccess(file, ConvertText(file.cursor(), text, files));
+    });
 } catch (const std::bad_alloc&) {
     frame::RaiseOutOfMemory(xmlFilePath);
 }
