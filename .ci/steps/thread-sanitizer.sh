@@ -17,4 +17,7 @@ cmake --build "$build" -j "$(nproc)" --target reliability_file_lock xml_cursor_t
     reliability_concurrent_editors reliability_document_cache capi_threads reliability_lock_protocol check_test
 
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/.ci/thread-sanitizer.supp"
-ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" -R '^(Threads\.|ConcurrentEditors\.|GroupCommit\.|GroupCommit/|Families/ConcurrentEditors\.|FileLock\.|CancelledWaits\.)'
+tsan_tests='^(Threads\.|ConcurrentEditors\.|GroupCommit\.|GroupCommit/|Families/ConcurrentEditors\.|FileLock\.|CancelledWaits\.)'
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" -R "$tsan_tests"
+# Without the document cache every call parses its own tree: the other half of the threads' paths.
+ZEVXMLUL_TEST_DOCUMENT_CACHE_LIMIT=0 ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" -R "$tsan_tests"
