@@ -119,6 +119,25 @@ const std::vector<std::string> kReadSeries{"threads, one file", "processes, one 
 const std::vector<std::string> kWriteSeries{"library, threads", "library, processes",
                                             "SQLite, threads", "SQLite, processes"};
 
+void WritePlotFile(const std::string& path, const std::string& table,
+                   const std::vector<std::string>& series, const Medians& medians,
+                   const Options& options) {
+    std::ofstream out(path);
+    out << "\"workers\"";
+    for (const std::string& one : series) out << " \"" << one << "\"";
+    out << "\n";
+    for (int workers : options.workers) {
+        out << workers;
+        for (const std::string& one : series) {
+            const double* figure =
+                MedianOf(medians, table + ", " + one + ", " + std::to_string(workers));
+            out << " " << (figure ? Format("%.6g", *figure) : std::string("NaN"));
+        }
+        out << "\n";
+    }
+    if (!out) throw std::runtime_error("cannot write " + path);
+}
+
 }  // namespace
 
 void WriteMarkdown(std::ostream& out, const std::vector<ProfileFiles>& readSets,
@@ -160,29 +179,6 @@ void WriteMarkdown(std::ostream& out, const std::vector<ProfileFiles>& readSets,
         << Format("%.2f", options.seconds) << " s a round. ";
     WriteLoad(out, load);
 }
-
-namespace {
-
-void WritePlotFile(const std::string& path, const std::string& table,
-                   const std::vector<std::string>& series, const Medians& medians,
-                   const Options& options) {
-    std::ofstream out(path);
-    out << "\"workers\"";
-    for (const std::string& one : series) out << " \"" << one << "\"";
-    out << "\n";
-    for (int workers : options.workers) {
-        out << workers;
-        for (const std::string& one : series) {
-            const double* figure =
-                MedianOf(medians, table + ", " + one + ", " + std::to_string(workers));
-            out << " " << (figure ? Format("%.6g", *figure) : std::string("NaN"));
-        }
-        out << "\n";
-    }
-    if (!out) throw std::runtime_error("cannot write " + path);
-}
-
-}  // namespace
 
 void WritePlotData(const std::string& folder, const std::vector<ProfileFiles>& readSets,
                    const Medians& medians, const Options& options) {
