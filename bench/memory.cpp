@@ -103,6 +103,7 @@ struct MeasuredCall {
     std::function<bool(const std::string& path)> run;
 };
 
+// A data table, one entry a call: split, the list would be harder to read.
 const std::vector<MeasuredCall>& MeasuredCalls() {
     using namespace zevxmlul;
     static const std::vector<MeasuredCall> calls = {
@@ -248,11 +249,25 @@ std::string Megabytes(double kib) {
     return text;
 }
 
-// Every family's calls, each in a fresh process, on the 20 MB documents and
-// on a directory of 500,000 devices; the worst bytes per input byte, or -1
-// when a call failed.
-double MeasureCalls(const std::string& folder, std::size_t target, const LoadPeaks& loadPeaks,
-                    std::ostream& table) {
+// A document the calls run on: every family's in every layout at the target
+// size, and a directory of 500,000 devices.
+struct CallInput {
+    const char* family;
+    Layout layout;
+    std::string bytes;
+};
+
+std::vector<CallInput> CallInputs(std::size_t target) {
+    std::vector<CallInput> inputs;
+    for (const Family& family : Families())
+        for (Layout layout : Layouts())
+            inputs.push_back({family.name, layout, MakeOfSize(family.maker, target, layout).bytes});
+    inputs.push_back(
+        {"directory-500k", Layout::Compact, MakeDeviceList(500'000, Layout::Compact).bytes});
+    return inputs;
+}
+
+void WriteCallTableHead(std::ostream& table) {
     table << "\n### Memory of one call on a " << kSize << " document\n\n"
           << "Peak resident memory of a fresh process, less its peak just before the call, "
              "with the default settings, on a file last written a while before (an editing "
@@ -262,53 +277,55 @@ double MeasureCalls(const std::string& folder, std::size_t target, const LoadPea
           << "| call | layout | file | peak | bytes per input byte | beyond the load, per input "
              "byte | held after | ≤ 12 per byte |\n"
           << "|---|---|---|---|---|---|---|---|\n";
-    struct Input {
-        const char* family;
-        Layout layout;
-        std::string bytes;
-    };
-    std::vector<Input> inputs;
-    for (const Family& family : Families())
-        for (Layout layout : Layouts())
-            inputs.push_back({family.name, layout, MakeOfSize(family.maker, target, layout).bytes});
-    inputs.push_back(
-        {"directory-500k", Layout::Compact, MakeDeviceList(500'000, Layout::Compact).bytes});
+}
+
+// One row of the call table: call on input, written afresh to path and
+// measured in a fresh process; returns its peak bytes per input byte, or -1
+// when it failed.
+double MeasureCallRow(const MeasuredCall& call, const CallInput& input, const std::string& path,
+                      const LoadPeaks& loadPeaks, std::ostream& table) {
+    const std::string family = input.family;
+    std::ofstream(path, std::ios::binary) << input.bytes;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const Load load = RunInFreshProcess(std::string("--call=") + call.name, path);
+    const double ratio =
+        load.peakKib < 0 ? -1 : load.peakKib * 1024.0 / static_cast<double>(input.bytes.size());
+    const auto loaded = loadPeaks.find(LoadKey(family, input.layout));
+    const double beyond = load.peakKib < 0 || loaded == loadPeaks.end() || loaded->second < 0
+                              ? -1
+                              : std::max(0.0, load.peakKib - loaded->second);
+    char size[32];
+    std::snprintf(size, sizeof size, "%.2f MB", static_cast<double>(input.bytes.size()) / 1e6);
+    table << "| `" << call.name << "`" << (family == "directory-500k" ? ", 500,000 devices" : "")
+          << " | " << LayoutName(input.layout) << " | " << size << " | " << Megabytes(load.peakKib)
+          << " | " << PerByte(load.peakKib, input.bytes.size()) << " | "
+          << PerByte(beyond, input.bytes.size()) << " | " << Megabytes(load.heldKib) << " | "
+          << (ratio < 0                        ? "—"
+              : ratio <= kMaxBytesPerInputByte ? "PASS"
+                                               : "**MISS**")
+          << " |\n";
+    return ratio;
+}
+
+// Every family's calls, each in a fresh process, on the 20 MB documents and
+// on a directory of 500,000 devices; the worst bytes per input byte, or -1
+// when a call failed.
+double MeasureCalls(const std::string& folder, std::size_t target, const LoadPeaks& loadPeaks,
+                    std::ostream& table) {
+    WriteCallTableHead(table);
     double worst = 0;
-    for (const Input& input : inputs) {
+    for (const CallInput& input : CallInputs(target)) {
         const std::string family = input.family;
         const std::string callFamily = family == "directory-500k" ? "directory" : family;
         const std::string path = folder + "/" + family + "-" + LayoutName(input.layout) + ".xml";
         for (const MeasuredCall& call : MeasuredCalls()) {
             if (callFamily != call.family) continue;
-            std::ofstream(path, std::ios::binary) << input.bytes;
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            const Load load = RunInFreshProcess(std::string("--call=") + call.name, path);
-            const double ratio =
-                load.peakKib < 0 ? -1
-                                 : load.peakKib * 1024.0 / static_cast<double>(input.bytes.size());
+            const double ratio = MeasureCallRow(call, input, path, loadPeaks, table);
             if (ratio < 0 || worst < 0) {
                 worst = -1;
             } else if (ratio > worst) {
                 worst = ratio;
             }
-            const auto loaded = loadPeaks.find(LoadKey(family, input.layout));
-            const double beyond =
-                load.peakKib < 0 || loaded == loadPeaks.end() || loaded->second < 0
-                    ? -1
-                    : std::max(0.0, load.peakKib - loaded->second);
-            char size[32];
-            std::snprintf(size, sizeof size, "%.2f MB",
-                          static_cast<double>(input.bytes.size()) / 1e6);
-            table << "| `" << call.name << "`"
-                  << (family == "directory-500k" ? ", 500,000 devices" : "") << " | "
-                  << LayoutName(input.layout) << " | " << size << " | " << Megabytes(load.peakKib)
-                  << " | " << PerByte(load.peakKib, input.bytes.size()) << " | "
-                  << PerByte(beyond, input.bytes.size()) << " | " << Megabytes(load.heldKib)
-                  << " | "
-                  << (ratio < 0                        ? "—"
-                      : ratio <= kMaxBytesPerInputByte ? "PASS"
-                                                       : "**MISS**")
-                  << " |\n";
         }
         std::filesystem::remove(path);
     }

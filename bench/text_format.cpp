@@ -1,5 +1,6 @@
 #include "text_format.h"
 
+#include <cstddef>
 #include <cstdio>
 
 namespace zevxmlul::bench {
@@ -16,6 +17,14 @@ std::string FormatSeconds(double seconds) {
     if (ms < 10.0) return Format("%.2f ms", ms);
     if (ms < 1000.0) return Format("%.1f ms", ms);
     return Format("%.2f s", seconds);
+}
+
+std::string Thousands(double value) {
+    std::string digits = Format("%.0f", value);
+    const std::size_t start = digits[0] == '-' ? 1 : 0;
+    for (int i = static_cast<int>(digits.size()) - 3; i > static_cast<int>(start); i -= 3)
+        digits.insert(static_cast<std::size_t>(i), ",");
+    return digits;
 }
 
 }  // namespace zevxmlul::bench

@@ -8,5 +8,7 @@ namespace zevxmlul::bench {
 std::string Format(const char* pattern, double value);
 // Seconds as the result tables show them: "0.123 ms", "12.3 ms", "1.23 s".
 std::string FormatSeconds(double seconds);
+// A whole number with commas between its thousands: "20,000".
+std::string Thousands(double value);
 
 }  // namespace zevxmlul::bench
