@@ -216,17 +216,17 @@ private:
     // The tree this thread took at its last call, if the cache has not
     // changed since; nothing otherwise.
     CachedTree takeAgain(const std::string& path, const frame::FileStamp& stamp) noexcept {
-        const LastTaken& last = ThisThreadsLastTaken();
+        const LastTaken* last = ThisThreadsLastTaken();
         ReaderSlot* slot = ThisThreadsSlot();
-        if (slot == nullptr || last.tree == nullptr) return CachedTree();
+        if (slot == nullptr || last == nullptr || last->tree == nullptr) return CachedTree();
         const std::uint64_t epoch = m_epoch.load(std::memory_order_seq_cst);
-        if (last.epoch != epoch || !(last.stamp == stamp) || last.path != path) return CachedTree();
-        slot->taking.store(last.tree, std::memory_order_seq_cst);
+        if (last->epoch != epoch || !(last->stamp == stamp) || last->path != path) return CachedTree();
+        slot->taking.store(last->tree, std::memory_order_seq_cst);
         CachedTree result;
         if (m_epoch.load(std::memory_order_seq_cst) == epoch) {
-            last.tree->hold();
-            result.tree = last.tree;
-            result.check = last.check;
+            last->tree->hold();
+            result.tree = last->tree;
+            result.check = last->check;
         }
         slot->taking.store(nullptr, std::memory_order_release);
         return result;
@@ -236,17 +236,18 @@ private:
     // again. Without memory for the path, it is not remembered.
     void rememberTaken(const std::string& path, const frame::FileStamp& stamp,
                        const ContentCheck& check, Tree* tree) noexcept {
-        LastTaken& last = ThisThreadsLastTaken();
-        last.tree = nullptr;
+        LastTaken* last = ThisThreadsLastTaken();
+        if (last == nullptr) return;
+        last->tree = nullptr;
         try {
-            last.path = path;
+            last->path = path;
         } catch (...) {
             return;
         }
-        last.stamp = stamp;
-        last.check = check;
-        last.tree = tree;
-        last.epoch = m_epoch.load(std::memory_order_relaxed);
+        last->stamp = stamp;
+        last->check = check;
+        last->tree = tree;
+        last->epoch = m_epoch.load(std::memory_order_relaxed);
     }
 
     // Under the lock: what a reader took before may no longer be so.

@@ -7,6 +7,8 @@
 #include <new>
 #include <thread>
 
+#include "frame/thread_state.h"
+
 namespace zevxmlul::dom {
 
 namespace {
@@ -28,24 +30,37 @@ ReaderSlot* TakeFreeSlot() noexcept {
     return slot;
 }
 
-// Gives the slot back when its thread ends.
-struct SlotOfThisThread {
+// A thread's reader: its slot, given back when the thread ends, and what it
+// took last.
+struct ThreadReader {
     ReaderSlot* slot = TakeFreeSlot();
-    ~SlotOfThisThread() {
+    LastTaken lastTaken;
+    ~ThreadReader() {
         if (slot != nullptr) slot->inUse.store(false, std::memory_order_release);
     }
 };
 
+// It has a destructor, so it lives where frame::ThisThreads puts it (a
+// thread_local with a destructor damages the heap on Windows). Null when
+// memory ran out for it, which only Windows allocates.
+ThreadReader* ThisThreadsReader() noexcept {
+    try {
+        return &frame::ThisThreads<ThreadReader>();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
 }  // namespace
 
 ReaderSlot* ThisThreadsSlot() noexcept {
-    thread_local SlotOfThisThread ownSlot;
-    return ownSlot.slot;
+    ThreadReader* reader = ThisThreadsReader();
+    return reader != nullptr ? reader->slot : nullptr;
 }
 
-LastTaken& ThisThreadsLastTaken() noexcept {
-    thread_local LastTaken lastTaken;
-    return lastTaken;
+LastTaken* ThisThreadsLastTaken() noexcept {
+    ThreadReader* reader = ThisThreadsReader();
+    return reader != nullptr ? &reader->lastTaken : nullptr;
 }
 
 const ReaderSlot* NewestReaderSlot() noexcept { return g_newest.load(std::memory_order_acquire); }

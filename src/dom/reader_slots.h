@@ -34,7 +34,8 @@ struct LastTaken {
     Tree* tree = nullptr;  // not held: valid while the epoch is
     std::uint64_t epoch = 0;
 };
-LastTaken& ThisThreadsLastTaken() noexcept;
+// Null when memory ran out for it.
+LastTaken* ThisThreadsLastTaken() noexcept;
 
 // The calling thread's slot; null when memory ran out for a new one.
 ReaderSlot* ThisThreadsSlot() noexcept;
