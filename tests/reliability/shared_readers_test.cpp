@@ -100,6 +100,12 @@ void AddEntries(const Family& family, const std::string& path, char writer,
 }
 
 void ReadWhileWritersAdd(const Family& family) {
+#ifdef _WIN32
+    // Each read opens the file, and on Windows a file open anywhere cannot be
+    // replaced: the writer waits out readers that come and go, but readers
+    // that never pause hold it off until the lock timeout (FileInUse).
+    GTEST_SKIP() << "readers that never pause hold off a replacement on Windows";
+#endif
     TempDir dir;
     const std::string path = dir.file("shared.xml");
     ASSERT_TRUE(family.start(path));
