@@ -220,7 +220,8 @@ private:
         ReaderSlot* slot = ThisThreadsSlot();
         if (slot == nullptr || last == nullptr || last->tree == nullptr) return CachedTree();
         const std::uint64_t epoch = m_epoch.load(std::memory_order_seq_cst);
-        if (last->epoch != epoch || !(last->stamp == stamp) || last->path != path) return CachedTree();
+        if (last->epoch != epoch || !(last->stamp == stamp) || last->path != path)
+            return CachedTree();
         slot->taking.store(last->tree, std::memory_order_seq_cst);
         CachedTree result;
         if (m_epoch.load(std::memory_order_seq_cst) == epoch) {
