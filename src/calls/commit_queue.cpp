@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
-#include <iterator>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -15,6 +13,7 @@
 #include "calls/commit_group.h"
 #include "frame/file_lock.h"
 #include "frame/last_error.h"
+#include "frame/shared_by_path.h"
 #include "zevxmlul/locking.h"
 
 namespace zevxmlul::calls {
@@ -33,20 +32,8 @@ constexpr std::chrono::milliseconds kCancelCheckEvery{20};
 // by different paths form different groups, and take turns by the writer
 // lock as before.
 std::shared_ptr<FileQueue> QueueOf(const std::string& path) {
-    static std::mutex queuesMutex;
-    static std::map<std::string, std::weak_ptr<FileQueue>> queues;
-    const std::lock_guard<std::mutex> hold(queuesMutex);
-    if (queues.size() > 64) {
-        for (auto it = queues.begin(); it != queues.end();)
-            it = it->second.expired() ? queues.erase(it) : std::next(it);
-    }
-    std::weak_ptr<FileQueue>& known = queues[path];
-    std::shared_ptr<FileQueue> queue = known.lock();
-    if (!queue) {
-        queue = std::make_shared<FileQueue>();
-        known = queue;
-    }
-    return queue;
+    static frame::SharedByPath<FileQueue> queues;
+    return queues.of(path);
 }
 
 // Lets the first call in the line lead the next group, or marks the file as

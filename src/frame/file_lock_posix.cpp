@@ -15,7 +15,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -26,6 +25,7 @@
 #include "frame/file_lock.h"
 #include "frame/file_lock_posix.h"
 #include "frame/last_error.h"
+#include "frame/shared_by_path.h"
 #include "zevxmlul/locking.h"
 #include "zevxmlul/types.h"
 
@@ -147,20 +147,8 @@ private:
 
 // The line of a file, by the path its links lead to.
 std::shared_ptr<TurnLine> LineOf(const std::string& target) {
-    static std::mutex linesMutex;
-    static std::map<std::string, std::weak_ptr<TurnLine>> lines;
-    const std::lock_guard<std::mutex> hold(linesMutex);
-    if (lines.size() > 64) {
-        for (auto it = lines.begin(); it != lines.end();)
-            it = it->second.expired() ? lines.erase(it) : std::next(it);
-    }
-    std::weak_ptr<TurnLine>& known = lines[target];
-    std::shared_ptr<TurnLine> line = known.lock();
-    if (!line) {
-        line = std::make_shared<TurnLine>();
-        known = line;
-    }
-    return line;
+    static SharedByPath<TurnLine> lines;
+    return lines.of(target);
 }
 
 }  // namespace
