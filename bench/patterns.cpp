@@ -25,8 +25,6 @@
 //   --targets-only      measure the targets and leave the tables out
 //   --target=TEXT       measure only the targets whose text holds TEXT
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -37,7 +35,6 @@
 #include <iostream>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -48,6 +45,7 @@
 #include "pattern_targets.h"
 #include "quantiles.h"
 #include "text_format.h"
+#include "work_folder.h"
 
 namespace {
 
@@ -247,8 +245,7 @@ Options ParseOptions(int argc, char** argv) {
             options.targetsOnly = true;
         } else if (const auto counts = value("--counts=")) {
             options.counts.clear();
-            std::stringstream list(*counts);
-            for (std::string item; std::getline(list, item, ',');)
+            for (const std::string& item : CommaSeparated(*counts))
                 options.counts.push_back(std::stoul(item));
             std::sort(options.counts.begin(), options.counts.end());
         } else {
@@ -256,14 +253,6 @@ Options ParseOptions(int argc, char** argv) {
         }
     }
     return options;
-}
-
-std::filesystem::path MakeWorkFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "zevxmlul-patterns-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot create a temporary folder");
-    return pattern;
 }
 
 Results MeasureTables(const std::string& path, const Options& options) {
@@ -290,7 +279,7 @@ int main(int argc, char** argv) {
     try {
         const Options options = ParseOptions(argc, argv);
         bare::Initialise();
-        folder = MakeWorkFolder();
+        folder = MakeWorkFolder("patterns");
         const std::string path = (folder / "pattern.xml").string();
         const TargetResults targets = MeasureTargets(folder, options.budget, options.targetFilter);
         Results results;

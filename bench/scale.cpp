@@ -30,8 +30,6 @@
 //                       --cells="readers, small file, threads, one file, 16"
 // A missed target is reported in the table, not by the exit code.
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -51,6 +49,8 @@
 #include "scale_profiles.h"
 #include "scale_report.h"
 #include "scale_sqlite.h"
+#include "text_format.h"
+#include "work_folder.h"
 
 namespace {
 
@@ -77,8 +77,7 @@ Options ParseOptions(int argc, char** argv) {
             options.cells = *cells;
         } else if (const auto workers = value("--workers=")) {
             options.workers.clear();
-            std::stringstream list(*workers);
-            for (std::string item; std::getline(list, item, ',');)
+            for (const std::string& item : CommaSeparated(*workers))
                 options.workers.push_back(std::max(1, std::stoi(item)));
             std::sort(options.workers.begin(), options.workers.end());
         } else {
@@ -86,14 +85,6 @@ Options ParseOptions(int argc, char** argv) {
         }
     }
     return options;
-}
-
-std::filesystem::path MakeWorkFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "zevxmlul-scale-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("cannot create a temporary folder");
-    return pattern;
 }
 
 void Run(const Options& options, const std::filesystem::path& folder) {
@@ -140,7 +131,7 @@ int main(int argc, char** argv) {
     std::filesystem::path folder;
     try {
         const Options options = ParseOptions(argc, argv);
-        folder = MakeWorkFolder();
+        folder = MakeWorkFolder("scale");
         Run(options, folder);
     } catch (const std::exception& error) {
         std::cerr << "scale benchmark failed: " << error.what() << "\n";

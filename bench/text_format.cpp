@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <sstream>
 
 namespace zevxmlul::bench {
 
@@ -25,6 +26,13 @@ std::string Thousands(double value) {
     for (int i = static_cast<int>(digits.size()) - 3; i > static_cast<int>(start); i -= 3)
         digits.insert(static_cast<std::size_t>(i), ",");
     return digits;
+}
+
+std::vector<std::string> CommaSeparated(const std::string& list) {
+    std::vector<std::string> items;
+    std::stringstream stream(list);
+    for (std::string item; std::getline(stream, item, ',');) items.push_back(item);
+    return items;
 }
 
 }  // namespace zevxmlul::bench

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace zevxmlul::bench {
 
@@ -10,5 +11,7 @@ std::string Format(const char* pattern, double value);
 std::string FormatSeconds(double seconds);
 // A whole number with commas between its thousands: "20,000".
 std::string Thousands(double value);
+// The items of a comma-separated list: "1,2,4" gives "1", "2" and "4".
+std::vector<std::string> CommaSeparated(const std::string& list);
 
 }  // namespace zevxmlul::bench
